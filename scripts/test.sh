@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the runner with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs the whole test suite under one Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+
+BUILD=${RUNNER_TEST_BUILD:-build-test}
+JOBS=$(nproc)
+if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNNER_SANITIZE=ON
+fi
+cmake --build "$BUILD" -j "$JOBS"
+
+# One display server for the whole suite.
+tmp=$(mktemp -d)
+trap 'kill "${XVFB_PID:-0}" 2>/dev/null || true; rm -rf "$tmp"' EXIT
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$tmp/display")"
+
+# Nothing a test does may touch the real home folder.
+export XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config"
+export RUNNER_UNATTENDED=1 ALSOFT_DRIVERS=null
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 600 "$@"
