@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 
 BUILD=${RUNNER_TEST_BUILD:-build-test}
-JOBS=$(nproc)
+JOBS=${RUNNER_JOBS:-$(nproc)}
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNNER_SANITIZE=ON
 fi
