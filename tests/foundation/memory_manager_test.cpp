@@ -1,0 +1,136 @@
+// The managed heap: sizes, zeroed growth, foreign pointers, aligned blocks and totals.
+#include "foundation/memory_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+TEST(MemoryManager, ZeroSizeAndNull)
+{
+    EXPECT_EQ(MemoryManager::Alloc(0, __FILE__, __LINE__, true), nullptr);
+    EXPECT_EQ(MemoryManager::AllocAligned(0, 64, __FILE__, __LINE__, true), nullptr);
+    EXPECT_EQ(MemoryManager::ReAlloc(nullptr, 0), nullptr);
+    EXPECT_EQ(MemoryManager::GetSize(nullptr), 0);
+    MemoryManager::Free(nullptr);
+}
+
+TEST(MemoryManager, HeaderRecordsSizeAndGuards)
+{
+    char* p = static_cast<char*>(MemoryManager::Alloc(5, __FILE__, __LINE__, true));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(MemoryManager::GetSize(p), 5);
+    EXPECT_TRUE(MemoryManager::IsAllocated(p));
+    uint32_t header[4];
+    std::memcpy(header, p - 16, 16);
+    EXPECT_EQ(header[0], 5u);
+    EXPECT_EQ(header[1], 0xDEADC0DEu);
+    EXPECT_EQ(header[2], 0xBAADB00Bu);
+    EXPECT_EQ(header[3], 0u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(p[i], 0);
+    MemoryManager::Free(p);
+}
+
+TEST(MemoryManager, ReAllocKeepsBytesAndZeroesGrowth)
+{
+    char* p = static_cast<char*>(MemoryManager::Alloc(4, __FILE__, __LINE__, false));
+    std::memcpy(p, "abcd", 4);
+    EXPECT_EQ(MemoryManager::ReAlloc(p, 4), p);  // same size: untouched
+
+    char* q = static_cast<char*>(MemoryManager::ReAlloc(p, 10));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(MemoryManager::GetSize(q), 10);
+    EXPECT_EQ(std::memcmp(q, "abcd", 4), 0);
+    for (int i = 4; i < 10; ++i)
+        EXPECT_EQ(q[i], 0) << i;
+
+    char* r = static_cast<char*>(MemoryManager::ReAlloc(q, 2));
+    EXPECT_EQ(MemoryManager::GetSize(r), 2);
+    EXPECT_EQ(std::memcmp(r, "ab", 2), 0);
+
+    EXPECT_EQ(MemoryManager::ReAlloc(r, 0), nullptr);
+
+    char* z = static_cast<char*>(MemoryManager::ReAlloc(nullptr, 8));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(z[i], 0);
+    char* s = nullptr;
+    EXPECT_EQ(MemoryManager::SetLength(&s, 3), s);
+    EXPECT_EQ(MemoryManager::GetSize(s), 3);
+    MemoryManager::Free(s);
+    MemoryManager::Free(z);
+}
+
+TEST(MemoryManager, TotalsReturnAfterFree)
+{
+    int32_t total = MemoryManager::Total(), inUse = MemoryManager::InUse();
+    int32_t count = MemoryManager::StandardCount(), size = MemoryManager::StandardSize();
+    void* a = MemoryManager::Alloc(100);
+    void* b = MemoryManager::Alloc(28);
+    EXPECT_EQ(MemoryManager::Total(), total + 128);
+    EXPECT_EQ(MemoryManager::InUse(), inUse + 128);
+    EXPECT_EQ(MemoryManager::StandardSize(), size + 128);
+    EXPECT_EQ(MemoryManager::StandardCount(), count + 2);
+    b = MemoryManager::ReAlloc(b, 40);
+    EXPECT_EQ(MemoryManager::Total(), total + 140);
+    MemoryManager::Free(a);
+    MemoryManager::Free(b);
+    EXPECT_EQ(MemoryManager::Total(), total);
+    EXPECT_EQ(MemoryManager::InUse(), inUse);
+    EXPECT_EQ(MemoryManager::StandardSize(), size);
+    EXPECT_EQ(MemoryManager::StandardCount(), count);
+}
+
+TEST(MemoryManager, ForeignPointersGoToTheCLibrary)
+{
+    int32_t total = MemoryManager::Total();
+    char* foreign = strdup("from the C library");
+    EXPECT_FALSE(MemoryManager::IsAllocated(foreign));
+    MemoryManager::Free(foreign);  // released by free(); the sanitizer sees no leak or fault
+    EXPECT_EQ(MemoryManager::Total(), total);
+}
+
+TEST(MemoryManager, AlignedBlocks)
+{
+    int32_t total = MemoryManager::Total();
+    for (size_t alignment : {size_t(1), size_t(16), size_t(64), size_t(256), size_t(4096)}) {
+        void* p = MemoryManager::AllocAligned(100, alignment, __FILE__, __LINE__, true);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignment, 0u) << alignment;
+        std::memset(p, 0x5A, 100);
+        MemoryManager::Free(p);
+    }
+    EXPECT_EQ(MemoryManager::Total(), total);
+}
+
+TEST(MemoryManager, DumpMemoryPrintsTotal)
+{
+    int32_t before = MemoryManager::Total();
+    void* block = MemoryManager::Alloc(4096);
+    testing::internal::CaptureStdout();
+    MemoryManager::DumpMemory(nullptr);
+    std::string out = testing::internal::GetCapturedStdout();
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "Total memory used = %d(0x%08x) bytes\n", before + 4096,
+                  static_cast<unsigned>(before + 4096));
+    EXPECT_EQ(out, expected);
+    MemoryManager::Free(block);
+    if (before == 0) {
+        EXPECT_EQ(out, "Total memory used = 4096(0x00001000) bytes\n");
+    }
+}
+
+TEST(MemoryManager, ReAllocOfForeignPointerIsFatal)
+{
+    char* foreign = static_cast<char*>(std::malloc(32));
+    EXPECT_DEATH(MemoryManager::ReAlloc(foreign, 64), "ReAlloc");
+    std::free(foreign);
+}
+
+TEST(MemoryManager, FrameCounter)
+{
+    int32_t frames = MemoryManager::FrameCounter();
+    MemoryManager::Memory_Tick();
+    EXPECT_EQ(MemoryManager::FrameCounter(), frames + 1);
+}
