@@ -1,0 +1,253 @@
+// The managed heap over malloc/free: a 16-byte guarded header in front of
+// every block, aligned blocks marked by the word before them, and live totals.
+#include "foundation/memory_manager.h"
+
+#include "foundation/console.h"
+#include "foundation/mutex.h"
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RUNNER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RUNNER_ASAN 1
+#endif
+#endif
+#ifdef RUNNER_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+constexpr uint32_t kGuard1 = 0xDEADC0DE;
+constexpr uint32_t kGuard2 = 0xBAADB00B;
+constexpr uint32_t kAlignedMark = 0x80000000u;
+constexpr uint32_t kMaxAlignedDistance = 0x1FFF;
+constexpr size_t kHeaderSize = 16;
+
+struct BlockHeader {
+    int32_t size;
+    uint32_t guard1;
+    uint32_t guard2;
+    uint32_t reserved;
+};
+static_assert(sizeof(BlockHeader) == kHeaderSize);
+
+// Relaxed atomics keep the totals exact when worker threads allocate too.
+std::atomic<int32_t> m_Total{0};
+std::atomic<int32_t> m_InUse{0};
+std::atomic<int32_t> m_StandardCount{0};
+std::atomic<int32_t> m_StandardSize{0};
+std::atomic<int32_t> g_FrameCounter{0};
+
+// The heap's mutex is built in place in static storage and never destroyed,
+// so it lives for the whole run, static destructors included.
+alignas(Mutex) unsigned char g_MutexStorage[sizeof(Mutex)];
+Mutex* g_pMemoryMutex = nullptr;
+std::once_flag g_MutexOnce;
+
+void CreateMutexOnce()
+{
+    std::call_once(g_MutexOnce, [] { g_pMemoryMutex = new (g_MutexStorage) Mutex("MemoryManagerMutex"); });
+}
+
+// Whether the bytes [p, p + n) may be read. Foreign blocks have allocator
+// bookkeeping (or, under AddressSanitizer, a poisoned red zone) in front of them.
+bool Readable(const void* p, size_t n)
+{
+#ifdef RUNNER_ASAN
+    return __asan_region_is_poisoned(const_cast<void*>(p), n) == nullptr;
+#else
+    (void)p;
+    (void)n;
+    return true;
+#endif
+}
+
+BlockHeader* HeaderOf(const void* pointer)
+{
+    return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(pointer)) - kHeaderSize);
+}
+
+bool IsManaged(const void* pointer)
+{
+    if (pointer == nullptr || (reinterpret_cast<uintptr_t>(pointer) & 3) != 0)
+        return false;
+    const BlockHeader* h = HeaderOf(pointer);
+    if (!Readable(h, kHeaderSize))
+        return false;
+    return h->guard1 == kGuard1 && h->guard2 == kGuard2;
+}
+
+// The underlying block of an aligned block, or null when the pointer is not one.
+void* AlignedBase(const void* pointer)
+{
+    if (pointer == nullptr || (reinterpret_cast<uintptr_t>(pointer) & 3) != 0)
+        return nullptr;
+    const char* p = static_cast<const char*>(pointer);
+    if (!Readable(p - 4, 4))
+        return nullptr;
+    uint32_t word;
+    std::memcpy(&word, p - 4, 4);
+    if ((word & kAlignedMark) == 0)
+        return nullptr;
+    uint32_t distance = word & ~kAlignedMark;
+    if (distance == 0 || distance > kMaxAlignedDistance)
+        return nullptr;
+    const char* base = p - distance;
+    return IsManaged(base) ? const_cast<char*>(base) : nullptr;
+}
+
+[[noreturn]] void Fatal(const char* what, size_t size)
+{
+    std::fprintf(stderr, "MemoryManager: %s (%zu bytes)\n", what, size);
+    std::fflush(nullptr);
+    std::abort();
+}
+
+void Account(int32_t size, int32_t blocks)
+{
+    m_Total.fetch_add(size, std::memory_order_relaxed);
+    m_InUse.fetch_add(size, std::memory_order_relaxed);
+    m_StandardSize.fetch_add(size, std::memory_order_relaxed);
+    m_StandardCount.fetch_add(blocks, std::memory_order_relaxed);
+}
+
+void ReleaseManaged(void* pointer)
+{
+    BlockHeader* h = HeaderOf(pointer);
+    int32_t size = h->size & INT32_MAX;
+    // Clear the guards so a second Free of the same block is not taken for a live one.
+    h->guard1 = 0;
+    h->guard2 = 0;
+    Account(-size, -1);
+    std::free(h);
+}
+
+}  // namespace
+
+void MemoryManager::Init()
+{
+    CreateMutexOnce();
+}
+
+void* MemoryManager::_Alloc(size_t size, const char* file, int line)
+{
+    CreateMutexOnce();
+    // Sizes live in a 32-bit header word; a request that does not fit, or that
+    // the platform refuses, stops the runner rather than handing out a bad block.
+    if (size > static_cast<size_t>(INT32_MAX) - kHeaderSize)
+        Fatal("block too large", size);
+    auto* h = static_cast<BlockHeader*>(std::malloc(size + kHeaderSize));
+    if (h == nullptr)
+        Fatal("out of memory", size);
+    h->size = static_cast<int32_t>(size);
+    h->guard1 = kGuard1;
+    h->guard2 = kGuard2;
+    h->reserved = 0;
+    Account(static_cast<int32_t>(size), 1);
+    return reinterpret_cast<char*>(h) + kHeaderSize;
+}
+
+void* MemoryManager::Alloc(size_t size, const char* file, int line, bool clear)
+{
+    if (size == 0)
+        return nullptr;
+    void* p = _Alloc(size, file, line);
+    if (clear)
+        std::memset(p, 0, size);
+    return p;
+}
+
+void* MemoryManager::AllocAligned(size_t size, size_t alignment, const char* file, int line, bool clear)
+{
+    if (size == 0)
+        return nullptr;
+    if (alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment > kMaxAlignedDistance + 1)
+        Fatal("bad alignment", alignment);
+    size_t total = size + alignment - 1;
+    char* base = static_cast<char*>(_Alloc(total, file, line));
+    if (clear)
+        std::memset(base, 0, size);
+    uintptr_t address = reinterpret_cast<uintptr_t>(base);
+    uintptr_t aligned = (address + alignment - 1) & ~(uintptr_t)(alignment - 1);
+    if (aligned != address) {
+        uint32_t word = static_cast<uint32_t>(aligned - address) | kAlignedMark;
+        std::memcpy(reinterpret_cast<char*>(aligned) - 4, &word, 4);
+    }
+    return reinterpret_cast<void*>(aligned);
+}
+
+void MemoryManager::Free(void* pointer)
+{
+    if (pointer == nullptr)
+        return;
+    if (IsManaged(pointer)) {
+        ReleaseManaged(pointer);
+        return;
+    }
+    if (void* base = AlignedBase(pointer)) {
+        ReleaseManaged(base);
+        return;
+    }
+    std::free(pointer);
+}
+
+void* MemoryManager::ReAlloc(void* pointer, size_t size, const char* file, int line, bool clear)
+{
+    if (pointer == nullptr)
+        return size == 0 ? nullptr : Alloc(size, file, line, true);
+    if (!IsManaged(pointer))
+        Fatal("ReAlloc of a block the heap did not hand out", size);
+    int old = GetSize(pointer);
+    if (size == static_cast<size_t>(old))
+        return pointer;
+    if (size == 0) {
+        ReleaseManaged(pointer);
+        return nullptr;
+    }
+    void* fresh = _Alloc(size, file, line);
+    size_t keep = size < static_cast<size_t>(old) ? size : static_cast<size_t>(old);
+    std::memcpy(fresh, pointer, keep);
+    std::memset(static_cast<char*>(fresh) + keep, 0, size - keep);
+    ReleaseManaged(pointer);
+    return fresh;
+}
+
+int MemoryManager::GetSize(const void* pointer)
+{
+    if (pointer == nullptr)
+        return 0;
+    return HeaderOf(pointer)->size & INT32_MAX;
+}
+
+bool MemoryManager::IsAllocated(const void* pointer)
+{
+    return IsManaged(pointer);
+}
+
+void MemoryManager::DumpMemory(void*)
+{
+    int32_t total = m_Total.load(std::memory_order_relaxed);
+    dbg_csol->Output("Total memory used = %d(0x%08lx) bytes\n", total, static_cast<unsigned long>(static_cast<uint32_t>(total)));
+}
+
+void MemoryManager::Memory_Tick()
+{
+    g_FrameCounter.fetch_add(1, std::memory_order_relaxed);
+}
+
+int32_t MemoryManager::Total() { return m_Total.load(std::memory_order_relaxed); }
+int32_t MemoryManager::InUse() { return m_InUse.load(std::memory_order_relaxed); }
+int32_t MemoryManager::StandardCount() { return m_StandardCount.load(std::memory_order_relaxed); }
+int32_t MemoryManager::StandardSize() { return m_StandardSize.load(std::memory_order_relaxed); }
+int32_t MemoryManager::FrameCounter() { return g_FrameCounter.load(std::memory_order_relaxed); }
+
+void DisplayMemoryError(int, const char*) {}

@@ -1,0 +1,54 @@
+// The managed heap: every heap block the runner owns comes from here. Each
+// block carries a 16-byte header (size and two guard words) so that any code
+// can ask a block for its size and tell the runner's blocks from foreign ones.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class Mutex;
+
+class MemoryManager {
+public:
+    // Creates the heap's mutex; called by start-up before anything is allocated.
+    static void Init();
+    static void Quit() {}
+
+    // size 0 gives null. clear zeroes the bytes; otherwise their contents are undefined.
+    static void* Alloc(size_t size, const char* file = nullptr, int line = 0, bool clear = true);
+    // Alloc without the size-0 test and without clearing.
+    static void* _Alloc(size_t size, const char* file = nullptr, int line = 0);
+    // A block whose address is a multiple of alignment (a power of two); released with Free.
+    static void* AllocAligned(size_t size, size_t alignment, const char* file = nullptr, int line = 0,
+                              bool clear = true);
+    // Null is ignored; a managed or aligned block is released; any other pointer goes to free().
+    static void Free(void* pointer);
+    // New bytes are always zero; the same pointer comes back when the size is unchanged.
+    // A pointer that is not a managed block stops the program.
+    static void* ReAlloc(void* pointer, size_t size, const char* file = nullptr, int line = 0,
+                         bool clear = true);
+    template <typename T>
+    static T* SetLength(T** pointer, size_t size, const char* file = nullptr, int line = 0)
+    {
+        *pointer = static_cast<T*>(ReAlloc(*pointer, size, file, line, true));
+        return *pointer;
+    }
+    // 0 for null; defined for managed blocks only.
+    static int GetSize(const void* pointer);
+    // True when the pointer is the start of a block handed out by Alloc.
+    static bool IsAllocated(const void* pointer);
+
+    // Prints the total of live bytes to the debug console; the stream is ignored.
+    static void DumpMemory(void* stream = nullptr);
+    static void Memory_Tick();
+    static void CheckMemory() {}
+
+    // Byte and block totals of the live blocks (header bytes not counted).
+    static int32_t Total();
+    static int32_t InUse();
+    static int32_t StandardCount();
+    static int32_t StandardSize();
+    static int32_t FrameCounter();
+};
+
+void DisplayMemoryError(int code, const char* text);
