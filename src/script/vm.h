@@ -1,0 +1,142 @@
+// The bytecode interpreter: code buffers, the interpreter frame, the execution
+// entry VM::Exec, the run-time error of game code and the debugger hooks.
+// The instruction set itself is in opcodes.h.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+class CVariableList;
+class Buffer_Standard;
+struct RValue;
+struct RefString;
+
+// A code or debug-table buffer: a size in bytes and the 32-bit words. This base
+// class only views its words; the generator's write buffer owns its own.
+class VMBuffer {
+public:
+    VMBuffer() = default;
+    VMBuffer(int size, uint32_t* words) : m_size(size), m_pBuffer(words) {}
+    virtual ~VMBuffer() = default;
+    VMBuffer(const VMBuffer&) = delete;
+    VMBuffer& operator=(const VMBuffer&) = delete;
+
+    int m_size = 0;                  // bytes
+    uint32_t* m_pBuffer = nullptr;   // the words
+};
+
+// One (bytecode offset, source offset) pair of a debug table.
+struct VMDebugInfo {
+    int32_t codeOffset;    // bytes from the start of the block's code
+    int32_t sourceOffset;  // into the block's debug text
+};
+
+// An argument list built by callers of Script_Perform and extension calls.
+struct DynamicArrayOfRValue {
+    int length;
+    RValue* items;
+};
+
+struct VMCallRecord;
+struct VMWithRecord;
+
+// The interpreter frame of one VM::Exec call. Positions saved inside the stack
+// (the frame base, the bases kept in call records) are distances from the top
+// of the stack block.
+struct VMExec {
+    uint8_t* stack = nullptr;          // lowest address of the value-stack block
+    CVariableList* locals = nullptr;   // local variables of the running script or block
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    const uint32_t* code = nullptr;    // the running block's words
+    int frameBase = 0;                 // distance from the top to the innermost call record
+    VMBuffer* codeBuffer = nullptr;
+    const char* name = nullptr;
+    VMBuffer* debugTable = nullptr;
+    const char* debugText = nullptr;
+    int stackSize = 0;                 // bytes the stack may use (grows in 16 KB steps)
+    int pc = 0;                        // byte offset of the next instruction word
+    int depth = 0;                     // script calls in progress in this frame
+    int codeSize = 0;                  // bytes of the running block's code
+
+    // Layout of this platform (64-bit): the parts of call records and with
+    // loops that hold pointers live beside the value stack, which keeps the
+    // byte sizes game code relies on.
+    uint8_t* stackTop = nullptr;       // one past the highest byte of the block
+    VMCallRecord* calls = nullptr;     // depth records, innermost last
+    int callCapacity = 0;
+    VMWithRecord* withs = nullptr;     // with loops in progress, innermost last
+    int withCount = 0;
+    int withCapacity = 0;
+    int stackSlot = -1;                // which pooled stack block the frame uses
+};
+
+// The innermost running frame; null when no game code runs.
+extern VMExec* g_pCurrentExec;
+// Trace switch ("-trace" or the options key "Trace").
+extern bool g_fVMTrace;
+
+class VM {
+public:
+    // ---- Execution (vm_exec.cpp) ----
+    // Runs a block to its end, including every script it calls. The result
+    // receives the value the block leaves (an expression's value, the value of
+    // a top-level return); it may be null.
+    static void Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code,
+                     RValue* result, VMBuffer* debugTable, const char* debugText);
+
+    // ---- Debugger hooks (vm_debug.cpp) ----
+    static void Init();
+    static void Quit();
+    static void ResetBreakpoints();
+    static void SetBreakpoint(uint32_t* address);
+    static void ClearBreakpoint(uint32_t* address);
+    static void WriteBreakpointsToMemory();
+    static void ClearBreakpointsFromMemory();
+    static VMDebugInfo* DebugInfo(VMBuffer* table, int pc);
+    static int DebugLineNumber(VMDebugInfo* entry, const char* text);
+    static const char* DebugLine(VMDebugInfo* entry, const char* text);
+    static void GetRuntimeState(Buffer_Standard* buffer);
+    static void WriteInstanceBuiltInVariables(Buffer_Standard* buffer, CInstance* instance);
+
+    struct Breakpoint {
+        uint32_t savedWord;
+        uint32_t* address;  // null marks a free entry
+    };
+    static constexpr int kMaxBreakpoints = 256;
+    static Breakpoint m_breakpoints[kMaxBreakpoints];
+
+    // ---- Bytecode generator (the compiler's unit) ----
+};
+
+// Stepping state written by the debugger link, read before every instruction.
+extern bool g_DoSingleStep;
+extern bool g_DoLineSingleStep;
+extern const char* g_SingleStepCurrentScript;
+extern int g_SingleStepCurrentLine;
+
+// The interpreter's run-time error: reports the message and ends the process,
+// or, while errors are suppressed, stops the whole VM::Exec after the current
+// instruction (unwinding its script calls) and sets Code_Error_Occured.
+void VMError(VMExec* exec, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Takes the next list of the local-variable stack (created on first use, kept
+// for reuse, emptied when taken again); a run gives it back by lowering the count.
+CVariableList* KVAllocLocalStack();
+extern CVariableList** g_ppLocalVars;
+extern int g_localVarsSP;
+extern int g_numLocalVars;
+
+// ---- Texts of string operands ----
+// A string operand is the id of a text kept for the whole run. The generator
+// and the game-file loader get ids from here; equal texts share one id.
+int VM_AddConstantString(const char* text);
+int VM_AddConstantString(const char* text, int length);
+// The text of an id (null for an id never handed out).
+RefString* VM_ConstantString(int id);
+int VM_ConstantStringCount();
+
+// Helpers for code that builds texts on the managed heap.
+char* KVTSL_AddString(const char* a, const char* b);
+char* KVStrDup(const char* text);
+void KVStrFree(char* text);
