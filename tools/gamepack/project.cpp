@@ -1,0 +1,375 @@
+// Reads a game project folder (game.json, code files, PNG images) into a Project.
+#include "project.h"
+
+#include <json-c/json.h>
+#include <png.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace gamepack {
+namespace {
+
+// Event names of game.json: a name alone, or a name with ":NUMBER" (or ":OBJECT" for
+// collisions). The numbers are the runner's event numbers.
+struct EventName {
+    const char* name;
+    int type;
+    int number;    // -1: taken from the suffix
+};
+const EventName kEventNames[] = {
+    {"create", 0, 0},        {"destroy", 1, 0},       {"alarm", 2, -1},
+    {"step", 3, 0},          {"step_begin", 3, 1},    {"step_end", 3, 2},
+    {"collision", 4, -1},    {"keyboard", 5, -1},     {"mouse", 6, -1},
+    {"other", 7, -1},        {"outside_room", 7, 0},  {"intersect_boundary", 7, 1},
+    {"game_start", 7, 2},    {"game_end", 7, 3},      {"room_start", 7, 4},
+    {"room_end", 7, 5},      {"no_more_lives", 7, 6}, {"animation_end", 7, 7},
+    {"end_of_path", 7, 8},   {"no_more_health", 7, 9}, {"user", 7, -2},
+    {"draw", 8, 0},          {"draw_gui", 8, 64},     {"keypress", 9, -1},
+    {"keyrelease", 10, -1},
+};
+
+struct Reader {
+    std::string dir;
+    std::string error;
+
+    bool Fail(const std::string& text)
+    {
+        if (error.empty()) error = text;
+        return false;
+    }
+
+    bool ReadText(const std::string& file, std::string& out)
+    {
+        std::ifstream in(dir + "/" + file, std::ios::binary);
+        if (!in) return Fail("cannot read " + file);
+        std::ostringstream s;
+        s << in.rdbuf();
+        out = s.str();
+        return true;
+    }
+
+    // Code is a file name, or {"code": "inline text"}.
+    bool Code(json_object* v, const std::string& blockName, CodeText& out, const std::string& where)
+    {
+        out.name = blockName;
+        if (json_object_is_type(v, json_type_string)) return ReadText(json_object_get_string(v), out.source);
+        json_object* text;
+        if (json_object_is_type(v, json_type_object) && json_object_object_get_ex(v, "code", &text) &&
+            json_object_is_type(text, json_type_string)) {
+            out.source = json_object_get_string(text);
+            return true;
+        }
+        return Fail(where + ": code must be a file name or {\"code\": text}");
+    }
+};
+
+json_object* Get(json_object* o, const char* key)
+{
+    json_object* v = nullptr;
+    if (o && json_object_is_type(o, json_type_object) && json_object_object_get_ex(o, key, &v)) return v;
+    return nullptr;
+}
+
+std::string GetString(json_object* o, const char* key, const std::string& fallback)
+{
+    json_object* v = Get(o, key);
+    return v && json_object_is_type(v, json_type_string) ? json_object_get_string(v) : fallback;
+}
+
+int64_t GetInt(json_object* o, const char* key, int64_t fallback)
+{
+    json_object* v = Get(o, key);
+    return v ? json_object_get_int64(v) : fallback;
+}
+
+double GetReal(json_object* o, const char* key, double fallback)
+{
+    json_object* v = Get(o, key);
+    return v ? json_object_get_double(v) : fallback;
+}
+
+bool GetBool(json_object* o, const char* key, bool fallback)
+{
+    json_object* v = Get(o, key);
+    return v ? json_object_get_boolean(v) : fallback;
+}
+
+bool ParseEventName(const std::string& key, Event& event, std::string& error)
+{
+    std::string name = key, suffix;
+    size_t colon = key.find(':');
+    if (colon != std::string::npos) {
+        name = key.substr(0, colon);
+        suffix = key.substr(colon + 1);
+    }
+    // "alarm3", "user5": a trailing number without a colon.
+    if (suffix.empty()) {
+        size_t digits = name.find_first_of("0123456789");
+        if (digits != std::string::npos && (name.compare(0, digits, "alarm") == 0 || name.compare(0, digits, "user") == 0)) {
+            suffix = name.substr(digits);
+            name = name.substr(0, digits);
+        }
+    }
+    for (const EventName& e : kEventNames) {
+        if (name != e.name) continue;
+        event.type = e.type;
+        if (e.number >= 0) {
+            if (!suffix.empty()) break;
+            event.number = e.number;
+            return true;
+        }
+        if (suffix.empty()) break;
+        if (e.type == 4 && suffix.find_first_not_of("0123456789") != std::string::npos) {
+            event.with = suffix;  // resolved to an object index by the writer
+            event.number = -1;
+            return true;
+        }
+        char* end;
+        long n = std::strtol(suffix.c_str(), &end, 10);
+        if (*end || n < 0) break;
+        event.number = int(e.number == -2 ? 10 + n : n);
+        return true;
+    }
+    error = "unknown event \"" + key + "\"";
+    return false;
+}
+
+// Options of game.json by their key, with the options-chunk word each sets.
+struct OptionKey {
+    const char* key;
+    int word;
+};
+const OptionKey kOptionKeys[] = {
+    {"fullscreen", 0}, {"interpolate", 1}, {"new_audio", 2}, {"noborder", 3}, {"showcursor", 4},
+    {"scale", 5}, {"sizeable", 6}, {"stayontop", 7}, {"windowcolor", 8}, {"changeresolution", 9},
+    {"colordepth", 10}, {"resolution", 11}, {"frequency", 12}, {"nobuttons", 13}, {"sync_vertex", 14},
+    {"screenkey", 15}, {"helpkey", 16}, {"quitkey", 17}, {"savekey", 18}, {"screenshotkey", 19},
+    {"closeesc", 20}, {"priority", 21}, {"freeze", 22}, {"showprogress", 23},
+    {"loadtransparent", 27}, {"loadalpha", 28}, {"scaleprogress", 29}, {"writeerrors", 31},
+    {"aborterrors", 32}, {"variableerrors", 33}, {"creationeventorder", 34},
+};
+
+}  // namespace
+
+bool ReadPng(const std::string& path, Image& image, std::string& error)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        error = path + ": " + png.message;
+        return false;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    image.width = int(png.width);
+    image.height = int(png.height);
+    image.rgba.assign(PNG_IMAGE_SIZE(png), 0);
+    if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {
+        error = path + ": " + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    return true;
+}
+
+bool WritePng(const Image& image, std::vector<uint8_t>& out, std::string& error)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = uint32_t(image.width);
+    png.height = uint32_t(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.rgba.data(), 0, nullptr)) {
+        error = std::string("PNG encoding failed: ") + png.message;
+        return false;
+    }
+    out.resize(size);
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.rgba.data(), 0, nullptr)) {
+        error = std::string("PNG encoding failed: ") + png.message;
+        return false;
+    }
+    out.resize(size);
+    return true;
+}
+
+bool LoadProject(const std::string& dir, Project& p, std::string& error)
+{
+    Reader r{dir, {}};
+    p = Project();
+    p.dir = dir;
+    const std::string manifest = dir + "/game.json";
+    json_object* root = json_object_from_file(manifest.c_str());
+    if (!root) {
+        error = manifest + ": " + json_util_get_last_err();
+        return false;
+    }
+    struct Free { json_object* o; ~Free() { json_object_put(o); } } hold{root};
+    if (!json_object_is_type(root, json_type_object)) {
+        error = manifest + ": the top level must be an object";
+        return false;
+    }
+
+    p.name = GetString(root, "name", "");
+    if (p.name.empty()) {
+        error = manifest + ": \"name\" is missing";
+        return false;
+    }
+    p.headerTag = GetString(root, "header_tag", p.headerTag);
+    p.headerVersion = int(GetInt(root, "version", p.headerVersion));
+    p.buildFlags = int(GetInt(root, "build_flags", 0));
+    p.gameId = uint32_t(GetInt(root, "game_id", 0));
+    p.configName = GetString(root, "config", p.configName);
+    p.displayName = GetString(root, "display_name", "");
+    p.steamAppId = uint32_t(GetInt(root, "steam_app_id", 0));
+    p.texturePageSize = int(GetInt(root, "texture_page_size", p.texturePageSize));
+    if (json_object* w = Get(root, "window")) {
+        p.windowWidth = int(GetInt(w, "width", 0));
+        p.windowHeight = int(GetInt(w, "height", 0));
+        p.windowFlags = uint32_t(GetInt(w, "flags", p.windowFlags));
+    }
+
+    if (json_object* opts = Get(root, "options")) {
+        json_object_object_foreach(opts, key, val) {
+            const OptionKey* found = nullptr;
+            for (const OptionKey& o : kOptionKeys)
+                if (std::strcmp(o.key, key) == 0) found = &o;
+            if (!found) {
+                error = manifest + ": unknown option \"" + key + "\"";
+                return false;
+            }
+            uint32_t value = json_object_is_type(val, json_type_boolean) ? uint32_t(json_object_get_boolean(val))
+                                                                        : uint32_t(json_object_get_int64(val));
+            p.options.emplace_back(found->word, value);
+        }
+    }
+    if (json_object* consts = Get(root, "constants")) {
+        json_object_object_foreach(consts, key, val) {
+            p.constants.emplace_back(key, json_object_is_type(val, json_type_string) ? json_object_get_string(val)
+                                                                                    : json_object_to_json_string(val));
+        }
+    }
+
+    if (json_object* scripts = Get(root, "scripts")) {
+        json_object_object_foreach(scripts, key, val) {
+            Script s;
+            s.name = key;
+            if (!r.Code(val, key, s.code, "script " + s.name)) break;
+            p.scripts.push_back(std::move(s));
+        }
+    }
+
+    if (json_object* sprites = Get(root, "sprites")) {
+        json_object_object_foreach(sprites, key, val) {
+            Sprite s;
+            s.name = key;
+            s.xorigin = int(GetInt(val, "xorigin", 0));
+            s.yorigin = int(GetInt(val, "yorigin", 0));
+            s.precise = GetBool(val, "precise", false);
+            s.transparent = GetBool(val, "transparent", false);
+            s.smooth = GetBool(val, "smooth", false);
+            s.preload = GetBool(val, "preload", true);
+            json_object* frames = Get(val, "frames");
+            if (!frames || !json_object_is_type(frames, json_type_array) || json_object_array_length(frames) == 0) {
+                r.Fail("sprite " + s.name + ": \"frames\" must list at least one PNG file");
+                break;
+            }
+            for (size_t i = 0; i < json_object_array_length(frames); ++i) {
+                Image image;
+                image.file = json_object_get_string(json_object_array_get_idx(frames, i));
+                std::string e;
+                if (!ReadPng(dir + "/" + image.file, image, e)) {
+                    r.Fail("sprite " + s.name + ": " + e);
+                    break;
+                }
+                if (!s.frames.empty() && (image.width != s.frames[0].width || image.height != s.frames[0].height)) {
+                    r.Fail("sprite " + s.name + ": every frame must have the size of the first");
+                    break;
+                }
+                s.frames.push_back(std::move(image));
+            }
+            p.sprites.push_back(std::move(s));
+        }
+    }
+
+    if (json_object* objects = Get(root, "objects")) {
+        json_object_object_foreach(objects, key, val) {
+            Object o;
+            o.name = key;
+            o.sprite = GetString(val, "sprite", "");
+            o.mask = GetString(val, "mask", "");
+            o.parent = GetString(val, "parent", "");
+            o.visible = GetBool(val, "visible", true);
+            o.solid = GetBool(val, "solid", false);
+            o.persistent = GetBool(val, "persistent", false);
+            o.depth = int(GetInt(val, "depth", 0));
+            if (json_object* events = Get(val, "events")) {
+                json_object_object_foreach(events, ekey, eval) {
+                    Event e;
+                    std::string err;
+                    if (!ParseEventName(ekey, e, err)) {
+                        r.Fail("object " + o.name + ": " + err);
+                        break;
+                    }
+                    if (!r.Code(eval, o.name + "." + ekey, e.code, "object " + o.name + " event " + ekey)) break;
+                    o.events.push_back(std::move(e));
+                }
+            }
+            p.objects.push_back(std::move(o));
+        }
+    }
+
+    if (json_object* rooms = Get(root, "rooms")) {
+        if (!json_object_is_type(rooms, json_type_array)) return error = manifest + ": \"rooms\" must be a list", false;
+        for (size_t i = 0; i < json_object_array_length(rooms); ++i) {
+            json_object* val = json_object_array_get_idx(rooms, i);
+            Room room;
+            room.name = GetString(val, "name", "");
+            if (room.name.empty()) {
+                r.Fail("room " + std::to_string(i) + ": \"name\" is missing");
+                break;
+            }
+            room.caption = GetString(val, "caption", "");
+            room.width = int(GetInt(val, "width", room.width));
+            room.height = int(GetInt(val, "height", room.height));
+            room.speed = int(GetInt(val, "speed", room.speed));
+            room.persistent = GetBool(val, "persistent", false);
+            room.colour = uint32_t(GetInt(val, "colour", room.colour));
+            room.showColour = GetBool(val, "show_colour", true);
+            if (json_object* code = Get(val, "code")) r.Code(code, "Room." + room.name, room.code, "room " + room.name);
+            if (json_object* insts = Get(val, "instances")) {
+                for (size_t j = 0; j < json_object_array_length(insts); ++j) {
+                    json_object* iv = json_object_array_get_idx(insts, j);
+                    Instance in;
+                    in.object = GetString(iv, "object", "");
+                    in.x = int(GetInt(iv, "x", 0));
+                    in.y = int(GetInt(iv, "y", 0));
+                    in.id = int(GetInt(iv, "id", 0));
+                    in.xscale = float(GetReal(iv, "xscale", 1));
+                    in.yscale = float(GetReal(iv, "yscale", 1));
+                    in.angle = float(GetReal(iv, "angle", 0));
+                    in.colour = uint32_t(GetInt(iv, "colour", in.colour));
+                    if (json_object* code = Get(iv, "code"))
+                        r.Code(code, "Instance." + room.name + "." + std::to_string(j), in.code, "room " + room.name);
+                    room.instances.push_back(std::move(in));
+                }
+            }
+            p.rooms.push_back(std::move(room));
+        }
+    }
+    if (json_object* order = Get(root, "room_order")) {
+        for (size_t i = 0; i < json_object_array_length(order); ++i)
+            p.roomOrder.push_back(json_object_get_string(json_object_array_get_idx(order, i)));
+    }
+
+    if (!r.error.empty()) {
+        error = manifest + ": " + r.error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace gamepack

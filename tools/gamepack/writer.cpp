@@ -1,0 +1,488 @@
+// Writes a Project as a game file: every chunk the runner reads, in the order the
+// loader needs them (header first, options before sounds, scripts and extensions before
+// functions, texture pages before textures).
+#include "writer.h"
+
+#include "form_builder.h"
+#include "gamedata/game_format.h"
+#include "texture_pages.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace gamepack {
+namespace {
+
+using gamefile::RoomOrderWord;
+
+class GameWriter {
+public:
+    GameWriter(const Project& p, const WriteOptions& o) : m_p(p), m_opt(o)
+    {
+        m_version = o.headerVersion >= 0 ? o.headerVersion : p.headerVersion;
+    }
+
+    bool Write(std::vector<uint8_t>& out, std::string& error)
+    {
+        if (!m_opt.source) {
+            error = "compiling code to bytecode is not available yet; store it as source text with --source";
+            return false;
+        }
+        if (!Resolve(error)) return false;
+        PackTextures();
+        Header();
+        Options();
+        EmptyList("EXTN");
+        EmptyList("SOND");
+        Sprites();
+        EmptyList("BGND");
+        EmptyList("PATH");
+        Scripts();
+        EmptyList("FONT");
+        EmptyList("TMLN");
+        Objects();
+        Rooms();
+        EmptyList("DAFL");
+        TexturePages();
+        Strings();
+        Textures(error);
+        EmptyList("AUDO");
+        if (!error.empty()) return false;
+        out = m_b.Finish(error);
+        return error.empty();
+    }
+
+private:
+    const Project& m_p;
+    const WriteOptions& m_opt;
+    int m_version = 13;
+    FormBuilder m_b;
+
+    std::map<std::string, int> m_objectIndex, m_spriteIndex, m_roomIndex;
+    std::vector<std::vector<int>> m_instanceIds;  // per room
+    int m_lastInstanceId = 100000;
+
+    PackedPages m_pages;
+    std::vector<FormBuilder::Label> m_entryLabels;  // one per frame, sprites in order
+    std::vector<size_t> m_firstEntry;               // per sprite
+
+    bool Resolve(std::string& error)
+    {
+        auto index = [](auto& list, std::map<std::string, int>& map, const char* kind, std::string& err) {
+            for (size_t i = 0; i < list.size(); ++i)
+                if (!map.emplace(list[i].name, int(i)).second) {
+                    err = std::string("two ") + kind + " are named " + list[i].name;
+                    return false;
+                }
+            return true;
+        };
+        if (!index(m_p.objects, m_objectIndex, "objects", error) ||
+            !index(m_p.sprites, m_spriteIndex, "sprites", error) || !index(m_p.rooms, m_roomIndex, "rooms", error))
+            return false;
+        for (const Object& o : m_p.objects) {
+            for (const std::string* ref : {&o.sprite, &o.mask})
+                if (!ref->empty() && !m_spriteIndex.count(*ref))
+                    return error = "object " + o.name + " names the unknown sprite " + *ref, false;
+            if (!o.parent.empty() && !m_objectIndex.count(o.parent))
+                return error = "object " + o.name + " names the unknown parent " + o.parent, false;
+            for (const Event& e : o.events)
+                if (!e.with.empty() && !m_objectIndex.count(e.with))
+                    return error = "object " + o.name + " collides with the unknown object " + e.with, false;
+        }
+        std::set<int> used;
+        for (const Room& r : m_p.rooms)
+            for (const Instance& in : r.instances) {
+                if (!m_objectIndex.count(in.object))
+                    return error = "room " + r.name + " places the unknown object \"" + in.object + "\"", false;
+                if (in.id) used.insert(in.id);
+            }
+        int next = 100001;
+        for (const Room& r : m_p.rooms) {
+            m_instanceIds.emplace_back();
+            for (const Instance& in : r.instances) {
+                int id = in.id;
+                if (!id) {
+                    while (used.count(next)) ++next;
+                    id = next++;
+                }
+                m_instanceIds.back().push_back(id);
+                m_lastInstanceId = std::max(m_lastInstanceId, id);
+            }
+        }
+        for (const std::string& name : m_p.roomOrder)
+            if (!m_roomIndex.count(name)) return error = "the room order names the unknown room " + name, false;
+        return true;
+    }
+
+    void EmptyList(const char (&tag)[5])
+    {
+        m_b.BeginChunk(tag);
+        m_b.U32(0);
+        m_b.EndChunk();
+    }
+
+    // A code reference: the offset of its source text, 0 for none.
+    void CodeWord(const CodeText& code)
+    {
+        if (code.Empty()) m_b.U32(0);
+        else m_b.RefString(code.source);
+    }
+
+    void Header()
+    {
+        const char(&tag)[5] = m_p.headerTag == "GEN7" ? "GEN7" : m_p.headerTag == "GENL" ? "GENL" : "GEN8";
+        m_b.BeginChunk(tag);
+        const uint32_t orderWord = RoomOrderWord(m_version);
+        int width = m_p.windowWidth, height = m_p.windowHeight;
+        if (!width) width = m_p.rooms.empty() ? gamefile::kDefaultWindowWidth : m_p.rooms[0].width;
+        if (!height) height = m_p.rooms.empty() ? gamefile::kDefaultWindowHeight : m_p.rooms[0].height;
+        // A GUID made from the name, so the same project always packs to the same bytes.
+        uint32_t guid[4] = {0x811C9DC5u, 0, 0, 0};
+        for (char c : m_p.name) guid[0] = (guid[0] ^ uint8_t(c)) * 16777619u;
+        for (int i = 1; i < 4; ++i) guid[i] = guid[i - 1] * 2654435761u + uint32_t(i);
+
+        for (uint32_t w = 0; w < orderWord; ++w) {
+            switch (w) {
+            case gamefile::kHdrFlagsVersion: m_b.U32(uint32_t(m_p.buildFlags & 0xFF) | uint32_t(m_version & 0xFF) << 8); break;
+            case gamefile::kHdrString: m_b.RefString(m_p.name); break;
+            case gamefile::kHdrConfigName: m_b.RefString(m_p.configName); break;
+            case gamefile::kHdrLastInstanceId: m_b.U32(uint32_t(m_lastInstanceId)); break;
+            case gamefile::kHdrLastTileId: m_b.U32(10000000); break;
+            case gamefile::kHdrGameId: m_b.U32(m_p.gameId); break;
+            case 6: case 7: case 8: case 9: m_b.U32(guid[w - 6]); break;
+            case gamefile::kHdrProjectName: m_b.RefString(m_p.name); break;
+            case gamefile::kHdrWindowWidth: m_b.U32(uint32_t(width)); break;
+            case gamefile::kHdrWindowHeight: m_b.U32(uint32_t(height)); break;
+            case gamefile::kHdrWindowFlags: m_b.U32(m_p.windowFlags); break;
+            case gamefile::kHdrDisplayName:
+                if (m_version >= gamefile::kVersionDisplayName) m_b.RefString(m_p.displayName.empty() ? m_p.name : m_p.displayName);
+                else m_b.U32(0);
+                break;
+            case gamefile::kHdrSteamAppId: m_b.U32(m_version >= gamefile::kVersionSteamId ? m_p.steamAppId : 0); break;
+            default: m_b.U32(0);
+            }
+        }
+        std::vector<int> order;
+        for (const std::string& name : m_p.roomOrder) order.push_back(m_roomIndex.at(name));
+        if (m_p.roomOrder.empty())
+            for (size_t i = 0; i < m_p.rooms.size(); ++i) order.push_back(int(i));
+        m_b.U32(uint32_t(order.size()));
+        for (int r : order) m_b.U32(uint32_t(r));
+        m_b.EndChunk();
+    }
+
+    void Options()
+    {
+        // The runner's defaults, so that keys game.json leaves out change nothing.
+        uint32_t words[gamefile::kOptConstants] = {};
+        words[gamefile::kOptShowCursor] = 1;
+        words[gamefile::kOptScale] = 100;
+        words[gamefile::kOptWindowColor] = 0xFFFFFF;
+        for (uint32_t w = gamefile::kOptScreenKey; w <= gamefile::kOptCloseEsc; ++w) words[w] = 1;
+        words[gamefile::kOptShowProgress] = 1;
+        words[gamefile::kOptLoadAlpha] = 255;
+        words[gamefile::kOptScaleProgress] = 1;
+        for (auto [word, value] : m_p.options) words[word] = value;
+        words[gamefile::kOptConstantCount] = uint32_t(m_p.constants.size());
+
+        m_b.BeginChunk("OPTN");
+        for (uint32_t w : words) m_b.U32(w);
+        for (const auto& [name, value] : m_p.constants) {
+            m_b.RefString(name);
+            m_b.RefString(value);
+        }
+        m_b.EndChunk();
+    }
+
+    void PackTextures()
+    {
+        std::vector<const Image*> frames;
+        for (const Sprite& s : m_p.sprites) {
+            m_firstEntry.push_back(frames.size());
+            for (const Image& f : s.frames) frames.push_back(&f);
+        }
+        m_pages = PackImages(frames, m_p.texturePageSize);
+        for (size_t i = 0; i < frames.size(); ++i) m_entryLabels.push_back(m_b.NewLabel());
+    }
+
+    // Record lists: count + offsets, then the records, each bound to its label.
+    template <class List, class Fn>
+    void RecordChunk(const char (&tag)[5], const List& list, Fn writeRecord)
+    {
+        m_b.BeginChunk(tag);
+        m_b.U32(uint32_t(list.size()));
+        std::vector<FormBuilder::Label> labels;
+        for (size_t i = 0; i < list.size(); ++i) {
+            labels.push_back(m_b.NewLabel());
+            m_b.Ref(labels.back());
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            m_b.Align(4);
+            m_b.Bind(labels[i]);
+            writeRecord(list[i], i);
+        }
+        m_b.EndChunk();
+    }
+
+    void Sprites()
+    {
+        RecordChunk("SPRT", m_p.sprites, [&](const Sprite& s, size_t si) {
+            const int w = s.frames[0].width, h = s.frames[0].height;
+            // The automatic bounding box: every pixel with alpha in any frame.
+            int left = w, right = -1, top = h, bottom = -1;
+            for (const Image& f : s.frames)
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        if (f.rgba[(size_t(y) * w + x) * 4 + 3]) {
+                            left = std::min(left, x); right = std::max(right, x);
+                            top = std::min(top, y); bottom = std::max(bottom, y);
+                        }
+            if (right < 0) left = right = top = bottom = 0;
+            m_b.RefString(s.name);
+            for (int v : {w, h, left, right, bottom, top}) m_b.S32(v);
+            m_b.U32(s.transparent);
+            m_b.U32(s.smooth);
+            m_b.U32(s.preload);
+            m_b.S32(0);  // bounding-box mode: automatic
+            m_b.U32(s.precise);
+            m_b.S32(s.xorigin);
+            m_b.S32(s.yorigin);
+            m_b.S32(int32_t(s.frames.size()));
+            for (size_t f = 0; f < s.frames.size(); ++f) m_b.Ref(m_entryLabels[m_firstEntry[si] + f]);
+            // Precise sprites carry one mask per frame: rows of ceil(w/8) bytes, bit 7 first.
+            m_b.S32(s.precise ? int32_t(s.frames.size()) : 0);
+            if (s.precise)
+                for (const Image& f : s.frames)
+                    for (int y = 0; y < h; ++y)
+                        for (int bx = 0; bx < (w + 7) / 8; ++bx) {
+                            uint8_t bits = 0;
+                            for (int k = 0; k < 8 && bx * 8 + k < w; ++k)
+                                if (f.rgba[(size_t(y) * w + bx * 8 + k) * 4 + 3]) bits |= uint8_t(0x80 >> k);
+                            m_b.U8(bits);
+                        }
+        });
+    }
+
+    void Scripts()
+    {
+        RecordChunk("SCPT", m_p.scripts, [&](const Script& s, size_t) {
+            m_b.RefString(s.name);
+            CodeWord(s.code);
+        });
+    }
+
+    void Objects()
+    {
+        auto indexOr = [](const std::map<std::string, int>& map, const std::string& name) {
+            return name.empty() ? -1 : map.at(name);
+        };
+        RecordChunk("OBJT", m_p.objects, [&](const Object& o, size_t) {
+            m_b.RefString(o.name);
+            m_b.S32(indexOr(m_spriteIndex, o.sprite));
+            m_b.U32(o.visible);
+            m_b.U32(o.solid);
+            m_b.S32(o.depth);
+            m_b.U32(o.persistent);
+            m_b.S32(indexOr(m_objectIndex, o.parent));
+            m_b.S32(indexOr(m_spriteIndex, o.mask));
+            if (m_version >= 6) {
+                // Physics off: uses physics, sensor, shape, density, restitution, group,
+                // linear and angular damping, no points.
+                m_b.U32(0); m_b.U32(0); m_b.U32(1);
+                m_b.F32(0.5f); m_b.F32(0.1f); m_b.U32(0); m_b.F32(0.1f); m_b.F32(0.1f);
+                m_b.U32(0);
+                if (m_version >= 9) { m_b.F32(0.2f); m_b.U32(1); m_b.U32(0); }
+            }
+            // Event table: 12 types, each a list of {event number, KVEvent}.
+            constexpr int kTypes = 12;
+            FormBuilder::Label typeLists[kTypes];
+            m_b.U32(kTypes);
+            for (auto& l : typeLists) {
+                l = m_b.NewLabel();
+                m_b.Ref(l);
+            }
+            for (int t = 0; t < kTypes; ++t) {
+                std::vector<Event> events;
+                for (const Event& e : o.events)
+                    if (e.type == t) {
+                        events.push_back(e);
+                        if (!e.with.empty()) events.back().number = m_objectIndex.at(e.with);
+                    }
+                std::stable_sort(events.begin(), events.end(),
+                                 [](const Event& a, const Event& b) { return a.number < b.number; });
+                m_b.Bind(typeLists[t]);
+                m_b.U32(uint32_t(events.size()));
+                std::vector<FormBuilder::Label> entries;
+                for (size_t i = 0; i < events.size(); ++i) {
+                    entries.push_back(m_b.NewLabel());
+                    m_b.Ref(entries.back());
+                }
+                for (size_t i = 0; i < events.size(); ++i) {
+                    FormBuilder::Label action = m_b.NewLabel();
+                    m_b.Bind(entries[i]);
+                    m_b.U32(uint32_t(events[i].number));
+                    m_b.U32(0);  // KVEvent word 0, not used
+                    m_b.Ref(action);
+                    // The action record: the runner reads word 8 (code index) or 15 (text).
+                    m_b.Bind(action);
+                    for (int w = 0; w < 16; ++w) {
+                        if (w == 8) m_b.S32(-1);
+                        else if (w == 15) CodeWord(events[i].code);
+                        else m_b.U32(0);
+                    }
+                }
+            }
+        });
+    }
+
+    void Rooms()
+    {
+        RecordChunk("ROOM", m_p.rooms, [&](const Room& r, size_t ri) {
+            FormBuilder::Label backgrounds = m_b.NewLabel(), views = m_b.NewLabel(), instances = m_b.NewLabel(),
+                               tiles = m_b.NewLabel();
+            m_b.RefString(r.name);
+            m_b.RefString(r.caption);
+            m_b.S32(r.width);
+            m_b.S32(r.height);
+            m_b.S32(r.speed);
+            m_b.U32(r.persistent);
+            m_b.U32(r.colour);
+            m_b.U32(r.showColour);
+            CodeWord(r.code);
+            m_b.U32(0);  // views enabled
+            m_b.Ref(backgrounds);
+            m_b.Ref(views);
+            m_b.Ref(instances);
+            m_b.Ref(tiles);
+            m_b.U32(0);                          // no physics world
+            for (int i = 0; i < 4; ++i) m_b.U32(0);  // reserved
+            m_b.F32(0); m_b.F32(10); m_b.F32(0.1f);
+
+            auto list = [&](FormBuilder::Label at, size_t count, auto writeOne) {
+                m_b.Bind(at);
+                m_b.U32(uint32_t(count));
+                std::vector<FormBuilder::Label> items;
+                for (size_t i = 0; i < count; ++i) {
+                    items.push_back(m_b.NewLabel());
+                    m_b.Ref(items.back());
+                }
+                for (size_t i = 0; i < count; ++i) {
+                    m_b.Bind(items[i]);
+                    writeOne(i);
+                }
+            };
+            list(backgrounds, 8, [&](size_t) {
+                for (int v : {0, 0, -1, 0, 0, 1, 1, 0, 0, 0}) m_b.S32(v);
+            });
+            list(views, 8, [&](size_t) {
+                for (int v : {0, 0, 0, 640, 480, 0, 0, 640, 480, 32, 32, -1, -1, -1}) m_b.S32(v);
+            });
+            list(instances, r.instances.size(), [&](size_t i) {
+                const Instance& in = r.instances[i];
+                m_b.S32(in.x);
+                m_b.S32(in.y);
+                m_b.S32(m_objectIndex.at(in.object));
+                m_b.S32(m_instanceIds[ri][i]);
+                CodeWord(in.code);
+                m_b.F32(in.xscale);
+                m_b.F32(in.yscale);
+                m_b.U32(in.colour);
+                m_b.F32(in.angle);
+            });
+            list(tiles, 0, [&](size_t) {});
+        });
+    }
+
+    void TexturePages()
+    {
+        m_b.BeginChunk("TPAG");
+        m_b.U32(uint32_t(m_entryLabels.size()));
+        for (FormBuilder::Label l : m_entryLabels) m_b.Ref(l);
+        size_t frame = 0;
+        for (const Sprite& s : m_p.sprites)
+            for (const Image& f : s.frames) {
+                const PagePlacement& pl = m_pages.placements[frame];
+                m_b.Align(4);
+                m_b.Bind(m_entryLabels[frame++]);
+                for (int v : {pl.x, pl.y, f.width, f.height, 0, 0, f.width, f.height, f.width, f.height, pl.page})
+                    m_b.U16(uint16_t(v));
+            }
+        m_b.EndChunk();
+    }
+
+    void Strings()
+    {
+        m_b.BeginChunk("STRG");
+        const std::vector<std::string>& strings = m_b.Strings();
+        const size_t count = strings.size();
+        m_b.U32(uint32_t(count));
+        std::vector<FormBuilder::Label> entries;
+        for (size_t i = 0; i < count; ++i) {
+            entries.push_back(m_b.NewLabel());
+            m_b.Ref(entries.back());
+        }
+        for (size_t i = 0; i < count; ++i) {
+            m_b.Align(4);
+            m_b.Bind(entries[i]);
+            m_b.U32(uint32_t(strings[i].size()));
+            m_b.Bind(m_b.StringLabel(strings[i]));
+            m_b.Bytes(strings[i].data(), strings[i].size());
+            m_b.U8(0);
+        }
+        m_b.EndChunk();
+    }
+
+    void Textures(std::string& error)
+    {
+        m_b.BeginChunk("TXTR");
+        m_b.U32(uint32_t(m_pages.pages.size()));
+        std::vector<FormBuilder::Label> records, blobs;
+        for (size_t i = 0; i < m_pages.pages.size(); ++i) {
+            records.push_back(m_b.NewLabel());
+            blobs.push_back(m_b.NewLabel());
+            m_b.Ref(records.back());
+        }
+        for (size_t i = 0; i < m_pages.pages.size(); ++i) {
+            m_b.Bind(records[i]);
+            m_b.U32(0);  // flags: bit 0 = may be scaled down
+            m_b.Ref(blobs[i]);
+        }
+        for (size_t i = 0; i < m_pages.pages.size(); ++i) {
+            std::vector<uint8_t> png;
+            if (!WritePng(m_pages.pages[i], png, error)) return;
+            m_b.Align(4);
+            m_b.Bind(blobs[i]);
+            m_b.Bytes(png.data(), png.size());
+        }
+        m_b.EndChunk();
+    }
+};
+
+}  // namespace
+
+bool WriteGame(const Project& project, const WriteOptions& options, std::vector<uint8_t>& out, std::string& error)
+{
+    error.clear();
+    GameWriter writer(project, options);
+    return writer.Write(out, error);
+}
+
+bool PackProject(const std::string& dir, const std::string& outFile, const WriteOptions& options, std::string& error)
+{
+    Project project;
+    if (!LoadProject(dir, project, error)) return false;
+    std::vector<uint8_t> bytes;
+    if (!WriteGame(project, options, bytes, error)) return false;
+    std::ofstream out(outFile, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+        error = "cannot write " + outFile;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace gamepack
