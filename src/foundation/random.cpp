@@ -1,0 +1,75 @@
+// WELL512a random generator and its seeding.
+#include "foundation/random.h"
+
+#include <array>
+
+namespace {
+
+// The state before any seed is set: the seeding recurrence from 0 with a
+// logical shift and no mask (it matches InitRandom(0) in the first ten words only).
+constexpr std::array<uint32_t, 16> LoadTimeState()
+{
+    std::array<uint32_t, 16> words{};
+    uint32_t x = 0;
+    for (auto& w : words) {
+        x = (x * 214013u + 2531011u) >> 16;
+        w = x;
+    }
+    return words;
+}
+
+}  // namespace
+
+constinit std::array<uint32_t, 16> state = LoadTimeState();
+int g_RndIndex = 0;
+int g_nRandSeed = 0;
+
+void InitRandom(int seed)
+{
+    g_nRandSeed = seed;
+    int32_t x = seed;
+    for (uint32_t& word : state) {
+        // Signed 32-bit arithmetic with wrap-around, then an arithmetic shift.
+        int32_t product = static_cast<int32_t>(static_cast<uint32_t>(x) * 214013u + 2531011u);
+        x = (product >> 16) & 0x7FFFFFFF;
+        word = static_cast<uint32_t>(x);
+    }
+    g_RndIndex = 0;
+}
+
+uint32_t KVRandom()
+{
+    uint32_t i = static_cast<uint32_t>(g_RndIndex);
+    uint32_t a = state[i];
+    uint32_t c = state[(i + 13) & 15];
+    uint32_t b = a ^ c ^ (a << 16) ^ (c << 15);
+    c = state[(i + 9) & 15];
+    c ^= c >> 11;
+    a = b ^ c;
+    state[i] = a;
+    uint32_t d = a ^ ((a << 5) & 0xDA442D20u);
+    i = (i + 15) & 15;
+    a = state[i];
+    state[i] = a ^ b ^ d ^ (a << 2) ^ (b << 18) ^ (c << 28);
+    g_RndIndex = static_cast<int>(i);
+    return state[i];
+}
+
+int iKVRandom()
+{
+    return static_cast<int>(KVRandom() & 0x7FFFFFFFu);
+}
+
+double fKVRandom(double x)
+{
+    double r = KVRandom() * (1.0 / 4294967296.0);
+    return x == 1.0 ? r : r * x;
+}
+
+uint32_t KVRandom(int n)
+{
+    if (n == 0)
+        return 0;
+    uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+    return KVRandom() % magnitude;
+}
