@@ -1,0 +1,18 @@
+// The instances that game code reaches through a selector: the current room's
+// active list, each object's instance list and the instances whose object
+// changed during the step. Minimal until rooms and objects land: plain lists
+// that the room and object units replace with their own.
+#pragma once
+
+#include <vector>
+
+class CInstance;
+
+// The current room's active instances in list order (empty without a room).
+extern std::vector<CInstance*> g_RoomActiveInstances;
+// Instances whose object was changed this step and that are not yet in the new object's list.
+extern std::vector<CInstance*> g_InstanceChangeArray;
+// The instance list of an object in list order; null when there is no such object.
+std::vector<CInstance*>* Object_InstanceList(int objectIndex);
+// Live instance by id, null when none.
+CInstance* Instance_Find(int id);

@@ -1,0 +1,75 @@
+// Error reporting: the first compile error of a block, run-time errors of game
+// code with where they happened, and the error window. Errors are reported,
+// never thrown.
+#pragma once
+
+#include <vector>
+
+#include "foundation/console.h"
+
+class CInstance;
+class CVariableList;
+
+extern bool aborterror;               // a fatal error was shown: nothing more is
+extern char* Display_Error_Message;   // managed copy of the last error shown
+extern bool Display_Error_Occurred;
+extern bool Code_Error_Occured;       // the first compile error (or a suppressed run-time error)
+extern char* Code_Error_String;       // managed text of the first compile error
+extern bool g_fSuppressErrors;        // the debugger evaluates an expression: show nothing
+
+// The error window of this platform: shows its text modally; the user can only close it.
+class Code_Error {
+public:
+    char* m_pText = nullptr;  // managed
+    bool m_flag = false;      // stored by ShowForm, not read
+
+    ~Code_Error();
+    int Create() { return 1; }
+    // Passes the text to ShowMessage, which blocks until the window is closed.
+    int Show();
+};
+extern Code_Error* ErrorForm;
+
+// A console that collects its output in memory for error reports.
+class TErrStreamConsole : public tagIConsole {
+public:
+    TErrStreamConsole();
+    ~TErrStreamConsole() override;
+    int Create(const wchar_t*, bool) override { return 1; }
+    // Formats into a 1024-byte piece (longer output cut to 1023 characters) and appends it.
+    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+
+    const char* Text() const { return m_pText; }
+
+    int m_capacity;
+    char* m_pText;  // managed, zero-terminated
+};
+
+// Records the first compile error of a phase in Code_Error_String: a program
+// block gives "Error in code at line ..." with its source line, an expression
+// "Error in expression: ...". position is a byte offset into text.
+void Code_Report_Error(const char* text, bool isProgram, int position, const char* message);
+
+// A run-time error of game code: adds the object and event (or time line and
+// moment), the action, the running code and its chain of script calls, then
+// Error_Show; the variables in scope go to the release console.
+void Error_Show_Action(const char* message, bool fatal);
+// Shows an error text (window when option_displayerrors), remembers and prints
+// it; a fatal error ends the game at the end of the step.
+void Error_Show(const char* message, bool abort);
+// Lays the text out for the error window and shows it; always answers "abort".
+bool ShowForm(const char* text, bool flag);
+
+// What a run-time report needs of the running code: the interpreter installs
+// a provider that fills it from its innermost frame.
+struct ErrorCodeContext {
+    const char* name = nullptr;     // the running block's name
+    int line = 0;                   // its current line
+    int depth = 0;                  // script calls in progress in the frame
+    std::vector<const char*> callers;  // innermost caller first; null where a record has no code
+    CVariableList* locals = nullptr;
+    CInstance* self = nullptr;
+};
+// Returns false when no code is running.
+typedef bool (*ErrorCodeContextProvider)(ErrorCodeContext* context);
+void Error_SetCodeContextProvider(ErrorCodeContextProvider provider);

@@ -1,0 +1,69 @@
+// Reference-counted texts of script values and the value's save record.
+#include "script/rvalue.h"
+
+#include <cstring>
+
+#include "foundation/memory_manager.h"
+#include "library/buffer.h"
+
+RefString* RefString::Allocate(size_t length)
+{
+    auto* s = static_cast<RefString*>(
+        MemoryManager::Alloc(sizeof(RefString) + length + 1, __FILE__, __LINE__, false));
+    s->m_refCount = 1;
+    s->m_length = static_cast<int32_t>(length);
+    s->MutableText()[length] = '\0';
+    return s;
+}
+
+RefString* RefString::Make(const char* text, size_t length)
+{
+    RefString* s = Allocate(length);
+    if (length) std::memcpy(s->MutableText(), text, length);
+    return s;
+}
+
+RefString* RefString::Make(const char* text)
+{
+    return Make(text ? text : "", text ? std::strlen(text) : 0);
+}
+
+void RefString::Destroy()
+{
+    MemoryManager::Free(this);
+}
+
+void RValue::Serialise(IBuffer* buffer) const
+{
+    RValue& temp = buffer->m_Temp;
+    temp.SetReal(kind);
+    buffer->Write(eBuffer_S32, &temp);
+    temp.SetReal(GetReal());
+    buffer->Write(eBuffer_F64, &temp);
+    temp.Free();
+    buffer->Write(GetString());
+}
+
+bool RValue::DeSerialise(IBuffer* buffer)
+{
+    kind = VALUE_REAL;
+    real = 0.0;
+    RValue& temp = buffer->m_Temp;
+    // kind, real and at least the terminator of the text
+    if (buffer->Remaining() < 4 + 8 + 1) return false;
+    buffer->Read(eBuffer_S32, &temp);
+    double storedKind = temp.real;
+    buffer->Read(eBuffer_F64, &temp);
+    double storedReal = temp.real;
+    temp.Free();
+    if (storedKind != VALUE_REAL && storedKind != VALUE_STRING) return false;
+    char* text = buffer->ReadString();
+    if (storedKind == VALUE_STRING) {
+        kind = VALUE_STRING;
+        str = text ? RefString::Make(text) : nullptr;
+    } else {
+        real = storedReal;
+    }
+    MemoryManager::Free(text);
+    return true;
+}

@@ -1,0 +1,400 @@
+// Variable lists: bucket lookup by id, the shared record pool, array
+// addressing with its out-of-range report, the save record and the text dump.
+#include "script/variable_list.h"
+
+#include <cmath>
+
+#include "foundation/console.h"
+#include "foundation/memory_manager.h"
+#include "gamedata/options.h"
+#include "library/buffer.h"
+#include "script/variable_registry.h"
+
+bool g_fIndexOutOfRange = false;
+int g_nIndexOutOfRange1 = 0;
+int g_nIndexOutOfRange2 = 0;
+int g_nMaxIndexRange1 = 0;
+int g_nMaxIndexRange2 = 0;
+
+RVariable* CVariableList::ms_freeEntries = nullptr;
+
+namespace {
+
+void ReportOutOfRange(int row, int column, int rowCount, int rowLength)
+{
+    g_fIndexOutOfRange = true;
+    g_nIndexOutOfRange1 = row;
+    g_nIndexOutOfRange2 = column;
+    g_nMaxIndexRange1 = rowCount;
+    g_nMaxIndexRange2 = rowLength;
+}
+
+void FreeItems(RValue* items, int length)
+{
+    for (int i = 0; i < length; ++i) items[i].Free();
+}
+
+}  // namespace
+
+// ---- records -------------------------------------------------------------
+
+void FreeVariableArray(RVariable* var)
+{
+    for (int r = 0; r < var->m_rowCount; ++r) {
+        RArrayRow& row = var->m_pRows[r];
+        FreeItems(row.items, row.length);
+        MemoryManager::Free(row.items);
+    }
+    MemoryManager::Free(var->m_pRows);
+    var->m_rowCount = 0;
+    var->m_pRows = nullptr;
+}
+
+void RVariable::Assign(const RVariable& other)
+{
+    m_pNext = nullptr;
+    m_pNextAll = nullptr;
+    m_id = other.m_id;
+    GetVariable(&m_value, &other.m_value);
+    m_rowCount = other.m_rowCount;
+    m_pRows = nullptr;
+    if (m_rowCount == 0) return;
+    m_pRows = static_cast<RArrayRow*>(
+        MemoryManager::Alloc(sizeof(RArrayRow) * m_rowCount, __FILE__, __LINE__, true));
+    for (int r = 0; r < m_rowCount; ++r) {
+        const RArrayRow& src = other.m_pRows[r];
+        RArrayRow& dst = m_pRows[r];
+        dst.length = src.length;
+        dst.items = nullptr;
+        if (src.length == 0) continue;
+        dst.items = static_cast<RValue*>(
+            MemoryManager::Alloc(sizeof(RValue) * src.length, __FILE__, __LINE__, false));
+        for (int i = 0; i < src.length; ++i) GetVariable(&dst.items[i], &src.items[i]);
+    }
+}
+
+RVariable* CVariableList::Alloc(int id)
+{
+    RVariable* var = ms_freeEntries;
+    if (var)
+        ms_freeEntries = var->m_pNextAll;
+    else
+        var = static_cast<RVariable*>(MemoryManager::Alloc(sizeof(RVariable), __FILE__, __LINE__, true));
+    var->m_pNext = nullptr;
+    var->m_pNextAll = nullptr;
+    var->m_id = id;
+    var->m_rowCount = 0;
+    var->m_pRows = nullptr;
+    var->m_value = RValue();
+    return var;
+}
+
+void CVariableList::Free(RVariable* var)
+{
+    FreeVariableArray(var);
+    var->m_pNext = nullptr;
+    var->m_pNextAll = ms_freeEntries;
+    ms_freeEntries = var;
+}
+
+// ---- the list ------------------------------------------------------------
+
+CVariableList::~CVariableList()
+{
+    Clear();
+}
+
+void CVariableList::Clear()
+{
+    RVariable* var = m_pHead;
+    while (var) {
+        RVariable* next = var->m_pNextAll;
+        var->m_value.Free();
+        Free(var);
+        var = next;
+    }
+    for (RVariable*& b : m_buckets) b = nullptr;
+    m_pHead = nullptr;
+    m_count = 0;
+}
+
+void CVariableList::Add(RVariable* var)
+{
+    RVariable*& bucket = m_buckets[var->m_id & (BUCKETS - 1)];
+    var->m_pNext = bucket;
+    bucket = var;
+    var->m_pNextAll = m_pHead;
+    m_pHead = var;
+    ++m_count;
+}
+
+void CVariableList::Init(int id)
+{
+    if (!Find(id)) Add(Alloc(id));
+}
+
+void CVariableList::SetVar(int id, int index, const RValue* value)
+{
+    g_fIndexOutOfRange = false;
+    RVariable* var = Find(id);
+    if (!var) {
+        var = Alloc(id);
+        Add(var);
+    }
+    if (index == 0) {
+        var->m_value.CopyFrom(*value);
+        return;
+    }
+    int row = index / ARRAY_ROW_SPAN;
+    int column = index - row * ARRAY_ROW_SPAN;
+    if (row >= var->m_rowCount) {
+        MemoryManager::SetLength(&var->m_pRows, sizeof(RArrayRow) * (row + 1), __FILE__, __LINE__);
+        var->m_rowCount = row + 1;
+    }
+    if (column < 0 || index < -(ARRAY_ROW_SPAN - 1)) {
+        int length = row >= 0 ? var->m_pRows[row].length : -1;
+        ReportOutOfRange(row, column, var->m_rowCount, length);
+        return;
+    }
+    RArrayRow& r = var->m_pRows[row];
+    if (column >= r.length) {
+        MemoryManager::SetLength(&r.items, sizeof(RValue) * (column + 1), __FILE__, __LINE__);
+        r.length = column + 1;
+    }
+    r.items[column].CopyFrom(*value);
+}
+
+bool CVariableList::GetVar(int id, int index, RValue* out)
+{
+    g_fIndexOutOfRange = false;
+    RVariable* var = Find(id);
+    if (!var) {
+        out->kind = VALUE_REAL;
+        if (option_variableerrors) {
+            out->real = 12345678.9;
+            return false;
+        }
+        out->real = 0.0;
+        return true;
+    }
+    if (index == 0) {
+        GetVariable(out, &var->m_value);
+        return true;
+    }
+    int row = index / ARRAY_ROW_SPAN;
+    int column = index - row * ARRAY_ROW_SPAN;
+    if (index < -(ARRAY_ROW_SPAN - 1) || row >= var->m_rowCount) {
+        ReportOutOfRange(row, column, var->m_rowCount, -1);
+        *out = RValue();
+        return false;
+    }
+    const RArrayRow& r = var->m_pRows[row];
+    if (column < 0 || column >= r.length) {
+        ReportOutOfRange(row, column, var->m_rowCount, r.length);
+        *out = RValue();
+        return false;
+    }
+    GetVariable(out, &r.items[column]);
+    return true;
+}
+
+void CVariableList::Assign(const CVariableList* other)
+{
+    Clear();
+    for (RVariable* src : *other) {
+        RVariable* var = Alloc(src->m_id);
+        var->Assign(*src);
+        Add(var);
+    }
+}
+
+void FreeRange(CVariableList& list)
+{
+    for (RVariable* var = list.Head(); var; var = var->m_pNextAll) {
+        var->m_value.Free();
+        FreeVariableArray(var);
+    }
+}
+
+// ---- iteration -----------------------------------------------------------
+
+CVariableList::const_iterator::const_iterator(const CVariableList* list, int bucket)
+    : m_pList(list), m_pCurrent(nullptr), m_bucket(bucket)
+{
+    SkipEmpty();
+}
+
+void CVariableList::const_iterator::SkipEmpty()
+{
+    while (!m_pCurrent && m_bucket < BUCKETS) {
+        m_pCurrent = m_pList->m_buckets[m_bucket];
+        if (!m_pCurrent) ++m_bucket;
+    }
+}
+
+CVariableList::const_iterator& CVariableList::const_iterator::operator++()
+{
+    m_pCurrent = m_pCurrent->m_pNext;
+    if (!m_pCurrent) {
+        ++m_bucket;
+        SkipEmpty();
+    }
+    return *this;
+}
+
+// ---- save record ---------------------------------------------------------
+
+namespace {
+
+void WriteInt(IBuffer* buffer, int value)
+{
+    buffer->m_Temp.SetReal(value);
+    buffer->Write(eBuffer_S32, &buffer->m_Temp);
+}
+
+// A count or length read from a save, refused when negative or larger than
+// the rest of the buffer can hold at minRecordSize bytes an item.
+bool ReadCount(IBuffer* buffer, int minRecordSize, int* count)
+{
+    if (buffer->Remaining() < 4) return false;
+    buffer->Read(eBuffer_S32, &buffer->m_Temp);
+    int n = static_cast<int>(buffer->m_Temp.real);
+    if (n < 0 || n > buffer->Remaining() / minRecordSize) return false;
+    *count = n;
+    return true;
+}
+
+// Smallest saved value: kind, real and an empty text.
+constexpr int kMinValueRecord = 4 + 8 + 1;
+// Smallest saved variable: an empty name, its value and a row count.
+constexpr int kMinVariableRecord = 1 + kMinValueRecord + 4;
+
+// Reads one saved variable's value and rows into var, or skips them when var is null.
+bool ReadVariableBody(IBuffer* buffer, RVariable* var)
+{
+    RValue scalar;
+    if (!scalar.DeSerialise(buffer)) return false;
+    if (var)
+        var->m_value = scalar;
+    else
+        scalar.Free();
+    int rows;
+    if (!ReadCount(buffer, 4, &rows)) return false;
+    if (var && rows > 0) {
+        var->m_pRows = static_cast<RArrayRow*>(
+            MemoryManager::Alloc(sizeof(RArrayRow) * rows, __FILE__, __LINE__, true));
+        var->m_rowCount = rows;
+    }
+    for (int r = 0; r < rows; ++r) {
+        int length;
+        if (!ReadCount(buffer, kMinValueRecord, &length)) return false;
+        RValue* items = nullptr;
+        if (var && length > 0) {
+            items = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * length, __FILE__, __LINE__, true));
+            var->m_pRows[r].items = items;
+            var->m_pRows[r].length = length;
+        }
+        for (int i = 0; i < length; ++i) {
+            RValue item;
+            if (!item.DeSerialise(buffer)) return false;
+            if (items)
+                items[i] = item;
+            else
+                item.Free();
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void CVariableList::Serialise(IBuffer* buffer) const
+{
+    WriteInt(buffer, m_count);
+    for (RVariable* var : *this) {
+        buffer->Write(Code_Variable_Find_Name(var->m_id));
+        var->m_value.Serialise(buffer);
+        WriteInt(buffer, var->m_rowCount);
+        for (int r = 0; r < var->m_rowCount; ++r) {
+            const RArrayRow& row = var->m_pRows[r];
+            WriteInt(buffer, row.length);
+            for (int i = 0; i < row.length; ++i) row.items[i].Serialise(buffer);
+        }
+    }
+}
+
+bool CVariableList::DeSerialise(IBuffer* buffer)
+{
+    Clear();
+    int count;
+    bool ok = ReadCount(buffer, kMinVariableRecord, &count);
+    for (int n = 0; ok && n < count; ++n) {
+        if (buffer->Remaining() < kMinVariableRecord) {
+            ok = false;
+            break;
+        }
+        char* name = buffer->ReadString();
+        int id = name ? Variable_FindNameNoAlloc(name) : -1;
+        RVariable* var = nullptr;
+        if (id < 0)
+            dbg_csol->Output("WARNING: Load game failed to find variable \"%s\"\n", name ? name : "");
+        else
+            var = Alloc(id);
+        MemoryManager::Free(name);
+        ok = ReadVariableBody(buffer, var);
+        if (var) Add(var);  // linked even when cut short, so that Clear releases it
+    }
+    if (!ok) {
+        Clear();
+        dbg_csol->Output("ERROR: Load game failed: the saved variable list is damaged\n");
+    }
+    return ok;
+}
+
+// ---- text dump -----------------------------------------------------------
+
+void OutputValue(tagIConsole* console, const RValue* value)
+{
+    if (value->kind == VALUE_STRING) {
+        const char* text = value->GetString();
+        console->Output("\"%s\"", text ? text : "");
+    } else if (value->kind == VALUE_REAL) {
+        double v = value->real;
+        double r = std::nearbyint(v);
+        if (r == v && std::fabs(r) < 2147483648.0)
+            console->Output("%d", static_cast<int>(r));
+        else
+            console->Output("%f", v);
+    }
+}
+
+void OutputVariable(tagIConsole* console, const RVariable* var)
+{
+    const char* name = Code_Variable_Find_Name(var->m_id);
+    if (var->m_rowCount == 0) {
+        console->Output("%s(%d) = ", name, var->m_id);
+        OutputValue(console, &var->m_value);
+        console->Output("\n");
+        return;
+    }
+    constexpr int kShown = 30;
+    console->Output("%s(%d) = { ", name, var->m_id);
+    for (int r = 0; r < var->m_rowCount && r < kShown; ++r) {
+        const RArrayRow& row = var->m_pRows[r];
+        console->Output("{ ");
+        for (int i = 0; i < row.length && i < kShown; ++i) {
+            if (i > 0) console->Output(" ,");
+            OutputValue(console, r == 0 && i == 0 ? &var->m_value : &row.items[i]);
+        }
+        if (row.length > kShown) console->Output(" ... ");
+        console->Output("},  ");
+    }
+    if (var->m_rowCount > kShown) console->Output(" ... ");
+    console->Output(" }");
+    console->Output("\n");
+}
+
+void CVariableList::Dump(tagIConsole& console) const
+{
+    for (RVariable* var : *this) OutputVariable(&console, var);
+}

@@ -1,0 +1,121 @@
+// Variable lists: the named variables of an instance, of the global scope or
+// of one running block, looked up by variable id, each with a scalar value and
+// an optional ragged array of one or two dimensions.
+#pragma once
+
+#include <cstdint>
+
+#include "script/rvalue.h"
+
+class IBuffer;
+class tagIConsole;
+
+// One row of an array.
+struct RArrayRow {
+    int32_t length;  // number of items
+    RValue* items;   // managed block of length values, null when length is 0
+};
+
+struct RVariable {
+    RVariable* m_pNext;     // next variable of the same bucket
+    RVariable* m_pNextAll;  // next variable of the list; in a free record, the next free one
+    RValue m_value;         // the scalar, which is also element [0, 0]
+    int32_t m_id;
+    int32_t m_rowCount;     // 0 = no array
+    RArrayRow* m_pRows;     // managed block of m_rowCount rows
+
+    // Deep copy of a whole variable into this record (links cleared).
+    void Assign(const RVariable& other);
+};
+
+// Arrays are addressed by one index: row * ARRAY_ROW_SPAN + column; index 0 is the scalar.
+constexpr int ARRAY_ROW_SPAN = 32000;
+
+// The report of the last refused array access, read by the interpreter to word its error.
+extern bool g_fIndexOutOfRange;
+extern int g_nIndexOutOfRange1;  // refused row
+extern int g_nIndexOutOfRange2;  // refused column
+extern int g_nMaxIndexRange1;    // the variable's row count
+extern int g_nMaxIndexRange2;    // the addressed row's length, -1 when there is no such row
+
+class CVariableList {
+public:
+    static constexpr int BUCKETS = 64;
+
+    CVariableList() = default;
+    virtual ~CVariableList();
+    CVariableList(const CVariableList&) = delete;
+    CVariableList& operator=(const CVariableList&) = delete;
+
+    // The process-wide pool of records shared by all lists.
+    static RVariable* Alloc(int id);
+    static void Free(RVariable* var);
+
+    void Clear();
+    // Makes sure the variable exists (a new one holds the real 0).
+    void Init(int id);
+    // Links a prepared record; does not look for an existing one of the same id.
+    void Add(RVariable* var);
+    bool Exists(int id) const { return Find(id) != nullptr; }
+    RVariable* Find(int id) const
+    {
+        for (RVariable* v = m_buckets[id & (BUCKETS - 1)]; v; v = v->m_pNext)
+            if (v->m_id == id) return v;
+        return nullptr;
+    }
+
+    // Stores a copy of the value at the array index; a write always creates
+    // its variable, even when the index is then refused (g_fIndexOutOfRange).
+    void SetVar(int id, int index, const RValue* value);
+    // Copies the value at the array index into out without releasing what out
+    // held. False for a refused index, and for an absent variable when
+    // option_variableerrors is set.
+    bool GetVar(int id, int index, RValue* out);
+
+    // Clears this list, then adds deep copies of the other's variables.
+    void Assign(const CVariableList* other);
+
+    void Serialise(IBuffer* buffer) const;
+    // Replaces the contents by the saved list. Variables are matched by name;
+    // an unknown name is skipped with a warning. A damaged record (a count or
+    // length that the buffer cannot hold, a record cut short) is refused: the
+    // list is left empty, an error line printed, and the result is false.
+    bool DeSerialise(IBuffer* buffer);
+    void Dump(tagIConsole& console) const;
+
+    int Count() const { return m_count; }
+    RVariable* Head() const { return m_pHead; }
+
+    // Iteration order: bucket 0 to 63, within a bucket newest first.
+    class const_iterator {
+    public:
+        const_iterator(const CVariableList* list, int bucket);
+        RVariable* operator*() const { return m_pCurrent; }
+        const_iterator& operator++();
+        bool operator!=(const const_iterator& o) const { return m_pCurrent != o.m_pCurrent; }
+        bool operator==(const const_iterator& o) const { return m_pCurrent == o.m_pCurrent; }
+
+    private:
+        void SkipEmpty();
+        const CVariableList* m_pList;
+        RVariable* m_pCurrent;
+        int m_bucket;
+    };
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, BUCKETS); }
+
+    static RVariable* ms_freeEntries;
+
+private:
+    RVariable* m_buckets[BUCKETS] = {};
+    RVariable* m_pHead = nullptr;
+    int32_t m_count = 0;
+};
+
+// Frees the strings and arrays of every variable without releasing the records.
+void FreeRange(CVariableList& list);
+// Frees the rows of a variable's array (and their strings); the row count becomes 0.
+void FreeVariableArray(RVariable* var);
+// The pieces of CVariableList::Dump.
+void OutputValue(tagIConsole* console, const RValue* value);
+void OutputVariable(tagIConsole* console, const RVariable* var);

@@ -1,0 +1,278 @@
+// Built-in variable slots, user-variable names, the global scope with its
+// globalvar flags and its save record, and variable access by selector.
+#include "script/variable_registry.h"
+
+#include <cstring>
+
+#include "foundation/console.h"
+#include "foundation/memory_manager.h"
+#include "library/buffer.h"
+#include "runtime/instance.h"
+#include "runtime/instance_lists.h"
+#include "script/variable_list.h"
+#include "shell/message.h"
+
+RBuiltinVariable builtin_variables[MAX_BUILTIN_VARIABLES];
+int builtin_numb = 0;
+char** VarNames = nullptr;
+int VarNumb = 0;
+CVariableList* Variable_Global = nullptr;
+GlobalDeclFlags globdecl = {0, nullptr};
+
+namespace {
+
+char* CopyText(const char* text)
+{
+    size_t n = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(MemoryManager::Alloc(n, __FILE__, __LINE__, false));
+    std::memcpy(copy, text, n);
+    return copy;
+}
+
+void ResizeFlags(int length)
+{
+    MemoryManager::SetLength(&globdecl.data, static_cast<size_t>(length), __FILE__, __LINE__);
+    globdecl.length = length;
+}
+
+// An instance that selector access may read or write.
+bool Addressable(const CInstance* inst)
+{
+    return !inst->i_marked && !inst->i_deactivated;
+}
+
+}  // namespace
+
+// ---- built-in variables ---------------------------------------------------
+
+void Variable_BuiltIn_Add(const char* name, TGetVarRoutine getter, TSetVarRoutine setter, bool assignable)
+{
+    if (builtin_numb >= MAX_BUILTIN_VARIABLES) {
+        ShowMessage("INTERNAL ERROR: Adding too many variables");
+        return;
+    }
+    RBuiltinVariable& slot = builtin_variables[builtin_numb++];
+    MemoryManager::Free(slot.name);
+    slot.name = CopyText(name);
+    slot.f_getroutine = getter;
+    slot.f_setroutine = setter;
+    slot.f_canset = assignable;
+}
+
+int Variable_BuiltIn_Find(const char* name)
+{
+    for (int i = 0; i < builtin_numb; ++i)
+        if (std::strcmp(builtin_variables[i].name, name) == 0) return i;
+    return -1;
+}
+
+const char* Variable_BuiltIn_Find_Name(int slot)
+{
+    if (slot < 0 || slot >= builtin_numb) return "<unknown built-in variable>";
+    return builtin_variables[slot].name;
+}
+
+// ---- user variable names --------------------------------------------------
+
+int Variable_FindNameNoAlloc(const char* name)
+{
+    for (int i = 0; i < VarNumb; ++i)
+        if (std::strcmp(VarNames[i], name) == 0) return USER_VARIABLE_BASE + i;
+    return -1;
+}
+
+int Variable_FindName(const char* name)
+{
+    int id = Variable_FindNameNoAlloc(name);
+    if (id >= 0) return id;
+    MemoryManager::SetLength(&VarNames, sizeof(char*) * (VarNumb + 1), __FILE__, __LINE__);
+    VarNames[VarNumb] = CopyText(name);
+    return USER_VARIABLE_BASE + VarNumb++;
+}
+
+const char* Variable_GetName(int id)
+{
+    int n = id - USER_VARIABLE_BASE;
+    if (n < 0 || n >= VarNumb) return "<unknown variable>";
+    return VarNames[n];
+}
+
+int Code_Variable_Find(const char* name)
+{
+    int slot = Variable_BuiltIn_Find(name);
+    return slot >= 0 ? slot : Variable_FindName(name);
+}
+
+const char* Code_Variable_Find_Name(int id)
+{
+    return id < USER_VARIABLE_BASE ? Variable_BuiltIn_Find_Name(id) : Variable_GetName(id);
+}
+
+void FINALIZE_Code_Variable()
+{
+}
+
+// ---- access by instance ---------------------------------------------------
+
+bool Variable_GetValue_Direct(CInstance* inst, int id, int index, RValue* out)
+{
+    if (id >= BUILTIN_VARIABLE_LIMIT) return inst->m_pVariables->GetVar(id, index, out);
+    if (id < 0 || id >= builtin_numb || !builtin_variables[id].f_getroutine) return false;
+    return builtin_variables[id].f_getroutine(inst, index, out);
+}
+
+bool Variable_SetValue_Direct(CInstance* inst, int id, int index, RValue* value)
+{
+    if (id >= BUILTIN_VARIABLE_LIMIT) {
+        inst->m_pVariables->SetVar(id, index, value);
+        return true;
+    }
+    if (id < 0 || id >= builtin_numb) return false;
+    const RBuiltinVariable& slot = builtin_variables[id];
+    if (!slot.f_canset || !slot.f_setroutine) return false;
+    return slot.f_setroutine(inst, index, value);
+}
+
+bool Variable_GetValue(int selector, int id, int index, RValue* out)
+{
+    if (selector == INSTANCE_ALL) {
+        for (CInstance* inst : g_RoomActiveInstances)
+            if (Addressable(inst)) return Variable_GetValue_Direct(inst, id, index, out);
+        return false;
+    }
+    if (selector >= 0 && selector < INSTANCE_ID_BASE) {
+        std::vector<CInstance*>* list = Object_InstanceList(selector);
+        if (!list) return false;
+        for (CInstance* inst : *list)
+            if (Addressable(inst)) return Variable_GetValue_Direct(inst, id, index, out);
+        for (CInstance* inst : g_InstanceChangeArray)
+            if (inst->i_objectindex == selector && Addressable(inst))
+                return Variable_GetValue_Direct(inst, id, index, out);
+        return false;
+    }
+    if (selector >= INSTANCE_ID_BASE) {
+        CInstance* inst = Instance_Find(selector);
+        if (!inst || inst->i_marked) return false;
+        return Variable_GetValue_Direct(inst, id, index, out);
+    }
+    return false;
+}
+
+bool Variable_SetValue(int selector, int id, int index, RValue* value)
+{
+    if (selector == INSTANCE_ALL) {
+        bool result = true;
+        for (CInstance* inst : g_RoomActiveInstances)
+            if (Addressable(inst)) result = Variable_SetValue_Direct(inst, id, index, value);
+        return result;
+    }
+    if (selector >= 0 && selector < INSTANCE_ID_BASE) {
+        std::vector<CInstance*>* list = Object_InstanceList(selector);
+        if (!list) return true;
+        bool result = true;
+        for (CInstance* inst : *list)
+            if (Addressable(inst)) result = Variable_SetValue_Direct(inst, id, index, value);
+        for (CInstance* inst : g_InstanceChangeArray)
+            if (inst->i_objectindex == selector && Addressable(inst))
+                result = Variable_SetValue_Direct(inst, id, index, value);
+        return result;
+    }
+    if (selector >= INSTANCE_ID_BASE) {
+        CInstance* inst = Instance_Find(selector);
+        if (!inst || inst->i_marked) return true;
+        return Variable_SetValue_Direct(inst, id, index, value);
+    }
+    return false;
+}
+
+// ---- global scope ---------------------------------------------------------
+
+void Variable_Global_Init()
+{
+    delete Variable_Global;
+    Variable_Global = new CVariableList();
+    MemoryManager::Free(globdecl.data);
+    globdecl.data = nullptr;
+    globdecl.length = 0;
+    ResizeFlags(10000);
+}
+
+void Variable_Global_Declare(int id)
+{
+    if (id < USER_VARIABLE_BASE) return;
+    int flag = id - USER_VARIABLE_BASE;
+    int length = globdecl.length;
+    while (flag >= length) length += 1000;
+    if (length != globdecl.length) ResizeFlags(length);
+    globdecl.data[flag] = true;
+    if (!Variable_Global) Variable_Global = new CVariableList();
+    Variable_Global->Init(id);
+}
+
+bool Variable_Global_Declared(int id)
+{
+    int flag = id - USER_VARIABLE_BASE;
+    return flag >= 0 && flag < globdecl.length && globdecl.data[flag];
+}
+
+bool Variable_Global_SetVar(int id, int index, RValue* value)
+{
+    Variable_Global->SetVar(id, index, value);
+    return true;
+}
+
+bool Variable_Global_GetVar(int id, int index, RValue* out)
+{
+    return Variable_Global->GetVar(id, index, out);
+}
+
+void Variable_Global_Serialise(IBuffer* buffer)
+{
+    Variable_Global->Serialise(buffer);
+    RValue& temp = buffer->m_Temp;
+    temp.SetReal(globdecl.length);
+    buffer->Write(eBuffer_S32, &temp);
+    for (int i = 0; i < globdecl.length; ++i) {
+        temp.SetReal(globdecl.data[i] ? 1 : 0);
+        buffer->Write(eBuffer_S32, &temp);
+    }
+}
+
+bool Variable_Global_DeSerialise(IBuffer* buffer)
+{
+    if (!Variable_Global) Variable_Global = new CVariableList();
+    if (!Variable_Global->DeSerialise(buffer)) return false;
+    RValue& temp = buffer->m_Temp;
+    int count = -1;
+    if (buffer->Remaining() >= 4) {
+        buffer->Read(eBuffer_S32, &temp);
+        count = static_cast<int>(temp.real);
+    }
+    if (count < 0 || count > buffer->Remaining() / 4) {
+        dbg_csol->Output("ERROR: Load game failed: the saved globalvar flags are damaged\n");
+        return false;
+    }
+    MemoryManager::Free(globdecl.data);
+    globdecl.data = nullptr;
+    globdecl.length = 0;
+    ResizeFlags(count);
+    for (int i = 0; i < count; ++i) {
+        buffer->Read(eBuffer_S32, &temp);
+        globdecl.data[i] = temp.real != 0;
+    }
+    return true;
+}
+
+void FINALIZE_Variable_Main()
+{
+    for (RBuiltinVariable& slot : builtin_variables) {
+        MemoryManager::Free(slot.name);
+        slot = RBuiltinVariable{};
+    }
+    builtin_numb = 0;
+    delete Variable_Global;
+    Variable_Global = nullptr;
+    MemoryManager::Free(globdecl.data);
+    globdecl.data = nullptr;
+    globdecl.length = 0;
+}

@@ -1,0 +1,72 @@
+// The variable registries: built-in variables (getter and setter pairs in 500
+// slots), user-variable names (ids from 100000 in order of first use), the
+// global scope with its globalvar flags, and variable access by instance selector.
+#pragma once
+
+#include "script/rvalue.h"
+
+class CInstance;
+class CVariableList;
+class IBuffer;
+
+typedef bool (*TGetVarRoutine)(CInstance* inst, int arrayIndex, RValue* out);
+typedef bool (*TSetVarRoutine)(CInstance* inst, int arrayIndex, RValue* value);
+
+constexpr int MAX_BUILTIN_VARIABLES = 500;
+constexpr int USER_VARIABLE_BASE = 100000;
+// Ids below this are built-in variable slots.
+constexpr int BUILTIN_VARIABLE_LIMIT = 10000;
+
+struct RBuiltinVariable {
+    char* name;  // managed text
+    TGetVarRoutine f_getroutine;
+    TSetVarRoutine f_setroutine;
+    bool f_canset;
+};
+
+extern RBuiltinVariable builtin_variables[MAX_BUILTIN_VARIABLES];
+extern int builtin_numb;
+extern char** VarNames;
+extern int VarNumb;
+
+// ---- built-in variables ---------------------------------------------------
+// Refused with "INTERNAL ERROR: Adding too many variables" past 500 slots.
+void Variable_BuiltIn_Add(const char* name, TGetVarRoutine getter, TSetVarRoutine setter, bool assignable);
+int Variable_BuiltIn_Find(const char* name);
+const char* Variable_BuiltIn_Find_Name(int slot);
+
+// ---- user variable names --------------------------------------------------
+// 100000 + the position of the name, appending it on first use.
+int Variable_FindName(const char* name);
+int Variable_FindNameNoAlloc(const char* name);
+const char* Variable_GetName(int id);
+// A built-in variable's slot, else the user variable id (added on first use).
+int Code_Variable_Find(const char* name);
+const char* Code_Variable_Find_Name(int id);
+void FINALIZE_Code_Variable();
+
+// ---- access by instance ---------------------------------------------------
+bool Variable_GetValue_Direct(CInstance* inst, int id, int index, RValue* out);
+bool Variable_SetValue_Direct(CInstance* inst, int id, int index, RValue* value);
+// Selectors: -3 all, 0..99999 an object index, 100000 and up an instance id.
+bool Variable_GetValue(int selector, int id, int index, RValue* out);
+bool Variable_SetValue(int selector, int id, int index, RValue* value);
+
+// ---- global scope ---------------------------------------------------------
+extern CVariableList* Variable_Global;
+// Flag n is set when user variable 100000 + n was declared by globalvar.
+struct GlobalDeclFlags {
+    int length;
+    bool* data;  // managed block
+};
+extern GlobalDeclFlags globdecl;
+
+void Variable_Global_Init();
+void Variable_Global_Declare(int id);
+bool Variable_Global_Declared(int id);
+bool Variable_Global_SetVar(int id, int index, RValue* value);
+bool Variable_Global_GetVar(int id, int index, RValue* out);
+void Variable_Global_Serialise(IBuffer* buffer);
+// False (with an error line) when the saved scope is damaged.
+bool Variable_Global_DeSerialise(IBuffer* buffer);
+void FINALIZE_Variable_Main();
