@@ -1,0 +1,181 @@
+// Variable lists: lookup by id, array addressing and its out-of-range report,
+// deep copies, iteration order and the text dump.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gamedata/options.h"
+#include "script/variable_list.h"
+#include "script/variable_registry.h"
+
+namespace {
+
+constexpr int kId = 100000;
+
+RValue Real(double v)
+{
+    return RValue(v);
+}
+
+struct OutOfRange {
+    int row, column, rowCount, rowLength;
+};
+
+void ExpectReport(const OutOfRange& expected)
+{
+    EXPECT_TRUE(g_fIndexOutOfRange);
+    EXPECT_EQ(g_nIndexOutOfRange1, expected.row);
+    EXPECT_EQ(g_nIndexOutOfRange2, expected.column);
+    EXPECT_EQ(g_nMaxIndexRange1, expected.rowCount);
+    EXPECT_EQ(g_nMaxIndexRange2, expected.rowLength);
+}
+
+}  // namespace
+
+TEST(VariableList, ScalarIsElementZero)
+{
+    CVariableList list;
+    RValue v = Real(7);
+    list.SetVar(kId, 0, &v);
+    RValue out;
+    EXPECT_TRUE(list.GetVar(kId, 0, &out));
+    EXPECT_EQ(out.real, 7);
+    EXPECT_FALSE(g_fIndexOutOfRange);
+    EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(VariableList, ArrayWriteGrowsExactlyAndReportsRefusedReads)
+{
+    CVariableList list;
+    RValue three = Real(3);
+    list.SetVar(kId, 3, &three);
+    RVariable* var = list.Find(kId);
+    ASSERT_NE(var, nullptr);
+    EXPECT_EQ(var->m_rowCount, 1);
+    EXPECT_EQ(var->m_pRows[0].length, 4);
+
+    RValue out;
+    EXPECT_TRUE(list.GetVar(kId, 0, &out));
+    EXPECT_EQ(out.real, 0) << "the scalar of a fresh array variable is 0";
+    EXPECT_TRUE(list.GetVar(kId, 3, &out));
+    EXPECT_EQ(out.real, 3);
+    EXPECT_FALSE(list.GetVar(kId, 4, &out));
+    EXPECT_EQ(out.kind, VALUE_REAL);
+    ExpectReport({0, 4, 1, 4});
+
+    list.SetVar(kId, 64000, &three);  // row 2, column 0
+    EXPECT_EQ(var->m_rowCount, 3);
+    EXPECT_EQ(var->m_pRows[1].length, 0);
+    EXPECT_EQ(var->m_pRows[2].length, 1);
+    EXPECT_TRUE(list.GetVar(kId, 64000, &out));
+    EXPECT_EQ(out.real, 3);
+    EXPECT_FALSE(list.GetVar(kId, 32000, &out));
+    ExpectReport({1, 0, 3, 0});
+    EXPECT_FALSE(list.GetVar(kId, 96000, &out));
+    ExpectReport({3, 0, 3, -1});
+}
+
+TEST(VariableList, NegativeIndexes)
+{
+    CVariableList list;
+    RValue v = Real(1);
+    list.SetVar(kId, 0, &v);
+    RValue out;
+    EXPECT_FALSE(list.GetVar(kId, -1, &out));
+    ExpectReport({0, -1, 0, -1});
+
+    list.SetVar(kId, -1, &v);
+    ExpectReport({0, -1, 1, 0});
+    EXPECT_EQ(list.Find(kId)->m_rowCount, 1) << "a refused write still adds the empty row";
+
+    EXPECT_FALSE(list.GetVar(kId, -32000, &out));
+    ExpectReport({-1, 0, 1, -1});
+    list.SetVar(kId, -32000, &v);
+    ExpectReport({-1, 0, 1, -1});
+    EXPECT_EQ(list.Find(kId)->m_rowCount, 1);
+
+    // A refused write still creates its variable.
+    list.SetVar(kId + 1, -1, &v);
+    EXPECT_TRUE(list.Exists(kId + 1));
+}
+
+TEST(VariableList, AbsentVariableFollowsTheOption)
+{
+    CVariableList list;
+    RValue out;
+    EXPECT_TRUE(list.GetVar(kId, 0, &out));
+    EXPECT_EQ(out.real, 0);
+    option_variableerrors = true;
+    EXPECT_FALSE(list.GetVar(kId, 0, &out));
+    EXPECT_EQ(out.real, 12345678.9);
+    option_variableerrors = false;
+}
+
+TEST(VariableList, StoredStringsAreIndependentCopies)
+{
+    CVariableList list;
+    RValue s = RValue::String("abc");
+    list.SetVar(kId, 0, &s);
+    list.SetVar(kId, 5, &s);
+    s.SetString("changed");
+    RValue a, b;
+    list.GetVar(kId, 0, &a);
+    list.GetVar(kId, 5, &b);
+    EXPECT_STREQ(a.GetString(), "abc");
+    EXPECT_STREQ(b.GetString(), "abc");
+    // Overwriting a stored string releases it (ASan's leak check sees the rest).
+    RValue r = Real(2);
+    list.SetVar(kId, 0, &r);
+    list.SetVar(kId, 5, &r);
+    a.Free();
+    b.Free();
+    s.Free();
+}
+
+TEST(VariableList, AssignMakesDeepCopies)
+{
+    CVariableList source;
+    RValue s = RValue::String("x");
+    source.SetVar(kId, 0, &s);
+    source.SetVar(kId, 32001, &s);
+    source.SetVar(kId + 64, 0, &s);
+    CVariableList copy;
+    RValue junk = Real(9);
+    copy.SetVar(kId + 5, 0, &junk);
+    copy.Assign(&source);
+    source.Clear();
+    EXPECT_EQ(copy.Count(), 2);
+    EXPECT_FALSE(copy.Exists(kId + 5));
+    RValue out;
+    EXPECT_TRUE(copy.GetVar(kId, 32001, &out));
+    EXPECT_STREQ(out.GetString(), "x");
+    out.Free();
+    s.Free();
+}
+
+TEST(VariableList, IterationIsByBucketThenNewestFirst)
+{
+    CVariableList list;
+    RValue v;
+    for (int id : {100065, 100001, 100000, 100064, 100129})
+        list.SetVar(id, 0, &v);
+    std::vector<int> order;
+    for (RVariable* var : list) order.push_back(var->m_id);
+    // 100000 & 63 = 32, 100064 & 63 = 32 (96 & 63), 100001 -> 33, 100065 -> 33, 100129 -> 33
+    EXPECT_EQ(order, (std::vector<int>{100064, 100000, 100129, 100001, 100065}));
+}
+
+TEST(VariableList, RecordsAreRecycled)
+{
+    RVariable* first;
+    {
+        CVariableList list;
+        RValue v;
+        list.SetVar(kId, 0, &v);
+        first = list.Find(kId);
+    }
+    CVariableList other;
+    RValue v;
+    other.SetVar(kId + 7, 0, &v);
+    EXPECT_EQ(other.Find(kId + 7), first) << "released records are reused first";
+}
