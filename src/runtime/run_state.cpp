@@ -6,3 +6,5 @@ int New_Room = ROOM_CHANGE_NONE;
 void Terminate()
 {
 }
+
+bool g_SteamWorkshop = false;

@@ -9,3 +9,7 @@ extern int New_Room;
 
 // Platform hook called when the game aborts; empty on this platform.
 void Terminate();
+
+// Set by "-steam" before start-up: the workshop build leaves out the
+// external-call constants and built-ins.
+extern bool g_SteamWorkshop;

@@ -1,0 +1,43 @@
+// The constant table of the script engine: the built-in constants entered at
+// start-up, extension and user constants entered while the game is prepared,
+// and the name lookup that tries the game's resource names first.
+#pragma once
+
+#include "script/rvalue.h"
+
+extern char** const_names;    // managed texts
+extern RValue* const_values;  // each owns its string
+extern int const_numb;
+
+// The built-in constants entered by INITIALIZE_Code_Constant before the
+// device and system constants: 358, or 356 under the workshop flag.
+constexpr int BUILTIN_CONSTANTS = 358;
+
+void AddConstant(const char* name, const RValue& value);
+void AddRealConstant(const char* name, double value);
+void AddStringConstant(const char* name, const char* text);
+// Not empty, an ASCII letter or '_' first, then letters, digits and '_'.
+bool CheckConstName(const char* name);
+// Evaluates a value text as an expression; false when it does not compile
+// (the value is then untouched). Each call advances the "Constant.%d" counter.
+bool ComputeConstValue(const char* text, RValue* value);
+// A user or extension constant; false (after a message) for an invalid name.
+bool Code_Constant_Add(const char* name, const char* valueText);
+// Defines every user constant of the game options; false at the first refused name.
+bool Code_Constant_Prepare();
+// A resource index by name (objects, sprites, sounds, audio, backgrounds,
+// paths, fonts, timelines, scripts, rooms), else the newest constant of that
+// name. On failure the value is left a real (a string it held is released).
+bool Code_Constant_Find(const char* name, RValue* value);
+// The newest constant whose name matches ignoring case; resources are not consulted.
+const RValue* Code_Constant_Find_IgnoreCase(const char* name);
+void INITIALIZE_Code_Constant();
+void FINALIZE_Code_Constant();
+
+// How value texts are evaluated: compile the text as an expression block
+// named name and run it with a temporary instance as self and other. The
+// code-block unit installs it; without it no value text evaluates.
+typedef bool (*ConstantEvaluator)(const char* text, const char* name, RValue* value);
+void Code_Constant_SetEvaluator(ConstantEvaluator evaluator);
+// The counter that numbers the evaluator's blocks.
+int Code_Constant_EvaluationCount();
