@@ -2,8 +2,11 @@
 // deep copies, iteration order and the text dump.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 
+#include "foundation/console.h"
 #include "gamedata/options.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
@@ -178,4 +181,58 @@ TEST(VariableList, RecordsAreRecycled)
     RValue v;
     other.SetVar(kId + 7, 0, &v);
     EXPECT_EQ(other.Find(kId + 7), first) << "released records are reused first";
+}
+
+namespace {
+
+class StringConsole : public tagIConsole {
+public:
+    int Create(const wchar_t*, bool) override { return 1; }
+    void Output(const char* format, ...) override
+    {
+        char piece[4096];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(piece, sizeof piece, format, args);
+        va_end(args);
+        text += piece;
+    }
+    std::string text;
+};
+
+}  // namespace
+
+TEST(VariableList, DumpFormats)
+{
+    int scalar = Variable_FindName("dump_scalar");
+    int big = Variable_FindName("dump_big");
+    CVariableList list;
+    RValue half(2.5), s = RValue::String("t");
+    list.SetVar(scalar, 0, &half);
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 40; ++c) {
+            RValue v(r * 100 + c);
+            list.SetVar(big, r * ARRAY_ROW_SPAN + c, &v);
+        }
+    StringConsole console;
+    OutputVariable(&console, list.Find(scalar));
+    EXPECT_EQ(console.text, "dump_scalar(" + std::to_string(scalar) + ") = 2.500000\n");
+
+    console.text.clear();
+    OutputVariable(&console, list.Find(big));
+    std::string expected = "dump_big(" + std::to_string(big) + ") = { ";
+    for (int r = 0; r < 30; ++r) {
+        expected += "{ ";
+        for (int c = 0; c < 30; ++c) expected += (c ? " ," : "") + std::to_string(r * 100 + c);
+        expected += " ... },  ";
+    }
+    expected += " ...  }\n";
+    EXPECT_EQ(console.text, expected);
+
+    console.text.clear();
+    OutputValue(&console, &s);
+    RValue whole(-3);
+    OutputValue(&console, &whole);
+    EXPECT_EQ(console.text, "\"t\"-3");
+    s.Free();
 }

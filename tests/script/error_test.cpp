@@ -1,0 +1,215 @@
+// Error reports: compile errors with line and position, run-time reports
+// byte for byte against fixture contexts (object, event, action, call chain),
+// the error window's layout and what ends the game.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/memory_manager.h"
+#include "gamedata/options.h"
+#include "gamedata/resource_lookup.h"
+#include "runtime/event_context.h"
+#include "runtime/instance.h"
+#include "runtime/run_state.h"
+#include "script/error.h"
+#include "script/variable_list.h"
+#include "script/variable_registry.h"
+
+namespace {
+
+const std::string kHash = std::string(92, '#') + "\n";
+const std::string kDash = std::string(92, '-') + "\n";
+
+// The running code a fixture pretends to be in.
+ErrorCodeContext g_fixture;
+bool g_running = false;
+
+bool FixtureContext(ErrorCodeContext* context)
+{
+    if (!g_running) return false;
+    *context = g_fixture;
+    return true;
+}
+
+class Errors : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        MinimalResource_Clear();
+        MinimalResource_Add(eMinimalResource::Object, "obj_player");
+        MinimalResource_Add(eMinimalResource::Object, "obj_enemy");
+        MinimalResource_Add(eMinimalResource::TimeLine, "tl_intro");
+        Current_Object = 0;
+        Current_Event_Type = 3;
+        Current_Event_Number = 0;
+        Current_Action_Index = 1;
+        option_displayerrors = false;
+        Error_SetCodeContextProvider(FixtureContext);
+        g_running = false;
+        g_fixture = ErrorCodeContext();
+        Variable_Global_Init();
+    }
+    void TearDown() override
+    {
+        Error_SetCodeContextProvider(nullptr);
+        MinimalResource_Clear();
+        aborterror = false;
+        Display_Error_Occurred = false;
+        Code_Error_Occured = false;
+        New_Room = ROOM_CHANGE_NONE;
+        option_displayerrors = true;
+        option_aborterrors = false;
+        Current_Object = Current_Event_Type = Current_Event_Number = Current_Action_Index = 0;
+        Variable_Global_Init();
+    }
+    static std::string Report(bool fatal, const char* message)
+    {
+        testing::internal::CaptureStdout();
+        Error_Show_Action(message, fatal);
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+}  // namespace
+
+TEST_F(Errors, CompileErrorPositions)
+{
+    struct {
+        const char* text;
+        bool program;
+        int position;
+        const char* expected;
+    } cases[] = {
+        {"a = 1;\nb = ;", true, 11, "Error in code at line 2:\n   b = ;\n\nat position 5: unexpected"},
+        {"a = 1;", true, 0, "Error in code at line 1:\n   a = 1;\n\nat position 1: unexpected"},
+        {"x\r\ny = ;", true, 7, "Error in code at line 2:\n   y = ;\n\nat position 5: unexpected"},
+        {"x\r\nyz", true, 2, "Error in code at line 1:\n   x\r\n\nat position 2: unexpected"},
+        {"short", true, 99, "Error in code at line 1:\n   short\n\nat position 6: unexpected"},
+        {"1 +", false, 3, "Error in expression: 1 +\n position 4: unexpected"},
+    };
+    for (const auto& c : cases) {
+        Code_Error_Occured = false;
+        Code_Report_Error(c.text, c.program, c.position, "unexpected");
+        EXPECT_TRUE(Code_Error_Occured);
+        EXPECT_STREQ(Code_Error_String, c.expected) << c.text;
+    }
+    Code_Report_Error("other", true, 0, "second error");
+    EXPECT_STREQ(Code_Error_String, cases[5].expected) << "only the first error of a phase is kept";
+}
+
+TEST_F(Errors, RunTimeReportOutsideCode)
+{
+    std::string printed = Report(false, "Unknown variable x");
+    EXPECT_EQ(printed, "ERROR!!! :: " + kHash +
+                           "ERROR in\naction number 2\nof  Step Event0\nfor object obj_player:\n\n\n"
+                           "Unknown variable x\n" +
+                           kHash + "\n");
+    EXPECT_TRUE(Display_Error_Occurred);
+    EXPECT_FALSE(aborterror) << "a non-fatal error with display off lets the game go on";
+    EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
+    EXPECT_STREQ(Display_Error_Message, printed.substr(12, printed.size() - 13).c_str());
+}
+
+TEST_F(Errors, RunTimeReportWithCallChainAndVariables)
+{
+    CInstance self(0, 0, 100003, 0, false);
+    int hp = Variable_FindName("err_hp");
+    int tmp = Variable_FindName("err_tmp");
+    int score = Variable_FindName("err_score");
+    RValue v(12), s = RValue::String("ok");
+    self.m_pVariables->SetVar(hp, 0, &v);
+    CVariableList locals;
+    locals.SetVar(tmp, 2, &s);
+    Variable_Global->SetVar(score, 0, &v);
+    s.Free();
+
+    g_running = true;
+    g_fixture.name = "scr_inner";
+    g_fixture.line = 3;
+    g_fixture.depth = 2;
+    g_fixture.callers = {"scr_outer", "Object.obj_player.Step.1", "never shown"};
+    g_fixture.locals = &locals;
+    g_fixture.self = &self;
+    Current_Event_Type = 4;  // collision with obj_enemy
+    Current_Event_Number = 1;
+    Current_Action_Index = 0;
+
+    std::string printed = Report(true, "Push :: Execution Error - Variable Get -1.err_hp(100004, 0)");
+    std::string report = kHash +
+                         "FATAL ERROR in\naction number 1\nof obj_enemy\nfor object obj_player:\n\n\n"
+                         "Push :: Execution Error - Variable Get -1.err_hp(100004, 0)\n"
+                         "at scr_inner\n" +
+                         kHash + kDash + "stack frame is\nscr_inner (line 3)\nscr_outer\nObject.obj_player.Step.1\n";
+    std::string dumps = kDash + "Local Variables : \n" + "err_tmp(" + std::to_string(tmp) +
+                        ") = { { 0 ,0 ,\"ok\"},   }\n" + kDash + "Self Variables : \n" + "err_hp(" +
+                        std::to_string(hp) + ") = 12\n" + kDash + "Global Variables : \n" + "err_score(" +
+                        std::to_string(score) + ") = 12\n";
+    EXPECT_EQ(printed, "ERROR!!! :: " + report + "\n" + dumps);
+    EXPECT_TRUE(aborterror);
+    EXPECT_EQ(New_Room, ROOM_CHANGE_END_GAME);
+}
+
+TEST_F(Errors, TimeLineHead)
+{
+    Current_Event_Type = EVENT_TIMELINE;
+    Current_Event_Number = 30;
+    Current_Action_Index = 0;
+    std::string printed = Report(false, nullptr);
+    EXPECT_EQ(printed, "ERROR!!! :: " + kHash + "ERROR in\naction number 1\nat time step30\nof time line tl_intro:\n\n\n\n" +
+                           kHash + "\n");
+}
+
+TEST_F(Errors, DisplayedErrorShowsTheWindowAndEndsTheGame)
+{
+    option_displayerrors = true;
+    testing::internal::CaptureStdout();
+    Error_Show("first line\n\nsecond\tline\r\nthird", false);
+    std::string printed = testing::internal::GetCapturedStdout();
+    std::string window = "\r\n" + std::string(43, '_') + "\r\n" + "first line\r\nsecond       line\r\nthird";
+    EXPECT_EQ(printed, window + "\n" + "ERROR!!! :: first line\n\nsecond\tline\r\nthird\n");
+    EXPECT_TRUE(aborterror) << "the window's only answer is abort";
+    EXPECT_EQ(New_Room, ROOM_CHANGE_END_GAME);
+    ASSERT_NE(ErrorForm, nullptr);
+    EXPECT_TRUE(ErrorForm->m_flag) << "a non-fatal error passes true to the window";
+
+    // Once aborted, nothing more is shown or printed.
+    testing::internal::CaptureStdout();
+    Error_Show("later", true);
+    Error_Show_Action("later", false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(Errors, FatalWithoutDisplayStillEndsTheGame)
+{
+    option_displayerrors = false;  // what "-noerrors" asks for
+    testing::internal::CaptureStdout();
+    Error_Show("boom", true);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR!!! :: boom\n");
+    EXPECT_TRUE(aborterror);
+    EXPECT_EQ(New_Room, ROOM_CHANGE_END_GAME);
+}
+
+TEST_F(Errors, AbortOptionAndSuppression)
+{
+    option_aborterrors = true;
+    g_fSuppressErrors = true;
+    testing::internal::CaptureStdout();
+    Error_Show("quiet", false);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "suppressed errors print nothing";
+    g_fSuppressErrors = false;
+    EXPECT_TRUE(Display_Error_Occurred);
+    EXPECT_TRUE(aborterror) << "option_aborterrors makes every error fatal";
+    EXPECT_STREQ(Display_Error_Message, "quiet");
+}
+
+TEST_F(Errors, ErrorStreamGrowsAndCutsPieces)
+{
+    TErrStreamConsole console;
+    std::string longPiece(1500, 'x');
+    console.Output("%s", longPiece.c_str());
+    EXPECT_EQ(std::string(console.Text()), std::string(1023, 'x'));
+    for (int i = 0; i < 200; ++i) console.Output("%s", std::string(1000, 'a' + i % 26).c_str());
+    EXPECT_EQ(std::strlen(console.Text()), 1023u + 200u * 1000u);
+    EXPECT_GT(console.m_capacity, 102400);
+    EXPECT_EQ(console.Text()[1023 + 199 * 1000], 'a' + 199 % 26);
+}
