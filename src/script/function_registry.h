@@ -55,3 +55,10 @@ void FINALIZE_Code_Function();
 int Script_Find(const char* name);
 int Extension_Function_GetId(const char* name);
 int Extension_Function_GetArguments(int id);
+
+// Minimal script and extension tables until those units land (each replaces
+// its own): they hold only the names added here, by the tests.
+void MinimalScript_Add(const char* name);
+void MinimalScript_Clear();
+void MinimalExtension_Add(const char* name, int argc);
+void MinimalExtension_Clear();

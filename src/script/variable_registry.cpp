@@ -35,6 +35,13 @@ void ResizeFlags(int length)
     globdecl.length = length;
 }
 
+// The global list, made on first use when the game has not set it up yet.
+CVariableList* GlobalList()
+{
+    if (!Variable_Global) Variable_Global = new CVariableList();
+    return Variable_Global;
+}
+
 // An instance that selector access may read or write.
 bool Addressable(const CInstance* inst)
 {
@@ -205,8 +212,7 @@ void Variable_Global_Declare(int id)
     while (flag >= length) length += 1000;
     if (length != globdecl.length) ResizeFlags(length);
     globdecl.data[flag] = true;
-    if (!Variable_Global) Variable_Global = new CVariableList();
-    Variable_Global->Init(id);
+    GlobalList()->Init(id);
 }
 
 bool Variable_Global_Declared(int id)
@@ -217,18 +223,18 @@ bool Variable_Global_Declared(int id)
 
 bool Variable_Global_SetVar(int id, int index, RValue* value)
 {
-    Variable_Global->SetVar(id, index, value);
+    GlobalList()->SetVar(id, index, value);
     return true;
 }
 
 bool Variable_Global_GetVar(int id, int index, RValue* out)
 {
-    return Variable_Global->GetVar(id, index, out);
+    return GlobalList()->GetVar(id, index, out);
 }
 
 void Variable_Global_Serialise(IBuffer* buffer)
 {
-    Variable_Global->Serialise(buffer);
+    GlobalList()->Serialise(buffer);
     RValue& temp = buffer->m_Temp;
     temp.SetReal(globdecl.length);
     buffer->Write(eBuffer_S32, &temp);
@@ -240,8 +246,7 @@ void Variable_Global_Serialise(IBuffer* buffer)
 
 bool Variable_Global_DeSerialise(IBuffer* buffer)
 {
-    if (!Variable_Global) Variable_Global = new CVariableList();
-    if (!Variable_Global->DeSerialise(buffer)) return false;
+    if (!GlobalList()->DeSerialise(buffer)) return false;
     RValue& temp = buffer->m_Temp;
     int count = -1;
     if (buffer->Remaining() >= 4) {

@@ -11,6 +11,7 @@
 #include "gamedata/resource_lookup.h"
 #include "runtime/run_state.h"
 #include "script/constants.h"
+#include "script/function_registry.h"
 
 namespace {
 
@@ -210,6 +211,10 @@ TEST_F(Constants, CaseAndResourceShadowing)
     MinimalSound_Add(true, "snd_boom.wav");
     EXPECT_EQ(Value("snd_boom"), 0) << "an audio asset matches its name before the '.'";
     EXPECT_FALSE(Code_Constant_Find("snd_boom.wa", &v));
+    MinimalScript_Add("scr_a");
+    MinimalScript_Add("rm_start");
+    EXPECT_EQ(Value("rm_start"), 1) << "scripts before rooms";
+    MinimalScript_Clear();
     MinimalResource_Add(eMinimalResource::Room, "rm0");
     MinimalResource_Add(eMinimalResource::Room, "rm_start");
     EXPECT_EQ(Value("rm_start"), 1);

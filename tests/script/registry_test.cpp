@@ -110,6 +110,29 @@ TEST_F(Registries, FunctionLookupCases)
     EXPECT_EQ(argc, 77);
 }
 
+TEST_F(Registries, ScriptsThenExtensionsThenBuiltins)
+{
+    Function_Add("reg_shadowed", F_First, 2);
+    Function_Add("reg_ext_shadowed", F_First, 2);
+    int builtin = the_numb - 2;
+    MinimalScript_Add("reg_script0");
+    MinimalScript_Add("reg_shadowed");
+    MinimalExtension_Add("reg_ext_shadowed", 3);
+    MinimalExtension_Add("reg_shadowed", 4);
+    int index = 0;
+    ASSERT_TRUE(Code_Function_Find("reg_shadowed", &index));
+    EXPECT_EQ(index, CALLABLE_SCRIPT_BASE + 1) << "a script shadows extensions and built-ins";
+    ASSERT_TRUE(Code_Function_Find("reg_ext_shadowed", &index));
+    EXPECT_EQ(index, CALLABLE_EXTENSION_BASE + 0) << "an extension function shadows a built-in";
+    EXPECT_EQ(Function_GetArguments(CALLABLE_EXTENSION_BASE), 3) << "asks the extension for function 0";
+    EXPECT_EQ(Function_GetArguments(CALLABLE_SCRIPT_BASE + 1), -1);
+    EXPECT_EQ(Function_GetArguments(builtin), 2);
+    MinimalScript_Clear();
+    MinimalExtension_Clear();
+    ASSERT_TRUE(Code_Function_Find("reg_shadowed", &index));
+    EXPECT_EQ(index, builtin);
+}
+
 TEST_F(Registries, BuiltinVariablesStopAt500)
 {
     int base = builtin_numb;
