@@ -14,6 +14,43 @@ inline double Arg_Real(const RValue* args, int i)
     return args[i].GetReal();
 }
 
+// The number of argument i, or 0 when the call passed fewer arguments (code
+// from the game file is not checked against the registered count).
+inline double Arg_Real(int argc, const RValue* args, int i)
+{
+    return i < argc ? args[i].GetReal() : 0.0;
+}
+
+// The text of argument i, or null when the call passed fewer arguments.
+inline const char* Arg_Text(int argc, const RValue* args, int i)
+{
+    return i < argc ? args[i].GetString() : nullptr;
+}
+
+// Conversions to integers as the runner's original 32-bit platform made
+// them: a result outside the integer's range (or NaN) gives its lowest value.
+// lrint: nearest, halves to even.
+inline int32_t Round_Int32(double v)
+{
+    double r = std::nearbyint(v);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT32_MIN;
+    return static_cast<int32_t>(r);
+}
+
+// Truncation toward zero.
+inline int32_t Trunc_Int32(double v)
+{
+    double t = std::trunc(v);
+    if (!(t >= -2147483648.0 && t <= 2147483647.0)) return INT32_MIN;
+    return static_cast<int32_t>(t);
+}
+
+inline int64_t Trunc_Int64(double v)
+{
+    if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0)) return INT64_MIN;
+    return static_cast<int64_t>(v);
+}
+
 // A whole number: narrowed to single precision, then rounded to the nearest
 // integer with halves to even.
 inline int Arg_Int(const RValue* args, int i)
@@ -27,9 +64,7 @@ inline int Arg_Int(const RValue* args, int i)
 // built-ins that do not narrow first).
 inline int Arg_IntDouble(const RValue* args, int i)
 {
-    double v = args[i].GetReal();
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-    return static_cast<int>(std::nearbyint(v));
+    return Round_Int32(args[i].GetReal());
 }
 
 // A flag: true at 0.5 and above.

@@ -75,6 +75,8 @@ struct VMExec {
 extern VMExec* g_pCurrentExec;
 // Trace switch ("-trace" or the options key "Trace").
 extern bool g_fVMTrace;
+// Epsilon of the interpreter's real comparisons; math_set_epsilon sets it.
+extern double g_TSLMathEpsilon;
 
 class VM {
 public:

@@ -1,0 +1,554 @@
+// The maths built-ins and the maths family's registration table.
+#include "library/maths_builtins.h"
+
+#include "foundation/random.h"
+#include "foundation/timing.h"
+#include "library/string_builtins.h"
+#include "script/builtin_args.h"
+#include "script/error.h"
+#include "script/function_registry.h"
+#include "script/rvalue.h"
+#include "script/vm.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+
+// The interpreter's definition replaces this one when it is linked in.
+__attribute__((weak)) double g_TSLMathEpsilon = 0.00001;
+
+namespace {
+
+// Trigonometry results below this magnitude read as exactly 0.
+constexpr float kTrigSnap = 0.00001f;
+// lengthdir results within this of an integer (away from zero) read as it.
+constexpr float kLengthDirSnap = 0.0001f;
+// Angle conversions use pi rounded to single precision.
+constexpr float kPiF = 3.14159265358979323846f;
+constexpr double kPi = static_cast<double>(kPiF);
+constexpr double kLn2 = 0.6931471805599453;
+
+float Snap(float r)
+{
+    return std::fabs(r) < kTrigSnap ? 0.0f : r;
+}
+
+// A 63-bit random number: the first draw gives the low 32 bits, the low 31
+// bits of the second the high ones.
+uint64_t Random63()
+{
+    uint64_t low = KVRandom();
+    uint64_t high = KVRandom() & 0x7FFFFFFFu;
+    return (high << 32) | low;
+}
+
+// (R mod |n|) x sign(n), in 64 bits without overflow for any n.
+int64_t SignedRandomBelow(int64_t n)
+{
+    if (n == 0)
+        return 0;
+    uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+    uint64_t r = Random63() % magnitude;
+    return n < 0 ? static_cast<int64_t>(0 - r) : static_cast<int64_t>(r);
+}
+
+double IRandom(double x)
+{
+    return static_cast<double>(SignedRandomBelow(Trunc_Int64(x >= 0 ? x + 1 : x - 1)));
+}
+
+double IRandomRange(double a, double b)
+{
+    double lo = std::fmin(a, b);
+    int64_t n = Trunc_Int64(std::fabs(b - a) + 1);
+    if (n < 1)
+        n = 1;
+    uint64_t r = Random63() % static_cast<uint64_t>(n);
+    return static_cast<double>(Trunc_Int64(lo)) + static_cast<double>(r);
+}
+
+double RandomRange(double a, double b)
+{
+    return std::fabs(b - a) * fKVRandom(1.0) + std::fmin(a, b);
+}
+
+float PointDirection(float x1, float y1, float x2, float y2)
+{
+    float dx = x2 - x1;
+    float dy = y2 - y1;
+    if (dx == 0.0f) {
+        if (dy > 0.0f)
+            return 270.0f;
+        if (dy < 0.0f)
+            return 90.0f;
+        return 0.0f;
+    }
+    float a = std::atan2(dy, dx) * 180.0f / kPiF;
+    return a <= 0.0f ? -a : 360.0f - a;
+}
+
+// Only values just beyond an integer, away from zero, snap to it.
+float SnapLengthDir(float r)
+{
+    float whole = std::trunc(r);
+    return std::fabs(r - whole) < kLengthDirSnap ? whole : r;
+}
+
+float LengthDirX(float length, float direction)
+{
+    return SnapLengthDir(length * std::cos(direction * kPiF / 180.0f));
+}
+
+float LengthDirY(float length, float direction)
+{
+    return SnapLengthDir(length * std::sin(direction * -kPiF / 180.0f));
+}
+
+// The smallest (or largest) argument, the earliest on ties; a NaN never
+// replaces the current result. Strings are refused.
+void MinMax(RValue& result, int argc, RValue* args, bool smallest, const char* error)
+{
+    if (argc <= 0)
+        return;
+    for (int i = 0; i < argc; ++i) {
+        if (args[i].IsString()) {
+            Error_Show_Action(error, false);
+            return;
+        }
+    }
+    double best = args[0].GetReal();
+    for (int i = 1; i < argc; ++i) {
+        double v = args[i].GetReal();
+        if (smallest ? v < best : v > best)
+            best = v;
+    }
+    result.SetReal(best);
+}
+
+// Single-precision function of one argument, snapped.
+template <float (*Fn)(float)>
+void Trig1(RValue& result, int argc, RValue* args)
+{
+    result.SetReal(Snap(Fn(static_cast<float>(Arg_Real(argc, args, 0)))));
+}
+
+float SinF(float x) { return std::sin(x); }
+float CosF(float x) { return std::cos(x); }
+float TanF(float x) { return std::tan(x); }
+float AsinF(float x) { return std::asin(x); }
+float AcosF(float x) { return std::acos(x); }
+float AtanF(float x) { return std::atan(x); }
+
+// arcsin and arccos accept only [-1, 1] after rounding to single precision.
+template <float (*Fn)(float)>
+void InverseTrig(RValue& result, int argc, RValue* args, const char* error)
+{
+    float x = static_cast<float>(Arg_Real(argc, args, 0));
+    if (!(x >= -1.0f && x <= 1.0f)) {
+        Error_Show_Action(error, false);
+        return;
+    }
+    result.SetReal(Snap(Fn(x)));
+}
+
+float ArgF(int argc, RValue* args, int i)
+{
+    return static_cast<float>(Arg_Real(argc, args, i));
+}
+
+#define REAL1(expr)                                                          \
+    [](RValue& result, CInstance*, CInstance*, int argc, RValue* args) {     \
+        double x = Arg_Real(argc, args, 0);                                   \
+        result.SetReal(expr);                                                \
+    }
+
+void F_IsReal(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(argc > 0 && args[0].kind == VALUE_REAL ? 1.0 : 0.0);
+}
+
+void F_IsString(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(argc > 0 && args[0].kind == VALUE_STRING ? 1.0 : 0.0);
+}
+
+void F_Random(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(KVTSL_random(Arg_Real(argc, args, 0)));
+}
+
+void F_RandomRange(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(RandomRange(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1)));
+}
+
+void F_IRandom(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(IRandom(Arg_Real(argc, args, 0)));
+}
+
+void F_IRandomRange(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(IRandomRange(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1)));
+}
+
+void F_RandomSetSeed(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    InitRandom(static_cast<int32_t>(static_cast<uint32_t>(Trunc_Int64(Arg_Real(argc, args, 0)))));
+}
+
+void F_RandomGetSeed(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    result.SetReal(static_cast<double>(static_cast<uint32_t>(g_nRandSeed)));
+}
+
+void F_Randomize(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    uint64_t t = Timing_Time();
+    uint32_t low = static_cast<uint32_t>(t);
+    uint32_t high = static_cast<uint32_t>(t >> 32);
+    uint32_t seed = (low + high) ^ ((low << 16) | (low >> 16));
+    InitRandom(static_cast<int32_t>(seed));
+    result.SetReal(static_cast<double>(static_cast<int32_t>(seed)));
+}
+
+void F_Abs(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(std::fabs(ArgF(argc, args, 0)));
+}
+
+void F_Sign(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(KVTSL_sign(Arg_Real(argc, args, 0)));
+}
+
+void F_ArcSin(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    InverseTrig<AsinF>(result, argc, args, "Error in function arcsin().");
+}
+
+void F_ArcCos(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    InverseTrig<AcosF>(result, argc, args, "Error in function arccos().");
+}
+
+void F_ArcTan2(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(Snap(std::atan2(ArgF(argc, args, 0), ArgF(argc, args, 1))));
+}
+
+void F_Min(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    MinMax(result, argc, args, true, "Error min(): illegal argument; strings not permitted");
+}
+
+void F_Max(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    MinMax(result, argc, args, false, "Error max(): illegal argument; strings not permitted");
+}
+
+void F_Mean(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc <= 0)
+        return;
+    double sum = 0.0;
+    for (int i = 0; i < argc; ++i)
+        sum += args[i].GetReal();
+    result.SetReal(sum / argc);
+}
+
+// Element n / 2 of the ascending order built by repeatedly taking the
+// smallest remaining value (the earliest of equals first): the middle of an
+// odd count, the upper middle of an even one.
+void F_Median(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc <= 0)
+        return;
+    const int wanted = argc / 2;
+    // Which arguments are taken already; the values stay in the arguments.
+    bool smallTaken[64] = {};
+    bool* taken = argc <= 64 ? smallTaken : new bool[argc]();
+    double chosen = 0.0;
+    for (int k = 0; k <= wanted; ++k) {
+        int pick = -1;
+        for (int i = 0; i < argc; ++i) {
+            if (taken[i])
+                continue;
+            if (pick < 0 || args[i].GetReal() < args[pick].GetReal())
+                pick = i;
+        }
+        taken[pick] = true;
+        chosen = args[pick].GetReal();
+    }
+    if (taken != smallTaken)
+        delete[] taken;
+    result.SetReal(chosen);
+}
+
+void F_Choose(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc <= 0)
+        return;
+    uint32_t i = KVRandom(argc);
+    if (i > static_cast<uint32_t>(argc - 1))
+        i = static_cast<uint32_t>(argc - 1);
+    result.CopyFrom(args[i]);
+}
+
+void F_Clamp(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc < 3)
+        return;
+    double r = args[0].GetReal();
+    double lo = args[1].GetReal();
+    double hi = args[2].GetReal();
+    if (r < lo)
+        r = lo;
+    if (r > hi)
+        r = hi;
+    result.SetReal(r);
+}
+
+void F_Lerp(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc != 3)
+        return;
+    double a = args[0].GetReal();
+    double b = args[1].GetReal();
+    result.SetReal(a + (b - a) * args[2].GetReal());
+}
+
+void F_PointDistance(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    float dx = ArgF(argc, args, 2) - ArgF(argc, args, 0);
+    float dy = ArgF(argc, args, 3) - ArgF(argc, args, 1);
+    result.SetReal(std::sqrt(dx * dx + dy * dy));
+}
+
+void F_PointDistance_3D(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    float dx = ArgF(argc, args, 3) - ArgF(argc, args, 0);
+    float dy = ArgF(argc, args, 4) - ArgF(argc, args, 1);
+    float dz = ArgF(argc, args, 5) - ArgF(argc, args, 2);
+    result.SetReal(std::sqrt(dz * dz + dx * dx + dy * dy));
+}
+
+void F_PointDirection(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(KVTSL_point_direction(ArgF(argc, args, 0), ArgF(argc, args, 1), ArgF(argc, args, 2),
+                                         ArgF(argc, args, 3)));
+}
+
+void F_LengthDirX(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(LengthDirX(ArgF(argc, args, 0), ArgF(argc, args, 1)));
+}
+
+void F_LengthDirY(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(LengthDirY(ArgF(argc, args, 0), ArgF(argc, args, 1)));
+}
+
+void F_DotProduct(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    double x1 = Arg_Real(argc, args, 0), y1 = Arg_Real(argc, args, 1);
+    double x2 = Arg_Real(argc, args, 2), y2 = Arg_Real(argc, args, 3);
+    result.SetReal(x1 * x2 + y1 * y2);
+}
+
+void F_DotProduct_3D(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    double x1 = Arg_Real(argc, args, 0), y1 = Arg_Real(argc, args, 1), z1 = Arg_Real(argc, args, 2);
+    double x2 = Arg_Real(argc, args, 3), y2 = Arg_Real(argc, args, 4), z2 = Arg_Real(argc, args, 5);
+    result.SetReal(z1 * z2 + (x1 * x2 + y1 * y2));
+}
+
+void F_DotProduct_Normalised(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    float x1 = ArgF(argc, args, 0), y1 = ArgF(argc, args, 1);
+    float x2 = ArgF(argc, args, 2), y2 = ArgF(argc, args, 3);
+    float dot = x1 * x2 + y1 * y2;
+    result.SetReal(dot / (std::sqrt(x1 * x1 + y1 * y1) * std::sqrt(x2 * x2 + y2 * y2)));
+}
+
+void F_DotProduct_3D_Normalised(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    float x1 = ArgF(argc, args, 0), y1 = ArgF(argc, args, 1), z1 = ArgF(argc, args, 2);
+    float x2 = ArgF(argc, args, 3), y2 = ArgF(argc, args, 4), z2 = ArgF(argc, args, 5);
+    float dot = z1 * z2 + x1 * x2 + y1 * y2;
+    float n1 = std::sqrt(z1 * z1 + x1 * x1 + y1 * y1);
+    float n2 = std::sqrt(z2 * z2 + x2 * x2 + y2 * y2);
+    result.SetReal(dot / (n1 * n2));
+}
+
+void F_MathSetEpsilon(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc != 1 || args[0].IsString())
+        return;
+    double e = args[0].GetReal();
+    if (!(e >= 0.0 && e < 1.0)) {
+        Error_Show_Action("math_set_epsilon :: value should be between 0 and 1", true);
+        return;
+    }
+    g_TSLMathEpsilon = e;
+}
+
+// Registration order fixes the built-ins' indexes: keep it exactly so.
+const FunctionEntry kMathsHead[] = {
+    {"is_real", F_IsReal, 1},
+    {"is_string", F_IsString, 1},
+    {"random", F_Random, 1},
+    {"random_range", F_RandomRange, 2},
+    {"irandom", F_IRandom, 1},
+    {"irandom_range", F_IRandomRange, 2},
+    {"random_set_seed", F_RandomSetSeed, 1},
+    {"random_get_seed", F_RandomGetSeed, 0},
+    {"randomize", F_Randomize, 0},
+    {"abs", F_Abs, 1},
+    {"round", REAL1(Round_Int32(x)), 1},
+    {"floor", REAL1(Trunc_Int32(std::floor(x))), 1},
+    {"ceil", REAL1(Trunc_Int32(std::ceil(x))), 1},
+    {"sign", F_Sign, 1},
+    {"frac", REAL1(x - std::trunc(x)), 1},
+    {"sqrt", REAL1(std::sqrt(x)), 1},
+    {"sqr", REAL1(x * x), 1},
+    {"exp", REAL1(std::exp(x)), 1},
+    {"ln", REAL1(std::log(x)), 1},
+    {"log2", REAL1(std::log(x) / kLn2), 1},
+    {"log10", REAL1(std::log10(x)), 1},
+    {"sin", [](RValue& r, CInstance*, CInstance*, int c, RValue* a) { Trig1<SinF>(r, c, a); }, 1},
+    {"cos", [](RValue& r, CInstance*, CInstance*, int c, RValue* a) { Trig1<CosF>(r, c, a); }, 1},
+    {"tan", [](RValue& r, CInstance*, CInstance*, int c, RValue* a) { Trig1<TanF>(r, c, a); }, 1},
+    {"arcsin", F_ArcSin, 1},
+    {"arccos", F_ArcCos, 1},
+    {"arctan", [](RValue& r, CInstance*, CInstance*, int c, RValue* a) { Trig1<AtanF>(r, c, a); }, 1},
+    {"arctan2", F_ArcTan2, 2},
+    {"degtorad", REAL1(KVTSL_degtorad(x)), 1},
+    {"radtodeg", REAL1(x * 180.0 / kPi), 1},
+    {"power", [](RValue& r, CInstance*, CInstance*, int c, RValue* a) {
+         r.SetReal(std::pow(Arg_Real(c, a, 0), Arg_Real(c, a, 1)));
+     }, 2},
+    {"logn", [](RValue& r, CInstance*, CInstance*, int c, RValue* a) {
+         r.SetReal(std::log(Arg_Real(c, a, 0)) / std::log(Arg_Real(c, a, 1)));
+     }, 2},
+    {"min", F_Min, -1},
+    {"max", F_Max, -1},
+    {"min3", F_Min, 3},
+    {"max3", F_Max, 3},
+    {"mean", F_Mean, -1},
+    {"median", F_Median, -1},
+    {"choose", F_Choose, -1},
+    {"clamp", F_Clamp, 3},
+    {"lerp", F_Lerp, 3},
+};
+
+const FunctionEntry kMathsTail[] = {
+    {"point_distance", F_PointDistance, 4},
+    {"point_direction", F_PointDirection, 4},
+    {"lengthdir_x", F_LengthDirX, 2},
+    {"lengthdir_y", F_LengthDirY, 2},
+    {"point_distance_3d", F_PointDistance_3D, 6},
+    {"dot_product", F_DotProduct, 4},
+    {"dot_product_normalised", F_DotProduct_Normalised, 4},
+    {"dot_product_3d", F_DotProduct_3D, 6},
+    {"dot_product_3d_normalised", F_DotProduct_3D_Normalised, 6},
+    {"math_set_epsilon", F_MathSetEpsilon, 1},
+};
+
+#undef REAL1
+
+}  // namespace
+
+void InitMathFunctions()
+{
+    Function_Add_Table(kMathsHead);
+    AddStringFunctions();
+    Function_Add_Table(kMathsTail);
+}
+
+double KVTSL_random(double x)
+{
+    return fKVRandom(1.0) * x;
+}
+
+double KVTSL_random_range(double a, double b)
+{
+    return RandomRange(a, b);
+}
+
+int KVTSL_irandom(int x)
+{
+    return static_cast<int>(SignedRandomBelow(x >= 0 ? static_cast<int64_t>(x) + 1 : static_cast<int64_t>(x) - 1));
+}
+
+int64_t iScript_Random(int64_t n)
+{
+    return SignedRandomBelow(n);
+}
+
+double KVTSL_abs(double x)
+{
+    return std::fabs(x);
+}
+
+double KVTSL_sign(double x)
+{
+    if (x > 0.0)
+        return 1.0;
+    if (x == 0.0)
+        return 0.0;
+    return -1.0;
+}
+
+double KVTSL_cos(double x)
+{
+    double r = std::cos(x);
+    return std::fabs(r) < static_cast<double>(kTrigSnap) ? 0.0 : r;
+}
+
+double KVTSL_degtorad(double x)
+{
+    return x * kPi / 180.0;
+}
+
+void KVTSL_choose(RValue& result, int count, ...)
+{
+    result.SetReal(0.0);
+    if (count <= 0)
+        return;
+    uint32_t i = KVRandom(count);
+    if (i > static_cast<uint32_t>(count - 1))
+        i = static_cast<uint32_t>(count - 1);
+    va_list list;
+    va_start(list, count);
+    const RValue* chosen = nullptr;
+    for (uint32_t k = 0; k <= i; ++k)
+        chosen = va_arg(list, const RValue*);
+    va_end(list);
+    result.CopyFrom(*chosen);
+}
+
+double kvfmod(double x, double y)
+{
+    return std::fmod(x, y);
+}
+
+double kvfabs(double x)
+{
+    return x < 0 ? -x : x;
+}
+
+float KVTSL_point_direction(float x1, float y1, float x2, float y2)
+{
+    return PointDirection(x1, y1, x2, y2);
+}
+
+float KVTSL_lengthdir_x(float length, float direction)
+{
+    return LengthDirX(length, direction);
+}
+
+float KVTSL_lengthdir_y(float length, float direction)
+{
+    return LengthDirY(length, direction);
+}

@@ -1,0 +1,573 @@
+// The string built-ins. Positions count UTF-8 characters from 1 unless a
+// function counts bytes; results are new texts, the arguments never change.
+#include "library/string_builtins.h"
+
+#include "foundation/memory_manager.h"
+#include "foundation/text.h"
+#include "script/builtin_args.h"
+#include "script/error.h"
+#include "script/function_registry.h"
+#include "script/rvalue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Texts built from numbers keep at most this many characters.
+constexpr size_t kMaxNumberText = 255;
+// Longest text string_repeat builds.
+constexpr size_t kMaxRepeatBytes = size_t{1} << 30;
+
+bool HasText(const char* s)
+{
+    return s != nullptr && *s != '\0';
+}
+
+bool IsStringArg(int argc, RValue* args, int i)
+{
+    return i < argc && args[i].IsString();
+}
+
+// The result text; an empty one is stored as a string without text.
+void SetText(RValue& result, const char* text, size_t length)
+{
+    if (length == 0)
+        result.SetStringRef(nullptr);
+    else
+        result.SetString(text, length);
+}
+
+void SetText(RValue& result, const std::string& text)
+{
+    SetText(result, text.data(), text.size());
+}
+
+void SetEmpty(RValue& result)
+{
+    result.SetStringRef(nullptr);
+}
+
+// The byte after the character at p (never past the terminator).
+const char* NextChar(const char* p)
+{
+    utf8_extract_char(&p);
+    return p;
+}
+
+// The byte where character `index` (0-based) starts, or the terminator when
+// the text is shorter.
+const char* CharAt(const char* text, int64_t index)
+{
+    const char* p = text;
+    for (int64_t i = 0; i < index && *p != '\0'; ++i)
+        p = NextChar(p);
+    return p;
+}
+
+// 0-based character position of the first match of the pattern in the text,
+// comparing at character starts; -1 when none or when either is empty.
+int64_t StringPos(const char* pattern, const char* text)
+{
+    if (!HasText(pattern) || !HasText(text))
+        return -1;
+    size_t n = std::strlen(pattern);
+    int64_t index = 0;
+    for (const char* p = text; *p != '\0'; p = NextChar(p), ++index) {
+        if (*p == *pattern && std::strncmp(p, pattern, n) == 0)
+            return index;
+    }
+    return -1;
+}
+
+// Replaces the first (or every) match of the pattern; replaced text is never
+// searched again. A missing replacement deletes the matches.
+std::string StringReplace(const char* text, const char* pattern, const char* replacement, bool all)
+{
+    std::string out;
+    const char* rest = text;
+    size_t patternBytes = pattern != nullptr ? std::strlen(pattern) : 0;
+    while (*rest != '\0') {
+        int64_t at = StringPos(pattern, rest);
+        if (at < 0)
+            break;
+        const char* match = CharAt(rest, at);
+        out.append(rest, static_cast<size_t>(match - rest));
+        if (replacement != nullptr)
+            out.append(replacement);
+        rest = match + patternBytes;
+        if (!all)
+            break;
+    }
+    out.append(rest);
+    return out;
+}
+
+// The text without characters of code point 128 and above.
+std::string UTF8ToASCII(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p != '\0';) {
+        uint16_t c = utf8_extract_char(&p);
+        if (c < 128 && c != 0)
+            out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+// Fixed-point text of a real with the given number of decimals. NaN prints
+// without a sign, whatever the sign bit of the NaN.
+std::string FixedText(double x, int decimals)
+{
+    if (std::isnan(x))
+        x = std::fabs(x);
+    int n = std::snprintf(nullptr, 0, "%.*f", decimals, x);
+    std::string text(static_cast<size_t>(n), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, x);
+    return text;
+}
+
+// string() of a real: an integer within the 32-bit range prints as one,
+// anything else with two decimals.
+std::string RealText(double x)
+{
+    int32_t i = Round_Int32(x);
+    std::string text;
+    if (static_cast<double>(i) == x)
+        text = std::to_string(i);
+    else
+        text = FixedText(x, 2);
+    if (text.size() > kMaxNumberText)
+        text.resize(kMaxNumberText);
+    return text;
+}
+
+// string_format of a real: printed as "%W.Pf" with W = total - dec and
+// P = dec, W being the field width of the whole text (negative: left
+// justified). Negative decimals count as none; the text keeps its first
+// 255 characters.
+std::string FormattedText(double x, double total, double dec)
+{
+    int64_t precision = Trunc_Int32(dec);
+    int64_t width = static_cast<int64_t>(Trunc_Int32(total)) - precision;
+    if (precision < 0)
+        precision = 0;
+    // Past about 1100 decimals a double's expansion is only zeros.
+    if (precision > 1100)
+        precision = 1100;
+    std::string text = FixedText(x, static_cast<int>(precision));
+    uint64_t field = width < 0 ? 0 - static_cast<uint64_t>(width) : static_cast<uint64_t>(width);
+    if (field > text.size()) {
+        size_t pad = static_cast<size_t>(std::min<uint64_t>(field - text.size(), kMaxNumberText));
+        if (width < 0)
+            text.append(pad, ' ');
+        else
+            text.insert(0, pad, ' ');
+    }
+    if (text.size() > kMaxNumberText)
+        text.resize(kMaxNumberText);
+    return text;
+}
+
+void F_Real(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc < 1)
+        return;
+    if (!args[0].IsString()) {
+        result.SetReal(args[0].GetReal());
+        return;
+    }
+    const char* s = args[0].GetString();
+    if (s == nullptr)
+        return;
+    std::string ascii = UTF8ToASCII(s);
+    char* trimmed = nullptr;
+    Trim(trimmed, ascii.c_str());
+    double value = HasText(trimmed) ? std::atof(trimmed) : 0.0;
+    MemoryManager::Free(trimmed);
+    result.SetReal(value);
+}
+
+void F_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc < 1)
+        return;
+    if (args[0].IsString())
+        result.CopyFrom(args[0]);
+    else
+        SetText(result, RealText(args[0].GetReal()));
+}
+
+void F_StringFormat(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc < 1)
+        return;
+    if (args[0].IsString())
+        result.CopyFrom(args[0]);
+    else
+        SetText(result, FormattedText(args[0].GetReal(), Arg_Real(argc, args, 1), Arg_Real(argc, args, 2)));
+}
+
+void F_Chr(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    int32_t c = Trunc_Int32(Arg_Real(argc, args, 0));
+    char bytes[3];
+    size_t n;
+    if (c <= 127) {
+        bytes[0] = static_cast<char>(c & 0x7F);
+        n = bytes[0] != 0 ? 1 : 0;
+    } else if (c <= 2047) {
+        bytes[0] = static_cast<char>(0xC0 | ((c >> 6) & 0x1F));
+        bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 2;
+    } else {
+        bytes[0] = static_cast<char>(0xE0 | ((c >> 12) & 0x0F));
+        bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+        n = 3;
+    }
+    SetText(result, bytes, n);
+}
+
+void F_AnsiChar(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    char byte = static_cast<char>(Round_Int32(Arg_Real(argc, args, 0)) & 0xFF);
+    SetText(result, &byte, byte != 0 ? 1 : 0);
+}
+
+void F_Ord(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(KVTSL_ord(Arg_Text(argc, args, 0)));
+}
+
+void F_StringLength(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const char* s = Arg_Text(argc, args, 0);
+    result.SetReal(s != nullptr ? utf8_strlen(s) : 0);
+}
+
+void F_StringByteLength(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(argc > 0 ? args[0].StringLength() : 0);
+}
+
+void F_StringPos(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(static_cast<double>(StringPos(Arg_Text(argc, args, 0), Arg_Text(argc, args, 1)) + 1));
+}
+
+void F_StringCopy(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc != 3 || !args[0].IsString() || args[1].IsString() || args[2].IsString()) {
+        SetEmpty(result);
+        return;
+    }
+    const char* s = args[0].GetString();
+    const char* text = s != nullptr ? s : "";
+    int32_t i = Round_Int32(args[1].GetReal());
+    int32_t c = Round_Int32(args[2].GetReal());
+    int64_t start = i < 1 ? 0 : static_cast<int64_t>(i) - 1;
+    if (c < 0)
+        c = 0;
+    int64_t n = utf8_strlen(text);
+    int64_t length = start + c > n ? n - start : c;
+    if (length < 0) {
+        std::string message = "string_copy(" + std::string(text) + ", " + std::to_string(i) + ", " +
+                              std::to_string(c) + "): Index is out of bounds";
+        Error_Show_Action(message.c_str(), false);
+        SetEmpty(result);
+        return;
+    }
+    const char* from = CharAt(text, start);
+    const char* to = CharAt(from, length);
+    SetText(result, from, static_cast<size_t>(to - from));
+}
+
+void F_StringCharAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const char* s = Arg_Text(argc, args, 0);
+    if (argc != 2 || !HasText(s) || args[1].IsString()) {
+        SetEmpty(result);
+        return;
+    }
+    int32_t index = Round_Int32(args[1].GetReal());
+    const char* at = CharAt(s, index < 1 ? 0 : static_cast<int64_t>(index) - 1);
+    SetText(result, at, static_cast<size_t>(NextChar(at) - at));
+}
+
+void F_StringByteAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc != 2 || !args[0].IsString() || args[1].IsString())
+        return;
+    int64_t length = args[0].StringLength();
+    if (length == 0)
+        return;
+    int64_t offset = static_cast<int64_t>(Round_Int32(args[1].GetReal())) - 1;
+    if (offset < 0)
+        offset = 0;
+    if (offset > length - 1)
+        offset = length - 1;
+    result.SetReal(static_cast<int8_t>(args[0].GetString()[offset]));
+}
+
+void F_StringSetByteAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    if (argc != 3 || !args[0].IsString() || args[1].IsString() || args[2].IsString()) {
+        if (argc > 0)
+            result.CopyFrom(args[0]);
+        return;
+    }
+    int64_t length = args[0].StringLength();
+    int32_t p = Round_Int32(args[1].GetReal());
+    if (p < 1 || p > length) {
+        Error_Show_Action("string_set_byte_at : index beyond end of string", false);
+        result.CopyFrom(args[0]);
+        return;
+    }
+    std::string copy(args[0].GetString(), static_cast<size_t>(length));
+    copy[static_cast<size_t>(p - 1)] = static_cast<char>(Trunc_Int32(args[2].GetReal()) & 0xFF);
+    // A zero byte ends the text there.
+    SetText(result, copy.c_str(), std::strlen(copy.c_str()));
+}
+
+void F_StringDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const char* s = Arg_Text(argc, args, 0);
+    if (s == nullptr) {
+        SetEmpty(result);
+        return;
+    }
+    int32_t i = Round_Int32(Arg_Real(argc, args, 1));
+    int32_t c = Round_Int32(Arg_Real(argc, args, 2));
+    int64_t n = utf8_strlen(s);
+    if (i < 1 || i > n || c <= 0) {
+        result.CopyFrom(args[0]);
+        return;
+    }
+    const char* from = CharAt(s, static_cast<int64_t>(i) - 1);
+    const char* to = CharAt(from, c);
+    std::string text(s, static_cast<size_t>(from - s));
+    text.append(to);
+    SetText(result, text);
+}
+
+void F_StringInsert(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const char* sub = Arg_Text(argc, args, 0);
+    const char* s = Arg_Text(argc, args, 1);
+    if (sub == nullptr || s == nullptr) {
+        SetEmpty(result);
+        return;
+    }
+    if (*sub == '\0') {
+        result.CopyFrom(args[1]);
+        return;
+    }
+    int64_t k = static_cast<int64_t>(Round_Int32(Arg_Real(argc, args, 2))) - 1;
+    if (k < 0)
+        k = 0;
+    const char* at = CharAt(s, k);
+    std::string text(s, static_cast<size_t>(at - s));
+    text.append(sub);
+    text.append(at);
+    SetText(result, text);
+}
+
+// Only the ASCII letters change case; every other byte stays as it is.
+void ChangeCase(RValue& result, int argc, RValue* args, char from, char to)
+{
+    if (!IsStringArg(argc, args, 0)) {
+        SetEmpty(result);
+        return;
+    }
+    const char* s = args[0].GetString();
+    if (s == nullptr) {
+        SetEmpty(result);
+        return;
+    }
+    std::string text(s, static_cast<size_t>(args[0].StringLength()));
+    for (char& ch : text) {
+        if (ch >= from && ch < from + 26)
+            ch = static_cast<char>(ch - from + to);
+    }
+    SetText(result, text);
+}
+
+void F_StringLower(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    ChangeCase(result, argc, args, 'A', 'a');
+}
+
+void F_StringUpper(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    ChangeCase(result, argc, args, 'a', 'A');
+}
+
+void F_StringRepeat(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const char* s = Arg_Text(argc, args, 0);
+    int32_t count = Round_Int32(Arg_Real(argc, args, 1));
+    if (!HasText(s) || count < 1) {
+        SetEmpty(result);
+        return;
+    }
+    size_t length = static_cast<size_t>(args[0].StringLength());
+    if (length * static_cast<size_t>(count) > kMaxRepeatBytes) {
+        Error_Show_Action("string_repeat : result too long", false);
+        SetEmpty(result);
+        return;
+    }
+    std::string text;
+    text.reserve(length * static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        text.append(s, length);
+    SetText(result, text);
+}
+
+bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The bytes of s that pass the filter, in order; bytes of characters beyond
+// ASCII never pass.
+void Filter(RValue& result, const char* s, bool (*keep)(char))
+{
+    std::string text;
+    for (const char* p = s; *p != '\0'; ++p) {
+        if (keep(*p))
+            text.push_back(*p);
+    }
+    SetText(result, text);
+}
+
+void F_StringLetters(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const char* s = Arg_Text(argc, args, 0);
+    if (!HasText(s)) {
+        SetEmpty(result);
+        return;
+    }
+    Filter(result, s, IsLetter);
+}
+
+void F_StringDigits(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const char* s = Arg_Text(argc, args, 0);
+    if (argc != 1 || !HasText(s)) {
+        SetEmpty(result);
+        return;
+    }
+    Filter(result, s, IsDigit);
+}
+
+void F_StringLettersDigits(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const char* s = Arg_Text(argc, args, 0);
+    if (!HasText(s)) {
+        SetEmpty(result);
+        return;
+    }
+    Filter(result, s, [](char c) { return IsLetter(c) || IsDigit(c); });
+}
+
+void Replace(RValue& result, int argc, RValue* args, bool all)
+{
+    const char* s = Arg_Text(argc, args, 0);
+    if (s == nullptr) {
+        SetEmpty(result);
+        return;
+    }
+    SetText(result, StringReplace(s, Arg_Text(argc, args, 1), Arg_Text(argc, args, 2), all));
+}
+
+void F_StringReplace(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Replace(result, argc, args, false);
+}
+
+void F_StringReplaceAll(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Replace(result, argc, args, true);
+}
+
+// Overlapping matches count: the search goes on one byte after each match's start.
+void F_StringCount(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    const char* sub = Arg_Text(argc, args, 0);
+    const char* s = Arg_Text(argc, args, 1);
+    if (!HasText(sub) || !HasText(s))
+        return;
+    int count = 0;
+    for (const char* p = std::strstr(s, sub); p != nullptr; p = std::strstr(p + 1, sub))
+        ++count;
+    result.SetReal(count);
+}
+
+// Registration order fixes the built-ins' indexes: keep it exactly so.
+const FunctionEntry kStringFunctions[] = {
+    {"real", F_Real, 1},
+    {"string", F_String, 1},
+    {"string_format", F_StringFormat, 3},
+    {"chr", F_Chr, 1},
+    {"ansi_char", F_AnsiChar, 1},
+    {"ord", F_Ord, 1},
+    {"string_length", F_StringLength, 1},
+    {"string_pos", F_StringPos, 2},
+    {"string_copy", F_StringCopy, 3},
+    {"string_char_at", F_StringCharAt, 2},
+    {"string_byte_length", F_StringByteLength, 1},
+    {"string_byte_at", F_StringByteAt, 2},
+    {"string_set_byte_at", F_StringSetByteAt, 3},
+    {"string_delete", F_StringDelete, 3},
+    {"string_insert", F_StringInsert, 3},
+    {"string_lower", F_StringLower, 1},
+    {"string_upper", F_StringUpper, 1},
+    {"string_repeat", F_StringRepeat, 2},
+    {"string_letters", F_StringLetters, 1},
+    {"string_digits", F_StringDigits, 1},
+    {"string_lettersdigits", F_StringLettersDigits, 1},
+    {"string_replace", F_StringReplace, 3},
+    {"string_replace_all", F_StringReplaceAll, 3},
+    {"string_count", F_StringCount, 2},
+};
+
+}  // namespace
+
+void AddStringFunctions()
+{
+    Function_Add_Table(kStringFunctions);
+}
+
+char* KVTSL_string(const RValue& value)
+{
+    std::string text;
+    if (value.IsString()) {
+        const char* s = value.GetString();
+        if (s == nullptr)
+            return nullptr;
+        text = s;
+    } else {
+        text = RealText(value.GetReal());
+    }
+    char* out = static_cast<char*>(MemoryManager::Alloc(text.size() + 1, __FILE__, __LINE__, false));
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+int KVTSL_ord(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    return utf8_extract_char(&text);
+}
