@@ -156,11 +156,58 @@ float ArgF(int argc, RValue* args, int i)
     return static_cast<float>(Arg_Real(argc, args, i));
 }
 
-#define REAL1(expr)                                                          \
-    [](RValue& result, CInstance*, CInstance*, int argc, RValue* args) {     \
+// A built-in of one real argument x whose result is the expression.
+#define REAL_FUNCTION(binding, expr)                                          \
+    void binding(RValue& result, CInstance*, CInstance*, int argc, RValue* args) \
+    {                                                                         \
         double x = Arg_Real(argc, args, 0);                                   \
-        result.SetReal(expr);                                                \
+        result.SetReal(expr);                                                 \
     }
+
+REAL_FUNCTION(F_Round, Round_Int32(x))
+REAL_FUNCTION(F_Floor, Trunc_Int32(std::floor(x)))
+REAL_FUNCTION(F_Ceil, Trunc_Int32(std::ceil(x)))
+REAL_FUNCTION(F_Frac, x - std::trunc(x))
+REAL_FUNCTION(F_Sqrt, std::sqrt(x))
+REAL_FUNCTION(F_Sqr, x * x)
+REAL_FUNCTION(F_Exp, std::exp(x))
+REAL_FUNCTION(F_Ln, std::log(x))
+REAL_FUNCTION(F_Log2, std::log(x) / kLn2)
+REAL_FUNCTION(F_Log10, std::log10(x))
+REAL_FUNCTION(F_DegToRad, KVTSL_degtorad(x))
+REAL_FUNCTION(F_RadToDeg, x * 180.0 / kPi)
+
+#undef REAL_FUNCTION
+
+void F_Sin(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Trig1<SinF>(result, argc, args);
+}
+
+void F_Cos(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Trig1<CosF>(result, argc, args);
+}
+
+void F_Tan(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Trig1<TanF>(result, argc, args);
+}
+
+void F_ArcTan(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Trig1<AtanF>(result, argc, args);
+}
+
+void F_Power(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(std::pow(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1)));
+}
+
+void F_Logn(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetReal(std::log(Arg_Real(argc, args, 0)) / std::log(Arg_Real(argc, args, 1)));
+}
 
 void F_IsReal(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
@@ -405,32 +452,28 @@ const FunctionEntry kMathsHead[] = {
     {"random_get_seed", F_RandomGetSeed, 0},
     {"randomize", F_Randomize, 0},
     {"abs", F_Abs, 1},
-    {"round", REAL1(Round_Int32(x)), 1},
-    {"floor", REAL1(Trunc_Int32(std::floor(x))), 1},
-    {"ceil", REAL1(Trunc_Int32(std::ceil(x))), 1},
+    {"round", F_Round, 1},
+    {"floor", F_Floor, 1},
+    {"ceil", F_Ceil, 1},
     {"sign", F_Sign, 1},
-    {"frac", REAL1(x - std::trunc(x)), 1},
-    {"sqrt", REAL1(std::sqrt(x)), 1},
-    {"sqr", REAL1(x * x), 1},
-    {"exp", REAL1(std::exp(x)), 1},
-    {"ln", REAL1(std::log(x)), 1},
-    {"log2", REAL1(std::log(x) / kLn2), 1},
-    {"log10", REAL1(std::log10(x)), 1},
-    {"sin", [](RValue& r, CInstance*, CInstance*, int c, RValue* a) { Trig1<SinF>(r, c, a); }, 1},
-    {"cos", [](RValue& r, CInstance*, CInstance*, int c, RValue* a) { Trig1<CosF>(r, c, a); }, 1},
-    {"tan", [](RValue& r, CInstance*, CInstance*, int c, RValue* a) { Trig1<TanF>(r, c, a); }, 1},
+    {"frac", F_Frac, 1},
+    {"sqrt", F_Sqrt, 1},
+    {"sqr", F_Sqr, 1},
+    {"exp", F_Exp, 1},
+    {"ln", F_Ln, 1},
+    {"log2", F_Log2, 1},
+    {"log10", F_Log10, 1},
+    {"sin", F_Sin, 1},
+    {"cos", F_Cos, 1},
+    {"tan", F_Tan, 1},
     {"arcsin", F_ArcSin, 1},
     {"arccos", F_ArcCos, 1},
-    {"arctan", [](RValue& r, CInstance*, CInstance*, int c, RValue* a) { Trig1<AtanF>(r, c, a); }, 1},
+    {"arctan", F_ArcTan, 1},
     {"arctan2", F_ArcTan2, 2},
-    {"degtorad", REAL1(KVTSL_degtorad(x)), 1},
-    {"radtodeg", REAL1(x * 180.0 / kPi), 1},
-    {"power", [](RValue& r, CInstance*, CInstance*, int c, RValue* a) {
-         r.SetReal(std::pow(Arg_Real(c, a, 0), Arg_Real(c, a, 1)));
-     }, 2},
-    {"logn", [](RValue& r, CInstance*, CInstance*, int c, RValue* a) {
-         r.SetReal(std::log(Arg_Real(c, a, 0)) / std::log(Arg_Real(c, a, 1)));
-     }, 2},
+    {"degtorad", F_DegToRad, 1},
+    {"radtodeg", F_RadToDeg, 1},
+    {"power", F_Power, 2},
+    {"logn", F_Logn, 2},
     {"min", F_Min, -1},
     {"max", F_Max, -1},
     {"min3", F_Min, 3},
@@ -454,8 +497,6 @@ const FunctionEntry kMathsTail[] = {
     {"dot_product_3d_normalised", F_DotProduct_3D_Normalised, 6},
     {"math_set_epsilon", F_MathSetEpsilon, 1},
 };
-
-#undef REAL1
 
 }  // namespace
 
