@@ -162,111 +162,165 @@ void SetFormatted(RValue& result, double d, const char* format)
     result.SetString(text, n);
 }
 
+// Whole seconds since 1 January 00:00 of the split's year, with `extraDays`
+// added to its day of month.
+int64_t SecondOfYear(const std::tm& t, int extraDays)
+{
+    return GetSecondOfYear(t.tm_year + 1900LL, t.tm_mon + 1, t.tm_mday + extraDays, t.tm_hour, t.tm_min, t.tm_sec);
+}
+
+// The same local year, month and day of year as now.
+bool IsToday(const std::tm& t)
+{
+    std::tm today = TodayParts();
+    return t.tm_year == today.tm_year && t.tm_mon == today.tm_mon && t.tm_yday == today.tm_yday;
+}
+
 double Now()
 {
     return Date_FromSeconds(static_cast<int64_t>(time(nullptr)));
 }
 
-#define DATE_FN(expr) [](RValue& result, CInstance*, CInstance*, int argc, RValue* args) { result.SetReal(expr); }
-#define DATE_PART(expr)                                                     \
-    [](RValue& result, CInstance*, CInstance*, int argc, RValue* args) {    \
-        std::tm t = LocalParts(Arg_Real(argc, args, 0));                         \
-        result.SetReal(expr);                                               \
+// Bindings whose whole body is one expression over the arguments (argc,
+// args) or over the local split t of the first argument.
+#define DATE_REAL(binding, expr)                                                  \
+    void binding(RValue& result, CInstance*, CInstance*, int argc, RValue* args) \
+    {                                                                             \
+        result.SetReal(expr);                                                     \
     }
-#define DATE_INC(field, count) DATE_FN(Increment(Arg_Real(argc, args, 0), &std::tm::field, count))
-#define DATE_SPAN(factor) DATE_FN(std::fabs(Arg_Real(argc, args, 0) - Arg_Real(argc, args, 1)) * (factor))
-#define DATE_TEXT(format)                                                   \
-    [](RValue& result, CInstance*, CInstance*, int argc, RValue* args) {    \
-        SetFormatted(result, Arg_Real(argc, args, 0), format);                   \
+#define DATE_PART(binding, expr)                                                  \
+    void binding(RValue& result, CInstance*, CInstance*, int argc, RValue* args) \
+    {                                                                             \
+        std::tm t = LocalParts(Arg_Real(argc, args, 0));                          \
+        result.SetReal(expr);                                                     \
+    }
+#define DATE_INC(binding, field, count) \
+    DATE_REAL(binding, Increment(Arg_Real(argc, args, 0), &std::tm::field, count))
+#define DATE_SPAN(binding, factor) \
+    DATE_REAL(binding, std::fabs(Arg_Real(argc, args, 0) - Arg_Real(argc, args, 1)) * (factor))
+#define DATE_TEXT(binding, format)                                                \
+    void binding(RValue& result, CInstance*, CInstance*, int argc, RValue* args) \
+    {                                                                             \
+        SetFormatted(result, Arg_Real(argc, args, 0), format);                    \
     }
 
-// Registration order fixes the built-ins' indexes: keep it exactly so.
-const FunctionEntry kDateFunctions[] = {
-    {"date_current_datetime", DATE_FN(Now()), 0},
-    {"date_current_date", DATE_FN(Now()), 0},
-    {"date_current_time", DATE_FN(Now()), 0},
-    {"date_create_datetime",
-     DATE_FN(MakeLocal(std::max<int64_t>(Rounded(argc, args, 0) - 1900, 0), Truncated(argc, args, 1) - 1,
-                       Truncated(argc, args, 2), Truncated(argc, args, 3), Truncated(argc, args, 4),
-                       Truncated(argc, args, 5))),
-     6},
-    {"date_create_date",
-     DATE_FN(MakeLocal(Rounded(argc, args, 0) - 1900, Rounded(argc, args, 1) - 1, Rounded(argc, args, 2), 0, 0, 0)),
-     3},
-    {"date_create_time",
-     DATE_FN(MakeLocal(0, 0, 0, Rounded(argc, args, 0), Rounded(argc, args, 1), Rounded(argc, args, 2))), 3},
-    {"date_valid_datetime",
-     DATE_FN(WholeReals(argc, args, 6) && date_is_valid(Arg_Real(argc, args, 2), Arg_Real(argc, args, 1), Arg_Real(argc, args, 0)) &&
-             time_is_valid(Arg_Real(argc, args, 3), Arg_Real(argc, args, 4), Arg_Real(argc, args, 5))),
-     6},
-    {"date_valid_date",
-     DATE_FN(WholeReals(argc, args, 3) && date_is_valid(Arg_Real(argc, args, 2), Arg_Real(argc, args, 1), Arg_Real(argc, args, 0))),
-     3},
-    {"date_valid_time",
-     DATE_FN(WholeReals(argc, args, 3) && time_is_valid(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1), Arg_Real(argc, args, 2))),
-     3},
-    {"date_inc_year", DATE_INC(tm_year, Rounded(argc, args, 1)), 2},
-    {"date_inc_month", DATE_INC(tm_mon, Rounded(argc, args, 1)), 2},
-    {"date_inc_week", DATE_INC(tm_mday, 7 * Rounded(argc, args, 1)), 2},
-    {"date_inc_day", DATE_INC(tm_mday, Truncated(argc, args, 1)), 2},
-    {"date_inc_hour", DATE_INC(tm_hour, Rounded(argc, args, 1)), 2},
-    {"date_inc_minute", DATE_INC(tm_min, Rounded(argc, args, 1)), 2},
-    {"date_inc_second", DATE_INC(tm_sec, Rounded(argc, args, 1)), 2},
-    {"date_get_year", DATE_PART(t.tm_year + 1900), 1},
-    {"date_get_month", DATE_PART(t.tm_mon + 1), 1},
-    {"date_get_week", DATE_PART(t.tm_yday / 7), 1},
-    {"date_get_day", DATE_PART(t.tm_mday), 1},
-    {"date_get_hour", DATE_PART(t.tm_hour), 1},
-    {"date_get_minute", DATE_PART(t.tm_min), 1},
-    {"date_get_second", DATE_PART(t.tm_sec), 1},
-    {"date_get_weekday", DATE_PART(t.tm_wday), 1},
-    {"date_get_day_of_year",
-     DATE_PART(static_cast<double>(
-         GetSecondOfYear(t.tm_year + 1900LL, t.tm_mon + 1, t.tm_mday + 1, t.tm_hour, t.tm_min, t.tm_sec) / 86400)),
-     1},
-    {"date_get_hour_of_year",
-     DATE_PART(static_cast<double>(
-         GetSecondOfYear(t.tm_year + 1900LL, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec) / 3600)),
-     1},
-    {"date_get_minute_of_year",
-     DATE_PART(static_cast<double>(
-         GetSecondOfYear(t.tm_year + 1900LL, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec) / 60)),
-     1},
-    {"date_get_second_of_year",
-     DATE_PART(static_cast<double>(
-         GetSecondOfYear(t.tm_year + 1900LL, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec))),
-     1},
-    {"date_year_span", DATE_SPAN(0.0027378507871321013), 2},
-    {"date_month_span", DATE_SPAN(0.03285420944558522), 2},
-    {"date_week_span", DATE_SPAN(0.14285714285714285), 2},
-    {"date_day_span", DATE_SPAN(1.0), 2},
-    {"date_hour_span", DATE_SPAN(24.0), 2},
-    {"date_minute_span", DATE_SPAN(1440.0), 2},
-    {"date_second_span", DATE_SPAN(86400.0), 2},
-    {"date_compare_datetime", DATE_FN(Compare(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1))), 2},
-    {"date_compare_date", DATE_FN(Compare(std::trunc(Arg_Real(argc, args, 0)), std::trunc(Arg_Real(argc, args, 1)))), 2},
-    {"date_compare_time", DATE_FN(Compare(Fraction(Arg_Real(argc, args, 0)), Fraction(Arg_Real(argc, args, 1)))), 2},
-    {"date_date_of", DATE_FN(std::trunc(Arg_Real(argc, args, 0))), 1},
-    {"date_time_of", DATE_FN(Fraction(Arg_Real(argc, args, 0))), 1},
-    {"date_datetime_string", DATE_TEXT("%d/%m/%Y %H:%M:%S"), 1},
-    {"date_date_string", DATE_TEXT("%d/%m/%Y"), 1},
-    {"date_time_string", DATE_TEXT("%H:%M:%S"), 1},
-    {"date_days_in_month", DATE_PART(DaysInMonth(t.tm_mon + 1, t.tm_year + 1900LL)), 1},
-    {"date_days_in_year", DATE_PART(is_leap_year(t.tm_year + 1900LL) ? 366 : 365), 1},
-    {"date_leap_year", DATE_PART(is_leap_year(t.tm_year + 1900LL) ? 1 : 0), 1},
-    {"date_is_today",
-     DATE_PART([&t] {
-         std::tm today = TodayParts();
-         return t.tm_year == today.tm_year && t.tm_mon == today.tm_mon && t.tm_yday == today.tm_yday;
-     }()),
-     1},
-};
+DATE_REAL(F_DateCurrentDateTime, Now())
+DATE_REAL(F_DateCurrentDate, Now())
+DATE_REAL(F_DateCurrentTime, Now())
+DATE_REAL(F_DateCreateDateTime,
+          MakeLocal(std::max<int64_t>(Rounded(argc, args, 0) - 1900, 0), Truncated(argc, args, 1) - 1,
+                    Truncated(argc, args, 2), Truncated(argc, args, 3), Truncated(argc, args, 4),
+                    Truncated(argc, args, 5)))
+DATE_REAL(F_DateCreateDate,
+          MakeLocal(Rounded(argc, args, 0) - 1900, Rounded(argc, args, 1) - 1, Rounded(argc, args, 2), 0, 0, 0))
+DATE_REAL(F_DateCreateTime,
+          MakeLocal(0, 0, 0, Rounded(argc, args, 0), Rounded(argc, args, 1), Rounded(argc, args, 2)))
+DATE_REAL(F_DateValidDateTime,
+          WholeReals(argc, args, 6) &&
+              date_is_valid(Arg_Real(argc, args, 2), Arg_Real(argc, args, 1), Arg_Real(argc, args, 0)) &&
+              time_is_valid(Arg_Real(argc, args, 3), Arg_Real(argc, args, 4), Arg_Real(argc, args, 5)))
+DATE_REAL(F_DateValidDate,
+          WholeReals(argc, args, 3) &&
+              date_is_valid(Arg_Real(argc, args, 2), Arg_Real(argc, args, 1), Arg_Real(argc, args, 0)))
+DATE_REAL(F_DateValidTime,
+          WholeReals(argc, args, 3) &&
+              time_is_valid(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1), Arg_Real(argc, args, 2)))
+DATE_INC(F_DateIncYear, tm_year, Rounded(argc, args, 1))
+DATE_INC(F_DateIncMonth, tm_mon, Rounded(argc, args, 1))
+DATE_INC(F_DateIncWeek, tm_mday, 7 * Rounded(argc, args, 1))
+DATE_INC(F_DateIncDay, tm_mday, Truncated(argc, args, 1))
+DATE_INC(F_DateIncHour, tm_hour, Rounded(argc, args, 1))
+DATE_INC(F_DateIncMinute, tm_min, Rounded(argc, args, 1))
+DATE_INC(F_DateIncSecond, tm_sec, Rounded(argc, args, 1))
+DATE_PART(F_DateGetYear, t.tm_year + 1900)
+DATE_PART(F_DateGetMonth, t.tm_mon + 1)
+DATE_PART(F_DateGetWeek, t.tm_yday / 7)
+DATE_PART(F_DateGetDay, t.tm_mday)
+DATE_PART(F_DateGetHour, t.tm_hour)
+DATE_PART(F_DateGetMinute, t.tm_min)
+DATE_PART(F_DateGetSecond, t.tm_sec)
+DATE_PART(F_DateGetWeekday, t.tm_wday)
+// Day of year passes the day of month plus one, so that 1 January gives 1.
+DATE_PART(F_DateGetDayOfYear, static_cast<double>(SecondOfYear(t, 1) / 86400))
+DATE_PART(F_DateGetHourOfYear, static_cast<double>(SecondOfYear(t, 0) / 3600))
+DATE_PART(F_DateGetMinuteOfYear, static_cast<double>(SecondOfYear(t, 0) / 60))
+DATE_PART(F_DateGetSecondOfYear, static_cast<double>(SecondOfYear(t, 0)))
+DATE_SPAN(F_DateYearSpan, 0.0027378507871321013)
+DATE_SPAN(F_DateMonthSpan, 0.03285420944558522)
+DATE_SPAN(F_DateWeekSpan, 0.14285714285714285)
+DATE_SPAN(F_DateDaySpan, 1.0)
+DATE_SPAN(F_DateHourSpan, 24.0)
+DATE_SPAN(F_DateMinuteSpan, 1440.0)
+DATE_SPAN(F_DateSecondSpan, 86400.0)
+DATE_REAL(F_DateCompareDateTime, Compare(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1)))
+DATE_REAL(F_DateCompareDate, Compare(std::trunc(Arg_Real(argc, args, 0)), std::trunc(Arg_Real(argc, args, 1))))
+DATE_REAL(F_DateCompareTime, Compare(Fraction(Arg_Real(argc, args, 0)), Fraction(Arg_Real(argc, args, 1))))
+DATE_REAL(F_DateDateOf, std::trunc(Arg_Real(argc, args, 0)))
+DATE_REAL(F_DateTimeOf, Fraction(Arg_Real(argc, args, 0)))
+DATE_TEXT(F_DateDateTimeString, "%d/%m/%Y %H:%M:%S")
+DATE_TEXT(F_DateDateString, "%d/%m/%Y")
+DATE_TEXT(F_DateTimeString, "%H:%M:%S")
+DATE_PART(F_DateDaysInMonth, DaysInMonth(t.tm_mon + 1, t.tm_year + 1900LL))
+DATE_PART(F_DateDaysInYear, is_leap_year(t.tm_year + 1900LL) ? 366 : 365)
+DATE_PART(F_DateLeapYear, is_leap_year(t.tm_year + 1900LL) ? 1 : 0)
+DATE_PART(F_DateIsToday, IsToday(t))
 
 #undef DATE_TEXT
 #undef DATE_SPAN
 #undef DATE_INC
 #undef DATE_PART
-#undef DATE_FN
+#undef DATE_REAL
+
+// Registration order fixes the built-ins' indexes: keep it exactly so.
+const FunctionEntry kDateFunctions[] = {
+    {"date_current_datetime", F_DateCurrentDateTime, 0},
+    {"date_current_date", F_DateCurrentDate, 0},
+    {"date_current_time", F_DateCurrentTime, 0},
+    {"date_create_datetime", F_DateCreateDateTime, 6},
+    {"date_create_date", F_DateCreateDate, 3},
+    {"date_create_time", F_DateCreateTime, 3},
+    {"date_valid_datetime", F_DateValidDateTime, 6},
+    {"date_valid_date", F_DateValidDate, 3},
+    {"date_valid_time", F_DateValidTime, 3},
+    {"date_inc_year", F_DateIncYear, 2},
+    {"date_inc_month", F_DateIncMonth, 2},
+    {"date_inc_week", F_DateIncWeek, 2},
+    {"date_inc_day", F_DateIncDay, 2},
+    {"date_inc_hour", F_DateIncHour, 2},
+    {"date_inc_minute", F_DateIncMinute, 2},
+    {"date_inc_second", F_DateIncSecond, 2},
+    {"date_get_year", F_DateGetYear, 1},
+    {"date_get_month", F_DateGetMonth, 1},
+    {"date_get_week", F_DateGetWeek, 1},
+    {"date_get_day", F_DateGetDay, 1},
+    {"date_get_hour", F_DateGetHour, 1},
+    {"date_get_minute", F_DateGetMinute, 1},
+    {"date_get_second", F_DateGetSecond, 1},
+    {"date_get_weekday", F_DateGetWeekday, 1},
+    {"date_get_day_of_year", F_DateGetDayOfYear, 1},
+    {"date_get_hour_of_year", F_DateGetHourOfYear, 1},
+    {"date_get_minute_of_year", F_DateGetMinuteOfYear, 1},
+    {"date_get_second_of_year", F_DateGetSecondOfYear, 1},
+    {"date_year_span", F_DateYearSpan, 2},
+    {"date_month_span", F_DateMonthSpan, 2},
+    {"date_week_span", F_DateWeekSpan, 2},
+    {"date_day_span", F_DateDaySpan, 2},
+    {"date_hour_span", F_DateHourSpan, 2},
+    {"date_minute_span", F_DateMinuteSpan, 2},
+    {"date_second_span", F_DateSecondSpan, 2},
+    {"date_compare_datetime", F_DateCompareDateTime, 2},
+    {"date_compare_date", F_DateCompareDate, 2},
+    {"date_compare_time", F_DateCompareTime, 2},
+    {"date_date_of", F_DateDateOf, 1},
+    {"date_time_of", F_DateTimeOf, 1},
+    {"date_datetime_string", F_DateDateTimeString, 1},
+    {"date_date_string", F_DateDateString, 1},
+    {"date_time_string", F_DateTimeString, 1},
+    {"date_days_in_month", F_DateDaysInMonth, 1},
+    {"date_days_in_year", F_DateDaysInYear, 1},
+    {"date_leap_year", F_DateLeapYear, 1},
+    {"date_is_today", F_DateIsToday, 1},
+};
 
 }  // namespace
 
