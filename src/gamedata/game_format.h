@@ -78,13 +78,4 @@ enum OptionWord : uint32_t {
     kOptConstants  // then name offset, value offset per constant
 };
 
-// Instruction encoding facts the loader needs to walk and patch bytecode.
-constexpr uint32_t kInstrHasOperand = 1u << 30;  // bit 6 of the opcode
-constexpr uint32_t InstrFirstType(uint32_t word) { return (word >> 16) & 0xF; }
-constexpr uint32_t InstrOpcode(uint32_t word) { return word >> 24; }
-constexpr uint32_t kTypeInt = 2;
-constexpr uint32_t kTypeVariable = 5;
-constexpr uint32_t kTypeString = 6;
-constexpr uint32_t kVariableIdMask = 0x1FFFFFFF;  // low 29 bits of a variable operand
-
 }  // namespace gamefile
