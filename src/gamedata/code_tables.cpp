@@ -9,12 +9,12 @@
 #include "gamedata/code_tables.h"
 
 #include "foundation/console.h"
+#include "gamedata/game_format.h"
 #include "gamedata/loader.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 #include "script/opcodes.h"
 #include "script/variable_registry.h"
-#include "script/vm.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +133,10 @@ bool LoadReferenceChunk(GameFileView& file, uint32_t body, uint32_t size, const 
     return true;
 }
 
+// What a string operand holds once patched. Until the interpreter's text ids exist
+// the operand keeps its checked index into g_ppKVString.
+uint32_t StringOperand(uint32_t index) { return index; }
+
 }  // namespace
 
 void Code_ResetTables()
@@ -250,7 +254,7 @@ bool Code_Patch(GameFileView& file, uint32_t body, uint32_t size)
                 if (index >= uint32_t(g_KVStringCount) || !s_strings[index])
                     return file.Fault("code block %s: the string operand at offset %u names string %u of %d",
                                       block->pName ? block->pName : "", at + 4, index, g_KVStringCount);
-                file.PutU32(at + 4, uint32_t(VM_AddConstantString(s_strings[index], int(s_stringLengths[index]))));
+                file.PutU32(at + 4, StringOperand(index));
                 kind |= kResolved;
             }
             pos += 4 + uint32_t(VM_OperandSize(word));

@@ -5,7 +5,6 @@
 #include "foundation/console.h"
 #include "gamedata/game_format.h"
 #include "gamedata/loader.h"
-#include "graphics/texture_table.h"
 
 #include <algorithm>
 #include <set>
@@ -16,9 +15,18 @@ int g_TexturePageCount = 0;
 int* g_KVTextures = nullptr;
 int g_KVTextureCount = 0;
 
+const uint8_t** g_KVTextureData = nullptr;
+int* g_KVTextureDataLength = nullptr;
+
 namespace {
 std::vector<KVTPageEntry*> s_entries;
 std::vector<int> s_textures;
+std::vector<const uint8_t*> s_blobs;
+std::vector<int> s_blobLengths;
+
+// The texture id of a page. Until the texture table exists the pages keep their blobs
+// (g_KVTextureData) and their own index as id.
+int CreatePageTexture(uint32_t page, const uint8_t*, int, bool) { return int(page); }
 }  // namespace
 
 KVTPageEntry* TPageEntry_At(GameFileView& file, uint32_t offset)
@@ -34,6 +42,10 @@ void TPAG_Init()
 {
     s_entries.clear();
     s_textures.clear();
+    s_blobs.clear();
+    s_blobLengths.clear();
+    g_KVTextureData = nullptr;
+    g_KVTextureDataLength = nullptr;
     g_pTexturePageChunk = nullptr;
     g_TexturePageCount = 0;
     g_KVTextures = nullptr;
@@ -74,11 +86,17 @@ bool Texture_Load(GameFileView& file, uint32_t body, uint32_t size)
     std::sort(starts.begin(), starts.end());
 
     s_textures.assign(count, -1);
+    s_blobs.assign(count, nullptr);
+    s_blobLengths.assign(count, 0);
     for (uint32_t i = 0; i < count; ++i) {
         auto next = std::upper_bound(starts.begin(), starts.end(), data[i]);
         const uint32_t extent = (next == starts.end() ? end : *next) - data[i];
-        s_textures[i] = GR_Texture_Create(file.data() + data[i], int(extent), false, (flags[i] & 1) != 0);
+        s_blobs[i] = file.data() + data[i];
+        s_blobLengths[i] = int(extent);
+        s_textures[i] = CreatePageTexture(i, s_blobs[i], int(extent), (flags[i] & 1) != 0);
     }
+    g_KVTextureData = s_blobs.data();
+    g_KVTextureDataLength = s_blobLengths.data();
     g_KVTextures = s_textures.data();
     g_KVTextureCount = int(count);
 

@@ -21,6 +21,10 @@ extern int g_TexturePageCount;
 // The texture ids made for the texture chunk's pages, in page order.
 extern int* g_KVTextures;
 extern int g_KVTextureCount;
+// Each page's image data and its real extent: from its offset to the next page's data
+// or the end of the texture chunk.
+extern const uint8_t** g_KVTextureData;
+extern int* g_KVTextureDataLength;
 
 // The entry stored at a file offset: null (and a fault) when the offset is 0, outside
 // the file or not 2-byte aligned. Sprites, backgrounds and fonts resolve their frames

@@ -1,9 +1,20 @@
-// Minimal extension functions until the extension unit lands: it holds only
-// the functions added here, by the tests. The extension unit replaces this file.
+// Minimal extension packages until the extension unit lands: the EXTN chunk's package
+// records are kept by slot, and the extension functions are only those added here by
+// the tests. The extension unit replaces this file.
 #include <string>
 #include <vector>
 
+#include "script/extension_table.h"
 #include "script/function_registry.h"
+
+ResourceRecords g_ExtensionRecords;
+
+bool Extension_Load(GameFileView& file, uint32_t body, uint32_t size)
+{
+    return g_ExtensionRecords.Load(file, body, size);
+}
+
+bool Extension_Prepare() { return true; }
 
 namespace {
 struct MinimalExtensionFunction {

@@ -1,27 +1,16 @@
-// Minimal script table until the script unit lands: it holds only the names
-// added here, by the tests. The script unit replaces this file.
-#include <string>
-#include <vector>
+// Minimal script table until the script unit lands: the SCPT chunk's records are kept
+// by slot with their names, so that names resolve to scripts; nothing is compiled.
+// Tests may add names by hand. The script unit replaces this file.
+#include "script/script_table.h"
 
 #include "script/function_registry.h"
 
-namespace {
-std::vector<std::string> g_scriptNames;
-}
+ResourceRecords g_ScriptRecords;
 
-void MinimalScript_Add(const char* name)
-{
-    g_scriptNames.emplace_back(name);
-}
-
-void MinimalScript_Clear()
-{
-    g_scriptNames.clear();
-}
-
-int Script_Find(const char* name)
-{
-    for (size_t i = 0; i < g_scriptNames.size(); ++i)
-        if (g_scriptNames[i] == name) return static_cast<int>(i);
-    return -1;
-}
+void Script_Init() { g_ScriptRecords.Clear(); }
+bool Script_Load(GameFileView& file, uint32_t body, uint32_t size) { return g_ScriptRecords.Load(file, body, size); }
+bool Script_Prepare() { return true; }
+int Script_Number() { return g_ScriptRecords.Number(); }
+int Script_Find(const char* name) { return g_ScriptRecords.Find(name); }
+void MinimalScript_Add(const char* name) { g_ScriptRecords.Add(name); }
+void MinimalScript_Clear() { g_ScriptRecords.Clear(); }

@@ -53,6 +53,13 @@ void FormBuilder::PutU32At(uint32_t pos, uint32_t v)
     for (int i = 0; i < 4; ++i) m_out[pos + i] = uint8_t(v >> (8 * i));
 }
 
+uint32_t FormBuilder::U32At(uint32_t pos) const
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t(m_out[pos + i]) << (8 * i);
+    return v;
+}
+
 FormBuilder::Label FormBuilder::NewLabel()
 {
     m_labels.push_back(-1);

@@ -25,6 +25,7 @@ public:
     void Bytes(const void* data, size_t size);
     void Align(uint32_t n);
     void PutU32At(uint32_t pos, uint32_t v);
+    uint32_t U32At(uint32_t pos) const;
 
     // Labels: a place in the file whose offset other words refer to.
     Label NewLabel();

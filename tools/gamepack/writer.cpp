@@ -26,11 +26,8 @@ public:
 
     bool Write(std::vector<uint8_t>& out, std::string& error)
     {
-        if (!m_opt.source) {
-            error = "compiling code to bytecode is not available yet; store it as source text with --source";
-            return false;
-        }
         if (!Resolve(error)) return false;
+        if (!m_opt.source && !CompileAll(error)) return false;
         PackTextures();
         Header();
         Options();
@@ -46,6 +43,7 @@ public:
         Rooms();
         EmptyList("DAFL");
         TexturePages();
+        if (!m_opt.source) Bytecode();
         Strings();
         Textures(error);
         EmptyList("AUDO");
@@ -123,12 +121,98 @@ private:
         m_b.EndChunk();
     }
 
-    // A code reference: the offset of its source text, 0 for none.
+    // Compiled blocks, in the order their code is met; code items by their block index.
+    std::vector<BytecodeBlock> m_blocks;
+    std::vector<std::string> m_blockNames;
+    std::map<const CodeText*, int> m_blockOf;
+
+    bool CompileAll(std::string& error)
+    {
+        CompileFunction compile = m_opt.compile;
+        if (!compile) {
+            error = "compiling code to bytecode is not available yet; store it as source text with --source";
+            return false;
+        }
+        std::vector<const CodeText*> items;
+        for (const Script& s : m_p.scripts) items.push_back(&s.code);
+        for (const Object& o : m_p.objects)
+            for (const Event& e : o.events) items.push_back(&e.code);
+        for (const Room& r : m_p.rooms) {
+            items.push_back(&r.code);
+            for (const Instance& in : r.instances) items.push_back(&in.code);
+        }
+        for (const CodeText* code : items) {
+            if (code->Empty()) continue;
+            BytecodeBlock block;
+            std::string e;
+            if (!compile(*code, block, e)) {
+                error = code->name + ": " + e;
+                return false;
+            }
+            m_blockOf[code] = int(m_blocks.size());
+            m_blocks.push_back(std::move(block));
+            m_blockNames.push_back(code->name);
+        }
+        return true;
+    }
+
+    // A code reference: with source text the offset of the text (0: none); compiled,
+    // the block's index in the code chunk (-1: none).
     void CodeWord(const CodeText& code)
     {
-        if (code.Empty()) m_b.U32(0);
+        if (!m_opt.source) m_b.S32(code.Empty() ? -1 : m_blockOf.at(&code));
+        else if (code.Empty()) m_b.U32(0);
         else m_b.RefString(code.source);
     }
+
+    // The code chunk, then the variable and function chunks whose entries chain every
+    // reference to a name: each operand holds the distance to the next reference.
+    void Bytecode()
+    {
+        std::vector<uint32_t> wordsAt(m_blocks.size());
+        RecordChunk("CODE", m_blocks, [&](const BytecodeBlock& block, size_t i) {
+            m_b.RefString(m_blockNames[i]);
+            m_b.U32(uint32_t(block.words.size() * 4));
+            wordsAt[i] = m_b.Pos();
+            for (size_t w = 0; w < block.words.size(); ++w) {
+                uint32_t word = block.words[w];
+                m_b.U32(word);
+            }
+        });
+        for (size_t i = 0; i < m_blocks.size(); ++i)
+            for (const BytecodeBlock::Ref& r : m_blocks[i].strings)
+                m_b.PutU32At(wordsAt[i] + 4 * (r.word + 1), m_b.StringIndex(r.name));
+
+        auto chains = [&](const char (&tag)[5], auto refsOf, auto link) {
+            std::vector<std::string> names;
+            std::map<std::string, std::vector<uint32_t>> refs;  // instruction file offsets
+            for (size_t i = 0; i < m_blocks.size(); ++i)
+                for (const BytecodeBlock::Ref& r : refsOf(m_blocks[i])) {
+                    if (!refs.count(r.name)) names.push_back(r.name);
+                    refs[r.name].push_back(wordsAt[i] + 4 * r.word);
+                }
+            m_b.BeginChunk(tag);
+            for (const std::string& name : names) {
+                const std::vector<uint32_t>& list = refs[name];
+                for (size_t k = 0; k < list.size(); ++k) {
+                    const int32_t distance = k + 1 < list.size() ? int32_t(list[k + 1] - list[k]) : 0;
+                    const uint32_t at = list[k] + 4;
+                    m_b.PutU32At(at, link(ReadU32At(at), distance));
+                }
+                m_b.RefString(name);
+                m_b.U32(uint32_t(list.size()));
+                m_b.U32(list.empty() ? 0 : list[0]);
+            }
+            m_b.EndChunk();
+        };
+        // A variable operand keeps its kind bits (29-31); the distance fills the low 29.
+        chains("VARI", [](const BytecodeBlock& b) -> auto& { return b.variables; },
+               [](uint32_t old, int32_t d) { return (old & 0xE0000000u) | (uint32_t(d) & 0x1FFFFFFFu); });
+        chains("FUNC", [](const BytecodeBlock& b) -> auto& { return b.functions; },
+               [](uint32_t, int32_t d) { return uint32_t(d); });
+    }
+
+    uint32_t ReadU32At(uint32_t pos) const { return m_b.U32At(pos); }
 
     void Header()
     {
@@ -304,14 +388,11 @@ private:
                 m_b.Ref(l);
             }
             for (int t = 0; t < kTypes; ++t) {
-                std::vector<Event> events;
+                std::vector<std::pair<int, const Event*>> events;  // event number, event
                 for (const Event& e : o.events)
-                    if (e.type == t) {
-                        events.push_back(e);
-                        if (!e.with.empty()) events.back().number = m_objectIndex.at(e.with);
-                    }
+                    if (e.type == t) events.emplace_back(e.with.empty() ? e.number : m_objectIndex.at(e.with), &e);
                 std::stable_sort(events.begin(), events.end(),
-                                 [](const Event& a, const Event& b) { return a.number < b.number; });
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
                 m_b.Bind(typeLists[t]);
                 m_b.U32(uint32_t(events.size()));
                 std::vector<FormBuilder::Label> entries;
@@ -322,14 +403,15 @@ private:
                 for (size_t i = 0; i < events.size(); ++i) {
                     FormBuilder::Label action = m_b.NewLabel();
                     m_b.Bind(entries[i]);
-                    m_b.U32(uint32_t(events[i].number));
+                    m_b.U32(uint32_t(events[i].first));
                     m_b.U32(0);  // KVEvent word 0, not used
                     m_b.Ref(action);
                     // The action record: the runner reads word 8 (code index) or 15 (text).
                     m_b.Bind(action);
                     for (int w = 0; w < 16; ++w) {
-                        if (w == 8) m_b.S32(-1);
-                        else if (w == 15) CodeWord(events[i].code);
+                        if (w == 8 && !m_opt.source) CodeWord(events[i].second->code);
+                        else if (w == 15 && m_opt.source) CodeWord(events[i].second->code);
+                        else if (w == 8) m_b.S32(-1);
                         else m_b.U32(0);
                     }
                 }

@@ -9,9 +9,25 @@
 
 namespace gamepack {
 
+// One compiled code block as the game file stores it. Operands that refer to a
+// variable, a function or a string are named here; the writer links them into the
+// variable and function chunks' reference chains and the string table.
+struct BytecodeBlock {
+    struct Ref {
+        uint32_t word;     // index in words of the instruction word (its operand follows it)
+        std::string name;  // variable, function or string text
+    };
+    std::vector<uint32_t> words;
+    std::vector<Ref> variables, functions, strings;
+};
+
+// Compiles one piece of source text into a block; false with a message.
+typedef bool (*CompileFunction)(const CodeText& code, BytecodeBlock& out, std::string& error);
+
 struct WriteOptions {
     bool source = false;      // store code as source text instead of compiling it
     int headerVersion = -1;   // -1: the project's
+    CompileFunction compile = nullptr;  // null: the runner's own compiler
 };
 
 bool WriteGame(const Project& project, const WriteOptions& options, std::vector<uint8_t>& out,

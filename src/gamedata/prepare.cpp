@@ -1,0 +1,56 @@
+// Game preparation: every loaded resource kind in a fixed order, stopping at the first
+// that fails.
+#include "gamedata/prepare.h"
+
+#include "audio/sound.h"
+#include "foundation/console.h"
+#include "gamedata/object.h"
+#include "gamedata/room.h"
+#include "gamedata/timeline.h"
+#include "script/extension_table.h"
+#include "script/script_table.h"
+#include "shell/message.h"
+
+namespace {
+
+bool PrepareSounds()
+{
+    SND_Init();
+    return Sound_Prepare();
+}
+
+// The user constants are defined by the constant table once it exists.
+bool PrepareConstants() { return true; }
+
+struct PrepareStep {
+    const char* line;
+    bool (*prepare)();
+    const char* failure;
+};
+
+const PrepareStep kSteps[] = {
+    {"Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages."},
+    {"Code_Constant_Prepare() \n", PrepareConstants, "Failed to define the constants."},
+    {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
+    {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},
+    {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
+    {"Room_Prepare() \n", Room_Prepare, "Failed to compile the creation code of the rooms."},
+    {"Sound_Prepare() \n", PrepareSounds, "Failed to prepare the sounds."},
+};
+
+}  // namespace
+
+bool PrepareGame()
+{
+    for (const PrepareStep& step : kSteps) {
+        dbg_csol->Output("%s", step.line);
+        if (!step.prepare()) {
+            ShowMessage(step.failure);
+            return false;
+        }
+    }
+    Audio_Prepare();
+    dbg_csol->Output("InitGraphics() \n");
+    dbg_csol->Output("Finished PrepareGame() \n");
+    return true;
+}

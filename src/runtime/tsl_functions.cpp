@@ -1,0 +1,46 @@
+// The registration pass of the built-in functions. Each family prints its label and
+// registers its table; the order of the rows is the order of the indexes, so a family
+// that is built takes its own row here, never a new one.
+#include "runtime/tsl_functions.h"
+
+#include "foundation/console.h"
+
+namespace {
+
+struct RegistrationStep {
+    const char* label;
+    void (*registers)();  // null: the family is not built yet
+};
+
+const RegistrationStep kSteps[] = {
+    {"HighScore..", nullptr},   // HighScore_InitLoad
+    {"Game..", nullptr},        // InitGameFunctions
+    {"Math..", nullptr},        // InitMathFunctions
+    {"Graphic..", nullptr},     // InitGraphicFunctions
+    {"Action..", nullptr},      // InitActionFunctions
+    {"File..", nullptr},        // InitFileFunctions
+    {"Resource..", nullptr},    // InitResourceFunctions
+    {"Interaction..", nullptr}, // InitInteractionFunctions
+    {"3D..", nullptr},          // Init3DFunctions
+    {"Particle..", nullptr},    // InitParticlesFunctions
+    {"Misc..", nullptr},        // InitMiscFunctions
+    {"DS..", nullptr},          // InitDataStructuresFunctions
+    {"Sound..", nullptr},       // InitSoundFunctions
+    {"DPlay..", nullptr},       // InitDPlayFunctions
+    {"Physics..", nullptr},     // InitPhysicsFunctions
+    {"Gamepad..", nullptr},     // InitGamepadFunctions
+    {"Buffers..", nullptr},     // InitBufferFunctions
+    {"Networking..", nullptr},  // InitNetworkingFunctions, then InitSteamFunctions
+    {"Kavo..", nullptr},        // InitKavoFunctions, then InitMetroFunctions
+};
+
+}  // namespace
+
+void InitTSLFunctions()
+{
+    for (const RegistrationStep& step : kSteps) {
+        dbg_csol->Output("%s", step.label);
+        if (step.registers) step.registers();
+    }
+    dbg_csol->Output("Fini\n");
+}

@@ -1,0 +1,57 @@
+// Test helpers that load game files the way the runner does.
+#include "support/game_loading.h"
+
+#include "foundation/memory_manager.h"
+#include "gamedata/loader.h"
+#include "gamedata/prepare.h"
+#include "script/function_registry.h"
+#include "script/variable_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+gamepack::WriteOptions SourceText()
+{
+    gamepack::WriteOptions options;
+    options.source = true;
+    return options;
+}
+
+std::vector<uint8_t> PackGame(const gamepack::Project& project, gamepack::WriteOptions options)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(gamepack::WriteGame(project, options, bytes, error)) << error;
+    return bytes;
+}
+
+gamepack::Project ProjectFromTests(const std::string& folder)
+{
+    gamepack::Project project;
+    std::string error;
+    EXPECT_TRUE(gamepack::LoadProject(std::string(RUNNER_SOURCE_DIR) + "/tests/" + folder, project, error)) << error;
+    return project;
+}
+
+GameLoad LoadGameBytes(const std::vector<uint8_t>& bytes, bool prepare)
+{
+    Loader_Reset();
+    FINALIZE_Code_Function();  // the header pass registers every built-in again
+    uint8_t* block = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size() + 1));
+    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+    g_pGameFileBuffer = block;
+    g_GameFileLength = int(bytes.size());
+    g_GameFileSize = g_GameFileLength + 128;
+
+    GameLoad load;
+    testing::internal::CaptureStdout();
+    load.header = GetResolution(g_pGameFileBuffer, g_GameFileLength);
+    if (load.header) load.walk = RunnerLoadWad();
+    if (load.walk && prepare) {
+        Variable_Global_Init();
+        load.prepared = PrepareGame();
+    }
+    load.console = testing::internal::GetCapturedStdout();
+    return load;
+}
