@@ -7,6 +7,7 @@
 #include "gamedata/code_tables.h"
 #include "gamedata/game_format.h"
 #include "gamedata/loader_chunks.h"
+#include "runtime/run_state.h"
 
 #include <cstdio>
 #include <cstring>
@@ -37,7 +38,6 @@ char* g_pGameProjectName = nullptr;
 const char* g_pKavoConfig = nullptr;
 const char* g_pGameDisplayName = "Tessellon";
 uint32_t g_SteamAppId = 0;
-bool g_SteamWorkshop = false;
 int g_InitialScreenWidth = kDefaultWindowWidth;
 int g_InitialScreenHeight = kDefaultWindowHeight;
 uint32_t g_InitialScreenFlags = kDefaultWindowFlags;

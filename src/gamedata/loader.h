@@ -69,7 +69,7 @@ extern char* g_pGameProjectName;   // managed copy; names the high-score table
 extern const char* g_pKavoConfig;  // the configuration name
 extern const char* g_pGameDisplayName;
 extern uint32_t g_SteamAppId;
-extern bool g_SteamWorkshop;
+// g_SteamWorkshop (runtime/run_state.h) is also set by bit 12 of the window flags.
 extern int g_InitialScreenWidth, g_InitialScreenHeight;  // 800 x 480 unless the header says
 extern uint32_t g_InitialScreenFlags;                    // 2 unless the header says
 

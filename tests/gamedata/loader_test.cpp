@@ -9,6 +9,7 @@
 #include "gamedata/room.h"
 #include "gamedata/sprite.h"
 #include "gamedata/texture_pages.h"
+#include "runtime/run_state.h"
 #include "script/script_table.h"
 #include "support/game_loading.h"
 
