@@ -4,6 +4,7 @@
 #include "runtime/tsl_functions.h"
 
 #include "foundation/console.h"
+#include "library/maths_builtins.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ struct RegistrationStep {
 const RegistrationStep kSteps[] = {
     {"HighScore..", nullptr},   // HighScore_InitLoad
     {"Game..", nullptr},        // InitGameFunctions
-    {"Math..", nullptr},        // InitMathFunctions
+    {"Math..", InitMathFunctions},
     {"Graphic..", nullptr},     // InitGraphicFunctions
     {"Action..", nullptr},      // InitActionFunctions
     {"File..", nullptr},        // InitFileFunctions
