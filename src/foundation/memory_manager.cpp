@@ -40,13 +40,6 @@ struct BlockHeader {
 };
 static_assert(sizeof(BlockHeader) == kHeaderSize);
 
-// Relaxed atomics keep the totals exact when worker threads allocate too.
-std::atomic<int32_t> m_Total{0};
-std::atomic<int32_t> m_InUse{0};
-std::atomic<int32_t> m_StandardCount{0};
-std::atomic<int32_t> m_StandardSize{0};
-std::atomic<int32_t> g_FrameCounter{0};
-
 // The heap's mutex is built in place in static storage and never destroyed,
 // so it lives for the whole run, static destructors included.
 alignas(Mutex) unsigned char g_MutexStorage[sizeof(Mutex)];
@@ -114,10 +107,11 @@ void* AlignedBase(const void* pointer)
 
 void Account(int32_t size, int32_t blocks)
 {
-    m_Total.fetch_add(size, std::memory_order_relaxed);
-    m_InUse.fetch_add(size, std::memory_order_relaxed);
-    m_StandardSize.fetch_add(size, std::memory_order_relaxed);
-    m_StandardCount.fetch_add(blocks, std::memory_order_relaxed);
+    using M = MemoryManager;
+    M::m_Total.fetch_add(size, std::memory_order_relaxed);
+    M::m_InUse.fetch_add(size, std::memory_order_relaxed);
+    M::m_StandardSize.fetch_add(size, std::memory_order_relaxed);
+    M::m_StandardCount.fetch_add(blocks, std::memory_order_relaxed);
 }
 
 void ReleaseManaged(void* pointer)
@@ -243,11 +237,5 @@ void MemoryManager::Memory_Tick()
 {
     g_FrameCounter.fetch_add(1, std::memory_order_relaxed);
 }
-
-int32_t MemoryManager::Total() { return m_Total.load(std::memory_order_relaxed); }
-int32_t MemoryManager::InUse() { return m_InUse.load(std::memory_order_relaxed); }
-int32_t MemoryManager::StandardCount() { return m_StandardCount.load(std::memory_order_relaxed); }
-int32_t MemoryManager::StandardSize() { return m_StandardSize.load(std::memory_order_relaxed); }
-int32_t MemoryManager::FrameCounter() { return g_FrameCounter.load(std::memory_order_relaxed); }
 
 void DisplayMemoryError(int, const char*) {}

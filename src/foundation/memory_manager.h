@@ -3,6 +3,7 @@
 // can ask a block for its size and tell the runner's blocks from foreign ones.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -43,12 +44,13 @@ public:
     static void Memory_Tick();
     static void CheckMemory() {}
 
-    // Byte and block totals of the live blocks (header bytes not counted).
-    static int32_t Total();
-    static int32_t InUse();
-    static int32_t StandardCount();
-    static int32_t StandardSize();
-    static int32_t FrameCounter();
+    // Byte and block totals of the live blocks (header bytes not counted);
+    // atomic so that blocks made on worker threads keep them exact.
+    static inline std::atomic<int32_t> m_Total{0};
+    static inline std::atomic<int32_t> m_InUse{0};
+    static inline std::atomic<int32_t> m_StandardCount{0};
+    static inline std::atomic<int32_t> m_StandardSize{0};
+    static inline std::atomic<int32_t> g_FrameCounter{0};
 };
 
 void DisplayMemoryError(int code, const char* text);

@@ -24,7 +24,7 @@ constinit std::array<uint32_t, 16> state = LoadTimeState();
 int g_RndIndex = 0;
 int g_nRandSeed = 0;
 
-void InitRandom(int seed)
+int InitRandom(int seed)
 {
     g_nRandSeed = seed;
     int32_t x = seed;
@@ -35,6 +35,7 @@ void InitRandom(int seed)
         word = static_cast<uint32_t>(x);
     }
     g_RndIndex = 0;
+    return seed;
 }
 
 uint32_t KVRandom()

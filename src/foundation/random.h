@@ -9,7 +9,8 @@ extern std::array<uint32_t, 16> state;
 extern int g_RndIndex;
 extern int g_nRandSeed;
 
-void InitRandom(int seed);
+// Restarts the generator from the seed; returns the seed.
+int InitRandom(int seed);
 uint32_t KVRandom();
 // KVRandom() AND 0x7FFFFFFF.
 int iKVRandom();

@@ -205,7 +205,7 @@ TEST(Arrays, ClassArrayOwnsItsObjects)
 
 TEST(Arrays, MemoryArrayFreesItsBlocks)
 {
-    int32_t total = MemoryManager::Total();
+    int32_t total = MemoryManager::m_Total;
     cARRAY_MEMORY<char*> names;
     names.setLength(2);
     names[0] = static_cast<char*>(MemoryManager::Alloc(8));
@@ -213,5 +213,5 @@ TEST(Arrays, MemoryArrayFreesItsBlocks)
     names.Insert(1, static_cast<char*>(MemoryManager::Alloc(8)));
     names.Remove(0);
     names.setLength(0);
-    EXPECT_EQ(MemoryManager::Total(), total);
+    EXPECT_EQ(MemoryManager::m_Total, total);
 }

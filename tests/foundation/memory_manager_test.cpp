@@ -64,36 +64,36 @@ TEST(MemoryManager, ReAllocKeepsBytesAndZeroesGrowth)
 
 TEST(MemoryManager, TotalsReturnAfterFree)
 {
-    int32_t total = MemoryManager::Total(), inUse = MemoryManager::InUse();
-    int32_t count = MemoryManager::StandardCount(), size = MemoryManager::StandardSize();
+    int32_t total = MemoryManager::m_Total, inUse = MemoryManager::m_InUse;
+    int32_t count = MemoryManager::m_StandardCount, size = MemoryManager::m_StandardSize;
     void* a = MemoryManager::Alloc(100);
     void* b = MemoryManager::Alloc(28);
-    EXPECT_EQ(MemoryManager::Total(), total + 128);
-    EXPECT_EQ(MemoryManager::InUse(), inUse + 128);
-    EXPECT_EQ(MemoryManager::StandardSize(), size + 128);
-    EXPECT_EQ(MemoryManager::StandardCount(), count + 2);
+    EXPECT_EQ(MemoryManager::m_Total, total + 128);
+    EXPECT_EQ(MemoryManager::m_InUse, inUse + 128);
+    EXPECT_EQ(MemoryManager::m_StandardSize, size + 128);
+    EXPECT_EQ(MemoryManager::m_StandardCount, count + 2);
     b = MemoryManager::ReAlloc(b, 40);
-    EXPECT_EQ(MemoryManager::Total(), total + 140);
+    EXPECT_EQ(MemoryManager::m_Total, total + 140);
     MemoryManager::Free(a);
     MemoryManager::Free(b);
-    EXPECT_EQ(MemoryManager::Total(), total);
-    EXPECT_EQ(MemoryManager::InUse(), inUse);
-    EXPECT_EQ(MemoryManager::StandardSize(), size);
-    EXPECT_EQ(MemoryManager::StandardCount(), count);
+    EXPECT_EQ(MemoryManager::m_Total, total);
+    EXPECT_EQ(MemoryManager::m_InUse, inUse);
+    EXPECT_EQ(MemoryManager::m_StandardSize, size);
+    EXPECT_EQ(MemoryManager::m_StandardCount, count);
 }
 
 TEST(MemoryManager, ForeignPointersGoToTheCLibrary)
 {
-    int32_t total = MemoryManager::Total();
+    int32_t total = MemoryManager::m_Total;
     char* foreign = strdup("from the C library");
     EXPECT_FALSE(MemoryManager::IsAllocated(foreign));
     MemoryManager::Free(foreign);  // released by free(); the sanitizer sees no leak or fault
-    EXPECT_EQ(MemoryManager::Total(), total);
+    EXPECT_EQ(MemoryManager::m_Total, total);
 }
 
 TEST(MemoryManager, AlignedBlocks)
 {
-    int32_t total = MemoryManager::Total();
+    int32_t total = MemoryManager::m_Total;
     for (size_t alignment : {size_t(1), size_t(16), size_t(64), size_t(256), size_t(4096)}) {
         void* p = MemoryManager::AllocAligned(100, alignment, __FILE__, __LINE__, true);
         ASSERT_NE(p, nullptr);
@@ -101,12 +101,12 @@ TEST(MemoryManager, AlignedBlocks)
         std::memset(p, 0x5A, 100);
         MemoryManager::Free(p);
     }
-    EXPECT_EQ(MemoryManager::Total(), total);
+    EXPECT_EQ(MemoryManager::m_Total, total);
 }
 
 TEST(MemoryManager, DumpMemoryPrintsTotal)
 {
-    int32_t before = MemoryManager::Total();
+    int32_t before = MemoryManager::m_Total;
     void* block = MemoryManager::Alloc(4096);
     testing::internal::CaptureStdout();
     MemoryManager::DumpMemory(nullptr);
@@ -130,7 +130,7 @@ TEST(MemoryManager, ReAllocOfForeignPointerIsFatal)
 
 TEST(MemoryManager, FrameCounter)
 {
-    int32_t frames = MemoryManager::FrameCounter();
+    int32_t frames = MemoryManager::g_FrameCounter;
     MemoryManager::Memory_Tick();
-    EXPECT_EQ(MemoryManager::FrameCounter(), frames + 1);
+    EXPECT_EQ(MemoryManager::g_FrameCounter, frames + 1);
 }

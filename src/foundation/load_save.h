@@ -1,0 +1,94 @@
+// The two file areas: the bundle (the read-only folder that holds the game
+// file) and the save area (the game's own writable folder under
+// $XDG_DATA_HOME). LoadSave maps plain game file names into either area, reads
+// and writes whole files, answers existence questions, gives read-only
+// in-memory files to the file built-ins and expands zip archives.
+#pragma once
+
+class IniFile;
+
+// An in-memory read-only file: the whole file in a managed block.
+struct _KVFILE {
+    char* data;
+    int size;
+    int position;
+};
+
+// Every mapped path is built in a buffer of this size.
+constexpr int kFileNameBufferSize = 2048;
+
+class LoadSave {
+public:
+    // Name mapping into a caller's buffer of `length` bytes; the result is
+    // empty when the name lies outside the area (or does not fit). Every '\'
+    // of a name counts as '/'.
+    static void _GetSaveFileName(char* buffer, int length, const char* name);
+    // The bundle path, looked up exactly first and then in the lower-cased
+    // form (spaces turned into '_') of the part below the game's folder.
+    static void _GetBundleFileName(char* buffer, int length, const char* name);
+
+    // Whole files: a managed block (one byte for an empty file) the caller frees, or null.
+    static char* _ReadFile(const char* path, int* size);
+    static char* ReadSaveFile(const char* name, int* size);
+    static char* ReadBundleFile(const char* name, int* size);
+    // Writes the whole file into the save area, creating missing folders;
+    // false when any byte could not be written.
+    static bool WriteFile(const char* name, const void* data, int size);
+    static bool _WriteFile(const char* path, const void* data, int size);
+
+    static bool SaveFileExists(const char* name);
+    static bool BundleFileExists(const char* name);
+    static bool _FileExists(const char* path);
+    // The byte size of the file at the path, -1 when it does not open.
+    static int _GetSize(const char* path);
+    static int GetSaveFileSize(const char* name);
+    static int GetBundleFileSize(const char* name);
+
+    static void SaveData() {}
+    static int LoadData() { return 0; }
+    static void SetUp(IniFile* options) {}
+
+    // In-memory files, looked up in the bundle first, then in the save area.
+    // A mode holding 't' skips a UTF-8 byte-order mark.
+    static _KVFILE* fopen(const char* name, const char* mode);
+    static void fclose(_KVFILE* file);
+    static int ftell(const _KVFILE* file);
+    // 0 on success; -1, leaving the position, for a position outside the file.
+    static int fseek(_KVFILE* file, int offset, int origin);
+    static bool kvfeof(const _KVFILE* file);
+    static bool kvfeoln(const _KVFILE* file);
+    // The next byte as 0..255, or -1 at the end; the position advances in both cases.
+    static int fgetc(_KVFILE* file);
+    static void freadreal(_KVFILE* file, double* out);
+    static int fread(void* buffer, int size, int count, _KVFILE* file);
+
+    // Expands the archive into the folder (inside the save area); entry names
+    // are copied into the table (slots of `stride` bytes) while fewer than
+    // maxNames. Entries that would land outside the folder are refused.
+    // Returns the archive's entry count, 0 when it cannot be opened.
+    static int _ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride,
+                                     int maxNames);
+};
+
+// Prefixes: the game file's folder with its trailing '/', and the save folder
+// with a trailing '/'; computed on first use, again after the flag is cleared.
+extern bool g_InitFilePathBuffer;
+const char* GetFilePrePend();
+const char* GetSavePrePend();
+// Names the save folder after the game (from its header); until then it is
+// "runner". A name that could leave $XDG_DATA_HOME is made safe.
+void SetSaveFolderName(const char* gameName);
+// The save folder's path (not created until something is written).
+const char* pathForDataFile();
+
+// A relative name is appended to the file prefix; the result is standardised
+// ('~' expanded, '.', '..' and doubled separators removed) and cut to length - 1.
+void GetFullPathName(const char* name, char* buffer, int length);
+char* GetCurrentDir();
+const char* GetExeName();
+
+// In the save area first, then in the bundle.
+bool FileExists(const char* name);
+
+int OSX_ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames);
+void OSX_GetSaveFileName(char* buffer, int length, const char* name);

@@ -1,0 +1,118 @@
+// Zip expansion into the save area with libzip. Entry names come from
+// outside: one that is absolute or climbs out with ".." is refused.
+#include "foundation/load_save.h"
+
+#include "foundation/console.h"
+#include "foundation/memory_manager.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <zip.h>
+
+namespace {
+
+// True when the entry name stays inside the folder it is expanded into.
+bool SafeEntryName(const char* name)
+{
+    std::string path = name;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    if (path.empty() || path[0] == '/' || path[0] == '~')
+        return false;
+    size_t at = 0;
+    while (at <= path.size()) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(at, end - at, "..") == 0)
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+struct ZipArchive {
+    zip_t* archive;
+    ~ZipArchive()
+    {
+        if (archive != nullptr)
+            zip_discard(archive);
+    }
+};
+
+struct ZipEntry {
+    zip_file_t* file;
+    ~ZipEntry()
+    {
+        if (file != nullptr)
+            zip_fclose(file);
+    }
+};
+
+}  // namespace
+
+int LoadSave::_ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride,
+                                    int maxNames)
+{
+    dbg_csol->Output("Expanding %s to %s", archive, folder);
+    int error = 0;
+    ZipArchive zip{archive != nullptr ? zip_open(archive, ZIP_RDONLY, &error) : nullptr};
+    if (zip.archive == nullptr) {
+        dbg_csol->Output("Unable to open %s for decompression\n", archive != nullptr ? archive : "");
+        return 0;
+    }
+    zip_int64_t count = zip_get_num_entries(zip.archive, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const char* name = zip_get_name(zip.archive, static_cast<zip_uint64_t>(index), 0);
+        if (name == nullptr)
+            name = "";
+        if (names != nullptr && index < maxNames && stride > 0) {
+            char* slot = names + static_cast<size_t>(stride) * static_cast<size_t>(index);
+            std::snprintf(slot, static_cast<size_t>(stride), "%s", name);
+        } else if (names != nullptr) {
+            dbg_csol->Output("WARNING: More files than expected in archive\n");
+        }
+        zip_stat_t info;
+        if (zip_stat_index(zip.archive, static_cast<zip_uint64_t>(index), 0, &info) != 0 ||
+            !(info.valid & ZIP_STAT_SIZE) || info.size == 0)
+            continue;  // folders are only named
+        if (!SafeEntryName(name)) {
+            dbg_csol->Output("Refusing archive entry outside the target folder : %s\n", name);
+            continue;
+        }
+        char path[1024];
+        if (info.size > INT_MAX || std::snprintf(path, sizeof path, "%s/%s", folder, name) >= static_cast<int>(sizeof path)) {
+            dbg_csol->Output("Failed to write compressed file entry : %s\n", name);
+            continue;
+        }
+        size_t size = static_cast<size_t>(info.size);
+        char* data = static_cast<char*>(MemoryManager::Alloc(size, __FILE__, __LINE__, true));
+        size_t done = 0;
+        {
+            ZipEntry entry{zip_fopen_index(zip.archive, static_cast<zip_uint64_t>(index), 0)};
+            while (entry.file != nullptr && done < size) {
+                zip_int64_t got = zip_fread(entry.file, data + done, size - done);
+                if (got <= 0)
+                    break;
+                done += static_cast<size_t>(got);
+            }
+        }
+        // A damaged entry is not written: a file of zeros in its place would pass for data.
+        if (done < size) {
+            dbg_csol->Output("read underflow detected\n");
+            dbg_csol->Output("Failed to write compressed file entry : %s\n", path);
+        } else if (!WriteFile(path, data, static_cast<int>(size))) {
+            dbg_csol->Output("Failed to write compressed file entry : %s\n", path);
+        }
+        MemoryManager::Free(data);
+    }
+    return static_cast<int>(count);
+}
+
+int OSX_ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames)
+{
+    return LoadSave::_ExpandCompressedFile(folder, archive, names, stride, maxNames);
+}
