@@ -7,6 +7,7 @@
 #include "gamedata/code_tables.h"
 #include "gamedata/game_format.h"
 #include "gamedata/loader_chunks.h"
+#include "runtime/game_paths.h"
 #include "runtime/run_state.h"
 
 #include <cstdio>
@@ -15,7 +16,6 @@
 using namespace gamefile;
 
 char* g_pGameFileName = nullptr;
-char* g_pGameName = nullptr;
 uint8_t* g_pGameFileBuffer = nullptr;
 int g_GameFileLength = 0;
 int g_GameFileSize = 0;
