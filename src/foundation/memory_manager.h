@@ -51,6 +51,11 @@ public:
     static inline std::atomic<int32_t> m_StandardCount{0};
     static inline std::atomic<int32_t> m_StandardSize{0};
     static inline std::atomic<int32_t> g_FrameCounter{0};
+    static int32_t Total() { return m_Total.load(std::memory_order_relaxed); }
+    static int32_t InUse() { return m_InUse.load(std::memory_order_relaxed); }
+    static int32_t StandardCount() { return m_StandardCount.load(std::memory_order_relaxed); }
+    static int32_t StandardSize() { return m_StandardSize.load(std::memory_order_relaxed); }
+    static int32_t FrameCounter() { return g_FrameCounter.load(std::memory_order_relaxed); }
 };
 
 void DisplayMemoryError(int code, const char* text);
