@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <vector>
 
+void (*g_pLoaderExit)(int) = std::exit;
 KVCode** g_ppKVCode = nullptr;
 int g_nKVCode = 0;
 const char** g_ppKVString = nullptr;
@@ -67,14 +68,15 @@ const char* KindName(uint8_t kind)
     }
 }
 
-// Ends the process as an unresolvable name does: the message through Error_Show as
-// an aborting error, exit status 1.
-[[noreturn]] void FailOnName(const char* format, const char* name)
+// An unresolvable name ends the process: the message through Error_Show as an
+// aborting error, then exit status 1.
+bool FailOnName(GameFileView& file, const char* format, const char* name)
 {
     char text[1100];
     std::snprintf(text, sizeof text, format, name ? name : "");
     Error_Show(text, true);
-    std::exit(1);
+    g_pLoaderExit(1);
+    return file.Fault("%s", text);
 }
 
 struct ChainRules {
@@ -126,7 +128,7 @@ bool LoadReferenceChunk(GameFileView& file, uint32_t body, uint32_t size, const 
             return file.Fault("%s %s has references but no code chunk comes before it", rules.what,
                               name ? name : "");
         int id = name && *name ? resolve(name) : -1;
-        if (id < 0) FailOnName(rules.missingText, name);
+        if (id < 0) return FailOnName(file, rules.missingText, name);
         if (!WalkChain(file, rules, name, count, first, link, [&](uint32_t old) { return patch(old, id); }))
             return false;
     }

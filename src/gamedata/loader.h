@@ -111,5 +111,9 @@ void FINALIZE_Runner_Form();
 // Drops every table of the loaded game and the block itself (tests load many files).
 void Loader_Reset();
 
+// How an unresolvable variable or function name ends the process after its error report
+// (std::exit; the fuzz target replaces it to go on with the next input).
+extern void (*g_pLoaderExit)(int status);
+
 // Reports a damaged game file: "Game file is damaged: <text>" on the debug console.
 void Loader_ReportDamage(const GameFileView& file);

@@ -1,0 +1,40 @@
+// libFuzzer target for the game-file loader: each input is a whole game file, run
+// through the header pass and the chunk walk. Built by scripts/fuzz_loader.sh.
+#include "foundation/memory_manager.h"
+#include "gamedata/loader.h"
+#include "script/function_registry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+struct UnresolvedName {};
+void ThrowInsteadOfExit(int) { throw UnresolvedName(); }
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    setenv("RUNNER_UNATTENDED", "1", 1);
+    // The loader prints a line per chunk; at fuzzing speed that is noise.
+    if (!std::getenv("FUZZ_LOADER_VERBOSE")) std::freopen("/dev/null", "w", stdout);
+    MemoryManager::Init();
+    g_pLoaderExit = ThrowInsteadOfExit;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 24)) return 0;
+    Loader_Reset();
+    FINALIZE_Code_Function();
+    uint8_t* block = static_cast<uint8_t*>(MemoryManager::Alloc(size + 1));
+    if (size) std::memcpy(block, data, size);
+    g_pGameFileBuffer = block;
+    g_GameFileLength = int(size);
+    try {
+        if (GetResolution(g_pGameFileBuffer, g_GameFileLength)) RunnerLoadWad();
+    } catch (const UnresolvedName&) {
+    }
+    return 0;
+}
