@@ -196,7 +196,10 @@ char* LoadSave::ReadSaveFile(const char* name, int* size)
 
 char* LoadSave::ReadBundleFile(const char* name, int* size)
 {
-    if (_FileExists(name))
+    // A full path is read as it stands. A relative name always means the
+    // bundle, never a file of that name in whatever folder the runner was
+    // started from.
+    if (name != nullptr && name[0] == '/' && _FileExists(name))
         return _ReadFile(name, size);
     char path[kFileNameBufferSize];
     _GetBundleFileName(path, sizeof path, name);

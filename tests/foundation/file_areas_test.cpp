@@ -105,6 +105,23 @@ TEST_F(FileAreaTest, BundleLooksUpTheExactNameFirst)
     EXPECT_FALSE(LoadSave::BundleFileExists("Data/Level 3.TXT"));
 }
 
+TEST_F(FileAreaTest, RelativeBundleNamesIgnoreTheCurrentFolder)
+{
+    Put(m_root + "/elsewhere/levels.txt", "not the game's");
+    Put(m_game + "/levels.txt", "the game's");
+    ASSERT_EQ(chdir((m_root + "/elsewhere").c_str()), 0);
+    int size = 0;
+    char* data = LoadSave::ReadBundleFile("levels.txt", &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(data, static_cast<size_t>(size)), "the game's");
+    MemoryManager::Free(data);
+    std::string full = m_root + "/elsewhere/levels.txt";
+    data = LoadSave::ReadBundleFile(full.c_str(), &size);  // a full path is read as it stands
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(data, static_cast<size_t>(size)), "not the game's");
+    MemoryManager::Free(data);
+}
+
 TEST_F(FileAreaTest, NameInsideTheSaveFolderMapsToItself)
 {
     std::string inside = SaveFolder() + "/scores/high.dat";
