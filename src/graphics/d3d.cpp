@@ -1,0 +1,304 @@
+// The D3D-shaped front end over the device and the render-state manager.
+#include "graphics/d3d.h"
+
+#include "graphics/draw_colour.h"
+#include "graphics/graphics.h"
+#include "graphics/graphics_3d.h"
+#include "graphics/graphics_perf.h"
+#include "graphics/matrix.h"
+#include "graphics/render_states.h"
+#include "graphics/surface.h"
+#include "graphics/texture_table.h"
+#include "graphics/window.h"
+
+#include "foundation/console.h"
+#include "foundation/memory_manager.h"
+#include "foundation/timing.h"
+#include "shell/message.h"
+#include "shell/platform/window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+int set_sblend = 5, set_dblend = 6;
+bool set_cull = false, set_lighting = false, set_smooth = true, set_zbuffer = true, set_zwriteenable = true,
+     set_fog = false;
+unsigned set_fog_color = 0;
+float set_fog_near = 0.0f, set_fog_far = 1.0f;
+bool set_texblend = true, set_texrepeat = false, set_texlinear = true;
+unsigned set_colwriteenable = 15;
+bool set_alphatestenable = false;
+unsigned set_alphatestref = 0, set_alphatestfunc = 5;
+bool set_perspective = true;
+
+int g_ViewPortX = -1, g_ViewPortY = -1, g_ViewPortW = -1, g_ViewPortH = -1;
+float g_ViewAreaX = -1, g_ViewAreaY = -1, g_ViewAreaW = -1, g_ViewAreaH = -1, g_ViewAreaA = -1;
+int region_width = 640, region_height = 480;
+
+namespace {
+unsigned FloatBits(float f)
+{
+    unsigned bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+void RequestSampler(eSamplerState a, eSamplerState b, unsigned value)
+{
+    g_States.SetSamplerState(0, a, value);
+    g_States.SetSamplerState(0, b, value);
+}
+} // namespace
+
+void GR_D3D_Set_Blend(int mode)
+{
+    switch (mode) {
+    case 1: GR_D3D_Set_Blend_Ext(5, 2); break;  // additive
+    case 2: GR_D3D_Set_Blend_Ext(5, 4); break;
+    case 3: GR_D3D_Set_Blend_Ext(1, 4); break;  // subtractive
+    default: GR_D3D_Set_Blend_Ext(5, 6); break; // normal
+    }
+}
+
+void GR_D3D_Set_Blend_Ext(int source, int destination)
+{
+    set_sblend = source;
+    set_dblend = destination;
+    g_States.SetRenderState(eRS_SrcBlend, static_cast<unsigned>(source));
+    g_States.SetRenderState(eRS_DestBlend, static_cast<unsigned>(destination));
+}
+
+void GR_D3D_Set_Colour_Write_Enable(bool r, bool g, bool b, bool a)
+{
+    set_colwriteenable = (r ? 1u : 0u) | (g ? 2u : 0u) | (b ? 4u : 0u) | (a ? 8u : 0u);
+    g_States.SetRenderState(eRS_ColourWriteEnable, set_colwriteenable);
+}
+
+void GR_D3D_Set_Culling(bool on)
+{
+    set_cull = on;
+    g_States.SetRenderState(eRS_CullMode, on ? 2 : 0);
+}
+
+void SetZBuffer(bool on)
+{
+    set_zbuffer = on;
+    // Depth testing only ever happens in 3D mode.
+    g_States.SetRenderState(eRS_ZEnable, (GR_3DMode && on) ? 1 : 0);
+}
+
+void GR_D3D_Set_Z_Write_Enable(bool on)
+{
+    set_zwriteenable = on;
+    g_States.SetRenderState(eRS_ZWriteEnable, on ? 1 : 0);
+}
+
+void GR_D3D_Set_Lighting(bool on)
+{
+    set_lighting = on;
+    g_States.SetRenderState(eRS_Lighting, on ? 1 : 0);
+}
+
+void GR_D3D_Set_Shading(bool smooth)
+{
+    set_smooth = smooth;
+    g_States.SetRenderState(eRS_ShadeMode, smooth ? 2 : 1);
+}
+
+void GR_D3D_Set_Fog(bool on, unsigned colour, short nearDistance, short farDistance)
+{
+    set_fog = on;
+    set_fog_color = GR_Color_To_D3DColor(colour, 255);
+    set_fog_near = nearDistance;
+    set_fog_far = farDistance;
+    if (on) {
+        g_States.SetRenderState(eRS_FogEnable, 1);
+        g_States.SetRenderState(eRS_FogTableMode, 3);  // linear
+        g_States.SetRenderState(eRS_FogColour, set_fog_color);
+        g_States.SetRenderState(eRS_FogStart, FloatBits(set_fog_near));
+        g_States.SetRenderState(eRS_FogEnd, FloatBits(set_fog_far));
+    } else {
+        g_States.SetRenderState(eRS_FogEnable, 0);
+    }
+}
+
+void GR_D3D_Set_Alpha_Test_Enable(bool on)
+{
+    if (!g_GraphicsInitialised) return;
+    set_alphatestenable = on;
+    g_States.SetRenderState(eRS_AlphaTestEnable, on ? 1 : 0);
+}
+
+void GR_D3D_Set_Alpha_Test_Ref(unsigned value)
+{
+    set_alphatestref = value;
+    g_States.SetRenderState(eRS_AlphaRef, value);
+}
+
+void GR_D3D_Set_Alpha_Test_Func(unsigned value)
+{
+    set_alphatestfunc = value;
+    g_States.SetRenderState(eRS_AlphaFunc, value);
+}
+
+void GR_D3D_Set_Texture_Interpolation(bool linear)
+{
+    set_texlinear = linear;
+    RequestSampler(eSS_MagFilter, eSS_MinFilter, linear ? 0 : 1);
+}
+
+void GR_D3D_Set_Texture_Repeat(bool repeat)
+{
+    set_texrepeat = repeat;
+    RequestSampler(eSS_AddressU, eSS_AddressV, repeat ? 0 : 1);
+}
+
+void GR_D3D_Set_Texture_Blending(bool modulate)
+{
+    set_texblend = modulate;
+    Graphics::SetTextureBlending(modulate);
+}
+
+void GR_D3D_Set_Perspective(bool on) { set_perspective = on; }
+
+bool GR_D3D_Get_Alpha_Test_Enable() { return set_alphatestenable; }
+unsigned GR_D3D_Get_Alpha_Test_Ref() { return set_alphatestref; }
+unsigned GR_D3D_Get_Alpha_Test_Func() { return set_alphatestfunc; }
+bool GR_D3D_Get_Texture_Repeat() { return set_texrepeat; }
+bool GR_D3D_Get_Texture_Interpolation() { return set_texlinear; }
+
+void GR_D3D_Get_Region(int& w, int& h)
+{
+    w = region_width;
+    h = region_height;
+}
+
+void GR_D3D_Settings_Init()
+{
+    if (!g_GraphicsInitialised) return;
+    g_States.SetRenderState(eRS_AlphaBlendEnable, 1);
+    GR_D3D_Set_Culling(set_cull);
+    GR_D3D_Set_Blend_Ext(set_sblend, set_dblend);
+    GR_D3D_Set_Lighting(set_lighting);
+    GR_D3D_Set_Shading(set_smooth);
+    SetZBuffer(set_zbuffer);
+    GR_D3D_Set_Fog(set_fog, set_fog_color, static_cast<short>(set_fog_near), static_cast<short>(set_fog_far));
+    Graphics::SetTexture(0, nullptr);
+    // Interpolation follows the wish of the window flags, not the last script setting.
+    GR_D3D_Set_Texture_Interpolation(g_InterpolatePixels);
+    GR_D3D_Set_Texture_Blending(set_texblend);
+    GR_D3D_Set_Texture_Repeat(set_texrepeat);
+    unsigned mask = set_colwriteenable;
+    GR_D3D_Set_Colour_Write_Enable(mask & 1, mask & 2, mask & 4, mask & 8);
+    GR_D3D_Set_Alpha_Test_Enable(set_alphatestenable);
+    GR_D3D_Set_Alpha_Test_Ref(set_alphatestref);
+    GR_D3D_Set_Alpha_Test_Func(set_alphatestfunc);
+    g_States.Force();
+}
+
+bool GR_D3D_Init(void* window, int width, int height, int flags)
+{
+    region_width = std::min(width, Graphics_DisplayWidth());
+    region_height = std::min(height, Graphics_DisplayHeight());
+    int depth = DisplayColorDepth();
+    if (depth != 16 && depth != 32) {
+        ShowMessage("This program requires 16-bit (High Color) or 32-bit (Full Color) mode. Please change this in "
+                    "your display properties and run again.");
+        return false;
+    }
+    bool opened = Graphics::OpenWindow(window, region_width, region_height, flags);
+    GR_Texture_Init();
+    GR_D3D_Settings_Init();
+    Graphics::Clear(0, 1.0f, 0, eClear_Target | eClear_ZBuffer | eClear_Stencil);
+    GR_D3D_Set_View_Port(0, 0, g_DeviceWidth, g_DeviceHeight);
+    GR_D3D_Set_View_Area(0, 0, static_cast<float>(g_DeviceWidth), static_cast<float>(g_DeviceHeight), 0);
+    Graphics::Init();
+    return opened;
+}
+
+bool GR_D3D_Reset()
+{
+    dbg_csol->Output("Free all surfaces\n");
+    GR_Surface_FreeAll();
+    dbg_csol->Output("Graphics::Reset()\n");
+    if (!Graphics::GraphicsReset()) return false;
+    dbg_csol->Output("Graphics::Clear()\n");
+    Graphics::Clear(0, 1.0f, 0, eClear_Target | eClear_ZBuffer | eClear_Stencil);
+    dbg_csol->Output("D3D Settings Init\n");
+    GR_D3D_Settings_Init();
+    return true;
+}
+
+void GR_D3D_End() { Graphics::Quit(); }
+
+bool GR_D3D_Start_Frame()
+{
+    if (!g_GraphicsInitialised) return false;
+    Graphics::SceneBegin();
+    return true;
+}
+
+bool GR_D3D_Finish_Frame(bool present)
+{
+    if (!g_GraphicsInitialised) return false;
+    uint64_t start = Timing_Time();
+    Graphics::SceneEnd();
+    if (present) Graphics::Flip();
+    GraphicsPerf::ms_TimingOverflow = Timing_Time() - start;
+    return true;
+}
+
+bool GR_D3D_Refresh()
+{
+    GR_D3D_Start_Frame();
+    GR_D3D_Finish_Frame(true);
+    return true;
+}
+
+void GR_D3D_Set_View_Port(int x, int y, int w, int h)
+{
+    if (!g_GraphicsInitialised) return;
+    g_ViewPortX = x, g_ViewPortY = y, g_ViewPortW = w, g_ViewPortH = h;
+    Graphics::SetViewPort(x, y, w, h);
+}
+
+void GR_D3D_Set_View_Area(float x, float y, float w, float h, float angle)
+{
+    g_ViewAreaX = x, g_ViewAreaY = y, g_ViewAreaW = w, g_ViewAreaH = h, g_ViewAreaA = angle;
+    float theta = -angle * kDegreesToRadians;
+    float cx = x + w / 2, cy = y + h / 2;
+    Vector3 up{std::sin(theta), std::cos(theta), 0};
+    Matrix view, projection;
+    if (GR_3DMode && set_perspective) {
+        Matrix::LookAtLH(view, {cx, cy, -w}, {cx, cy, 0}, up);
+        Matrix::PerspectiveLH(projection, 1.0f, h / w, 1.0f, 32000.0f);
+    } else {
+        // The negative height makes y grow downward on the window; inside a texture target
+        // the sign flips so that the texture comes out upright.
+        Matrix::LookAtLH(view, {cx, cy, -16000.0f}, {cx, cy, 0}, up);
+        Matrix::OrthoLH(projection, w, static_cast<float>(g_RenderTargetActive) * -h, 1.0f, 32000.0f);
+    }
+    Graphics::SetMatrix(eMatrix_View, view.m);
+    Graphics::SetMatrix(eMatrix_Projection, projection.m);
+}
+
+void GR_D3D_Set_Region(int w, int h)
+{
+    w = std::min(w, Graphics_DisplayWidth());
+    h = std::min(h, Graphics_DisplayHeight());
+    if (w == region_width && h == region_height) return;
+    region_width = w;
+    region_height = h;
+    GR_D3D_Set_View_Port(0, 0, w, h);
+    GR_D3D_Set_View_Area(0, 0, static_cast<float>(w), static_cast<float>(h), 0);
+}
+
+unsigned GR_D3D_GetPixel(int x, int y)
+{
+    uint32_t* pixel = Graphics::GrabScreenRect(0, 0, x, y, 1, 1);
+    if (pixel == nullptr) return 0;
+    unsigned colour = pixel[0] & 0xFFFFFF;
+    MemoryManager::Free(pixel);
+    return colour;
+}

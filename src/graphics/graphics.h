@@ -1,0 +1,176 @@
+// The drawing device: one static interface over fixed-function OpenGL that every
+// drawing module goes through (frame bracket, matrices, view port, clearing,
+// read-backs, render targets, render states, textures and the one vertex batch).
+#pragma once
+
+#include <cstdint>
+
+struct Texture;
+struct ImageInfo;
+
+// Primitive kinds, numbered as Direct3D numbers them.
+enum ePrimType {
+    ePrimType_PointList = 1,
+    ePrimType_LineList = 2,
+    ePrimType_LineStrip = 3,
+    ePrimType_TriangleList = 4,
+    ePrimType_TriangleStrip = 5,
+    ePrimType_TriangleFan = 6,
+};
+
+enum eMatrix { eMatrix_View = 0, eMatrix_Projection = 1, eMatrix_World = 2 };
+
+enum eClearFlags { eClear_Target = 1, eClear_ZBuffer = 2, eClear_Stencil = 4 };
+
+// 6: 8 bits per channel; 11: 4 bits per channel (16-bit texels).
+enum eTextureFormat { eTextureFormat_RGBA8 = 6, eTextureFormat_RGBA4 = 11 };
+
+// Bit 0 asks for a render target with its own framebuffer.
+enum eTextureFlags { eTextureFlags_None = 0, eTextureFlags_RenderTarget = 1 };
+
+// Render states and sampler states are numbered as Direct3D numbers them (see render_states.h).
+enum eRenderState : int;
+enum eSamplerState : int;
+
+// Vertex layouts. A colour is the word 0xAABBGGRR: its bytes in memory are R, G, B, A.
+struct SVertexNoTex_Float {
+    float x, y, z;
+    uint32_t colour;
+};
+struct SVertex_Float {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+struct SVertexNormal_Float {
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t colour;
+    float u, v;
+};
+static_assert(sizeof(SVertexNoTex_Float) == 16 && sizeof(SVertex_Float) == 24 &&
+              sizeof(SVertexNormal_Float) == 36, "vertex layouts are fixed");
+
+class Graphics {
+public:
+    // The vertex batch. AllocVerts returns room for count vertices that the caller fills
+    // at once, before any other call into the device.
+    static void* AllocVerts(ePrimType kind, Texture* texture, int vertexSize, int count);
+    static void FreeVerts(int count);
+    static void Flush();
+    static void DrawArrayEx(ePrimType kind, int count, void* vertices, int vertexSize);
+    static void ResetVBuffers();
+    static void DrawQuad(Texture* texture, float left, float top, float right, float bottom,
+                         float uLeft, float vTop, float uRight, float vBottom, unsigned colour);
+
+    // Opening, the frame bracket and the view port.
+    static bool OpenWindow(void* window, int width, int height, int flags);
+    static void Init();
+    static bool GraphicsReset();
+    static void SceneBegin();
+    static void SceneEnd();
+    static bool Flip();
+    static void SetViewPort(int x, int y, int w, int h);
+
+    static void SetMatrix(eMatrix slot, const float* m16);
+    static void GetMatrix(eMatrix slot, float* out16);
+    static void Clear(unsigned colour, float z, int stencil, int flags);
+
+    // Read-backs: each answers a new managed block of w * h RGBA pixels (bytes R, G, B, A)
+    // that the caller frees, or null.
+    static uint32_t* GrabScreenRect(int, int, int x, int y, int w, int h);
+    static uint32_t* Texture_GrabRect(Texture* texture, int x, int y, int w, int h);
+    static uint32_t* Surface_GrabRect(Texture* texture, int x, int y, int w, int h);
+    static void SurfaceCopy(Texture* destination, int x, int y, Texture* source, int sx, int sy, int w,
+                            int h);
+
+    static bool SetRenderTarget(int stage, Texture* texture);
+    static bool RestoreRenderTarget();
+    static bool SaveRenderTarget();
+
+    // Render states, applied to GL at once (the deferred path is g_States).
+    static void SetRenderState(eRenderState state, unsigned value);
+    static void SetRenderStateEx(int state, unsigned value);
+    static void SetSamplerState(int stage, eSamplerState state, unsigned value);
+    static void SetSamplerStateEx(int, int, unsigned) {}
+    static void PushRenderStates() {}
+    static void PopRenderStates() {}
+    static void ResetBlends() {}
+
+    // Textures.
+    static Texture* CreateTexture(int width, int height, int levels, int flags, int format);
+    static Texture* CreateTextureFromFile(unsigned char* blob, unsigned size, ImageInfo* info, int format,
+                                          bool scalable);
+    static Texture* CreateTextureFromData(unsigned char* pixels, int width, int height, ImageInfo* info,
+                                          int format);
+    static bool CopySurface(Texture* texture, int, int width, int height, void* pixels);
+    static void FreeTexture(Texture* texture);
+    static void FlushTexture(Texture* texture);
+    static void UpdateTexture(Texture* texture);
+    static void PreLoadTexture(Texture*) {}
+    static void SetTexturePriority(Texture*, int) {}
+    static void SetTexture(int stage, Texture* texture);
+    static void SetTextureBlending(bool modulate);
+    static void TextureFlush();
+
+    // Operations of the interface that do nothing on this platform.
+    static bool CheckDoFrameFirst() { return false; }
+    static void EndInit() {}
+    static void Quit() {}
+    static int PickResolution() { return 0; }
+    static void SetMultiSample(int) {}
+    static int FogType() { return 1; }
+    static int64_t GetTimerFreq() { return 0; }
+    static int64_t GetTimer() { return 0; }
+    static void GetTiming() {}
+    static void DrawNumber() {}
+    static void DrawChar() {}
+    static int GetFVF() { return 0; }
+    static int AddVertexBuffer() { return 0; }
+    static void VBLinkLast() {}
+    static void VBUnLast() {}
+    static int FVFSize() { return 0; }
+    static int FindVBSpace() { return 0; }
+    static void SetVSync(bool sync);
+};
+
+void ExitFullScreen();
+
+// Capabilities.
+void GetOpenGLInfo();
+bool CheckGLVersion(int major, int minor);
+int GetMaxDynamicVertexCount();
+
+// Logs "OpenGL Error: <label>  -  0x...." when GL has an error pending.
+void GLError(const char* label);
+// Logs "OpenGL Error Check: <label>: 0x...." when GL has an error pending.
+void GLErrorCheck(const char* label);
+
+// The render-buffer stack of framebuffer names (at most 100).
+void pushRenderBufferStack(int framebuffer);
+void popRenderBufferStack();
+int topRenderBufferStack();
+
+// Device state.
+extern bool g_GraphicsInitialised;
+extern bool begin_end;
+extern bool g_fFlip;
+extern int g_CurrentFrameBuffer;
+extern int g_defaultFramebuffer;
+extern int g_RenderTargetActive;
+extern int old_view_port_x, old_view_port_y, old_view_port_w, old_view_port_h;
+extern int savedViewport[4];
+extern int g_GLVersionMajor, g_GLVersionMinor;
+extern bool g_SupportVBOs;
+extern bool g_InterpolatePixels;
+extern bool g_Sync;
+
+// The batch bookkeeping (the overlay reads and resets g_numVertexBatches every frame).
+constexpr int kMaxBatchVertices = 16384;
+extern unsigned char SrcVerts[];
+extern Texture* g_pLastTexture;
+extern int g_LastPrimType;
+extern int g_LastVertexSize;
+extern int g_CurrentVertexCount;
+extern int g_LastBatchStart;
+extern int g_numVertexBatches;

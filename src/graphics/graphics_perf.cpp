@@ -1,0 +1,4 @@
+// Frame timing state.
+#include "graphics/graphics_perf.h"
+
+uint64_t GraphicsPerf::ms_TimingOverflow = 0;

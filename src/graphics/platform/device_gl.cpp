@@ -1,0 +1,277 @@
+// The device core on OpenGL: opening, capabilities, the frame bracket, view port,
+// matrices, clearing and render-target switching.
+#include "graphics/graphics.h"
+#include "graphics/graphics_3d.h"
+#include "graphics/graphics_perf.h"
+#include "graphics/render_states.h"
+#include "graphics/texture.h"
+#include "graphics/window.h"
+#include "graphics/platform/device_gl.h"
+#include "graphics/platform/gl.h"
+
+#include "foundation/console.h"
+#include "shell/platform/window.h"
+
+#include <cstdio>
+#include <cstring>
+
+bool g_GraphicsInitialised = false;
+bool begin_end = false;
+bool g_fFlip = false;
+int g_CurrentFrameBuffer = -1;
+int g_defaultFramebuffer = -1;
+int g_RenderTargetActive = 1;
+int old_view_port_x = 0, old_view_port_y = 0, old_view_port_w = 0, old_view_port_h = 0;
+int savedViewport[4] = {0, 0, 0, 0};
+int g_GLVersionMajor = 1, g_GLVersionMinor = 0;
+bool g_SupportVBOs = true;
+bool g_InterpolatePixels = false;
+bool g_Sync = false;
+
+namespace {
+float m_CurrentMatrix[4][16] = {
+    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+};
+
+constexpr int kRenderBufferStackSize = 100;
+int renderBufferStack[kRenderBufferStackSize];
+int renderBufferStackTop = -1;
+
+void Multiply(float* out, const float* a, const float* b)
+{
+    float result[16];
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += a[row * 4 + k] * b[k * 4 + column];
+            result[row * 4 + column] = sum;
+        }
+    std::memcpy(out, result, sizeof result);
+}
+
+void BindFramebuffer(int framebuffer) { glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer)); }
+} // namespace
+
+unsigned PendingGLError() { return glGetError(); }
+
+void GLError(const char* label)
+{
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR) dbg_csol->Output("OpenGL Error: %s  -  0x%04X\n", label, error);
+}
+
+void GLErrorCheck(const char* label)
+{
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR) dbg_csol->Output("OpenGL Error Check: %s: 0x%04X\n", label, error);
+}
+
+void BindCurrentFramebuffer() { BindFramebuffer(g_CurrentFrameBuffer == -1 ? g_defaultFramebuffer : g_CurrentFrameBuffer); }
+
+void GetOpenGLInfo()
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (version == nullptr) version = "";
+    dbg_csol->Output("OpenGL: version string %s\n", version);
+    int major = 0, minor = 0;
+    if (std::strstr(version, "OpenGL ES-CM 1.1") != nullptr) {
+        g_GLVersionMajor = 1, g_GLVersionMinor = 1;
+    } else if (std::strstr(version, "OpenGL ES 2.0") != nullptr) {
+        g_GLVersionMajor = 2, g_GLVersionMinor = 0;
+    } else if (std::sscanf(version, "%d.%d", &major, &minor) == 2) {
+        // Desktop GL names its version first.
+        g_GLVersionMajor = major, g_GLVersionMinor = minor;
+    } else {
+        return;
+    }
+    if (g_GLVersionMajor > 1 || g_GLVersionMinor > 0) {
+        g_SupportVBOs = true;
+        dbg_csol->Output("OpenGL: VBOs supported\n");
+    }
+}
+
+bool CheckGLVersion(int major, int minor)
+{
+    return g_GLVersionMajor > major || (g_GLVersionMajor == major && g_GLVersionMinor >= minor);
+}
+
+void ExitFullScreen() {}
+
+void pushRenderBufferStack(int framebuffer)
+{
+    if (renderBufferStackTop + 1 >= kRenderBufferStackSize) {
+        dbg_csol->Output("Attempt to push too many render buffers\n");
+        return;
+    }
+    renderBufferStack[++renderBufferStackTop] = framebuffer;
+}
+
+void popRenderBufferStack()
+{
+    if (renderBufferStackTop >= 0) --renderBufferStackTop;
+}
+
+int topRenderBufferStack() { return renderBufferStackTop < 0 ? 0 : renderBufferStack[renderBufferStackTop]; }
+
+bool Graphics::OpenWindow(void*, int, int, int flags)
+{
+    g_GraphicsInitialised = true;
+    glDepthRange(0.0, 1.0);
+    GLErrorCheck("GLError  #1");
+    glEnable(GL_SCISSOR_TEST);
+    GLErrorCheck("GLError  #2");
+    glDisable(GL_BLEND);
+    GLErrorCheck("GLError  #3");
+    glDisable(GL_ALPHA_TEST);
+    GLErrorCheck("GLError  #4");
+    glDisable(GL_CULL_FACE);
+    GLErrorCheck("GLError  #5");
+    glDisable(GL_FOG);
+    GLErrorCheck("GLError  #6");
+    glDisable(GL_LIGHTING);
+    GLErrorCheck("GLError  #7");
+    glDisable(GL_STENCIL_TEST);
+    GLErrorCheck("GLError  #8");
+    // GL_TEXTURE is no capability on desktop GL; only 2D texturing is switched off.
+    GLErrorCheck("GLError  #9");
+    glDisable(GL_TEXTURE_2D);
+    GLErrorCheck("GLError  #10");
+    glDisable(GL_DITHER);
+    GLErrorCheck("GLError  #11");
+    glDepthFunc(GL_LEQUAL);
+    GLErrorCheck("GLError  #12");
+    GLErrorCheck("GLError  #13");
+    GetOpenGLInfo();
+    GLErrorCheck("GLError  #14");
+    g_InterpolatePixels = (flags & 8) != 0;
+    return true;
+}
+
+void Graphics::Init() { GraphicsPerf::Init(); }
+
+bool Graphics::GraphicsReset()
+{
+    GraphicsResetM();
+    return true;
+}
+
+void Graphics::SetVSync(bool sync) { g_Sync = sync; }
+
+void Graphics::SceneBegin()
+{
+    if (begin_end || !g_GraphicsInitialised) return;
+    begin_end = true;
+    GraphicsPerf::BeginFrame();
+    g_fFlip = false;
+    glEnable(GL_COLOR_MATERIAL);
+    const float ambient[4] = {0, 0, 0, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    _InvalidateTextureState();
+}
+
+void Graphics::SceneEnd()
+{
+    if (!begin_end) return;
+    GraphicsPerf::EndFrame();
+    if (g_GraphicsInitialised) {
+        Flush();
+        ResetVBuffers();
+        begin_end = false;
+    }
+}
+
+bool Graphics::Flip()
+{
+    g_fFlip = true;
+    return true;
+}
+
+void Graphics::SetViewPort(int x, int y, int w, int h)
+{
+    old_view_port_x = x, old_view_port_y = y, old_view_port_w = w, old_view_port_h = h;
+    glEnable(GL_SCISSOR_TEST);
+    bool textureTarget = g_CurrentFrameBuffer != -1 && g_CurrentFrameBuffer != g_defaultFramebuffer;
+    // GL counts y from the bottom of the window; texture targets are drawn upside down already.
+    int glY = textureTarget ? y : GR_Window_Get_Height() - (y + h);
+    glViewport(x, glY, w, h);
+    glScissor(x, glY, w, h);
+}
+
+void Graphics::SetMatrix(eMatrix slot, const float* m16)
+{
+    if (!g_GraphicsInitialised || slot < 0 || slot > 2) return;
+    Flush();
+    std::memcpy(m_CurrentMatrix[slot], m16, sizeof(float) * 16);
+    if (slot == eMatrix_Projection) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(m_CurrentMatrix[1]);
+        glMatrixMode(GL_MODELVIEW);
+        return;
+    }
+    // Row vectors: a point goes through the world matrix first, then the view.
+    Multiply(m_CurrentMatrix[3], m_CurrentMatrix[eMatrix_World], m_CurrentMatrix[eMatrix_View]);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(m_CurrentMatrix[3]);
+    GR_3D_Light_Process();
+}
+
+void Graphics::GetMatrix(eMatrix slot, float* out16)
+{
+    if (slot < 0 || slot > 2) return;
+    std::memcpy(out16, m_CurrentMatrix[slot], sizeof(float) * 16);
+}
+
+void Graphics::Clear(unsigned colour, float, int, int flags)
+{
+    if (!g_GraphicsInitialised || flags == 0) return;
+    // What was drawn before the clear must land before it.
+    Flush();
+    GraphicsPerf::Push(0xFF808080, "Clear");
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLbitfield buffers = 0;
+    if (flags & eClear_Target) {
+        glClearColor((colour & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, ((colour >> 16) & 0xFF) / 255.0f,
+                     ((colour >> 24) & 0xFF) / 255.0f);
+        buffers |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & eClear_ZBuffer) {
+        glClearDepth(1.0);
+        buffers |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    }
+    if (buffers != 0) glClear(buffers);
+    SetRenderState(eRS_ColourWriteEnable, g_ColourWriteEnable);
+    GraphicsPerf::Pop();
+}
+
+bool Graphics::SetRenderTarget(int, Texture* texture)
+{
+    Flush();
+    if (texture != nullptr && texture->glFramebuffer != 0 && texture->glFramebuffer != kNoGLName) {
+        int framebuffer = static_cast<int>(texture->glFramebuffer);
+        pushRenderBufferStack(framebuffer);
+        BindFramebuffer(framebuffer);
+        g_CurrentFrameBuffer = framebuffer;
+        g_RenderTargetActive = -1;
+    }
+    return true;
+}
+
+bool Graphics::RestoreRenderTarget()
+{
+    Flush();
+    popRenderBufferStack();
+    int framebuffer = topRenderBufferStack();
+    BindFramebuffer(framebuffer);
+    g_CurrentFrameBuffer = framebuffer;
+    g_RenderTargetActive = 1;
+    return true;
+}
+
+bool Graphics::SaveRenderTarget()
+{
+    glGetIntegerv(GL_VIEWPORT, savedViewport);
+    return true;
+}

@@ -1,0 +1,164 @@
+// The one vertex batch: every draw reserves vertices in a single static store,
+// which goes out with one glDrawArrays when something forces it.
+#include "graphics/graphics.h"
+#include "graphics/graphics_3d.h"
+#include "graphics/render_states.h"
+#include "graphics/platform/gl.h"
+
+#include "foundation/console.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+// Strip joints need up to three filler slots inside the store.
+constexpr int kBatchLimit = kMaxBatchVertices - 3;
+constexpr int kMaxVertexSize = 36;
+
+void LogFlushError(int step)
+{
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR) dbg_csol->Output("OpenGL Error: Graphics::Flush(%d): 0x%04X\n", step, error);
+}
+
+unsigned char* VertexAt(int index)
+{
+    return SrcVerts + static_cast<size_t>(index) * g_LastVertexSize;
+}
+
+// Completes the most recent strip joint by copying the vertices on either side of it into
+// its filler slots, so the degenerate triangles draw nothing. Repeating it is harmless.
+void JoinToPreviousStrip()
+{
+    if (g_LastPrimType != ePrimType_TriangleStrip || g_LastBatchStart <= 0) return;
+    int s = g_LastBatchStart;
+    size_t size = g_LastVertexSize;
+    std::memcpy(VertexAt(s), VertexAt(s - 1), size);
+    if ((s & 1) == 0) {
+        std::memcpy(VertexAt(s + 1), VertexAt(s + 2), size);
+    } else {
+        std::memcpy(VertexAt(s + 1), VertexAt(s + 3), size);
+        std::memcpy(VertexAt(s + 2), VertexAt(s + 3), size);
+    }
+}
+
+const GLenum kPrimitives[] = {GL_TRIANGLES,      GL_POINTS,         GL_LINES,        GL_LINE_STRIP,
+                              GL_TRIANGLES,      GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+} // namespace
+
+alignas(16) unsigned char SrcVerts[kMaxBatchVertices * kMaxVertexSize];
+Texture* g_pLastTexture = nullptr;
+int g_LastPrimType = -1;
+int g_LastVertexSize = 24;
+int g_CurrentVertexCount = 0;
+int g_LastBatchStart = 0;
+int g_numVertexBatches = 0;
+
+int GetMaxDynamicVertexCount() { return kMaxBatchVertices; }
+
+void* Graphics::AllocVerts(ePrimType kind, Texture* texture, int vertexSize, int count)
+{
+    if (count > kBatchLimit) {
+        // More than one batch can hold: the caller gets room that is never drawn.
+        dbg_csol->Output("Graphics::AllocVerts: %d vertices do not fit in one batch\n", count);
+        static std::vector<unsigned char> discard;
+        discard.resize(static_cast<size_t>(count) * vertexSize);
+        return discard.data();
+    }
+    if (texture != g_pLastTexture || kind != g_LastPrimType || vertexSize != g_LastVertexSize ||
+        kind == ePrimType_LineStrip || kind == ePrimType_TriangleFan ||
+        g_CurrentVertexCount + count > kBatchLimit || g_States.IsDirty()) {
+        Flush();
+        g_pLastTexture = texture;
+        g_LastPrimType = kind;
+        g_LastVertexSize = vertexSize;
+    }
+    JoinToPreviousStrip();
+    if (kind == ePrimType_TriangleStrip && g_CurrentVertexCount > 0) {
+        // Every strip starts at an even index so that it keeps its winding.
+        g_LastBatchStart = g_CurrentVertexCount;
+        g_CurrentVertexCount += (g_CurrentVertexCount & 1) ? 3 : 2;
+    }
+    void* first = VertexAt(g_CurrentVertexCount);
+    g_CurrentVertexCount += count;
+    return first;
+}
+
+void Graphics::FreeVerts(int count)
+{
+    g_CurrentVertexCount -= count;
+    if (g_CurrentVertexCount < 0) g_CurrentVertexCount = 0;
+}
+
+void Graphics::ResetVBuffers()
+{
+    g_LastPrimType = -1;
+    g_CurrentVertexCount = 0;
+    g_LastBatchStart = 0;
+}
+
+void Graphics::Flush()
+{
+    if (g_LastPrimType >= 0) {
+        JoinToPreviousStrip();
+        LogFlushError(1);
+        SetTexture(0, g_pLastTexture);
+        LogFlushError(2);
+        if (g_CurrentVertexCount > 0)
+            DrawArrayEx(static_cast<ePrimType>(g_LastPrimType), g_CurrentVertexCount, SrcVerts, g_LastVertexSize);
+        LogFlushError(3);
+        ResetVBuffers();
+        ++g_numVertexBatches;
+    }
+    // States asked for while the batch was pending apply only to what comes after it.
+    g_States.Flush();
+}
+
+void Graphics::DrawArrayEx(ePrimType kind, int count, void* vertices, int vertexSize)
+{
+    GLenum primitive = (kind >= 1 && kind <= 6) ? kPrimitives[kind] : GL_TRIANGLES;
+    auto* base = static_cast<unsigned char*>(vertices);
+    GLint components = GR_3DMode ? 3 : 2;
+    bool textured = g_pLastTexture != nullptr;
+
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(components, GL_FLOAT, vertexSize, base);
+    if (vertexSize == 36) {
+        glColorPointer(4, GL_UNSIGNED_BYTE, vertexSize, base + 24);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, vertexSize, base + 12);
+        if (textured) {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, vertexSize, base + 28);
+        } else {
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+    } else {
+        glColorPointer(4, GL_UNSIGNED_BYTE, vertexSize, base + 12);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        if (vertexSize == 24 && textured) {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, vertexSize, base + 16);
+        } else {
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+    }
+    glDrawArrays(primitive, 0, count);
+}
+
+void Graphics::DrawQuad(Texture* texture, float left, float top, float right, float bottom, float uLeft,
+                        float vTop, float uRight, float vBottom, unsigned colour)
+{
+    auto* v = static_cast<SVertex_Float*>(AllocVerts(ePrimType_TriangleList, texture, sizeof(SVertex_Float), 6));
+    const SVertex_Float tl{left, top, 0, colour, uLeft, vTop};
+    const SVertex_Float tr{right, top, 0, colour, uRight, vTop};
+    const SVertex_Float br{right, bottom, 0, colour, uRight, vBottom};
+    const SVertex_Float bl{left, bottom, 0, colour, uLeft, vBottom};
+    v[0] = tl;
+    v[1] = tr;
+    v[2] = br;
+    v[3] = br;
+    v[4] = bl;
+    v[5] = tl;
+}

@@ -1,0 +1,106 @@
+// The SDL main window and its GL context.
+#include "shell/platform/window.h"
+
+#include "graphics/graphics.h"
+#include "graphics/window.h"
+
+#include "foundation/console.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+int g_ClientWidth = 0, g_ClientHeight = 0;
+bool g_Visible = false;
+int g_DeviceWidth = 1024, g_DeviceHeight = 768;
+
+namespace {
+struct DesktopWindowHandles {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool fullScreen = false;
+
+    ~DesktopWindowHandles()
+    {
+        if (context != nullptr) SDL_GL_DeleteContext(context);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+// Kept until DestroyDesktopWindow: tearing GL down from a static destructor at exit would
+// unload the driver while other exit handlers may still use it.
+DesktopWindowHandles* g_pDesktop = nullptr;
+} // namespace
+
+bool CreateDesktopWindow(int w, int h)
+{
+    if (g_pDesktop != nullptr) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        dbg_csol->Output("Cannot start the video system: %s\n", SDL_GetError());
+        return false;
+    }
+    auto desktop = std::make_unique<DesktopWindowHandles>();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    desktop->window = SDL_CreateWindow("runner", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (desktop->window == nullptr) {
+        dbg_csol->Output("Cannot open the window: %s\n", SDL_GetError());
+        return false;
+    }
+    desktop->context = SDL_GL_CreateContext(desktop->window);
+    if (desktop->context == nullptr) {
+        dbg_csol->Output("Cannot create the OpenGL context: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(desktop->window, desktop->context);
+    g_pDesktop = desktop.release();
+    g_ClientWidth = w;
+    g_ClientHeight = h;
+    wind_regionwidth = w;
+    wind_regionheight = h;
+    g_Visible = true;
+    return true;
+}
+
+void DestroyDesktopWindow()
+{
+    delete g_pDesktop;
+    g_pDesktop = nullptr;
+    g_Visible = false;
+}
+
+SDL_Window* DesktopWindow() { return g_pDesktop ? g_pDesktop->window : nullptr; }
+
+void MakeDesktopContextCurrent()
+{
+    if (g_pDesktop) SDL_GL_MakeCurrent(g_pDesktop->window, g_pDesktop->context);
+}
+
+void SwapDesktopWindow()
+{
+    if (g_pDesktop) SDL_GL_SwapWindow(g_pDesktop->window);
+}
+
+void GetDesktopDrawableSize(int* w, int* h)
+{
+    *w = *h = 0;
+    if (g_pDesktop) SDL_GL_GetDrawableSize(g_pDesktop->window, w, h);
+}
+
+void GraphicsResetM()
+{
+    if (!g_pDesktop) return;
+    if (wind_fullscreen != g_pDesktop->fullScreen) {
+        SDL_SetWindowFullscreen(g_pDesktop->window, wind_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        g_pDesktop->fullScreen = wind_fullscreen;
+    }
+    SDL_GL_SetSwapInterval(g_Sync ? 1 : 0);
+}

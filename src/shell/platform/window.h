@@ -1,0 +1,23 @@
+// The main window: an SDL window with a compatibility-profile GL context (RGBA8,
+// depth 24, stencil 8, double buffered), and the sizes the device reads from it.
+#pragma once
+
+struct SDL_Window;
+
+extern int g_ClientWidth, g_ClientHeight;  // the window's client size, reported as the display size
+extern bool g_Visible;
+extern int g_DeviceWidth, g_DeviceHeight;  // the primary render target, set at every beginRender
+
+// Opens the main window of the given client size with its GL context current, and stores
+// the window and drawing-region sizes; false (after saying why) when SDL cannot.
+bool CreateDesktopWindow(int w, int h);
+void DestroyDesktopWindow();
+SDL_Window* DesktopWindow();
+// Makes the window's GL context current on this thread.
+void MakeDesktopContextCurrent();
+void SwapDesktopWindow();
+// The size in pixels of the window's drawable area.
+void GetDesktopDrawableSize(int* w, int* h);
+
+// Applies the full-screen wish and the vertical-sync setting after a graphics reset.
+void GraphicsResetM();
