@@ -40,12 +40,6 @@ void EmitList(Texture* texture, const Corner* corners, const int* order = kListO
 
 void EmitFan(Texture* texture, const Corner* corners) { Emit(texture, ePrimType_TriangleFan, corners, kFanOrder, 4); }
 
-TextureSlot* SlotInUse(int id)
-{
-    if (id < 0 || id >= tex_numb || tex_textures[id] == nullptr || !tex_textures[id]->inUse) return nullptr;
-    return tex_textures[id];
-}
-
 // The alpha of 0..1 as the top byte: truncated, or clamped and rounded to nearest.
 uint32_t WithAlpha(uint32_t colour, float alpha)
 {
@@ -104,7 +98,7 @@ void SetSlotUV(Corner* corners, const TextureSlot* slot)
 }
 
 // A page entry's slot, or null when its texture id is not in use.
-TextureSlot* EntrySlot(const KVTPageEntry* entry) { return entry ? SlotInUse(entry->tp) : nullptr; }
+TextureSlot* EntrySlot(const KVTPageEntry* entry) { return entry ? TextureSlotInUse(entry->tp) : nullptr; }
 
 void SetEntryUV(Corner* corners, const KVTPageEntry* entry, const TextureSlot* slot)
 {
@@ -162,7 +156,7 @@ void DrawIt_Color(Texture* texture, float x1, float y1, float x2, float y2, floa
 
 void GR_Texture_Draw_Simple(int id, float x, float y)
 {
-    TextureSlot* slot = SlotInUse(id);
+    TextureSlot* slot = TextureSlotInUse(id);
     if (slot == nullptr) return;
     Corner corners[4];
     PlaceBox(corners, x, y, 0, 0, static_cast<float>(slot->width), static_cast<float>(slot->height), 0);
@@ -197,7 +191,7 @@ void GR_Texture_Draw_Pos(KVTPageEntry* entry, float x1, float y1, float x2, floa
 
 void GR_Texture_Draw_Stretched(int id, float x, float y, float w, float h, uint32_t colour, float alpha)
 {
-    TextureSlot* slot = SlotInUse(id);
+    TextureSlot* slot = TextureSlotInUse(id);
     if (slot == nullptr) return;
     Corner corners[4];
     PlaceBox(corners, x, y, 0, 0, w, h, 0);
@@ -209,7 +203,7 @@ void GR_Texture_Draw_Stretched(int id, float x, float y, float w, float h, uint3
 void GR_Texture_Draw(int id, float xorig, float yorig, float x, float y, float xscale, float yscale, float angle,
                      uint32_t colour, float alpha)
 {
-    TextureSlot* slot = SlotInUse(id);
+    TextureSlot* slot = TextureSlotInUse(id);
     if (slot == nullptr) return;
     if (slot->width == 0 || slot->height == 0) {
         slot->width = slot->height = 8;
@@ -240,7 +234,7 @@ void GR_Texture_Draw(KVTPageEntry* entry, float xorig, float yorig, float x, flo
 void GR_Texture_Draw_Part(int id, float left, float top, float w, float h, float x, float y, float xscale,
                           float yscale, float angle, uint32_t colour, float alpha)
 {
-    TextureSlot* slot = SlotInUse(id);
+    TextureSlot* slot = TextureSlotInUse(id);
     if (slot == nullptr) return;
     Corner corners[4];
     PlaceBox(corners, x, y, 0, 0, w * xscale, h * yscale, angle);
@@ -270,7 +264,7 @@ void GR_Texture_Draw_Part_Color(int id, float left, float top, float w, float h,
                                 float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
                                 float alpha)
 {
-    TextureSlot* slot = SlotInUse(id);
+    TextureSlot* slot = TextureSlotInUse(id);
     if (slot == nullptr) return;
     Corner corners[4];
     // Turned, the left and top edges sit half a pixel out.
@@ -304,7 +298,7 @@ void GR_Texture_Draw_Tiled(int id, float xorig, float yorig, float x, float y, f
                            bool htiled, bool vtiled, float left, float top, float width, float height,
                            uint32_t colour, float alpha)
 {
-    TextureSlot* slot = SlotInUse(id);
+    TextureSlot* slot = TextureSlotInUse(id);
     if (slot == nullptr) return;
     const int tw = static_cast<int>(slot->width * xscale), th = static_cast<int>(slot->height * yscale);
     if (tw <= 0 || th <= 0) return;

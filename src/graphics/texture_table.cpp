@@ -10,12 +10,6 @@ TextureSlot** tex_textures = nullptr;
 int tex_numb = 0;
 
 namespace {
-TextureSlot* SlotInUse(int id)
-{
-    if (id < 0 || id >= tex_numb || tex_textures[id] == nullptr || !tex_textures[id]->inUse) return nullptr;
-    return tex_textures[id];
-}
-
 float Reciprocal(int n) { return n > 0 ? 1.0f / static_cast<float>(n) : 0.0f; }
 
 int NewSlot(Texture* texture, int w, int h, int textureWidth, int textureHeight)
@@ -39,6 +33,12 @@ void FreeSlots()
     tex_numb = 0;
 }
 } // namespace
+
+TextureSlot* TextureSlotInUse(int id)
+{
+    if (id < 0 || id >= tex_numb || tex_textures[id] == nullptr || !tex_textures[id]->inUse) return nullptr;
+    return tex_textures[id];
+}
 
 int AllocTexture()
 {
@@ -101,7 +101,7 @@ int GR_Texture_Create_Bytes(int w, int h, DynamicArrayOfByte* alphas)
 
 bool GR_Texture_Fill(int id, TDWordArray* pixels)
 {
-    TextureSlot* slot = SlotInUse(id);
+    TextureSlot* slot = TextureSlotInUse(id);
     if (slot == nullptr || pixels == nullptr) return false;
     // The array must hold the whole picture.
     if (static_cast<int64_t>(pixels->length) < static_cast<int64_t>(slot->width) * slot->height) return false;
@@ -110,47 +110,47 @@ bool GR_Texture_Fill(int id, TDWordArray* pixels)
 
 void GR_Texture_Free(int id)
 {
-    TextureSlot* slot = SlotInUse(id);
+    TextureSlot* slot = TextureSlotInUse(id);
     if (slot == nullptr) return;
     Graphics::FreeTexture(slot->texture);
     slot->texture = nullptr;
     slot->inUse = false;
 }
 
-bool GR_Texture_Exists(int id) { return SlotInUse(id) != nullptr; }
+bool GR_Texture_Exists(int id) { return TextureSlotInUse(id) != nullptr; }
 
 Texture* GR_Texture_Get_Surface(int id)
 {
-    TextureSlot* slot = SlotInUse(id);
+    TextureSlot* slot = TextureSlotInUse(id);
     return slot ? slot->texture : nullptr;
 }
 
 float GR_Texture_Get_Width(int id)
 {
-    TextureSlot* slot = SlotInUse(id);
+    TextureSlot* slot = TextureSlotInUse(id);
     return slot ? static_cast<float>(slot->width) * slot->uScale : 1.0f;
 }
 
 float GR_Texture_Get_Height(int id)
 {
-    TextureSlot* slot = SlotInUse(id);
+    TextureSlot* slot = TextureSlotInUse(id);
     return slot ? static_cast<float>(slot->height) * slot->vScale : 1.0f;
 }
 
 void GR_Texture_Set(int id)
 {
-    TextureSlot* slot = SlotInUse(id);
+    TextureSlot* slot = TextureSlotInUse(id);
     Graphics::SetTexture(0, slot ? slot->texture : nullptr);
 }
 
 void GR_Texture_Preload(int id)
 {
-    if (TextureSlot* slot = SlotInUse(id)) Graphics::PreLoadTexture(slot->texture);
+    if (TextureSlot* slot = TextureSlotInUse(id)) Graphics::PreLoadTexture(slot->texture);
 }
 
 void GR_Texture_Set_Priority(int id, int priority)
 {
-    if (TextureSlot* slot = SlotInUse(id)) Graphics::SetTexturePriority(slot->texture, priority);
+    if (TextureSlot* slot = TextureSlotInUse(id)) Graphics::SetTexturePriority(slot->texture, priority);
 }
 
 void GR_Texture_Init() { FreeSlots(); }

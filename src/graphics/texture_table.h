@@ -29,6 +29,8 @@ struct TDWordArray {
 extern TextureSlot** tex_textures;
 extern int tex_numb;
 
+// The slot of an id in use, or null.
+TextureSlot* TextureSlotInUse(int id);
 int AllocTexture();
 int GR_Texture_Create_Empty(int w, int h, bool renderTarget);
 // The texture takes the blob (a managed block) over.
