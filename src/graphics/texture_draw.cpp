@@ -7,7 +7,7 @@
 #include "graphics/draw_colour.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
-#include "graphics/texture_page_entry.h"
+#include "gamedata/texture_pages.h"
 
 #include <algorithm>
 #include <cmath>

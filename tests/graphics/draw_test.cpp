@@ -4,7 +4,7 @@
 
 #include "graphics/draw_colour.h"
 #include "graphics/graphics.h"
-#include "graphics/texture_page_entry.h"
+#include "gamedata/texture_pages.h"
 #include "graphics/texture_table.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "graphics/pvrtc.h"
 #include "graphics/rom_disk.h"
 #include "graphics/texture.h"
-#include "graphics/texture_page_entry.h"
+#include "gamedata/texture_pages.h"
 #include "graphics/texture_table.h"
 #include "graphics/platform/gl.h"
 #include "foundation/memory_manager.h"
