@@ -15,6 +15,7 @@
 #include "script/function_registry.h"
 #include "script/opcodes.h"
 #include "script/variable_registry.h"
+#include "script/vm.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -135,9 +136,11 @@ bool LoadReferenceChunk(GameFileView& file, uint32_t body, uint32_t size, const 
     return true;
 }
 
-// What a string operand holds once patched. Until the interpreter's text ids exist
-// the operand keeps its checked index into g_ppKVString.
-uint32_t StringOperand(uint32_t index) { return index; }
+// What a string operand holds once patched: the interpreter's id of the text.
+uint32_t StringOperand(uint32_t index)
+{
+    return static_cast<uint32_t>(VM_AddConstantString(s_strings[index], static_cast<int>(s_stringLengths[index])));
+}
 
 }  // namespace
 

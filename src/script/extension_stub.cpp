@@ -6,6 +6,7 @@
 
 #include "script/extension_table.h"
 #include "script/function_registry.h"
+#include "script/rvalue.h"
 
 ResourceRecords g_ExtensionRecords;
 
@@ -45,4 +46,9 @@ int Extension_Function_GetArguments(int id)
 {
     if (id < 0 || static_cast<size_t>(id) >= g_functions.size()) return -1;
     return g_functions[id].argc;
+}
+
+bool Extension_Call_DLL_Function(int, int, RValue*, RValue*)
+{
+    return false;
 }

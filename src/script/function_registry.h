@@ -56,8 +56,8 @@ int Script_Find(const char* name);
 int Extension_Function_GetId(const char* name);
 int Extension_Function_GetArguments(int id);
 
-// Minimal script and extension tables until those units land (each replaces
-// its own): they hold only the names added here, by the tests.
+// Test tools: a script known only by its name (it has no code), and an
+// extension function known only by its name until the extension unit lands.
 void MinimalScript_Add(const char* name);
 void MinimalScript_Clear();
 void MinimalExtension_Add(const char* name, int argc);

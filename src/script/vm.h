@@ -7,7 +7,7 @@
 
 class CInstance;
 class CVariableList;
-class Buffer_Standard;
+class IBuffer;
 struct RValue;
 struct RefString;
 
@@ -37,9 +37,6 @@ struct DynamicArrayOfRValue {
     RValue* items;
 };
 
-struct VMCallRecord;
-struct VMWithRecord;
-
 // The interpreter frame of one VM::Exec call. Positions saved inside the stack
 // (the frame base, the bases kept in call records) are distances from the top
 // of the stack block.
@@ -63,12 +60,9 @@ struct VMExec {
     // loops that hold pointers live beside the value stack, which keeps the
     // byte sizes game code relies on.
     uint8_t* stackTop = nullptr;       // one past the highest byte of the block
-    VMCallRecord* calls = nullptr;     // depth records, innermost last
-    int callCapacity = 0;
-    VMWithRecord* withs = nullptr;     // with loops in progress, innermost last
-    int withCount = 0;
-    int withCapacity = 0;
-    int stackSlot = -1;                // which pooled stack block the frame uses
+    struct VMFrameStorage* storage = nullptr;  // stack block and side records, pooled
+    bool aborted = false;              // stopped by a suppressed error
+    bool exited = false;               // ended through exit (or return) at depth 0
 };
 
 // The innermost running frame; null when no game code runs.
@@ -98,8 +92,16 @@ public:
     static VMDebugInfo* DebugInfo(VMBuffer* table, int pc);
     static int DebugLineNumber(VMDebugInfo* entry, const char* text);
     static const char* DebugLine(VMDebugInfo* entry, const char* text);
-    static void GetRuntimeState(Buffer_Standard* buffer);
-    static void WriteInstanceBuiltInVariables(Buffer_Standard* buffer, CInstance* instance);
+    static void GetRuntimeState(IBuffer* buffer);
+    static void WriteInstanceBuiltInVariables(IBuffer* buffer, CInstance* instance);
+
+    // The 32-bit handle that stands for a block's instruction words towards
+    // the debugger, fixed for the run, and the word a handle and byte offset name
+    // (null when they name none).
+    static uint32_t CodeHandle(const uint32_t* words);
+    static uint32_t* CodeAddress(uint32_t handle, uint32_t byteOffset);
+    // Frees the breakpoints inside words that are going away.
+    static void ForgetBreakpoints(const uint32_t* begin, const uint32_t* end);
 
     struct Breakpoint {
         uint32_t savedWord;

@@ -1,0 +1,66 @@
+// A code block: one unit of game code (an event action, a script, creation
+// code, a constant's value, an execute_string text...), taken from the game
+// file's bytecode table by index or compiled from source text, and the one
+// entry through which every block runs.
+#pragma once
+
+#include "script/rvalue.h"
+#include "script/token.h"
+
+class CInstance;
+class VMBuffer;
+
+enum : int {
+    CODE_PROGRAM = 1,     // statements
+    CODE_EXPRESSION = 2,  // an expression
+    CODE_CONSTANT = 3,    // an expression folded to a constant at compile time
+};
+
+// Compile text blocks to bytecode; "-oldexec" clears it, and compiled text
+// blocks then do nothing when run.
+extern bool g_fVMUse;
+
+class CCode {
+public:
+    // A text block, not yet compiled; the text is not copied and must outlive the block.
+    CCode(const char* text, bool expression);
+    // The block of that game-file code number: it views the file's words. An
+    // index outside the table gives a block without code.
+    CCode(int index, bool expression);
+    virtual ~CCode();
+    CCode(const CCode&) = delete;
+    CCode& operator=(const CCode&) = delete;
+
+    // Compiles a text block into bytecode under the name (the compiler's unit).
+    bool Compile(const char* name);
+    const char* GetText() const { return m_pText; }
+
+    int m_kind;                  // CODE_PROGRAM, CODE_EXPRESSION or CODE_CONSTANT
+    bool m_compiled;             // holds a parse tree or comes from the game file
+    const char* m_pText;         // source text, not owned
+    RToken m_token;              // root of a text block's parse tree
+    RValue m_value;              // the value of a constant block
+    VMBuffer* m_pVM;             // the bytecode (owned; a game-file block's only views the file)
+    VMBuffer* m_pDebugInfo;      // (bytecode offset, source offset) pairs of a game-file block, or null
+    const char* m_pDebugText;    // the source the debugger shows ("" when none; null for a text block)
+    char* m_pName;               // managed copy of the block's name, or null
+    int m_index;                 // game-file code index, -1 for a text block
+
+    // Every live block, newest first (the debugger checks addresses against them).
+    CCode* m_pNextCode;
+    CCode* m_pPrevCode;
+    static CCode* ms_pFirstCode;
+    static int ms_TotalCodeBlocks;
+
+    // True when the address is an instruction word of a live block's bytecode.
+    static bool IsInstructionAddress(const uint32_t* address);
+};
+
+// Runs a block for self and other: bytecode through the interpreter, a
+// constant block by copying its value. Always true; whether the run failed
+// is read from Code_Error_Occured, which is cleared first.
+bool ExecuteIt(CInstance* self, CInstance* other, CCode* code, RValue* result);
+// Event actions, creation code and execute_string run through the first; script
+// calls, constants, extension scripts and the debugger's evaluations through the second.
+bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result);
+bool Code_Execute_Special(CInstance* self, CInstance* other, CCode* code, RValue* result);

@@ -1,0 +1,219 @@
+// The script table: loading from the script chunk, preparing, lookups, and
+// running a script with arguments through the argument slots.
+#include "script/script.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/memory_manager.h"
+#include "gamedata/game_file.h"
+#include "gamedata/loader.h"
+#include "script/arguments.h"
+#include "script/code.h"
+#include "script/error.h"
+#include "script/vm.h"
+#include "script/vm_gamefile.h"
+
+ScriptTable Script_Main_items;
+char** Script_Main_names = nullptr;
+int Script_Main_number = 0;
+
+CScript::CScript(const char* name) : m_pName(name) {}
+
+CScript::~CScript()
+{
+    Clear();
+}
+
+void CScript::Clear()
+{
+    delete m_pCode;
+    m_pCode = nullptr;
+    MemoryManager::Free(m_pText);
+    m_pText = nullptr;
+    m_index = -1;
+}
+
+bool CScript::LoadFromChunk(const GameFileView& file, uint32_t record)
+{
+    m_pName = file.StringAt(record);
+    Clear();
+    if (g_fCompiledToVM) {
+        m_index = file.s32(record + 4);
+    } else {
+        m_pText = KVStrDup(file.StringAt(record + 4));
+    }
+    return true;
+}
+
+const char* CScript::GetText()
+{
+    if (!m_pText) m_pText = KVStrDup("");
+    return m_pText;
+}
+
+bool CScript::Compile()
+{
+    delete m_pCode;
+    if (g_fCompiledToVM) {
+        m_pCode = new CCode(m_index, false);
+        return true;
+    }
+    m_pCode = new CCode(GetText(), false);
+    char name[256];
+    std::snprintf(name, sizeof name, "Script.%s", m_pName ? m_pName : "");
+    return m_pCode->Compile(name);
+}
+
+namespace {
+
+void ResizeTable(int n)
+{
+    MemoryManager::SetLength(&Script_Main_items.items, sizeof(CScript*) * n, __FILE__, __LINE__);
+    MemoryManager::SetLength(&Script_Main_names, sizeof(char*) * n, __FILE__, __LINE__);
+    Script_Main_items.count = n;
+    Script_Main_number = n;
+}
+
+}  // namespace
+
+void Script_Free()
+{
+    for (int i = 0; i < Script_Main_number; ++i) {
+        delete Script_Main_items.items[i];
+        MemoryManager::Free(Script_Main_names[i]);
+    }
+    MemoryManager::Free(Script_Main_items.items);
+    MemoryManager::Free(Script_Main_names);
+    Script_Main_items = ScriptTable();
+    Script_Main_names = nullptr;
+    Script_Main_number = 0;
+}
+
+void Script_Init()
+{
+    Script_Free();
+}
+
+void FINALIZE_Script_Main()
+{
+    Script_Free();
+}
+
+bool Script_Load(GameFileView& file, uint32_t body, uint32_t size)
+{
+    KVOffsetList list;
+    if (!KVOffsetList::Open(file, body, size, list)) return false;
+    Script_Free();
+    const int n = static_cast<int>(list.Count());
+    ResizeTable(n);
+    bool ok = true;
+    for (int i = 0; i < n; ++i) {
+        uint32_t record = list.At(i);
+        if (record == 0) continue;
+        if (!file.Contains(record, 8)) {
+            file.Fault("script %d: its record lies outside the file", i);
+            ok = false;
+            continue;
+        }
+        CScript* script = new CScript(nullptr);
+        script->LoadFromChunk(file, record);
+        Script_Main_items.items[i] = script;
+        Script_Main_names[i] = KVStrDup(script->m_pName);
+    }
+    return ok && !file.Failed();
+}
+
+bool Script_Load(const uint8_t* chunk, int length, const uint8_t* base)
+{
+    if (!chunk || !base || chunk < base || length < 0) return false;
+    const uint64_t end = static_cast<uint64_t>(chunk - base) + static_cast<uint64_t>(length);
+    if (end > UINT32_MAX) return false;
+    GameFileView file(const_cast<uint8_t*>(base), static_cast<uint32_t>(end));
+    return Script_Load(file, static_cast<uint32_t>(chunk - base), static_cast<uint32_t>(length));
+}
+
+bool Script_Prepare()
+{
+    for (int i = 0; i < Script_Main_number; ++i) {
+        CScript* script = Script_Main_items.items[i];
+        if (!script || script->Compile()) continue;
+        char* message = nullptr;
+        const char* name = script->m_pName ? script->m_pName : "";
+        const char* error = Code_Error_String ? Code_Error_String : "";
+        int n = std::snprintf(nullptr, 0, "COMPILATION ERROR in Script: %s\n%s", name, error);
+        message = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, false));
+        std::snprintf(message, n + 1, "COMPILATION ERROR in Script: %s\n%s", name, error);
+        Error_Show(message, true);
+        MemoryManager::Free(message);
+        return false;
+    }
+    return true;
+}
+
+int Script_Number()
+{
+    return Script_Main_number;
+}
+
+bool Script_Exists(int index)
+{
+    return index >= 0 && index < Script_Main_number && Script_Main_items.items[index] != nullptr;
+}
+
+const char* Script_Name(int index)
+{
+    if (!Script_Exists(index) || !Script_Main_names[index]) return "<undefined>";
+    return Script_Main_names[index];
+}
+
+int Script_Find(const char* name)
+{
+    if (!name) return -1;
+    for (int i = 0; i < Script_Main_number; ++i)
+        if (Script_Main_items.items[i] && Script_Main_names[i] && std::strcmp(Script_Main_names[i], name) == 0)
+            return i;
+    return -1;
+}
+
+CScript* Script_Data(int index)
+{
+    if (index < 0 || index >= Script_Main_number) return nullptr;
+    return Script_Main_items.items[index];
+}
+
+bool Script_Perform(int index, CInstance* self, CInstance* other, int count, RValue* result,
+                    DynamicArrayOfRValue* arguments)
+{
+    CScript* script = Script_Data(index);
+    if (!script) return false;
+    // The caller's slots move aside; the script's arguments are copies.
+    RValue saved[ARGUMENT_SLOTS];
+    for (int i = 0; i < ARGUMENT_SLOTS; ++i) {
+        saved[i] = Argument[i];
+        Argument[i] = RValue();
+    }
+    if (count > ARGUMENT_SLOTS) count = ARGUMENT_SLOTS;
+    for (int i = 0; i < count && arguments && i < arguments->length; ++i)
+        GetVariable(&Argument[i], &arguments->items[i]);
+    Code_Execute_Special(self, other, script->GetCode(), result);
+    for (int i = 0; i < ARGUMENT_SLOTS; ++i) {
+        Argument[i].Free();
+        Argument[i] = saved[i];
+    }
+    return true;
+}
+
+void MinimalScript_Add(const char* name)
+{
+    const int n = Script_Main_number;
+    ResizeTable(n + 1);
+    Script_Main_items.items[n] = new CScript(nullptr);
+    Script_Main_names[n] = KVStrDup(name);
+    Script_Main_items.items[n]->m_pName = Script_Main_names[n];
+}
+
+void MinimalScript_Clear()
+{
+    Script_Free();
+}

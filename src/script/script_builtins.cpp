@@ -1,0 +1,48 @@
+// The script built-ins: script_exists, script_name / script_get_name,
+// script_get_text and script_execute. The resource built-ins' table registers them.
+#include "script/arguments.h"
+#include "script/builtin_args.h"
+#include "script/error.h"
+#include "script/script.h"
+#include "script/vm.h"
+
+void F_ScriptExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    Result_Bool(result, argc >= 1 && Script_Exists(Arg_IntDouble(args, 0)));
+}
+
+void F_ScriptGetName(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetString(Script_Name(argc >= 1 ? Arg_IntDouble(args, 0) : -1));
+}
+
+void F_ScriptGetText(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetStringRef(nullptr);
+    if (argc < 1) return;
+    int index = Arg_IntDouble(args, 0);
+    if (Script_Exists(index)) result.SetString(Script_Data(index)->GetText());
+}
+
+void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    // Without a script number there is nothing to run: the same report as for a missing script.
+    int index = argc >= 1 ? Arg_IntDouble(args, 0) : -1;
+    if (!Script_Exists(index)) {
+        Error_Show_Action("Trying to execute non-existing script.", false);
+        return;
+    }
+    const int m = argc < ARGUMENT_SLOTS ? argc : ARGUMENT_SLOTS;
+    RValue values[ARGUMENT_SLOTS];
+    for (int i = 1; i < m; ++i) GetVariable(&values[i - 1], &args[i]);
+    DynamicArrayOfRValue list{m - 1, values};
+    RValue value;
+    const int savedCount = g_ArgumentCount;
+    g_ArgumentCount = m - 1;
+    Script_Perform(index, self, other, m - 1, &value, &list);
+    g_ArgumentCount = savedCount;
+    if (Code_Error_Occured) Error_Show_Action(Code_Error_String, false);
+    result.CopyFrom(value);
+    value.Free();
+    for (RValue& v : values) v.Free();
+}

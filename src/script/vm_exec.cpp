@@ -1,0 +1,870 @@
+// The interpreter loop: VM::Exec runs one block to its end, script calls
+// included, over a pooled value stack; ExecuteInstruction decodes one word and
+// runs its handler. The operators live in vm_operators.cpp.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+#include "foundation/console.h"
+#include "foundation/memory_manager.h"
+#include "runtime/instance.h"
+#include "runtime/instance_lists.h"
+#include "script/arguments.h"
+#include "script/code.h"
+#include "script/error.h"
+#include "script/function_registry.h"
+#include "script/script.h"
+#include "script/variable_list.h"
+#include "script/variable_registry.h"
+#include "script/vm.h"
+#include "script/vm_internal.h"
+#include "script/vm_stack.h"
+
+// Provided by the extension packages: false when no call was made.
+bool Extension_Call_DLL_Function(int id, int argc, RValue* args, RValue* result);
+
+VMExec* g_pCurrentExec = nullptr;
+bool g_fVMTrace = false;
+
+CVariableList** g_ppLocalVars = nullptr;
+int g_localVarsSP = 0;
+int g_numLocalVars = 0;
+
+using namespace vm;
+
+// The stack block of one nesting level of VM::Exec and its side records,
+// kept for reuse so that running a block allocates nothing once warm.
+struct VMFrameStorage {
+    uint8_t* block = nullptr;
+    std::vector<VMCallRecord> calls;
+    std::vector<VMWithRecord> withs;
+};
+
+namespace {
+
+// Physical block: room below the largest stack for the instruction that
+// follows the last check, the stack itself, and zeroed bytes above its top so
+// that a malformed pop reads zeros before the loop catches it.
+constexpr int kBelowMargin = 8192;
+constexpr int kAboveGuard = 256;
+constexpr int kBlockBytes = kBelowMargin + kStackMax + kAboveGuard;
+
+std::vector<VMFrameStorage*> g_frameStorage;
+int g_frameStorageInUse = 0;
+
+// Candidates of the with loops of every frame: each loop over three or more
+// instances owns a run that starts with a null entry.
+std::vector<CInstance*> g_withInstances;
+
+VMFrameStorage* AcquireStorage()
+{
+    if (g_frameStorageInUse == static_cast<int>(g_frameStorage.size())) {
+        VMFrameStorage* s = new VMFrameStorage;
+        s->block = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockBytes, __FILE__, __LINE__, true));
+        g_frameStorage.push_back(s);
+    }
+    VMFrameStorage* s = g_frameStorage[g_frameStorageInUse++];
+    s->calls.clear();
+    s->withs.clear();
+    return s;
+}
+
+void ReleaseStorage()
+{
+    --g_frameStorageInUse;
+}
+
+inline uint8_t* EmptyStack(const VMExec* e) { return e->stackTop - kStackTopPad; }
+inline uint8_t* At(const VMExec* e, int distance) { return e->stackTop - distance; }
+inline int Distance(const VMExec* e, const uint8_t* p) { return static_cast<int>(e->stackTop - p); }
+
+// ---- With loops -------------------------------------------------------------
+
+// Bytes the loop's record takes on the value stack: saved self and other, then
+// the state words (a 0; or the next instance above a 0; or -1, cursor, array).
+int WithRecordBytes(const VMWithRecord& w)
+{
+    return 8 + (w.mode == 0 ? 4 : w.mode == 1 ? 8 : 12);
+}
+
+inline uint8_t* WithRecordLow(const VMExec* e, const VMWithRecord& w)
+{
+    return At(e, w.recordPos) - WithRecordBytes(w);
+}
+
+// Ends the innermost with loop: the candidates go, self and other come back.
+uint8_t* LeaveWith(VMExec* e)
+{
+    std::vector<VMWithRecord>& withs = e->storage->withs;
+    VMWithRecord w = withs.back();
+    withs.pop_back();
+    if (w.mode == -1) g_withInstances.resize(w.arrayBase);
+    e->self = w.savedSelf;
+    e->other = w.savedOther;
+    return At(e, w.recordPos);
+}
+
+// Drops with loops above the given count (script returns, exits, aborted runs).
+void TrimWiths(VMExec* e, int count)
+{
+    std::vector<VMWithRecord>& withs = e->storage->withs;
+    while (static_cast<int>(withs.size()) > count) {
+        if (withs.back().mode == -1) g_withInstances.resize(withs.back().arrayBase);
+        withs.pop_back();
+    }
+}
+
+// The with loops of the running script (those above its caller's).
+int WithBase(const VMExec* e)
+{
+    return e->storage->calls.empty() ? 0 : e->storage->calls.back().withCount;
+}
+
+inline bool Countable(const CInstance* inst)
+{
+    return inst && !inst->i_marked && !inst->i_deactivated;
+}
+
+// ---- Variables ------------------------------------------------------------
+
+inline bool ReadDirect(CInstance* inst, int id, int index, RValue* out)
+{
+    // User variables need an instance; built-in getters decide for themselves.
+    if (!inst && id >= BUILTIN_VARIABLE_LIMIT) return false;
+    return Variable_GetValue_Direct(inst, id, index, out);
+}
+
+inline bool WriteDirect(CInstance* inst, int id, int index, RValue* value)
+{
+    if (!inst && id >= BUILTIN_VARIABLE_LIMIT) return false;
+    return Variable_SetValue_Direct(inst, id, index, value);
+}
+
+inline bool DeclaredGlobal(int id)
+{
+    return id >= USER_VARIABLE_BASE && Variable_Global_Declared(id);
+}
+
+bool ReadVariable(VMExec* e, int selector, int id, int index, RValue* out)
+{
+    switch (selector) {
+        case INSTANCE_LOCAL: return e->locals && e->locals->GetVar(id, index, out);
+        case INSTANCE_UNQUALIFIED:
+            if (DeclaredGlobal(id)) return Variable_Global_GetVar(id, index, out);
+            return ReadDirect(e->self, id, index, out);
+        case INSTANCE_SELF: return ReadDirect(e->self, id, index, out);
+        case INSTANCE_OTHER: return ReadDirect(e->other, id, index, out);
+        case INSTANCE_GLOBAL: return Variable_Global_GetVar(id, index, out);
+        case INSTANCE_NOONE: return true;
+        default: return Variable_GetValue(selector, id, index, out);
+    }
+}
+
+bool WriteVariable(VMExec* e, int selector, int id, int index, RValue* value)
+{
+    switch (selector) {
+        case INSTANCE_LOCAL:
+            if (!e->locals) return false;
+            e->locals->SetVar(id, index, value);
+            return true;
+        case INSTANCE_UNQUALIFIED:
+            if (DeclaredGlobal(id)) return Variable_Global_SetVar(id, index, value);
+            return WriteDirect(e->self, id, index, value);
+        case INSTANCE_SELF: return WriteDirect(e->self, id, index, value);
+        case INSTANCE_OTHER: return WriteDirect(e->other, id, index, value);
+        case INSTANCE_GLOBAL: return Variable_Global_SetVar(id, index, value);
+        case INSTANCE_NOONE: return true;
+        default: return Variable_SetValue(selector, id, index, value);
+    }
+}
+
+// Takes the array index and the instance selector of a variable operand off
+// the stack (the index on top), as the operand says.
+uint8_t* PopAddress(uint32_t word, uint32_t operand, uint8_t* sp, int* selector, int* index)
+{
+    *index = 0;
+    if (!(operand & VM_VAR_NO_INDEX)) {
+        *index = LoadI(sp);
+        sp += 4;
+    }
+    if (operand & VM_VAR_IMMEDIATE) {
+        *selector = VM_Immediate(word);
+    } else {
+        *selector = LoadI(sp);
+        sp += 4;
+    }
+    if (operand & VM_VAR_ADD_100000) *selector += USER_VARIABLE_BASE;
+    return sp;
+}
+
+// Pops a value of the type as an RValue (a string's text moves into it);
+// false for a float or a type that is no value.
+bool PopValue(int type, uint8_t** sp, RValue* out)
+{
+    uint8_t* p = *sp;
+    *out = RValue();
+    switch (type) {
+        case eVM_Double: out->real = LoadD(p); *sp = p + 8; return true;
+        case eVM_Int: out->real = LoadI(p); *sp = p + 4; return true;
+        case eVM_Bool: out->real = (LoadU(p) & 1) ? 1.0 : 0.0; *sp = p + 4; return true;
+        case eVM_Long: out->real = static_cast<double>(LoadL(p)); *sp = p + 8; return true;
+        case eVM_Variable: *out = LoadV(p); *sp = p + 16; return true;
+        case eVM_String:
+            out->kind = VALUE_STRING;
+            out->str = StringHandle_Take(LoadU(p));
+            *sp = p + 4;
+            return true;
+        case eVM_Float: *sp = p + 4; return false;
+        default: return false;
+    }
+}
+
+// Turns the value of the type at the top into a variable in place.
+uint8_t* MakeVariable(int type, uint8_t* sp)
+{
+    if (type == eVM_Variable) return sp;
+    RValue v;
+    if (!PopValue(type, &sp, &v)) v = RValue();
+    sp -= 16;
+    Store(sp, v);
+    return sp;
+}
+
+// ---- Instructions -----------------------------------------------------------
+
+uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
+{
+    switch (VM_Type1(word)) {
+        case eVM_None: sp -= 4; Store<int32_t>(sp, VM_Immediate(word)); break;
+        case eVM_Double:
+        case eVM_Long: sp -= 8; std::memcpy(sp, operand, 8); break;
+        // The float operand is 4 bytes; it is pushed as the 4-byte float it is.
+        case eVM_Float:
+        case eVM_Int:
+        case eVM_Bool: sp -= 4; std::memcpy(sp, operand, 4); break;
+        case eVM_String: {
+            RefString* text = VM_ConstantString(LoadI(operand));
+            if (text) text->AddRef();
+            sp -= 4;
+            Store(sp, StringHandle_Make(text));
+            break;
+        }
+        case eVM_Variable: {
+            uint32_t op = LoadU(operand);
+            int id = VM_VarId(op), selector, index;
+            sp = PopAddress(word, op, sp, &selector, &index);
+            RValue value;
+            g_fIndexOutOfRange = false;
+            bool ok = ReadVariable(e, selector, id, index, &value);
+            sp -= 16;
+            Store(sp, value);
+            if (!ok) {
+                const char* name = Code_Variable_Find_Name(id);
+                if (g_fIndexOutOfRange) {
+                    VMError(e, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
+                            g_nIndexOutOfRange1, g_nIndexOutOfRange2, g_nMaxIndexRange1, g_nMaxIndexRange2,
+                            selector, name, id, index);
+                } else {
+                    VMError(e, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", selector, name, id, index);
+                }
+            }
+            break;
+        }
+        default: break;
+    }
+    return sp;
+}
+
+// Swaps or shifts raw bytes near the top (pop with first type none): s bytes
+// of the second type's size, k and m counted in 4-byte units.
+uint8_t* Rearrange(uint32_t word, uint8_t* sp, VMExec* e)
+{
+    int s = ParamSizeOnStack(VM_Type2(word));
+    int k = 4 * static_cast<int8_t>(word & 0xFF);
+    int m = 4 * static_cast<int8_t>((word >> 8) & 0xFF);
+    uint8_t* low = e->stackTop - kStackMax - kBelowMargin;
+    uint8_t* top = EmptyStack(e);
+    bool inside = k >= 0 && sp + 2 * k <= top && sp + k + s <= top && sp + k - s >= low && sp + s <= top &&
+                  sp + m <= top && sp + m >= low;
+    if (!inside) {
+        VMError(e, "Pop :: Execution Error - Instruction malformed");
+        return sp;
+    }
+    uint8_t saved[16];
+    std::memcpy(saved, sp, s);
+    std::memmove(sp + k - s, sp + k, k);
+    std::memcpy(sp + k, saved, s);
+    return sp + m;
+}
+
+uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
+{
+    const int type1 = VM_Type1(word), type2 = VM_Type2(word);
+    if (type1 == eVM_None) return Rearrange(word, sp, e);
+    if (type1 != eVM_Variable && type1 != eVM_Int) {
+        VMError(e, "Pop :: Execution Error - Instruction malformed");
+        return sp;
+    }
+    uint32_t op = LoadU(operand);
+    int id = VM_VarId(op), selector, index;
+    RValue value;
+    bool valueOk;
+    if (type1 == eVM_Int) {
+        valueOk = PopValue(type2, &sp, &value);
+        sp = PopAddress(word, op, sp, &selector, &index);
+    } else {
+        sp = PopAddress(word, op, sp, &selector, &index);
+        valueOk = PopValue(type2, &sp, &value);
+    }
+    if (!valueOk) {
+        VMError(e, "Pop :: Execution Engine");
+        return sp;
+    }
+    g_fIndexOutOfRange = false;
+    bool ok = WriteVariable(e, selector, id, index, &value);
+    value.Free();
+    if (!ok || g_fIndexOutOfRange) {
+        if (g_fIndexOutOfRange)
+            VMError(e, "Pop :: Execution Error - Variable index out of range %s", Code_Variable_Find_Name(id));
+        else
+            VMError(e, "Pop :: Execution Error - Variable set problem %s", Code_Variable_Find_Name(id));
+    }
+    return sp;
+}
+
+uint8_t* DoPopNull(uint32_t word, uint8_t* sp)
+{
+    int type = VM_Type1(word);
+    FreeSlot(type, sp);
+    return sp + ParamSizeOnStack(type);
+}
+
+uint8_t* DoDup(uint32_t word, uint8_t* sp, VMExec* e)
+{
+    if (VM_TypeByte(word) > eVM_String) return sp;
+    const int type = VM_Type1(word);
+    const int n = static_cast<int>(VM_Count(word)) + 1;
+    const int size = ParamSizeOnStack(type);
+    const int64_t bytes = int64_t(n) * (type == eVM_String || type == eVM_Variable ? size : size);
+    uint8_t* low = e->stackTop - kStackMax - kBelowMargin;
+    if (sp - low < bytes || (type != eVM_String && type != eVM_Variable && sp + bytes > EmptyStack(e))) {
+        VMError(e, "Stack overflow...");
+        return sp;
+    }
+    switch (type) {
+        case eVM_String: {
+            RefString* text = StringHandle_Peek(LoadU(sp));
+            for (int i = 0; i < n; ++i) {
+                if (text) text->AddRef();
+                sp -= 4;
+                Store(sp, StringHandle_Make(text));
+            }
+            break;
+        }
+        case eVM_Variable: {
+            RValue top = LoadV(sp);
+            for (int i = 0; i < n; ++i) {
+                RValue copy;
+                GetVariable(&copy, &top);
+                sp -= 16;
+                Store(sp, copy);
+            }
+            break;
+        }
+        default:
+            std::memmove(sp - bytes, sp, bytes);
+            sp -= bytes;
+            break;
+    }
+    return sp;
+}
+
+// Moves the pc to a branch target (a byte offset); one outside the code ends it.
+inline void BranchTo(VMExec* e, int64_t target)
+{
+    e->pc = (target < 0 || target > e->codeSize) ? e->codeSize : static_cast<int>(target);
+}
+
+inline int64_t BranchTarget(const VMExec* e, uint32_t word)
+{
+    return int64_t(e->pc) - 4 + 4 * int64_t(VM_BranchDistance(word));
+}
+
+// Ends the innermost script call; the result slot takes the call record's place.
+uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
+{
+    VMFrameStorage* st = e->storage;
+    VMCallRecord rec = st->calls.back();
+    st->calls.pop_back();
+    uint8_t* record = At(e, e->frameBase);
+    for (int i = 0; i < kArgumentSlots; ++i) Argument[i].Free();
+    std::memcpy(static_cast<void*>(Argument), record + kCallRecordHead, sizeof(RValue) * kArgumentSlots);
+    --g_localVarsSP;
+    TrimWiths(e, rec.withCount);
+    e->pc = rec.pc;
+    e->self = rec.self;
+    e->other = rec.other;
+    e->codeBuffer = rec.codeBuffer;
+    e->code = rec.codeBuffer ? rec.codeBuffer->m_pBuffer : nullptr;
+    e->codeSize = rec.codeBuffer ? rec.codeBuffer->m_size : 0;
+    e->debugTable = rec.debugTable;
+    e->debugText = rec.debugText;
+    e->name = rec.name;
+    g_ArgumentCount = rec.argumentCount;
+    e->frameBase = rec.frameBase;
+    e->locals = rec.locals;
+    --e->depth;
+    uint8_t* sp = record + kCallRecordSize - 16;
+    Store(sp, result);
+    return sp;
+}
+
+uint8_t* DoRet(uint32_t word, uint8_t* sp, VMExec* e)
+{
+    const int type = VM_Type1(word);
+    if (e->depth == 0) {
+        // The block's value stays on top, as a variable, for VM::Exec to take.
+        sp = MakeVariable(type, sp);
+        e->pc = e->codeSize;
+        return sp;
+    }
+    RValue result;
+    if (!PopValue(type, &sp, &result)) result = RValue();
+    return ReturnFromScript(e, result);
+}
+
+uint8_t* DoExit(uint8_t* sp, VMExec* e)
+{
+    if (e->depth > 0) return PerformReturn(sp, e);
+    e->pc = e->codeSize;
+    e->exited = true;
+    return sp;
+}
+
+uint8_t* DoCallScript(int scriptIndex, int n, uint8_t* sp, VMExec* e)
+{
+    CScript* script = Script_Data(scriptIndex);
+    if (!script) {
+        VMError(e, "call to non-existent script\n");
+        return sp;
+    }
+    CCode* code = script->GetCode();
+    if (!code || !code->m_pVM) {
+        for (int i = 0; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
+        sp += 16 * n;
+        sp -= 16;
+        Store(sp, RValue());
+        return sp;
+    }
+    if (g_fVMTrace) dbg_csol->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
+    // The callee's arguments, the first on top; those past the 16 slots are dropped.
+    alignas(16) uint8_t incoming[sizeof(RValue) * kArgumentSlots];
+    const int kept = n < kArgumentSlots ? n : kArgumentSlots;
+    std::memcpy(incoming, sp, 16 * kept);
+    for (int i = kept; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
+    // The call record replaces the arguments: its head, then the caller's slots.
+    uint8_t* record = sp + 16 * n - kCallRecordSize;
+    std::memset(record, 0, kCallRecordHead);
+    std::memcpy(record + kCallRecordHead, static_cast<const void*>(Argument), sizeof(RValue) * kArgumentSlots);
+    std::memcpy(static_cast<void*>(Argument), incoming, 16 * kept);
+    for (int i = kept; i < kArgumentSlots; ++i) Argument[i] = RValue();
+
+    VMFrameStorage* st = e->storage;
+    st->calls.push_back(VMCallRecord{e->pc, e->self, e->other, e->codeBuffer, e->debugTable, e->debugText, e->name,
+                                     g_ArgumentCount, e->frameBase, e->locals,
+                                     static_cast<int>(st->withs.size())});
+    e->codeBuffer = code->m_pVM;
+    e->code = code->m_pVM->m_pBuffer;
+    e->codeSize = code->m_pVM->m_size;
+    e->name = code->m_pName;
+    e->debugTable = code->m_pDebugInfo;
+    e->debugText = code->m_pDebugText;
+    e->pc = 0;
+    e->frameBase = Distance(e, record);
+    g_ArgumentCount = n;
+    e->locals = KVAllocLocalStack();
+    ++e->depth;
+    return record;
+}
+
+uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
+{
+    if (VM_Type1(word) != eVM_Int) {
+        VMError(e, "DoCall :: Execution Engine type error");
+        return sp;
+    }
+    const int index = LoadI(operand);
+    const int n = static_cast<int>(VM_Count(word));
+    if (int64_t(16) * n > EmptyStack(e) - sp) {
+        VMError(e, "Stack underflow...");
+        return sp;
+    }
+    if (index >= CALLABLE_SCRIPT_BASE && index < CALLABLE_EXTENSION_BASE)
+        return DoCallScript(index - CALLABLE_SCRIPT_BASE, n, sp, e);
+
+    RValue result;
+    bool called = true;
+    // The binding reads the arguments in place when they are aligned as
+    // values are; otherwise from an aligned copy.
+    std::vector<RValue> copy;
+    RValue* args = reinterpret_cast<RValue*>(sp);
+    if (n > 0 && reinterpret_cast<uintptr_t>(sp) % alignof(RValue) != 0) {
+        copy.resize(n);
+        std::memcpy(static_cast<void*>(copy.data()), sp, 16 * size_t(n));
+        args = copy.data();
+    }
+    if (index >= CALLABLE_EXTENSION_BASE) {
+        Extension_Call_DLL_Function(index - CALLABLE_EXTENSION_BASE, n, args, &result);
+    } else if (index >= 0 && index < the_numb && the_functions[index].f_routine) {
+        if (g_fVMTrace) dbg_csol->Output("func call = %s\n", the_functions[index].f_name);
+        the_functions[index].f_routine(result, e->self, e->other, n, args);
+    } else {
+        called = false;
+    }
+    for (int i = 0; i < n; ++i) args[i].Free();
+    sp += 16 * n;
+    sp -= 16;
+    Store(sp, result);
+    if (!called) VMError(e, "call to non-existent function %d", index);
+    return sp;
+}
+
+uint8_t* DoBranch(uint32_t word, uint8_t* sp, VMExec* e)
+{
+    const int op = VM_Opcode(word);
+    if (op != eVM_B) {
+        bool flag = LoadU(sp) & 1;
+        sp += 4;
+        if (flag != (op == eVM_Bt)) return sp;
+    }
+    BranchTo(e, BranchTarget(e, word));
+    return sp;
+}
+
+uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, VMExec* e)
+{
+    const int selector = LoadI(sp);
+    sp += 4;
+    if (selector == INSTANCE_GLOBAL) {
+        VMError(e, "Cannot use global in with statement");
+        return sp;
+    }
+    if (selector == INSTANCE_LOCAL) {
+        VMError(e, "Cannot use local in with statement");
+        return sp;
+    }
+    VMWithRecord w{e->self, e->other, Distance(e, sp), 0, nullptr, 0, 0};
+    CInstance* first = nullptr;
+    int count = 0;
+    if (selector == INSTANCE_SELF || selector == INSTANCE_UNQUALIFIED) {
+        first = e->self;
+        count = 1;
+    } else if (selector == INSTANCE_OTHER) {
+        first = e->other;
+        count = 1;
+    } else if (selector == INSTANCE_ALL || selector >= 0) {
+        const int base = static_cast<int>(g_withInstances.size());
+        g_withInstances.push_back(nullptr);
+        if (selector == INSTANCE_ALL) {
+            for (CInstance* inst : g_RoomActiveInstances)
+                if (Countable(inst)) g_withInstances.push_back(inst);
+        } else if (selector < INSTANCE_ID_BASE) {
+            if (std::vector<CInstance*>* list = Object_InstanceList(selector)) {
+                for (CInstance* inst : *list)
+                    if (Countable(inst)) g_withInstances.push_back(inst);
+                for (CInstance* inst : g_InstanceChangeArray)
+                    if (inst->i_objectindex == selector && Countable(inst)) g_withInstances.push_back(inst);
+            }
+        } else {
+            CInstance* inst = Instance_Find(selector);
+            if (Countable(inst)) g_withInstances.push_back(inst);
+        }
+        count = static_cast<int>(g_withInstances.size()) - base - 1;
+        if (count >= 3) {
+            // Walked from the last candidate down to the null at the run's start.
+            w.mode = -1;
+            w.arrayBase = base;
+            w.cursor = base + count;
+            first = g_withInstances[w.cursor];
+        } else {
+            if (count >= 1) first = g_withInstances[base + 1];
+            if (count == 2) {
+                w.mode = 1;
+                w.next = g_withInstances[base + 2];
+            }
+            g_withInstances.resize(base);
+        }
+    }
+    e->storage->withs.push_back(w);
+    sp = WithRecordLow(e, w);
+    std::memset(sp, 0, WithRecordBytes(w));
+    if (count == 0) {
+        BranchTo(e, BranchTarget(e, word));  // to the popenv, which leaves the loop
+        return sp;
+    }
+    e->other = w.savedSelf;
+    e->self = first;
+    return sp;
+}
+
+uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, VMExec* e)
+{
+    std::vector<VMWithRecord>& withs = e->storage->withs;
+    if (static_cast<int>(withs.size()) <= WithBase(e)) return sp;  // no loop of this script
+    if (word == VM_POPENV_BREAK_OUT) return LeaveWith(e);
+    VMWithRecord& w = withs.back();
+    if (w.mode == -1) {
+        CInstance* inst = g_withInstances[--w.cursor];
+        if (!inst) return LeaveWith(e);
+        e->self = inst;
+    } else if (w.mode == 1) {
+        e->self = w.next;
+        w.mode = 0;
+    } else {
+        return LeaveWith(e);
+    }
+    BranchTo(e, BranchTarget(e, word));
+    return WithRecordLow(e, w);
+}
+
+uint8_t* DoBreak(uint32_t word, uint8_t* sp, int wordPos, VMExec* e)
+{
+    const uint32_t code = VM_Count(word);
+    if (code == VM_BREAK_ARRAY_CHECK) {
+        int32_t index = LoadI(sp);
+        if (index < 0) VMError(e, "Array index must be +'ve");
+        else if (index >= ARRAY_ROW_SPAN) VMError(e, "Array index must be < %d", ARRAY_ROW_SPAN);
+        return sp;
+    }
+    if (code != 0) return sp;
+    // A breakpoint: run the instruction it stands for with every breakpoint lifted.
+    e->pc = wordPos;
+    VM::ClearBreakpointsFromMemory();
+    uint32_t real = (e->pc + 4 <= e->codeSize) ? e->code[e->pc / 4] : 0;
+    e->pc += 4;
+    if (!(VM_Opcode(real) == eVM_Break && VM_Count(real) == 0))
+        sp = ExecuteInstruction(real, sp, reinterpret_cast<const uint8_t*>(e->code) + e->pc, e);
+    VM::WriteBreakpointsToMemory();
+    return sp;
+}
+
+// Unwinds every script call of an aborted frame: argument slots, counts,
+// locals and with loops go back to where the block started.
+void UnwindCalls(VMExec* e)
+{
+    std::vector<VMCallRecord>& calls = e->storage->calls;
+    while (!calls.empty()) {
+        const VMCallRecord& rec = calls.back();
+        uint8_t* record = At(e, e->frameBase);
+        for (int i = 0; i < kArgumentSlots; ++i) Argument[i].Free();
+        std::memcpy(static_cast<void*>(Argument), record + kCallRecordHead, sizeof(RValue) * kArgumentSlots);
+        --g_localVarsSP;
+        e->frameBase = rec.frameBase;
+        e->locals = rec.locals;
+        g_ArgumentCount = rec.argumentCount;
+        calls.pop_back();
+    }
+    e->depth = 0;
+}
+
+bool ProvideErrorContext(ErrorCodeContext* context)
+{
+    VMExec* e = g_pCurrentExec;
+    if (!e) return false;
+    context->name = e->name;
+    context->line = VM::DebugLineNumber(VM::DebugInfo(e->debugTable, e->pc), e->debugText);
+    context->depth = e->depth;
+    context->callers.clear();
+    if (e->storage) {
+        const std::vector<VMCallRecord>& calls = e->storage->calls;
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+            if (!it->codeBuffer) break;
+            context->callers.push_back(it->name);
+        }
+    }
+    context->locals = e->locals;
+    context->self = e->self;
+    return true;
+}
+
+struct ErrorContextInstaller {
+    ErrorContextInstaller() { Error_SetCodeContextProvider(ProvideErrorContext); }
+} g_installErrorContext;
+
+}  // namespace
+
+uint8_t* PerformReturn(uint8_t* sp, VMExec* e)
+{
+    return ReturnFromScript(e, RValue());
+}
+
+bool VM_FrameAborted(const VMExec* exec)
+{
+    return exec->aborted;
+}
+
+uint8_t* ExecuteInstruction(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
+{
+    const uint32_t op = VM_Opcode(word);
+    const int wordPos = e->pc - 4;
+    if (op & VM_OPCODE_HAS_OPERAND) {
+        const int size = ParamSize(VM_Type1(word));
+        if (e->pc + size > e->codeSize) {  // cut short by the end of the code
+            e->pc = e->codeSize;
+            return sp;
+        }
+        e->pc += size;
+    }
+    const uint8_t types = static_cast<uint8_t>(VM_TypeByte(word));
+    switch (op) {
+        case eVM_Conv: return DoConv(types, sp, e);
+        case eVM_Mul: return DoMul(types, sp, e);
+        case eVM_Div: return DoDiv(types, sp, e);
+        case eVM_Rem: return DoRem(types, sp, e);
+        case eVM_Mod: return DoMod(types, sp, e);
+        case eVM_Add: return DoAdd(types, sp, e);
+        case eVM_Sub: return DoSub(types, sp, e);
+        case eVM_And: return DoAnd(types, sp, e);
+        case eVM_Or: return DoOr(types, sp, e);
+        case eVM_Xor: return DoXor(types, sp, e);
+        case eVM_Neg: return DoNeg(types, sp, e);
+        case eVM_Not: return DoNot(types, sp, e);
+        case eVM_Shl: return DoShl(types, sp, e);
+        case eVM_Shr: return DoShr(types, sp, e);
+        case eVM_SetLt:
+        case eVM_SetLe:
+        case eVM_SetEq:
+        case eVM_SetNe:
+        case eVM_SetGe:
+        case eVM_SetGt: return DoSet(types, sp, e, static_cast<int>(op));
+        case eVM_Pop: return DoPop(word, sp, operand, e);
+        case eVM_Dup: return DoDup(word, sp, e);
+        case eVM_Ret: return DoRet(word, sp, e);
+        case eVM_Exit: return DoExit(sp, e);
+        case eVM_PopZ: return DoPopNull(word, sp);
+        case eVM_B:
+        case eVM_Bt:
+        case eVM_Bf: return DoBranch(word, sp, e);
+        case eVM_PushEnv: return DoPushEnv(word, sp, e);
+        case eVM_PopEnv: return DoPopEnv(word, sp, e);
+        case eVM_Push: return DoPush(word, sp, operand, e);
+        case eVM_Call: return DoCall(word, sp, operand, e);
+        case eVM_Break: return DoBreak(word, sp, wordPos, e);
+        default: return sp;
+    }
+}
+
+void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code, RValue* result,
+              VMBuffer* debugTable, const char* debugText)
+{
+    if (g_fVMTrace) dbg_csol->Output("script = %s\n", name ? name : "");
+    if (!code) return;
+    VMExec frame;
+    frame.storage = AcquireStorage();
+    frame.stackTop = frame.storage->block + kBelowMargin + kStackMax;
+    frame.stackSize = kStackStart;
+    frame.stack = frame.stackTop - frame.stackSize;
+    frame.self = self;
+    frame.other = other;
+    frame.code = code->m_pBuffer;
+    frame.codeBuffer = code;
+    frame.codeSize = code->m_size;
+    frame.name = name;
+    frame.debugTable = debugTable;
+    frame.debugText = debugText;
+    frame.frameBase = kStackTopPad;
+    const int savedArgumentCount = g_ArgumentCount;
+    VMExec* const outer = g_pCurrentExec;
+    g_pCurrentExec = &frame;
+    frame.locals = KVAllocLocalStack();
+
+    uint8_t* sp = EmptyStack(&frame);
+    uint8_t* const empty = sp;
+    for (;;) {
+        if (frame.pc >= frame.codeSize) {
+            if (frame.depth == 0 || frame.aborted) break;
+            sp = PerformReturn(sp, &frame);  // a script ran off its end
+            continue;
+        }
+        if (sp - frame.stack < kStackLowWater) {
+            if (frame.stackSize >= kStackMax) {
+                VMError(&frame, "Stack overflow...");
+                break;
+            }
+            frame.stackSize += kStackStep;
+            frame.stack = frame.stackTop - frame.stackSize;
+        }
+        if (sp > empty) {
+            VMError(&frame, "Stack underflow...");
+            break;
+        }
+        if (g_DoLineSingleStep) {
+            int line = VM::DebugLineNumber(VM::DebugInfo(frame.debugTable, frame.pc), frame.debugText);
+            if (frame.debugText != g_SingleStepCurrentScript || line != g_SingleStepCurrentLine) {
+                g_DoLineSingleStep = false;
+                g_DoSingleStep = true;
+            }
+        }
+        uint32_t word = frame.code[frame.pc / 4];
+        frame.pc += 4;
+        if (g_DoSingleStep) {
+            g_DoSingleStep = false;
+            word = VM_SINGLE_STEP_WORD;
+        }
+        g_pCurrentExec = &frame;
+        sp = ExecuteInstruction(word, sp, reinterpret_cast<const uint8_t*>(frame.code) + frame.pc, &frame);
+        g_pCurrentExec = &frame;
+        if (frame.aborted) break;
+    }
+
+    if (frame.aborted) UnwindCalls(&frame);
+    TrimWiths(&frame, 0);
+    g_ArgumentCount = savedArgumentCount;
+    if (result && !frame.aborted && !frame.exited && sp <= empty - 16) {
+        RValue value = LoadV(sp);
+        if (value.kind == VALUE_REAL || value.kind == VALUE_STRING) {
+            result->Free();
+            *result = value;
+        }
+    }
+    --g_localVarsSP;
+    ReleaseStorage();
+    g_pCurrentExec = outer;
+}
+
+void VMError(VMExec* exec, const char* format, ...)
+{
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    if (!g_fSuppressErrors) {
+        Error_Show_Action(message, true);
+        std::fflush(nullptr);
+        _exit(-1);
+    }
+    // The run stops; the message stays readable for whoever reports it.
+    Code_Error_Occured = true;
+    MemoryManager::Free(Code_Error_String);
+    Code_Error_String = KVStrDup(message);
+    if (exec) {
+        exec->aborted = true;
+        exec->pc = exec->codeSize;
+    }
+}
+
+CVariableList* KVAllocLocalStack()
+{
+    if (g_localVarsSP == g_numLocalVars) {
+        int capacity = g_numLocalVars ? g_numLocalVars * 2 : 16;
+        MemoryManager::SetLength(&g_ppLocalVars, sizeof(CVariableList*) * capacity, __FILE__, __LINE__);
+        g_numLocalVars = capacity;
+    }
+    CVariableList*& list = g_ppLocalVars[g_localVarsSP++];
+    if (!list) list = new CVariableList();
+    else if (list->Count() > 0) list->Clear();
+    return list;
+}

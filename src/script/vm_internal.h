@@ -1,0 +1,81 @@
+// Inside the interpreter: the instruction handlers, the records kept beside
+// the value stack, and the layout constants of the stack.
+#pragma once
+
+#include <cstdint>
+
+#include "script/vm.h"
+
+struct RValue;
+
+// The part of a script call record that holds pointers. The value stack keeps
+// the record's 296 bytes (the caller's 16 argument slots and a 40-byte head),
+// so stack depth counts as it always has.
+struct VMCallRecord {
+    int pc;
+    CInstance* self;
+    CInstance* other;
+    VMBuffer* codeBuffer;
+    VMBuffer* debugTable;
+    const char* debugText;
+    const char* name;
+    int argumentCount;
+    int frameBase;
+    CVariableList* locals;
+    int withCount;  // with loops of the caller
+};
+
+// One with loop in progress. Its words on the value stack mirror the sizes of
+// the loop state (self and other, then one, two or three words).
+struct VMWithRecord {
+    CInstance* savedSelf;
+    CInstance* savedOther;
+    int recordPos;   // distance from the top of the stack to the record's lowest byte
+    int mode;        // 0: no further instance; 1: `next` follows; -1: walk the candidates down
+    CInstance* next;
+    int arrayBase;   // first entry of this loop in the shared candidate array (a null)
+    int cursor;      // the candidate running now
+};
+
+namespace vm {
+
+constexpr int kStackStart = 16384;      // bytes of a new stack
+constexpr int kStackStep = 16384;       // growth step
+constexpr int kStackMax = 131072;       // no growth beyond this: "Stack overflow..."
+constexpr int kStackLowWater = 1024;    // grow when fewer bytes remain below the pointer
+constexpr int kStackTopPad = 16;        // the first value sits this far below the end
+constexpr int kCallRecordHead = 40;     // pc, self, other, code, debug table, text, name, count, base, locals
+constexpr int kArgumentSlots = 16;
+constexpr int kCallRecordSize = kCallRecordHead + kArgumentSlots * 16;
+
+// Handlers of the arithmetic, bit, comparison and conversion instructions:
+// each takes the type byte, replaces its operands by its result and returns
+// the new stack pointer.
+uint8_t* DoConv(uint8_t types, uint8_t* sp, VMExec* exec);
+uint8_t* DoMul(uint8_t types, uint8_t* sp, VMExec* exec);
+uint8_t* DoDiv(uint8_t types, uint8_t* sp, VMExec* exec);
+uint8_t* DoRem(uint8_t types, uint8_t* sp, VMExec* exec);
+uint8_t* DoMod(uint8_t types, uint8_t* sp, VMExec* exec);
+uint8_t* DoAdd(uint8_t types, uint8_t* sp, VMExec* exec);
+uint8_t* DoSub(uint8_t types, uint8_t* sp, VMExec* exec);
+uint8_t* DoAnd(uint8_t types, uint8_t* sp, VMExec* exec);
+uint8_t* DoOr(uint8_t types, uint8_t* sp, VMExec* exec);
+uint8_t* DoXor(uint8_t types, uint8_t* sp, VMExec* exec);
+uint8_t* DoNeg(uint8_t types, uint8_t* sp, VMExec* exec);
+uint8_t* DoNot(uint8_t types, uint8_t* sp, VMExec* exec);
+uint8_t* DoShl(uint8_t types, uint8_t* sp, VMExec* exec);
+uint8_t* DoShr(uint8_t types, uint8_t* sp, VMExec* exec);
+uint8_t* DoSet(uint8_t types, uint8_t* sp, VMExec* exec, int opcode);
+
+}  // namespace vm
+
+// Decodes and runs one instruction (the pc already past the word); operand
+// points at the word after the instruction word. Returns the new stack pointer.
+uint8_t* ExecuteInstruction(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* exec);
+
+// Ends the innermost script call of the frame with the result real 0.
+uint8_t* PerformReturn(uint8_t* sp, VMExec* exec);
+
+// Set by VMError while errors are suppressed: the frame stops after the
+// current instruction.
+bool VM_FrameAborted(const VMExec* exec);
