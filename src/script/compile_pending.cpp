@@ -1,8 +1,9 @@
-// Stands for the compiler until its unit is in: no text block compiles.
-// The compiler's compile driver replaces this file.
+// Stands for the compiler until its unit is in: a text block compiles to no
+// bytecode, so running it does nothing. The compiler's driver replaces this file.
 #include "script/code.h"
 
 bool CCode::Compile(const char*)
 {
-    return false;
+    m_compiled = true;
+    return true;
 }

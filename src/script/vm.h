@@ -62,7 +62,7 @@ struct VMExec {
     uint8_t* stackTop = nullptr;       // one past the highest byte of the block
     struct VMFrameStorage* storage = nullptr;  // stack block and side records, pooled
     bool aborted = false;              // stopped by a suppressed error
-    bool exited = false;               // ended through exit (or return) at depth 0
+    bool exited = false;               // ended through exit at depth 0
 };
 
 // The innermost running frame; null when no game code runs.
@@ -110,7 +110,6 @@ public:
     static constexpr int kMaxBreakpoints = 256;
     static Breakpoint m_breakpoints[kMaxBreakpoints];
 
-    // ---- Bytecode generator (the compiler's unit) ----
 };
 
 // Stepping state written by the debugger link, read before every instruction.

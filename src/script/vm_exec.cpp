@@ -51,7 +51,12 @@ constexpr int kBelowMargin = 8192;
 constexpr int kAboveGuard = 256;
 constexpr int kBlockBytes = kBelowMargin + kStackMax + kAboveGuard;
 
-std::vector<VMFrameStorage*> g_frameStorage;
+// The pool lives for the process (the blocks stay reachable to the end).
+std::vector<VMFrameStorage*>& FramePool()
+{
+    static auto* pool = new std::vector<VMFrameStorage*>;
+    return *pool;
+}
 int g_frameStorageInUse = 0;
 
 // Candidates of the with loops of every frame: each loop over three or more
@@ -60,12 +65,13 @@ std::vector<CInstance*> g_withInstances;
 
 VMFrameStorage* AcquireStorage()
 {
-    if (g_frameStorageInUse == static_cast<int>(g_frameStorage.size())) {
+    std::vector<VMFrameStorage*>& pool = FramePool();
+    if (g_frameStorageInUse == static_cast<int>(pool.size())) {
         VMFrameStorage* s = new VMFrameStorage;
         s->block = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockBytes, __FILE__, __LINE__, true));
-        g_frameStorage.push_back(s);
+        pool.push_back(s);
     }
-    VMFrameStorage* s = g_frameStorage[g_frameStorageInUse++];
+    VMFrameStorage* s = pool[g_frameStorageInUse++];
     s->calls.clear();
     s->withs.clear();
     return s;

@@ -7,6 +7,7 @@
 #include "script/function_registry.h"
 #include "script/opcodes.h"
 #include "script/variable_registry.h"
+#include "script/vm.h"
 #include "support/game_loading.h"
 #include "support/test_assembler.h"
 
@@ -94,8 +95,8 @@ TEST(DamagedFile, TheUndamagedFileLoadsAndResolvesItsCode)
     EXPECT_EQ(w[3], VM_VAR_NO_INDEX | VM_VAR_IMMEDIATE | uint32_t(x));
     EXPECT_EQ(w[5], uint32_t(abs));
     EXPECT_EQ(w[7], VM_VAR_NO_INDEX | VM_VAR_IMMEDIATE | uint32_t(y));
-    ASSERT_LT(w[9], uint32_t(g_KVStringCount));
-    EXPECT_STREQ(g_ppKVString[w[9]], "hello");
+    ASSERT_NE(VM_ConstantString(int(w[9])), nullptr);
+    EXPECT_STREQ(VM_ConstantString(int(w[9]))->Text(), "hello");
     // A call to a script resolves to 100000 + its number.
     EXPECT_EQ(g_ppKVCode[1]->pCode[3], 100000u);
 }
