@@ -1,0 +1,50 @@
+// The id table of script buffers.
+#include "library/buffer_table.h"
+
+#include "foundation/memory_manager.h"
+#include "library/buffer.h"
+
+IBuffer** g_Buffers = nullptr;
+int g_BufferCount = 0;
+
+IBuffer* GetIBuffer(int id)
+{
+    if (id < 0 || id >= g_BufferCount) return nullptr;
+    return g_Buffers[id];
+}
+
+int AllocBuffer()
+{
+    for (int i = 0; i < g_BufferCount; ++i) {
+        if (!g_Buffers[i]) return i;
+    }
+    int id = g_BufferCount;
+    int count = g_BufferCount == 0 ? 32 : g_BufferCount * 2;
+    MemoryManager::SetLength(&g_Buffers, sizeof(IBuffer*) * count, __FILE__, __LINE__);
+    g_BufferCount = count;
+    return id;
+}
+
+int CreateBuffer(int size, int format, int alignment)
+{
+    int id = AllocBuffer();
+    if (format == eBuffer_Format_Fast)
+        g_Buffers[id] = new Buffer_Fast(size, format, alignment);
+    else
+        g_Buffers[id] = new Buffer_Standard(size, format, alignment);
+    return id;
+}
+
+int AllocateIBuffer(void* memory, int size, bool owns)
+{
+    int id = AllocBuffer();
+    g_Buffers[id] = new Buffer_Standard(memory, size, eBuffer_Format_Fixed, 1, owns);
+    return id;
+}
+
+void FreeIBuffer(int id)
+{
+    if (id < 0 || id >= g_BufferCount) return;
+    delete g_Buffers[id];
+    g_Buffers[id] = nullptr;
+}

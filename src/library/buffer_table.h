@@ -1,0 +1,21 @@
+// The table of script buffers: ids are slot indexes, a new buffer takes the
+// lowest empty slot, and the table only grows (32 slots, then doubling).
+#pragma once
+
+class IBuffer;
+
+extern IBuffer** g_Buffers;  // managed block; empty slots are null
+extern int g_BufferCount;    // slots in g_Buffers
+
+// The buffer of an id; null for an id outside the table or an empty slot.
+IBuffer* GetIBuffer(int id);
+// The lowest empty slot, growing the table when none is free; the caller
+// stores its buffer there.
+int AllocBuffer();
+// A new buffer in a new slot: Buffer_Fast for format 3, else Buffer_Standard.
+// Arguments are not checked here.
+int CreateBuffer(int size, int format, int alignment);
+// A fixed buffer of alignment 1 viewing existing memory (no copy).
+int AllocateIBuffer(void* memory, int size, bool owns);
+// Deletes the slot's buffer and empties the slot; ids outside the table are ignored.
+void FreeIBuffer(int id);
