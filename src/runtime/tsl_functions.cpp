@@ -4,6 +4,7 @@
 #include "runtime/tsl_functions.h"
 
 #include "foundation/console.h"
+#include "library/buffer_builtins.h"
 #include "library/maths_builtins.h"
 
 namespace {
@@ -30,7 +31,7 @@ const RegistrationStep kSteps[] = {
     {"DPlay..", nullptr},       // InitDPlayFunctions
     {"Physics..", nullptr},     // InitPhysicsFunctions
     {"Gamepad..", nullptr},     // InitGamepadFunctions
-    {"Buffers..", nullptr},     // InitBufferFunctions
+    {"Buffers..", InitBufferFunctions},
     {"Networking..", nullptr},  // InitNetworkingFunctions, then InitSteamFunctions
     {"Kavo..", nullptr},        // InitKavoFunctions, then InitMetroFunctions
 };
