@@ -67,19 +67,30 @@ public:
         return n != nullptr ? n->item : nullptr;
     }
 
+    // The first node of the bucket that this key falls in, whatever its key:
+    // for owners that tell items apart by more than the key (walk on by next).
+    Node* BucketFirst(uint32_t key) const { return m_buckets[key & static_cast<uint32_t>(m_mask)].first; }
+
     // Removes the node first added with this key, disposing of its item.
     bool Delete(uint32_t key, eDeleteType deleteType)
     {
         Node* n = FindNode(key);
         if (n == nullptr)
             return false;
-        Bucket& b = m_buckets[key & static_cast<uint32_t>(m_mask)];
+        DeleteNode(n, deleteType);
+        return true;
+    }
+
+    // Removes one node of this hash (found through FindNode, BucketFirst or an
+    // iterator), disposing of its item.
+    void DeleteNode(Node* n, eDeleteType deleteType)
+    {
+        Bucket& b = m_buckets[n->key & static_cast<uint32_t>(m_mask)];
         (n->prev != nullptr ? n->prev->next : b.first) = n->next;
         (n->next != nullptr ? n->next->prev : b.last) = n->prev;
         DisposeItem(n->item, deleteType);
         MemoryManager::Free(n);
         --m_count;
-        return true;
     }
 
     void Clear(eDeleteType deleteType)

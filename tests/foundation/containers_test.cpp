@@ -92,6 +92,28 @@ TEST(Hash, IterationByBucketAndDisposal)
     blocks.Clear(eDelete_Free);  // the sanitizer would report a leaked block
 }
 
+TEST(Hash, BucketWalkAndDeletingOneNode)
+{
+    Hash<Item> hash(4);
+    Item a(1), b(2), c(3);
+    hash.Add(1, &a);
+    hash.Add(5, &b);  // bucket 1 as well
+    hash.Add(1, &c);
+    std::vector<int> chain;
+    for (Hash<Item>::Node* n = hash.BucketFirst(9); n != nullptr; n = n->next)
+        chain.push_back(n->item->value);
+    EXPECT_EQ(chain, (std::vector<int>{1, 2, 3}));
+
+    hash.DeleteNode(hash.BucketFirst(1)->next->next, eDelete_None);  // the second node of key 1
+    EXPECT_EQ(hash.GetCount(), 2);
+    EXPECT_EQ(hash.Find(1), &a);
+    hash.DeleteNode(hash.FindNode(1), eDelete_None);
+    EXPECT_EQ(hash.BucketFirst(1)->item, &b);
+    EXPECT_EQ(hash.BucketFirst(1)->prev, nullptr);
+    EXPECT_EQ(hash.BucketFirst(1)->next, nullptr);
+    hash.Clear(eDelete_None);  // the items live on the stack
+}
+
 TEST(SLinkedList, AddDeleteClear)
 {
     SLinkedList<Item> list;
