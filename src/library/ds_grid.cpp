@@ -415,8 +415,7 @@ void CDS_Grid::WriteToString(char*& out) const
     stream.WriteInteger(kGridHeader);
     stream.WriteInteger(m_width);
     stream.WriteInteger(m_height);
-    for (int x = 0; x < m_width; ++x)
-        for (int y = 0; y < m_height; ++y) WriteValue(stream, At(x, y));
+    DS_WriteValues(stream, m_cells, CellCount(m_width, m_height));  // column by column
     out = DS_StreamToText(stream);
 }
 
@@ -428,15 +427,10 @@ bool CDS_Grid::ReadFromString(const char* text)
     if (w < 0 || h < 0) return reader.Fail("negative size");
     if (!reader.Count(CellCount(w, h), 16)) return false;
     int64_t count = CellCount(w, h);
-    RValue* cells = nullptr;
-    DS_ResizeSlots(cells, 0, count);
-    for (int64_t i = 0; i < count; ++i) {
-        if (!reader.Value(cells[i])) {
-            DS_ReleaseSlots(cells, count);
-            return false;
-        }
+    RValue* cells;
+    if (!reader.Values(cells, count)) return false;
+    for (int64_t i = 0; i < count; ++i)
         if (DS_NestedKind(cells[i].kind) != eDsNested::None) cells[i].kind = VALUE_REAL;
-    }
     DS_ReleaseSlots(m_cells, CellCount(m_width, m_height));
     m_cells = cells;
     m_width = w;

@@ -131,7 +131,7 @@ void CDS_List::WriteToString(char*& out) const
     CStream stream(0);
     stream.WriteInteger(kListHeader);
     stream.WriteInteger(m_count);
-    for (int i = 0; i < m_count; ++i) WriteValue(stream, m_slots[i]);
+    DS_WriteValues(stream, m_slots, m_count);
     out = DS_StreamToText(stream);
 }
 
@@ -140,14 +140,8 @@ bool CDS_List::ReadFromString(const char* text)
     CDS_TextReader reader(text, "ds_list_read");
     int32_t count = 0;
     if (!reader.Header(kListHeader) || !reader.Integer(count) || !reader.Count(count, 16)) return false;
-    RValue* slots = nullptr;
-    DS_ResizeSlots(slots, 0, count);
-    for (int i = 0; i < count; ++i) {
-        if (!reader.Value(slots[i])) {
-            DS_ReleaseSlots(slots, count);
-            return false;
-        }
-    }
+    RValue* slots;
+    if (!reader.Values(slots, count)) return false;
     // The values read name structures by id only: the list owns none of them.
     ReleaseAll();
     DS_ReleaseSlots(m_slots, m_capacity);

@@ -79,24 +79,23 @@ void CDS_Priority::RemoveAt(int index, RValue& out)
     --m_count;
 }
 
+void CDS_Priority::DeleteChosen(bool maximum, RValue& out)
+{
+    int i = Choose(maximum);
+    if (i < 0)
+        DS_FreeValue(out);
+    else
+        RemoveAt(i, out);
+}
+
 void CDS_Priority::DeleteMin(RValue& out)
 {
-    int i = Choose(false);
-    if (i < 0) {
-        DS_FreeValue(out);
-        return;
-    }
-    RemoveAt(i, out);
+    DeleteChosen(false, out);
 }
 
 void CDS_Priority::DeleteMax(RValue& out)
 {
-    int i = Choose(true);
-    if (i < 0) {
-        DS_FreeValue(out);
-        return;
-    }
-    RemoveAt(i, out);
+    DeleteChosen(true, out);
 }
 
 void CDS_Priority::Delete(const RValue& value)
@@ -131,8 +130,8 @@ void CDS_Priority::WriteToString(char*& out) const
     CStream stream(0);
     stream.WriteInteger(kPriorityHeader);
     stream.WriteInteger(m_count);
-    for (int i = 0; i < m_count; ++i) WriteValue(stream, m_priorities[i]);
-    for (int i = 0; i < m_count; ++i) WriteValue(stream, m_values[i]);
+    DS_WriteValues(stream, m_priorities, m_count);
+    DS_WriteValues(stream, m_values, m_count);
     out = DS_StreamToText(stream);
 }
 
@@ -141,15 +140,9 @@ bool CDS_Priority::ReadFromString(const char* text)
     CDS_TextReader reader(text, "ds_priority_read");
     int32_t count = 0;
     if (!reader.Header(kPriorityHeader) || !reader.Integer(count) || !reader.Count(count, 32)) return false;
-    RValue* values = nullptr;
-    RValue* priorities = nullptr;
-    DS_ResizeSlots(values, 0, count);
-    DS_ResizeSlots(priorities, 0, count);
-    bool ok = true;
-    for (int i = 0; ok && i < count; ++i) ok = reader.Value(priorities[i]);
-    for (int i = 0; ok && i < count; ++i) ok = reader.Value(values[i]);
-    if (!ok) {
-        DS_ReleaseSlots(values, count);
+    RValue *priorities, *values;
+    if (!reader.Values(priorities, count)) return false;
+    if (!reader.Values(values, count)) {
         DS_ReleaseSlots(priorities, count);
         return false;
     }

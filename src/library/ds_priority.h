@@ -38,6 +38,7 @@ private:
     int Choose(bool maximum) const;
     int FindIndex(const RValue& value) const;
     void RemoveAt(int index, RValue& out);
+    void DeleteChosen(bool maximum, RValue& out);
 
     int m_count = 0;
     // Both arrays always grow together, so one capacity serves both.

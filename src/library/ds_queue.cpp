@@ -73,7 +73,7 @@ void CDS_Queue::WriteToString(char*& out) const
     stream.WriteInteger(m_tail);
     stream.WriteInteger(m_head);
     stream.WriteInteger(m_capacity);
-    for (int i = 0; i < m_capacity; ++i) WriteValue(stream, m_slots[i]);
+    DS_WriteValues(stream, m_slots, m_capacity);
     out = DS_StreamToText(stream);
 }
 
@@ -85,14 +85,8 @@ bool CDS_Queue::ReadFromString(const char* text)
         !reader.Integer(capacity) || !reader.Count(capacity, 16))
         return false;
     if (head < 0 || head > tail || tail > capacity) return reader.Fail("head, tail and capacity disagree");
-    RValue* slots = nullptr;
-    DS_ResizeSlots(slots, 0, capacity);
-    for (int i = 0; i < capacity; ++i) {
-        if (!reader.Value(slots[i])) {
-            DS_ReleaseSlots(slots, capacity);
-            return false;
-        }
-    }
+    RValue* slots;
+    if (!reader.Values(slots, capacity)) return false;
     DS_ReleaseSlots(m_slots, m_capacity);
     m_slots = slots;
     m_tail = tail;

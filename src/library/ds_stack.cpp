@@ -57,7 +57,7 @@ void CDS_Stack::WriteToString(char*& out) const
     CStream stream(0);
     stream.WriteInteger(kStackHeader);
     stream.WriteInteger(m_count);
-    for (int i = 0; i < m_count; ++i) WriteValue(stream, m_slots[i]);
+    DS_WriteValues(stream, m_slots, m_count);
     out = DS_StreamToText(stream);
 }
 
@@ -66,14 +66,8 @@ bool CDS_Stack::ReadFromString(const char* text)
     CDS_TextReader reader(text, "ds_stack_read");
     int32_t count = 0;
     if (!reader.Header(kStackHeader) || !reader.Integer(count) || !reader.Count(count, 16)) return false;
-    RValue* slots = nullptr;
-    DS_ResizeSlots(slots, 0, count);
-    for (int i = 0; i < count; ++i) {
-        if (!reader.Value(slots[i])) {
-            DS_ReleaseSlots(slots, count);
-            return false;
-        }
-    }
+    RValue* slots;
+    if (!reader.Values(slots, count)) return false;
     DS_ReleaseSlots(m_slots, m_capacity);
     m_slots = slots;
     m_count = count;

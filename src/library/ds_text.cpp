@@ -5,12 +5,18 @@
 
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
+#include "library/ds_slots.h"
 
 char* DS_StreamToText(CStream& stream)
 {
     char* text = nullptr;
     stream.ConvertToString(text);
     return text;
+}
+
+void DS_WriteValues(CStream& stream, const RValue* values, int64_t count)
+{
+    for (int64_t i = 0; i < count; ++i) WriteValue(stream, values[i]);
 }
 
 static bool IsHexDigit(char c)
@@ -105,5 +111,18 @@ bool CDS_TextReader::Value(RValue& out)
     }
     out.kind = kind;
     MemoryManager::Free(text);
+    return true;
+}
+
+bool CDS_TextReader::Values(RValue*& slots, int64_t count)
+{
+    slots = nullptr;
+    DS_ResizeSlots(slots, 0, count);
+    for (int64_t i = 0; i < count; ++i) {
+        if (!Value(slots[i])) {
+            DS_ReleaseSlots(slots, count);
+            return false;
+        }
+    }
     return true;
 }

@@ -12,6 +12,8 @@
 // Renders the bytes written to the stream as a new managed text (null when
 // nothing was written), as the write functions return it.
 char* DS_StreamToText(CStream& stream);
+// Appends count values in their stream form.
+void DS_WriteValues(CStream& stream, const RValue* values, int64_t count);
 
 // Reads a text form. Every accessor returns false once the text is known to be
 // malformed; the first fault prints "<reader>: malformed text refused (<why>)".
@@ -31,6 +33,9 @@ public:
     bool Count(int64_t count, int64_t itemBytes);
     // One value; refused when it is cut short or its kind is not one the structures hold.
     bool Value(RValue& out);
+    // A new slot array of count values (count already checked); null slots and
+    // false when one of them is refused.
+    bool Values(RValue*& slots, int64_t count);
     // Reports a fault found by the caller (for example inconsistent positions).
     bool Fail(const char* why);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/memory_manager.h"
 #include "gamedata/options.h"
 #include "library/ds_builtins.h"
 #include "library/ds_ids.h"
@@ -49,6 +50,17 @@ struct Value {
     double Real() const { return v.GetReal(); }
     std::string Text() const { return v.GetString() ? v.GetString() : ""; }
 };
+
+// The text form a structure writes, as a string.
+template <typename T>
+std::string TextOf(const T& structure)
+{
+    char* text = nullptr;
+    structure.WriteToString(text);
+    std::string out = text ? text : "";
+    MemoryManager::Free(text);
+    return out;
+}
 
 class DsTest : public ::testing::Test {
 protected:

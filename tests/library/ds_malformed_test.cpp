@@ -13,16 +13,6 @@
 
 namespace {
 
-template <typename T>
-std::string Write(const T& structure)
-{
-    char* text = nullptr;
-    structure.WriteToString(text);
-    std::string out = text ? text : "";
-    MemoryManager::Free(text);
-    return out;
-}
-
 const std::string kValue = "00000000" "000000000000F03F" "00000000";  // the real 1
 
 struct Case {
@@ -50,12 +40,12 @@ void Refuses(const char* reader, const std::vector<Case>& cases, Fill fill)
         std::unique_ptr<T> made = Make<T>();
         T& structure = *made;
         fill(structure);
-        std::string before = Write(structure);
+        std::string before = TextOf(structure);
         bool accepted = true;
         std::string out = CAPTURE_STDOUT(accepted = structure.ReadFromString(c.text.c_str()));
         EXPECT_FALSE(accepted) << reader << ": " << c.what;
         EXPECT_EQ(out, std::string(reader) + ": malformed text refused (" + c.why + ")\n") << c.what;
-        EXPECT_EQ(Write(structure), before) << reader << ": " << c.what;
+        EXPECT_EQ(TextOf(structure), before) << reader << ": " << c.what;
         fill(structure);  // still usable
     }
 }
@@ -159,7 +149,7 @@ TEST_F(DsMalformed, WrongHeadersAreRefusedSilently)
     CDS_List list;
     Value v(1.0);
     list.Add(v.v);
-    std::string listText = Write(list);
+    std::string listText = TextOf(list);
     CDS_Stack stack;
     CDS_Queue queue;
     CDS_Priority prio;
@@ -194,12 +184,12 @@ TEST_F(DsMalformed, MapTexts)
         CDS_Map map;
         Value key("keep"), value(5.0);
         map.Add(key.v, value.v);
-        std::string before = Write(map);
+        std::string before = TextOf(map);
         bool accepted = true;
         std::string out = CAPTURE_STDOUT(accepted = map.ReadFromString(c.text.c_str()));
         EXPECT_FALSE(accepted) << c.what;
         EXPECT_EQ(out, std::string("ds_map_read: malformed text refused (") + c.why + ")\n") << c.what;
-        EXPECT_EQ(Write(map), before) << c.what;
+        EXPECT_EQ(TextOf(map), before) << c.what;
         EXPECT_EQ(map.Find(key.v)->value.real, 5.0);
     }
 }

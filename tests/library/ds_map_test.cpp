@@ -8,19 +8,6 @@
 #include "foundation/memory_manager.h"
 #include "library/ds_map.h"
 
-namespace {
-
-std::string WriteMap(const CDS_Map& map)
-{
-    char* text = nullptr;
-    map.WriteToString(text);
-    std::string out = text ? text : "(null)";
-    MemoryManager::Free(text);
-    return out;
-}
-
-}  // namespace
-
 using DsMap = DsTest;
 
 TEST_F(DsMap, TextFormOfSingleEntries)
@@ -39,17 +26,17 @@ TEST_F(DsMap, TextFormOfSingleEntries)
     for (const Case& c : cases) {
         CDS_Map map;
         map.Add(c.key.v, c.value.v);
-        EXPECT_EQ(WriteMap(map), c.text);
+        EXPECT_EQ(TextOf(map), c.text);
         CDS_Map back;
         ASSERT_TRUE(back.ReadFromString(c.text)) << c.text;
         ASSERT_EQ(back.Size(), 1);
         MapStore* e = back.FindFirst();
         EXPECT_EQ(e->key.kind, c.key.v.kind);
         EXPECT_EQ(e->value.kind, c.value.v.kind);
-        EXPECT_EQ(WriteMap(back), c.text) << "written again byte for byte";
+        EXPECT_EQ(TextOf(back), c.text) << "written again byte for byte";
     }
     CDS_Map empty;
-    EXPECT_EQ(WriteMap(empty), "");
+    EXPECT_EQ(TextOf(empty), "");
     EXPECT_TRUE(empty.ReadFromString(""));
     EXPECT_EQ(empty.Size(), 0);
 }
@@ -63,7 +50,7 @@ TEST_F(DsMap, ManyEntriesRoundTripInIterationOrder)
         Value skey(("k" + std::to_string(i)).c_str()), real(i - 25.0);
         map.Add(skey.v, real.v);
     }
-    std::string text = WriteMap(map);
+    std::string text = TextOf(map);
     CDS_Map back(3);
     ASSERT_TRUE(back.ReadFromString(text.c_str()));
     EXPECT_EQ(back.Size(), 100);
@@ -72,7 +59,7 @@ TEST_F(DsMap, ManyEntriesRoundTripInIterationOrder)
     back.WriteToString(copy);
     again.ReadFromString(copy);
     MemoryManager::Free(copy);
-    EXPECT_EQ(WriteMap(again), text) << "a map of the default size iterates in the same order";
+    EXPECT_EQ(TextOf(again), text) << "a map of the default size iterates in the same order";
 }
 
 TEST_F(DsMap, IterationRunsByBucketThenChain)

@@ -9,15 +9,6 @@
 
 namespace {
 
-template <typename T>
-std::string Write(const T& structure)
-{
-    char* text = nullptr;
-    structure.WriteToString(text);
-    std::string out = text ? text : "(null)";
-    MemoryManager::Free(text);
-    return out;
-}
 
 // The stream form of one value as hex: kind, real, text length, text.
 const char kReal1[] = "00000000" "000000000000F03F" "00000000";
@@ -42,7 +33,7 @@ TEST_F(DsSequence, StackPushPopAndTextForm)
     Value one(1.0), hi("hi");
     stack.Push(one.v);
     stack.Push(hi.v);
-    EXPECT_EQ(Write(stack), std::string("65000000" "02000000") + kReal1 + kTextHi);
+    EXPECT_EQ(TextOf(stack), std::string("65000000" "02000000") + kReal1 + kTextHi);
     EXPECT_STREQ(stack.Top()->GetString(), "hi");
     EXPECT_STREQ(stack.Pop()->GetString(), "hi");
     EXPECT_EQ(stack.Size(), 1);
@@ -51,7 +42,7 @@ TEST_F(DsSequence, StackPushPopAndTextForm)
     ASSERT_TRUE(back.ReadFromString((std::string("65000000" "02000000") + kReal1 + kTextHi).c_str()));
     EXPECT_EQ(back.Size(), 2);
     EXPECT_EQ(back.Capacity(), 2) << "reading sizes the array to the count";
-    EXPECT_EQ(Write(back), std::string("65000000" "02000000") + kReal1 + kTextHi);
+    EXPECT_EQ(TextOf(back), std::string("65000000" "02000000") + kReal1 + kTextHi);
 
     for (int i = 0; i < 17; ++i) stack.Push(one.v);
     EXPECT_EQ(stack.Capacity(), 32) << "growth by 16 slots";
@@ -99,7 +90,7 @@ TEST_F(DsSequence, QueueTextCarriesEverySlotAndCopyKeepsTheLast)
     queue.Enqueue(one.v);
     queue.Enqueue(hi.v);
     queue.Dequeue();
-    std::string text = Write(queue);
+    std::string text = TextOf(queue);
     // header, tail 2, head 1, capacity 16, then 16 slots
     EXPECT_EQ(text.substr(0, 32), "C9000000" "02000000" "01000000" "10000000");
     EXPECT_EQ(text.size(), 32 + 2 * (16 * 16 + 2));
@@ -107,7 +98,7 @@ TEST_F(DsSequence, QueueTextCarriesEverySlotAndCopyKeepsTheLast)
     ASSERT_TRUE(back.ReadFromString(text.c_str()));
     EXPECT_EQ(back.Size(), 1);
     EXPECT_STREQ(back.Head()->GetString(), "hi");
-    EXPECT_EQ(Write(back), text);
+    EXPECT_EQ(TextOf(back), text);
 
     CDS_Queue full;
     for (int i = 0; i < 16; ++i) {
@@ -228,17 +219,17 @@ TEST_F(DsSequence, ListTextRoundTripAndForeignHeaders)
     Value one(1.0), hi("hi");
     list.Add(one.v);
     list.Add(hi.v);
-    std::string text = Write(list);
+    std::string text = TextOf(list);
     EXPECT_EQ(text, std::string("2D010000" "02000000") + kReal1 + kTextHi);
     CDS_List back;
     ASSERT_TRUE(back.ReadFromString(text.c_str()));
-    EXPECT_EQ(Write(back), text);
+    EXPECT_EQ(TextOf(back), text);
 
     CDS_Stack stack;
     stack.Push(one.v);
-    std::string before = Write(stack);
+    std::string before = TextOf(stack);
     EXPECT_FALSE(stack.ReadFromString(text.c_str())) << "a stack refuses a list's text";
-    EXPECT_EQ(Write(stack), before);
+    EXPECT_EQ(TextOf(stack), before);
     CDS_Queue queue;
     EXPECT_FALSE(queue.ReadFromString(text.c_str()));
     EXPECT_FALSE(back.ReadFromString(before.c_str()));
