@@ -99,6 +99,12 @@ int CreateIn(CDS_IdTable<T>& table, T* structure)
 // is let go.
 Mutex g_DsQueueMutex("DsQueueMutex");
 
+// A queue's value handed out: with a text of its own, like the queue's slots.
+void QueueResult(RValue& result, const RValue* slot)
+{
+    if (slot) DS_CopyValueFresh(result, *slot);
+}
+
 template <typename F>
 void WithQueue(int id, F&& operation)
 {
@@ -242,17 +248,17 @@ BUILTIN(F_DsQueueEnqueue)
 
 BUILTIN(F_DsQueueDequeue)
 {
-    WithQueue(IntArg(args, 0), [&](CDS_Queue& queue) { CopyResult(result, queue.Dequeue()); });
+    WithQueue(IntArg(args, 0), [&](CDS_Queue& queue) { QueueResult(result, queue.Dequeue()); });
 }
 
 BUILTIN(F_DsQueueHead)
 {
-    WithQueue(IntArg(args, 0), [&](CDS_Queue& queue) { CopyResult(result, queue.Head()); });
+    WithQueue(IntArg(args, 0), [&](CDS_Queue& queue) { QueueResult(result, queue.Head()); });
 }
 
 BUILTIN(F_DsQueueTail)
 {
-    WithQueue(IntArg(args, 0), [&](CDS_Queue& queue) { CopyResult(result, queue.Tail()); });
+    WithQueue(IntArg(args, 0), [&](CDS_Queue& queue) { QueueResult(result, queue.Tail()); });
 }
 
 BUILTIN(F_DsQueueWrite)

@@ -19,7 +19,7 @@ void CDS_Queue::Enqueue(const RValue& value)
         DS_ResizeSlots(m_slots, m_capacity, m_tail + 16);
         m_capacity = m_tail + 16;
     }
-    DS_CopyValue(m_slots[m_tail], value);
+    DS_CopyValueFresh(m_slots[m_tail], value);
     ++m_tail;
 }
 

@@ -11,7 +11,9 @@ public:
     CDS_Queue& operator=(const CDS_Queue&) = delete;
     virtual ~CDS_Queue();
 
-    // Stores a copy at the tail, growing by 16 slots when full.
+    // Stores a copy at the tail, growing by 16 slots when full. The copy has a
+    // text of its own: queues are filled from other threads, so their texts
+    // never share a count with values outside.
     void Enqueue(const RValue& value);
     // The slot taken from the head (valid until the next enqueue), or null when
     // empty. Once at least 17 values were taken and more than half of the used

@@ -34,6 +34,15 @@ void DS_CopyValue(RValue& slot, const RValue& source)
     if (&slot != &source) slot.CopyFrom(source);
 }
 
+void DS_CopyValueFresh(RValue& slot, const RValue& source)
+{
+    if (&slot == &source) return;
+    RValue copy = source;
+    if (copy.kind == VALUE_STRING && copy.str) copy.str = RefString::Make(source.str->Text(), source.str->m_length);
+    slot.Free();
+    slot = copy;
+}
+
 void DS_FreeValue(RValue& slot)
 {
     slot.Free();

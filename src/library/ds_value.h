@@ -26,6 +26,9 @@ int DS_NestedId(const RValue& value);
 // Copy into a slot: releases what the slot holds, then copies the value with
 // its kind word whole (the text is shared, as script values share texts).
 void DS_CopyValue(RValue& slot, const RValue& source);
+// The same with a text of its own: for values that cross threads, whose
+// texts must not share a reference count with anything outside the lock.
+void DS_CopyValueFresh(RValue& slot, const RValue& source);
 // Releases the slot's text and makes it real 0.
 void DS_FreeValue(RValue& slot);
 // Moves the source into the slot (releasing what the slot held); the source

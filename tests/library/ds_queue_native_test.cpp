@@ -1,6 +1,7 @@
 // The native queue functions: pairs of reals and texts, the negative-id
 // rules, and queues filled from other threads while scripts read them.
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "ds_fixture.h"
@@ -40,7 +41,9 @@ TEST_F(DsQueueNative, ProducerThreadsAndTheScriptSideShareTheQueue)
     for (int t = 0; t < kThreads; ++t)
         producers.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i) {
-                DsQueueEnqueue(id, 1, double(1 + t * kEach + i), static_cast<const char*>(nullptr));
+                int n = 1 + t * kEach + i;
+                std::string text = std::to_string(n);  // odd values go in as texts
+                DsQueueEnqueue(id, 1, double(n), n % 2 ? text.c_str() : static_cast<const char*>(nullptr));
                 if (i % 500 == 0) DsQueueCreate();  // the queue table grows meanwhile too
             }
         });
@@ -53,7 +56,9 @@ TEST_F(DsQueueNative, ProducerThreadsAndTheScriptSideShareTheQueue)
             std::this_thread::yield();
             continue;
         }
-        int n = static_cast<int>(Call("ds_queue_dequeue", {double(id)}).Real());
+        Value v = Call("ds_queue_dequeue", {double(id)});
+        int n = v.IsString() ? std::stoi(v.Text()) : static_cast<int>(v.Real());
+        ASSERT_EQ(v.IsString(), n % 2 == 1);
         ASSERT_GE(n, 1);
         ASSERT_LE(n, kTotal);
         ++seen[n];
