@@ -4,6 +4,7 @@
 #pragma once
 
 #include "library/date_builtins.h"
+#include "library/digest_builtins.h"
 
 #include "library/maths_builtins.h"
 #include "script/error.h"
@@ -54,6 +55,7 @@ inline void RegisterFamilies()
     static bool registered = [] {
         InitMathFunctions();
         AddDateFunctions();
+        AddDigestFunctions();
 
         return true;
     }();
