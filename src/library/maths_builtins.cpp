@@ -14,9 +14,6 @@
 #include <cstdarg>
 #include <cstdint>
 
-// The interpreter's definition replaces this one when it is linked in.
-__attribute__((weak)) double g_TSLMathEpsilon = 0.00001;
-
 namespace {
 
 // Trigonometry results below this magnitude read as exactly 0.
