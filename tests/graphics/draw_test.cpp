@@ -205,3 +205,49 @@ TEST_F(DrawTest, InvalidIdsAndFreedSlotsDrawNothing)
     EXPECT_EQ(Hex(Pixel(5, 5)), Hex(kBlack));
     EXPECT_EQ(g_CurrentVertexCount, 0);
 }
+
+TEST_F(DrawTest, AlphaBecomesTheTopByteTruncatedOrRounded)
+{
+    int white = GR_Texture_Create(testgfx::ManagedCopy(RawRGBA(4, 4, Solid(4, 4, kWhite))), 16 + 64, false, false);
+    KVTPageEntry entry{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, static_cast<int16_t>(white)};
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"stretched", [&] { GR_Texture_Draw_Stretched(white, 0, 0, 4, 4, 0x0000FF, 0.5f); }, 0x7F0000FF},
+        {"scaled", [&] { GR_Texture_Draw(white, 0, 0, 0, 0, 1, 1, 0, 0x0000FF, 0.5f); }, 0x7F0000FF},
+        {"part of a page entry", [&] { GR_Texture_Draw_Part(&entry, 0, 0, 4, 4, 0, 0, 1, 1, 0, 0x0000FF, 0.5f); }, 0x7F0000FF},
+        {"part colour of a page entry",
+         [&] { GR_Texture_Draw_Part_Color(&entry, 0, 0, 4, 4, 0, 0, 1, 1, 0, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0.5f); },
+         0x800000FF},
+        {"tiled by id", [&] { GR_Texture_Draw_Tiled(white, 0, 0, 0, 0, 1, 1, false, false, 0, 0, 4, 4, 0x0000FF, 0.5f); },
+         0x800000FF},
+        {"tiled page entry",
+         [&] { GR_Texture_Draw_Tiled(&entry, 0, 0, 0, 0, 1, 1, false, false, 0, 0, 4, 4, 0x0000FF, 0.5f); }, 0x7F0000FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Graphics::ResetVBuffers();
+        c.draw();
+        ASSERT_GT(g_CurrentVertexCount, 0);
+        for (int i = 0; i < g_CurrentVertexCount; ++i)
+            EXPECT_EQ(Hex(reinterpret_cast<const SVertex_Float*>(SrcVerts)[i].colour), Hex(c.colour));
+    }
+    Graphics::ResetVBuffers();
+}
+
+TEST_F(DrawTest, PageEntryDrawsOfOnePageShareABatchAndDrawsByIdDoNot)
+{
+    int white = GR_Texture_Create(testgfx::ManagedCopy(RawRGBA(4, 4, Solid(4, 4, kWhite))), 16 + 64, false, false);
+    KVTPageEntry entry{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, static_cast<int16_t>(white)};
+    Graphics::Flush();
+    g_numVertexBatches = 0;
+    for (int i = 0; i < 10; ++i) GR_Texture_Draw(&entry, 0, 0, i * 5.0f, 0, 1, 1, 0, 0xFFFFFF, 1);
+    Graphics::Flush();
+    EXPECT_EQ(g_numVertexBatches, 1);
+    for (int i = 0; i < 10; ++i) GR_Texture_Draw(white, 0, 0, i * 5.0f, 10, 1, 1, 0, 0xFFFFFF, 1);
+    Graphics::Flush();
+    EXPECT_EQ(g_numVertexBatches, 11);
+}
