@@ -348,3 +348,54 @@ TEST_F(TextureTest, TheBuiltInImagesAreWhiteRawBlobs)
     Graphics::FreeTexture(font);  // the blob stays the program's
     EXPECT_EQ(std::memcmp(RomDisk::Load(kRomDiskDebugFont), "RAW ", 4), 0);
 }
+
+TEST_F(TextureTest, TableCreatorsFromPixelsBytesAndBlobs)
+{
+    unsigned char alphas[6] = {0, 50, 100, 150, 200, 250};
+    DynamicArrayOfByte bytes{6, alphas};
+    int glyphs = GR_Texture_Create_Bytes(3, 2, &bytes);
+    ASSERT_GE(glyphs, 0);
+    uint32_t* row = Graphics::Texture_GrabRect(GR_Texture_Get_Surface(glyphs), 0, 1, 3, 1);
+    EXPECT_EQ(Hex(row[2]), Hex(0xFAFFFFFFu)) << "white with the alpha byte";
+    MemoryManager::Free(row);
+
+    std::vector<uint32_t> picture = Quadrants();
+    int filled = GR_Texture_Create_And_Fill(4, 4, reinterpret_cast<unsigned char*>(picture.data()), 64);
+    EXPECT_EQ(tex_textures[filled]->width, 4);
+    EXPECT_FLOAT_EQ(tex_textures[filled]->uScale, 1.0f / 64) << "pixel data go into a power-of-two store";
+    std::vector<unsigned char> png = RGBA8PNG(4, 4, picture);
+    int fromBlob = GR_Texture_Create_And_Fill(4, 4, ManagedCopy(png), static_cast<unsigned>(png.size()));
+    EXPECT_FLOAT_EQ(tex_textures[fromBlob]->uScale, 1.0f / 4) << "a blob keeps its own size";
+
+    std::vector<uint32_t> blue(16, RGBA(0, 0, 255));
+    TDWordArray words{16, blue.data()};
+    int empty = GR_Texture_Create_Empty(4, 4, false);
+    EXPECT_TRUE(GR_Texture_Fill(empty, &words));
+    EXPECT_EQ(Hex(GR_Texture_Get_Surface(empty)->cpuPixels[0]), Hex(RGBA(0, 0, 255)));
+    TDWordArray tooShort{3, blue.data()};
+    EXPECT_FALSE(GR_Texture_Fill(empty, &tooShort)) << "an array smaller than the picture is refused";
+    EXPECT_FALSE(GR_Texture_Fill(-1, &words));
+
+    Texture* record = Graphics::CreateTexture(4, 4, 1, 0, 6);
+    int added = GR_Texture_Add(record, 2, 8);
+    EXPECT_FLOAT_EQ(tex_textures[added]->uScale, 0.5f);
+    EXPECT_EQ(GR_Texture_Get_Surface(added), record);
+}
+
+TEST_F(TextureTest, PVRTCTwoBitInterpolatedModulation)
+{
+    // Colour word bit 0 set: two bits for each checkerboard texel, the others averaged.
+    // Stored weights all 8 except the texel whose bits are 0 (bits 2-3 of the word).
+    const uint32_t colours = 0x8000 | 0xFFFF0000u | 1;  // black A, white B, interpolated
+    std::vector<unsigned char> all = UniformPVR(16, 16, true, 0xFFFFFFFE, colours);
+    std::vector<uint32_t> pixels(16 * 16);
+    PVRTCDecompress(all.data() + 52, true, 16, 16, reinterpret_cast<unsigned char*>(pixels.data()));
+    EXPECT_EQ(Hex(pixels[0]), Hex(RGBA(255, 255, 255)));
+    EXPECT_EQ(Hex(pixels[1]), Hex(RGBA(255, 255, 255))) << "interpolated from four white neighbours";
+    // Bits 2-3 cleared: the second stored texel of each block, (2, 0), is colour A.
+    std::vector<unsigned char> one = UniformPVR(16, 16, true, 0xFFFFFFF2, colours);
+    PVRTCDecompress(one.data() + 52, true, 16, 16, reinterpret_cast<unsigned char*>(pixels.data()));
+    EXPECT_EQ(Hex(pixels[2]), Hex(RGBA(0, 0, 0)));
+    // Its neighbour (1, 0) averages left 8, right 0, up 8, down 8: weight 6.
+    EXPECT_EQ(Hex(pixels[1]), Hex(RGBA(191, 191, 191)));
+}
