@@ -12,6 +12,7 @@
 #include "shell/platform/game_view.h"
 #include "shell/platform/window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,50 +70,62 @@ int main(int argc, char** argv)
     }
 
     // The batch: every quad a page-entry draw, batched into triangle lists.
-    g_numVertexBatches = 0;
-    uint64_t start = Timing_Time();
-    for (int f = 0; f < frames; ++f) {
-        view.beginRender(true);
-        GR_D3D_Start_Frame();
-        for (const Quad& q : positions) GR_Texture_Draw(&entry, 0, 0, q.x, q.y, scale, scale, 0, 0xFFFFFF, 1);
-        GR_D3D_Finish_Frame(false);
-        view.endRender({0, 0, kWidth, kHeight}, false);  // ends with glFinish
-    }
-    double batchSeconds = Seconds(start, Timing_Time());
-    const int batchesPerFrame = g_numVertexBatches / frames;
+    auto batchLoop = [&] {
+        uint64_t start = Timing_Time();
+        for (int f = 0; f < frames; ++f) {
+            view.beginRender(true);
+            GR_D3D_Start_Frame();
+            for (const Quad& q : positions) GR_Texture_Draw(&entry, 0, 0, q.x, q.y, scale, scale, 0, 0xFFFFFF, 1);
+            GR_D3D_Finish_Frame(false);
+            view.endRender({0, 0, kWidth, kHeight}, false);  // ends with glFinish
+        }
+        return Seconds(start, Timing_Time());
+    };
 
     // The raw loop: the same quads written into one client array and drawn at once, under
-    // the same GL state the batch left (texture, blending, projection).
+    // the same GL state the batch leaves (texture, blending, projection).
     Texture* texture = GR_Texture_Get_Surface(page);
     const float u0 = 16 / 64.0f, v0 = 16 / 64.0f, u1 = 32 / 64.0f, v1 = 32 / 64.0f;
     std::vector<SVertex_Float> vertices(static_cast<size_t>(quads) * 6);
-    start = Timing_Time();
-    for (int f = 0; f < frames; ++f) {
-        view.beginRender(true);
-        GR_D3D_Start_Frame();
-        Graphics::SetTexture(0, texture);
-        SVertex_Float* v = vertices.data();
-        for (const Quad& q : positions) {
-            const float x1 = q.x + size, y1 = q.y + size;
-            v[0] = {q.x, q.y, 0, 0xFFFFFFFF, u0, v0};
-            v[1] = {x1, q.y, 0, 0xFFFFFFFF, u1, v0};
-            v[2] = {x1, y1, 0, 0xFFFFFFFF, u1, v1};
-            v[3] = v[2];
-            v[4] = {q.x, y1, 0, 0xFFFFFFFF, u0, v1};
-            v[5] = v[0];
-            v += 6;
+    auto rawLoop = [&] {
+        uint64_t start = Timing_Time();
+        for (int f = 0; f < frames; ++f) {
+            view.beginRender(true);
+            GR_D3D_Start_Frame();
+            Graphics::SetTexture(0, texture);
+            SVertex_Float* v = vertices.data();
+            for (const Quad& q : positions) {
+                const float x1 = q.x + size, y1 = q.y + size;
+                v[0] = {q.x, q.y, 0, 0xFFFFFFFF, u0, v0};
+                v[1] = {x1, q.y, 0, 0xFFFFFFFF, u1, v0};
+                v[2] = {x1, y1, 0, 0xFFFFFFFF, u1, v1};
+                v[3] = v[2];
+                v[4] = {q.x, y1, 0, 0xFFFFFFFF, u0, v1};
+                v[5] = v[0];
+                v += 6;
+            }
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_COLOR_ARRAY);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glVertexPointer(2, GL_FLOAT, sizeof(SVertex_Float), &vertices[0].x);
+            glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(SVertex_Float), &vertices[0].colour);
+            glTexCoordPointer(2, GL_FLOAT, sizeof(SVertex_Float), &vertices[0].u);
+            glDrawArrays(GL_TRIANGLES, 0, quads * 6);
+            GR_D3D_Finish_Frame(false);
+            view.endRender({0, 0, kWidth, kHeight}, false);
         }
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glVertexPointer(2, GL_FLOAT, sizeof(SVertex_Float), &vertices[0].x);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(SVertex_Float), &vertices[0].colour);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(SVertex_Float), &vertices[0].u);
-        glDrawArrays(GL_TRIANGLES, 0, quads * 6);
-        GR_D3D_Finish_Frame(false);
-        view.endRender({0, 0, kWidth, kHeight}, false);
+        return Seconds(start, Timing_Time());
+    };
+
+    // Rounds alternate so that a busy machine slows both alike; the best round of each counts.
+    constexpr int kRounds = 3;
+    double batchSeconds = 1e30, rawSeconds = 1e30;
+    g_numVertexBatches = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        batchSeconds = std::min(batchSeconds, batchLoop());
+        rawSeconds = std::min(rawSeconds, rawLoop());
     }
-    double rawSeconds = Seconds(start, Timing_Time());
+    const int batchesPerFrame = g_numVertexBatches / (frames * kRounds);
 
     double batchRate = quads * static_cast<double>(frames) / batchSeconds;
     double rawRate = quads * static_cast<double>(frames) / rawSeconds;
