@@ -66,14 +66,6 @@ char* CopyRange(int start, int end)
     return text;
 }
 
-char* CopyText(const char* text)
-{
-    size_t n = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(MemoryManager::Alloc(n, __FILE__, __LINE__, false));
-    std::memcpy(copy, text, n);
-    return copy;
-}
-
 void SkipSeparatorsAndComments()
 {
     for (;;) {
@@ -216,9 +208,7 @@ void ClearResolved(RToken2* token, const RToken1& raw)
 {
     token->kind = raw.kind;
     token->index = 0;
-    token->value.kind = VALUE_REAL;
-    token->value.str = nullptr;
-    token->value.val = 0.0;
+    token->value = RValue();
     token->position = raw.position;
 }
 
@@ -226,15 +216,14 @@ void CreateValueToken(CCode*, const RToken1& raw, RToken2* token)
 {
     ClearResolved(token, raw);
     token->kind = TK_CONSTANT;
-    token->value.val = NumberValue(raw.text);
+    token->value.real = NumberValue(raw.text);
 }
 
 void CreateStringToken(CCode*, const RToken1& raw, RToken2* token)
 {
     ClearResolved(token, raw);
     token->kind = TK_CONSTANT;
-    token->value.kind = VALUE_STRING;
-    token->value.str = CopyText(raw.text);
+    token->value = RValue::String(raw.text);
 }
 
 void CreateFunctionToken(CCode* code, const RToken1& raw, RToken2* token)
@@ -255,13 +244,13 @@ void CreateFunctionToken(CCode* code, const RToken1& raw, RToken2* token)
 void CreateNameToken(CCode*, const RToken1& raw, RToken2* token)
 {
     ClearResolved(token, raw);
-    RValue value{};
+    RValue value;
     if (Code_Constant_Find(raw.text, &value)) {
         token->kind = TK_CONSTANT;
         token->value = value;  // the lookup's copy now belongs to the token
         return;
     }
-    MemoryManager::Free(value.str);
+    value.Free();
     token->kind = TK_VARIABLE;
     token->index = Code_Variable_Find(raw.text);
 }
@@ -354,7 +343,7 @@ void FREE_RTokenList1(RTokenList1* list)
 
 void FREE_RTokenList2(RTokenList2* list)
 {
-    for (int i = 0; i < list->count; ++i) MemoryManager::Free(list->tokens[i].value.str);
+    for (int i = 0; i < list->count; ++i) list->tokens[i].value.Free();
     MemoryManager::Free(list->tokens);
     list->count = 0;
     list->tokens = nullptr;

@@ -35,28 +35,7 @@ int32_t TruncInt(double v)
 
 bool Truth(double v) { return v >= 0.5; }
 
-char* NewText(size_t length)
-{
-    char* text = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
-    text[length] = '\0';
-    return text;
-}
-
-void SetReal(RValue* value, double v)
-{
-    MemoryManager::Free(value->str);
-    value->str = nullptr;
-    value->kind = VALUE_REAL;
-    value->val = v;
-}
-
-void SetText(RValue* value, char* text)
-{
-    MemoryManager::Free(value->str);
-    value->str = text;
-    value->kind = VALUE_STRING;
-    value->val = 0.0;
-}
+void SetReal(RValue* value, double v) { value->SetReal(v); }
 
 bool Fail(CCode* code, int position, const char* message)
 {
@@ -66,7 +45,9 @@ bool Fail(CCode* code, int position, const char* message)
 
 int CompareTexts(const RValue* a, const RValue* b)
 {
-    int c = std::strcmp(a->str ? a->str : "", b->str ? b->str : "");
+    const char* ta = a->GetString();
+    const char* tb = b->GetString();
+    int c = std::strcmp(ta ? ta : "", tb ? tb : "");
     return (c > 0) - (c < 0);
 }
 
@@ -80,7 +61,7 @@ void Add_Local(const RToken* node)
 
 bool IsRealConstant(const RToken* node, double value)
 {
-    return node->kind == TK_CONSTANT && node->value.kind == VALUE_REAL && node->value.val == value;
+    return node->kind == TK_CONSTANT && node->value.kind == VALUE_REAL && node->value.real == value;
 }
 
 void Check_Local(RToken* node)
@@ -88,7 +69,7 @@ void Check_Local(RToken* node)
     if (node->itemnumb < 1 || !IsRealConstant(&node->items[0], -6.0)) return;
     for (int id : locvar) {
         if (id == node->index) {
-            node->items[0].value.val = -7.0;
+            node->items[0].value.real = -7.0;
             return;
         }
     }
@@ -103,14 +84,14 @@ void Optimize_Variable(CCode* code, RToken* node)
         return;
     }
     node->kind = TK_VARIABLE_CONST;
-    node->instance = RoundInt(instance.value.val);
+    node->instance = RoundInt(instance.value.real);
 }
 
 // Replaces a node by the constant `value` (taking over its string).
 void BecomeConstant(RToken* node, RValue* value)
 {
     RValue result = *value;
-    value->str = nullptr;
+    *value = RValue();
     int position = node->position;
     Code_Token_Clear(node);
     node->kind = TK_CONSTANT;
@@ -159,17 +140,17 @@ void Optimize_Token(CCode* code, RToken* node)
 }
 
 // Repeats `text` n times; false when the result would be too long to fold.
-bool RepeatText(RValue* result, int32_t n, const char* text)
+bool RepeatText(RValue* result, int32_t n, const RValue& text)
 {
-    size_t unit = text ? std::strlen(text) : 0;
+    size_t unit = text.StringLength();
     if (n <= 0 || unit == 0) {
-        SetText(result, NewText(0));
+        result->SetStringRef(RefString::Allocate(0));
         return true;
     }
     if (static_cast<double>(unit) * n > kMaxFoldedText) return false;
-    char* out = NewText(unit * n);
-    for (int32_t i = 0; i < n; ++i) std::memcpy(out + unit * i, text, unit);
-    SetText(result, out);
+    RefString* out = RefString::Allocate(unit * n);
+    for (int32_t i = 0; i < n; ++i) std::memcpy(out->MutableText() + unit * i, text.GetString(), unit);
+    result->SetStringRef(out);
     return true;
 }
 
@@ -179,10 +160,10 @@ bool PerformUnaryOperation(CCode* code, int position, int op, RValue* value)
 {
     if (value->kind != VALUE_REAL) return Fail(code, position, "Wrong type of arguments to unary operator.");
     switch (op) {
-    case TK_NOT: value->val = Truth(value->val) ? 0.0 : 1.0; break;
+    case TK_NOT: value->real = Truth(value->real) ? 0.0 : 1.0; break;
     case TK_PLUS: break;
-    case TK_MINUS: value->val = -value->val; break;
-    case TK_BIT_NEGATE: value->val = static_cast<double>(~RoundInt(value->val)); break;
+    case TK_MINUS: value->real = -value->real; break;
+    case TK_BIT_NEGATE: value->real = static_cast<double>(~RoundInt(value->real)); break;
     default: break;
     }
     return true;
@@ -192,7 +173,7 @@ bool PerformBinaryOperation(CCode* code, int position, int op, RValue* left, RVa
 {
     bool reals = left->kind == VALUE_REAL && right->kind == VALUE_REAL;
     bool texts = left->kind == VALUE_STRING && right->kind == VALUE_STRING;
-    double a = left->val, b = right->val;
+    double a = left->GetReal(), b = right->GetReal();
 
     // Operators that take two reals and give a real, with their type message.
     auto realOp = [&](const char* message, double result) {
@@ -210,19 +191,18 @@ bool PerformBinaryOperation(CCode* code, int position, int op, RValue* left, RVa
         return realOp("Wrong type of arguments for ^^.", Truth(a) != Truth(b) ? 1 : 0);
     case TK_PLUS:
         if (texts) {
-            size_t la = left->str ? std::strlen(left->str) : 0;
-            size_t lb = right->str ? std::strlen(right->str) : 0;
-            char* out = NewText(la + lb);
-            if (la) std::memcpy(out, left->str, la);
-            if (lb) std::memcpy(out + la, right->str, lb);
-            SetText(left, out);
+            size_t la = left->StringLength(), lb = right->StringLength();
+            RefString* out = RefString::Allocate(la + lb);
+            if (la) std::memcpy(out->MutableText(), left->GetString(), la);
+            if (lb) std::memcpy(out->MutableText() + la, right->GetString(), lb);
+            left->SetStringRef(out);
             return true;
         }
         return realOp("Wrong type of arguments to +.", a + b);
     case TK_MINUS: return realOp("Wrong type of arguments to -.", a - b);
     case TK_TIMES:
         if (left->kind == VALUE_REAL && right->kind == VALUE_STRING)
-            return RepeatText(left, RoundInt(a), right->str);
+            return RepeatText(left, RoundInt(a), *right);
         return realOp("Wrong type of arguments to *.", a * b);
     case TK_DIVIDE:
         if (!reals) return Fail(code, position, "Wrong type of arguments to /.");

@@ -46,20 +46,13 @@ void MakeNode(RToken* node, int kind, int index, int position)
 void MakeConstant(RToken* node, const RValue& value, int position)
 {
     MakeNode(node, TK_CONSTANT, 0, position);
-    node->value.kind = value.kind;
-    node->value.val = value.val;
-    if (value.str != nullptr) {
-        size_t n = std::strlen(value.str) + 1;
-        node->value.str = static_cast<char*>(MemoryManager::Alloc(n, __FILE__, __LINE__, false));
-        std::memcpy(node->value.str, value.str, n);
-    }
+    GetVariable(&node->value, &value);
 }
 
 void MakeReal(RToken* node, double value, int position)
 {
     MakeNode(node, TK_CONSTANT, 0, position);
-    node->value.kind = VALUE_REAL;
-    node->value.val = value;
+    node->value = RValue(value);
 }
 
 // Moves the node's contents into a fresh node of `kind` as its first child.
