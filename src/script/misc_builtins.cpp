@@ -1,0 +1,366 @@
+// The misc built-ins: running events, compiling and running code from a string
+// or a file, the debug message, and global and instance variables by name.
+// InitMiscFunctions also registers the external_*, date_* and desktop families.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "foundation/console.h"
+#include "foundation/file_areas.h"
+#include "library/date_builtins.h"
+#include "runtime/event_context.h"
+#include "runtime/events.h"
+#include "script/argument_slots.h"
+#include "script/code.h"
+#include "script/error.h"
+#include "script/extension_builtins.h"
+#include "script/function_registry.h"
+#include "script/variable_registry.h"
+#include "shell/desktop_builtins.h"
+
+bool g_SteamWorkshop = false;
+
+namespace {
+
+int g_ExecuteStringCount = 0;
+int g_ExecuteFileCount = 0;
+
+int RoundArg(const RValue& v) { return static_cast<int>(std::nearbyint(v.GetReal())); }
+
+// ---- events -------------------------------------------------------------
+
+void F_EventPerform(RValue&, CInstance* self, CInstance* other, int, RValue* args)
+{
+    Perform_Event(self, other, RoundArg(args[0]), RoundArg(args[1]));
+}
+
+void F_EventUser(RValue&, CInstance* self, CInstance* other, int, RValue* args)
+{
+    Perform_Event(self, other, 7, RoundArg(args[0]) + 10);
+}
+
+void F_EventObject(RValue&, CInstance* self, CInstance* other, int, RValue* args)
+{
+    Perform_Event_Object(self, other, RoundArg(args[0]), RoundArg(args[1]), RoundArg(args[2]));
+}
+
+void F_EventInherited(RValue&, CInstance* self, CInstance* other, int, RValue*)
+{
+    if (!Object_Exists(Current_Object)) return;
+    int parent = Object_Parent(Current_Object);
+    if (!Object_Exists(parent)) return;
+    Perform_Event_Object(self, other, parent, Current_Event_Type, Current_Event_Number);
+}
+
+// ---- execute_string / execute_file ----------------------------------------
+
+// Replaces the 16 argument slots by the call's arguments after the first for
+// the lifetime of the object, then frees what the run left in them and puts
+// the caller's slots back.
+class ArgumentSlotsScope {
+public:
+    ArgumentSlotsScope(int argc, const RValue* args)
+    {
+        for (int i = 0; i < kArgumentSlots; ++i) {
+            m_saved[i] = Argument[i];
+            Argument[i] = RValue();
+        }
+        for (int i = 1; i < argc && i <= kArgumentSlots - 1; ++i) GetVariable(&Argument[i - 1], &args[i]);
+    }
+    ~ArgumentSlotsScope()
+    {
+        for (int i = 0; i < kArgumentSlots; ++i) {
+            Argument[i].Free();
+            Argument[i] = m_saved[i];
+        }
+    }
+
+private:
+    RValue m_saved[kArgumentSlots];
+};
+
+// Compiles `text` as a program under `name` and runs it; on a compile error
+// shows `heading` followed by the error, cut to `limit` characters.
+void CompileAndRun(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args,
+                   const char* text, const char* name, const char* heading, size_t limit)
+{
+    ArgumentSlotsScope slots(argc, args);
+    CCode block(const_cast<char*>(text), false);
+    if (block.Compile(name)) {
+        RValue value;
+        Code_Execute(self, other, &block, &value);
+        result.Free();
+        result = value;
+        return;
+    }
+    std::string message = std::string(heading) + (Code_Error_String ? Code_Error_String : "");
+    if (message.size() > limit) message.resize(limit);
+    Error_Show(message.c_str(), false);
+}
+
+void F_ExecuteString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    if (argc < 1) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "Execute.%d", g_ExecuteStringCount++);
+    CompileAndRun(result, self, other, argc, args, args[0].GetString(), name,
+                  "COMPILATION ERROR in string to be executed\n", 1023);
+}
+
+// Reads the program text of a file: every line keeps its line feed and gains
+// one more (a last line without one gets one), so error lines count doubled
+// line ends as they always have. False when the file cannot be read.
+bool ReadProgramFile(const std::string& path, std::string* text)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::string line;
+    int c;
+    bool ok = true;
+    while ((c = std::fgetc(file)) != EOF) {
+        line.push_back(static_cast<char>(c));
+        if (c == '\n') {
+            *text += line;
+            *text += '\n';
+            line.clear();
+        }
+    }
+    if (std::ferror(file)) ok = false;
+    if (!line.empty()) {
+        *text += line;
+        *text += '\n';
+    }
+    std::fclose(file);
+    return ok;
+}
+
+void F_ExecuteFile(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+{
+    if (argc < 1) return;
+    const char* name = args[0].GetString();
+    std::string path;
+    if (name == nullptr || !File_FindPath(name, &path)) {
+        Error_Show_Action("Trying to execute non-existing file.", false);
+        return;
+    }
+    std::string text;
+    if (!ReadProgramFile(path, &text)) {
+        Error_Show_Action("Trying to execute a file that cannot be read.", false);
+        return;
+    }
+    char blockName[32];
+    std::snprintf(blockName, sizeof blockName, "ExecuteFile.%d", g_ExecuteFileCount++);
+    CompileAndRun(result, self, other, argc, args, text.c_str(), blockName,
+                  "COMPILATION ERROR in file to be executed\n", 255);
+}
+
+// ---- show_debug_message -------------------------------------------------
+
+void F_ShowDebugMessage(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    if (args[0].IsString()) {
+        const char* text = args[0].GetString();
+        rel_csol->Output("%s\n", text ? text : "");
+        return;
+    }
+    // A real prints as the string() conversion shows it.
+    double v = args[0].real;
+    double r = std::nearbyint(v);
+    if (r == v && r >= -2147483648.0 && r <= 2147483647.0)
+        rel_csol->Output("%d\n", static_cast<int>(r));
+    else
+        rel_csol->Output("%.2f\n", v);
+}
+
+// ---- variables by name -----------------------------------------------------
+
+constexpr int kArrayLimit = 32000;
+const char* const kArrayIndexMessage = "Array index >= 32000";
+
+int VariableId(const RValue& name) { return Code_Variable_Find(name.GetString() ? name.GetString() : ""); }
+
+// Combined index of the one- and two-index forms; -1 after reporting a refused index.
+int ArrayIndex(const RValue* i, const RValue* j)
+{
+    int row = RoundArg(*i);
+    if (j == nullptr) {
+        if (row >= kArrayLimit) {
+            Error_Show_Action(kArrayIndexMessage, false);
+            return -1;
+        }
+        return row;
+    }
+    int column = RoundArg(*j);
+    if (row > kArrayLimit - 1 || column > kArrayLimit - 1) {
+        Error_Show_Action(kArrayIndexMessage, false);
+        return -1;
+    }
+    return row * kArrayLimit + column;
+}
+
+bool GlobalGet(CInstance*, int id, int index, RValue* out) { return Variable_Global_GetVar(id, index, out); }
+bool GlobalSet(CInstance*, int id, int index, RValue* value) { return Variable_Global_SetVar(id, index, value); }
+bool LocalGet(CInstance* self, int id, int index, RValue* out) { return Variable_GetValue_Direct(self, id, index, out); }
+bool LocalSet(CInstance* self, int id, int index, RValue* value)
+{
+    return Variable_SetValue_Direct(self, id, index, value);
+}
+
+typedef bool (*TVarGet)(CInstance*, int, int, RValue*);
+typedef bool (*TVarSet)(CInstance*, int, int, RValue*);
+
+void Exists(RValue& result, CInstance* self, RValue* args, TVarGet get)
+{
+    RValue value;
+    bool ok = get(self, VariableId(args[0]), 0, &value);
+    value.Free();
+    result.SetReal(ok ? 1.0 : 0.0);
+}
+
+void Get(RValue& result, CInstance* self, RValue* args, int dims, TVarGet get)
+{
+    int index = dims == 0 ? 0 : ArrayIndex(&args[1], dims == 2 ? &args[2] : nullptr);
+    if (index < 0) return;
+    RValue value;
+    get(self, VariableId(args[0]), index, &value);
+    result.Free();
+    result = value;
+}
+
+void Set(CInstance* self, RValue* args, int dims, TVarSet set)
+{
+    int index = dims == 0 ? 0 : ArrayIndex(&args[1], dims == 2 ? &args[2] : nullptr);
+    if (index < 0) return;
+    set(self, VariableId(args[0]), index, &args[dims + 1]);
+}
+
+#define VARIABLE_FAMILY(Scope, get, set)                                                           \
+    void F_Variable##Scope##Exists(RValue& r, CInstance* s, CInstance*, int, RValue* a) { Exists(r, s, a, get); } \
+    void F_Variable##Scope##Get(RValue& r, CInstance* s, CInstance*, int, RValue* a) { Get(r, s, a, 0, get); }    \
+    void F_Variable##Scope##ArrayGet(RValue& r, CInstance* s, CInstance*, int, RValue* a) { Get(r, s, a, 1, get); } \
+    void F_Variable##Scope##Array2Get(RValue& r, CInstance* s, CInstance*, int, RValue* a) { Get(r, s, a, 2, get); } \
+    void F_Variable##Scope##Set(RValue&, CInstance* s, CInstance*, int, RValue* a) { Set(s, a, 0, set); }          \
+    void F_Variable##Scope##ArraySet(RValue&, CInstance* s, CInstance*, int, RValue* a) { Set(s, a, 1, set); }     \
+    void F_Variable##Scope##Array2Set(RValue&, CInstance* s, CInstance*, int, RValue* a) { Set(s, a, 2, set); }
+
+VARIABLE_FAMILY(Global, GlobalGet, GlobalSet)
+VARIABLE_FAMILY(Local, LocalGet, LocalSet)
+#undef VARIABLE_FAMILY
+
+struct MiscFunction {
+    const char* name;
+    TRoutine routine;
+    int argc;
+    bool workshop;  // registered also under the workshop flag
+};
+
+const MiscFunction kMiscFunctions[] = {
+    {"event_inherited", F_EventInherited, 0, true},
+    {"event_perform", F_EventPerform, 2, true},
+    {"event_user", F_EventUser, 1, true},
+    {"event_perform_object", F_EventObject, 3, true},
+    {"external_define", F_ExternalDefine, -1, false},
+    {"external_call", F_ExternalCall, -1, false},
+    {"external_free", F_ExternalFree, 1, false},
+    {"external_define0", F_ExternalDefine0, 3, false},
+    {"external_call0", F_ExternalCall0, 1, false},
+    {"external_define1", F_ExternalDefine1, 4, false},
+    {"external_call1", F_ExternalCall1, 2, false},
+    {"external_define2", F_ExternalDefine2, 5, false},
+    {"external_call2", F_ExternalCall2, 3, false},
+    {"external_define3", F_ExternalDefine3, 6, false},
+    {"external_call3", F_ExternalCall3, 4, false},
+    {"external_define4", F_ExternalDefine4, 7, false},
+    {"external_call4", F_ExternalCall4, 5, false},
+    {"external_define5", F_ExternalDefine5, 3, false},
+    {"external_call5", F_ExternalCall5, 6, false},
+    {"external_define6", F_ExternalDefine6, 3, false},
+    {"external_call6", F_ExternalCall6, 7, false},
+    {"external_define7", F_ExternalDefine7, 3, false},
+    {"external_call7", F_ExternalCall7, 8, false},
+    {"external_define8", F_ExternalDefine8, 3, false},
+    {"external_call8", F_ExternalCall8, 9, false},
+    {"execute_string", F_ExecuteString, -1, false},
+    {"execute_file", F_ExecuteFile, -1, false},
+    {"window_handle", F_WindowHandle, 0, true},
+    {"show_debug_message", F_ShowDebugMessage, 1, true},
+    {"set_program_priority", F_SetProgramPriority, 1, true},
+    {"set_application_title", F_SetApplicationTitle, 1, true},
+    {"variable_global_exists", F_VariableGlobalExists, 1, true},
+    {"variable_global_get", F_VariableGlobalGet, 1, true},
+    {"variable_global_array_get", F_VariableGlobalArrayGet, 2, true},
+    {"variable_global_array2_get", F_VariableGlobalArray2Get, 3, true},
+    {"variable_global_set", F_VariableGlobalSet, 2, true},
+    {"variable_global_array_set", F_VariableGlobalArraySet, 3, true},
+    {"variable_global_array2_set", F_VariableGlobalArray2Set, 4, true},
+    {"variable_local_exists", F_VariableLocalExists, 1, true},
+    {"variable_local_get", F_VariableLocalGet, 1, true},
+    {"variable_local_array_get", F_VariableLocalArrayGet, 2, true},
+    {"variable_local_array2_get", F_VariableLocalArray2Get, 3, true},
+    {"variable_local_set", F_VariableLocalSet, 2, true},
+    {"variable_local_array_set", F_VariableLocalArraySet, 3, true},
+    {"variable_local_array2_set", F_VariableLocalArray2Set, 4, true},
+    {"clipboard_has_text", F_ClipboardHasText, 0, true},
+    {"clipboard_set_text", F_ClipboardSetText, 1, true},
+    {"clipboard_get_text", F_ClipboardGetText, 0, true},
+    {"date_current_datetime", F_DateCurrentDateTime, 0, true},
+    {"date_current_date", F_DateCurrentDate, 0, true},
+    {"date_current_time", F_DateCurrentTime, 0, true},
+    {"date_create_datetime", F_DateCreateDateTime, 6, true},
+    {"date_create_date", F_DateCreateDate, 3, true},
+    {"date_create_time", F_DateCreateTime, 3, true},
+    {"date_valid_datetime", F_DateValidDateTime, 6, true},
+    {"date_valid_date", F_DateValidDate, 3, true},
+    {"date_valid_time", F_DateValidTime, 3, true},
+    {"date_inc_year", F_DateIncYear, 2, true},
+    {"date_inc_month", F_DateIncMonth, 2, true},
+    {"date_inc_week", F_DateIncWeek, 2, true},
+    {"date_inc_day", F_DateIncDay, 2, true},
+    {"date_inc_hour", F_DateIncHour, 2, true},
+    {"date_inc_minute", F_DateIncMinute, 2, true},
+    {"date_inc_second", F_DateIncSecond, 2, true},
+    {"date_get_year", F_DateGetYear, 1, true},
+    {"date_get_month", F_DateGetMonth, 1, true},
+    {"date_get_week", F_DateGetWeek, 1, true},
+    {"date_get_day", F_DateGetDay, 1, true},
+    {"date_get_hour", F_DateGetHour, 1, true},
+    {"date_get_minute", F_DateGetMinute, 1, true},
+    {"date_get_second", F_DateGetSecond, 1, true},
+    {"date_get_weekday", F_DateGetWeekday, 1, true},
+    {"date_get_day_of_year", F_DateGetDayOfYear, 1, true},
+    {"date_get_hour_of_year", F_DateGetHourOfYear, 1, true},
+    {"date_get_minute_of_year", F_DateGetMinuteOfYear, 1, true},
+    {"date_get_second_of_year", F_DateGetSecondOfYear, 1, true},
+    {"date_year_span", F_DateYearSpan, 2, true},
+    {"date_month_span", F_DateMonthSpan, 2, true},
+    {"date_week_span", F_DateWeekSpan, 2, true},
+    {"date_day_span", F_DateDaySpan, 2, true},
+    {"date_hour_span", F_DateHourSpan, 2, true},
+    {"date_minute_span", F_DateMinuteSpan, 2, true},
+    {"date_second_span", F_DateSecondSpan, 2, true},
+    {"date_compare_datetime", F_DateCompareDateTime, 2, true},
+    {"date_compare_date", F_DateCompareDate, 2, true},
+    {"date_compare_time", F_DateCompareTime, 2, true},
+    {"date_date_of", F_DateDateOf, 1, true},
+    {"date_time_of", F_DateTimeOf, 1, true},
+    {"date_datetime_string", F_DateDateTimeString, 1, true},
+    {"date_date_string", F_DateDateString, 1, true},
+    {"date_time_string", F_DateTimeString, 1, true},
+    {"date_days_in_month", F_DateDaysInMonth, 1, true},
+    {"date_days_in_year", F_DateDaysInYear, 1, true},
+    {"date_leap_year", F_DateLeapYear, 1, true},
+    {"date_is_today", F_DateIsToday, 1, true},
+};
+
+}  // namespace
+
+void KVTSL_show_debug_message(const char* text) { rel_csol->Output("%s\n", text ? text : ""); }
+
+void InitMiscFunctions()
+{
+    for (const MiscFunction& f : kMiscFunctions) {
+        if (g_SteamWorkshop && !f.workshop) continue;
+        Function_Add(f.name, f.routine, f.argc);
+    }
+}
