@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "script/registry.h"
+#include "script/variable_registry.h"
 #include "script/vm.h"
 
 namespace {

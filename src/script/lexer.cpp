@@ -6,9 +6,10 @@
 
 #include "foundation/memory_manager.h"
 #include "script/code.h"
+#include "script/compile_error.h"
 #include "script/constants.h"
-#include "script/errors.h"
-#include "script/registry.h"
+#include "script/function_registry.h"
+#include "script/variable_registry.h"
 
 char* g_pScript = nullptr;
 int g_LargestScript = 0;

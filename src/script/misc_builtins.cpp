@@ -11,8 +11,9 @@
 #include "library/date_builtins.h"
 #include "runtime/event_context.h"
 #include "runtime/events.h"
-#include "script/argument_slots.h"
+#include "script/arguments.h"
 #include "script/code.h"
+#include "script/builtin_args.h"
 #include "script/error.h"
 #include "script/extension_builtins.h"
 #include "script/function_registry.h"
@@ -26,7 +27,7 @@ namespace {
 int g_ExecuteStringCount = 0;
 int g_ExecuteFileCount = 0;
 
-int RoundArg(const RValue& v) { return static_cast<int>(std::nearbyint(v.GetReal())); }
+int RoundArg(const RValue& v) { return Arg_IntDouble(&v, 0); }
 
 // ---- events -------------------------------------------------------------
 
@@ -62,22 +63,22 @@ class ArgumentSlotsScope {
 public:
     ArgumentSlotsScope(int argc, const RValue* args)
     {
-        for (int i = 0; i < kArgumentSlots; ++i) {
+        for (int i = 0; i < ARGUMENT_SLOTS; ++i) {
             m_saved[i] = Argument[i];
             Argument[i] = RValue();
         }
-        for (int i = 1; i < argc && i <= kArgumentSlots - 1; ++i) GetVariable(&Argument[i - 1], &args[i]);
+        for (int i = 1; i < argc && i <= ARGUMENT_SLOTS - 1; ++i) GetVariable(&Argument[i - 1], &args[i]);
     }
     ~ArgumentSlotsScope()
     {
-        for (int i = 0; i < kArgumentSlots; ++i) {
+        for (int i = 0; i < ARGUMENT_SLOTS; ++i) {
             Argument[i].Free();
             Argument[i] = m_saved[i];
         }
     }
 
 private:
-    RValue m_saved[kArgumentSlots];
+    RValue m_saved[ARGUMENT_SLOTS];
 };
 
 // Compiles `text` as a program under `name` and runs it; on a compile error

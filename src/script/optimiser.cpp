@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "foundation/memory_manager.h"
-#include "script/errors.h"
+#include "script/compile_error.h"
 
 std::vector<int> locvar;
 int locnumb = 0;

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "foundation/memory_manager.h"
-#include "script/errors.h"
-#include "script/registry.h"
+#include "script/compile_error.h"
+#include "script/function_registry.h"
 
 const char* const kNestingMessage = "Code is nested too deeply.";
 

@@ -1,0 +1,66 @@
+// Test helper: compiles source text of the script language, runs it and
+// reports what it returned and what it printed. Every test program links it.
+//
+//   ScriptRun r = RunProgram("show_debug_message('hi'); return 1 + 2;");
+//   EXPECT_TRUE(r.compiled);  EXPECT_EQ(r.real, 3);  EXPECT_EQ(r.output, "hi\n");
+//
+// The first call registers the misc built-ins and the constants once per
+// process; each run starts with fresh global variables and argument slots.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "foundation/console.h"
+
+class CInstance;
+
+struct ScriptRun {
+    bool compiled = false;   // false: `error` holds the compile error
+    std::string error;       // the first compile error (the report text)
+    bool isString = false;   // the kind of the value the code returned
+    double real = 0.0;       // its number (0 for a string)
+    std::string text;        // its text (empty for a real)
+    std::string output;      // everything printed to the consoles during compile and run
+};
+
+// Compiles `source` as a program and runs it with self and other = `self`
+// (the harness instance when null); the value is that of a top-level return.
+ScriptRun RunProgram(const std::string& source, CInstance* self = nullptr);
+// Compiles `source` as an expression and evaluates it.
+ScriptRun RunExpression(const std::string& source, CInstance* self = nullptr);
+// Compiles only: true when `source` compiles as a program; else `error` gets
+// the compile error.
+bool CompileProgram(const std::string& source, std::string* error = nullptr);
+
+// Makes these scripts (name, source) the game's script table, numbered in
+// order, replacing the ones defined before. Call before compiling code that
+// calls them.
+void DefineScripts(std::initializer_list<std::pair<const char*, const char*>> scripts);
+
+// Fresh global variables, globalvar declarations and argument slots.
+void ResetScriptState();
+
+// The instance the runs use as self and other (id 100001, object 0).
+CInstance* HarnessInstance();
+
+// Registers the built-ins and constants the harness provides (idempotent).
+void ScriptHarness_Init();
+
+// Collects everything printed through dbg_csol and rel_csol while alive.
+class ConsoleCapture : public tagIConsole {
+public:
+    ConsoleCapture();
+    ~ConsoleCapture() override;
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+    int Create(const wchar_t*, bool) override { return 1; }
+    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+    tagIConsole* m_savedDbg;
+    tagIConsole* m_savedRel;
+};
