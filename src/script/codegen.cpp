@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/memory_manager.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
 
@@ -85,6 +86,15 @@ int TypeSize(int type)
 
 // ---- Buffer, type stack, labels ---------------------------------------------
 
+VMWriteBuffer::VMWriteBuffer(const uint32_t* words, size_t count)
+{
+    m_size = static_cast<int>(count * 4);
+    m_pBuffer = static_cast<uint32_t*>(MemoryManager::Alloc(count * 4, __FILE__, __LINE__, false));
+    std::memcpy(m_pBuffer, words, count * 4);
+}
+
+VMWriteBuffer::~VMWriteBuffer() { MemoryManager::Free(m_pBuffer); }
+
 void VMGenerator::Begin(int bytes, int)
 {
     m_code.clear();
@@ -99,7 +109,7 @@ void VMGenerator::Begin(int bytes, int)
 
 void VMGenerator::End(VMBuffer** out, VMBuffer**)
 {
-    if (out != nullptr) *out = m_code.empty() ? nullptr : VMBuffer::MakeOwned(m_code.data(), m_code.size());
+    if (out != nullptr) *out = m_code.empty() ? nullptr : new VMWriteBuffer(m_code.data(), m_code.size());
     m_code.clear();
     m_labels.clear();
 }

@@ -10,7 +10,14 @@
 #include "script/opcodes.h"
 #include "script/token.h"
 
-class VMBuffer;
+#include "script/vm.h"
+
+// A code buffer made by the generator: it owns its words.
+class VMWriteBuffer : public VMBuffer {
+public:
+    VMWriteBuffer(const uint32_t* words, size_t count);
+    ~VMWriteBuffer() override;
+};
 
 // A jump target: branches written before it is placed are patched when it is.
 struct VMLabel {

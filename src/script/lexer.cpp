@@ -2,6 +2,7 @@
 // constants, callable references and variable references).
 #include "script/lexer.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/memory_manager.h"

@@ -17,6 +17,7 @@
 #include "script/error.h"
 #include "script/extension_builtins.h"
 #include "script/function_registry.h"
+#include "script/misc_builtins.h"
 #include "script/variable_registry.h"
 #include "shell/desktop_builtins.h"
 

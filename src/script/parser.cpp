@@ -59,7 +59,7 @@ void MakeReal(RToken* node, double value, int position)
 RToken* PushDown(RToken* node, int kind, int index, int position)
 {
     RToken old = *node;
-    std::memset(node, 0, sizeof(RToken));
+    *node = RToken{};
     MakeNode(node, kind, index, position);
     RToken* child = Code_Token_AddChild(node, old.position);
     *child = old;

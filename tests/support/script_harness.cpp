@@ -1,0 +1,148 @@
+// Compiles and runs source snippets for tests; see script_harness.h.
+#include "support/script_harness.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "gamedata/options.h"
+#include "runtime/instance.h"
+#include "script/arguments.h"
+#include "script/code.h"
+#include "script/constants.h"
+#include "script/error.h"
+#include "script/misc_builtins.h"
+#include "script/script.h"
+#include "script/variable_list.h"
+#include "script/variable_registry.h"
+
+ConsoleCapture::ConsoleCapture() : m_savedDbg(dbg_csol), m_savedRel(rel_csol)
+{
+    dbg_csol = this;
+    rel_csol = this;
+}
+
+ConsoleCapture::~ConsoleCapture()
+{
+    dbg_csol = m_savedDbg;
+    rel_csol = m_savedRel;
+}
+
+void ConsoleCapture::Output(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n > 0) {
+        std::vector<char> piece(static_cast<size_t>(n) + 1);
+        std::vsnprintf(piece.data(), piece.size(), format, args);
+        m_text.append(piece.data(), static_cast<size_t>(n));
+    }
+    va_end(args);
+}
+
+void ScriptHarness_Init()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    INITIALIZE_Code_Constant();
+    InitMiscFunctions();
+    Variable_Global_Init();
+}
+
+CInstance* HarnessInstance()
+{
+    static CInstance* instance = nullptr;
+    if (instance == nullptr) {
+        instance = new CInstance(0, 0, 100001, 0, false);
+        CInstance::ms_ID2Instance[instance->i_id] = instance;
+    }
+    return instance;
+}
+
+void ResetScriptState()
+{
+    ScriptHarness_Init();
+    Variable_Global_Init();
+    HarnessInstance()->m_pVariables->Clear();
+    for (RValue& slot : Argument) slot.Free();
+    g_ArgumentCount = 0;
+    aborterror = false;
+    option_displayerrors = false;
+    Code_Error_Occured = false;
+}
+
+namespace {
+
+ScriptRun Run(const std::string& source, bool expression, CInstance* self)
+{
+    ScriptHarness_Init();
+    if (self == nullptr) self = HarnessInstance();
+    ScriptRun run;
+    ConsoleCapture capture;
+    std::string text = source;  // the block refers to its text for its whole life
+    CCode code(text.data(), expression);
+    run.compiled = code.Compile("Test");
+    if (!run.compiled) {
+        run.error = Code_Error_String ? Code_Error_String : "";
+    } else {
+        RValue value;
+        Code_Execute(self, self, &code, &value);
+        run.isString = value.IsString();
+        run.real = value.GetReal();
+        run.text = value.GetString() ? value.GetString() : "";
+        value.Free();
+    }
+    run.output = capture.Text();
+    return run;
+}
+
+}  // namespace
+
+ScriptRun RunProgram(const std::string& source, CInstance* self) { return Run(source, false, self); }
+
+ScriptRun RunExpression(const std::string& source, CInstance* self) { return Run(source, true, self); }
+
+bool CompileProgram(const std::string& source, std::string* error)
+{
+    ScriptHarness_Init();
+    ConsoleCapture capture;
+    std::string text = source;
+    CCode code(text.data(), false);
+    bool ok = code.Compile("Test");
+    if (!ok && error != nullptr) *error = Code_Error_String ? Code_Error_String : "";
+    return ok;
+}
+
+void DefineScripts(std::initializer_list<std::pair<const char*, const char*>> scripts)
+{
+    ScriptHarness_Init();
+    // A script chunk as the game file holds it: the count, one offset per slot,
+    // the two-word records, then the names and texts they point at.
+    static std::vector<uint8_t> image;
+    image.assign(4 + scripts.size() * 12, 0);
+    std::vector<uint32_t> words;
+    words.push_back(static_cast<uint32_t>(scripts.size()));
+    size_t records = 4 + scripts.size() * 4;
+    for (size_t i = 0; i < scripts.size(); ++i) words.push_back(static_cast<uint32_t>(records + i * 8));
+    std::vector<uint8_t> strings;
+    size_t stringBase = records + scripts.size() * 8;
+    for (const auto& [name, text] : scripts) {
+        words.push_back(static_cast<uint32_t>(stringBase + strings.size()));
+        strings.insert(strings.end(), name, name + std::strlen(name) + 1);
+        words.push_back(static_cast<uint32_t>(stringBase + strings.size()));
+        strings.insert(strings.end(), text, text + std::strlen(text) + 1);
+    }
+    image.resize(stringBase + strings.size());
+    std::memcpy(image.data(), words.data(), words.size() * 4);
+    std::memcpy(image.data() + stringBase, strings.data(), strings.size());
+    ConsoleCapture capture;
+    Script_Init();
+    Script_Load(image.data(), static_cast<int>(image.size()), image.data());
+    Script_Prepare();
+}
