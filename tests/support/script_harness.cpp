@@ -1,5 +1,6 @@
 // Compiles and runs source snippets for tests; see script_harness.h.
 #include "support/script_harness.h"
+#include "support/script_chunk.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -122,27 +123,6 @@ bool CompileProgram(const std::string& source, std::string* error)
 void DefineScripts(std::initializer_list<std::pair<const char*, const char*>> scripts)
 {
     ScriptHarness_Init();
-    // A script chunk as the game file holds it: the count, one offset per slot,
-    // the two-word records, then the names and texts they point at.
-    static std::vector<uint8_t> image;
-    image.assign(4 + scripts.size() * 12, 0);
-    std::vector<uint32_t> words;
-    words.push_back(static_cast<uint32_t>(scripts.size()));
-    size_t records = 4 + scripts.size() * 4;
-    for (size_t i = 0; i < scripts.size(); ++i) words.push_back(static_cast<uint32_t>(records + i * 8));
-    std::vector<uint8_t> strings;
-    size_t stringBase = records + scripts.size() * 8;
-    for (const auto& [name, text] : scripts) {
-        words.push_back(static_cast<uint32_t>(stringBase + strings.size()));
-        strings.insert(strings.end(), name, name + std::strlen(name) + 1);
-        words.push_back(static_cast<uint32_t>(stringBase + strings.size()));
-        strings.insert(strings.end(), text, text + std::strlen(text) + 1);
-    }
-    image.resize(stringBase + strings.size());
-    std::memcpy(image.data(), words.data(), words.size() * 4);
-    std::memcpy(image.data() + stringBase, strings.data(), strings.size());
     ConsoleCapture capture;
-    Script_Init();
-    Script_Load(image.data(), static_cast<int>(image.size()), image.data());
-    Script_Prepare();
+    LoadScriptTexts(std::vector<std::pair<const char*, const char*>>(scripts));
 }
