@@ -1,0 +1,115 @@
+// Compiles and runs the benchmark programs of bench/programs in the script
+// language and prints one line per program: name, repetitions, seconds of CPU
+// time for the runs (compiling excluded) and the value the program returned.
+//
+//   bench_vm PROGRAMS_DIR [NAME...]
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/instance.h"
+#include "script/code.h"
+#include "script/constants.h"
+#include "script/error.h"
+#include "script/misc_builtins.h"
+#include "script/variable_registry.h"
+#include "support/script_chunk.h"
+
+namespace {
+
+struct Program {
+    const char* name;
+    int repetitions;
+    std::vector<const char*> scripts;  // scripts the program calls, from NAME.script.tsl
+};
+
+// Repetitions are chosen so that each program runs for a fraction of a second.
+const Program kPrograms[] = {
+    {"fib", 10, {"fib"}},
+    {"loops", 10, {}},
+    {"strings", 20, {}},
+    {"arrays", 40, {}},
+    {"calls", 5, {"add"}},
+};
+
+bool ReadFile(const std::string& path, std::string* text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return true;
+}
+
+double CpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+bool RunProgram(const std::string& dir, const Program& p)
+{
+    std::vector<std::string> texts;
+    for (const char* s : p.scripts) {
+        std::string text;
+        if (!ReadFile(dir + "/" + s + ".script.tsl", &text)) {
+            std::fprintf(stderr, "bench_vm: cannot read script %s\n", s);
+            return false;
+        }
+        texts.push_back(text);
+    }
+    std::vector<std::pair<const char*, const char*>> scripts;
+    for (size_t i = 0; i < texts.size(); ++i) scripts.emplace_back(p.scripts[i], texts[i].c_str());
+    if (!LoadScriptTexts(scripts)) {
+        std::fprintf(stderr, "bench_vm: %s: %s\n", p.name, Code_Error_String ? Code_Error_String : "");
+        return false;
+    }
+    std::string source;
+    if (!ReadFile(dir + "/" + p.name + ".tsl", &source)) {
+        std::fprintf(stderr, "bench_vm: cannot read %s.tsl\n", p.name);
+        return false;
+    }
+    CCode code(source.data(), false);
+    if (!code.Compile(p.name)) {
+        std::fprintf(stderr, "bench_vm: %s: %s\n", p.name, Code_Error_String ? Code_Error_String : "");
+        return false;
+    }
+    CInstance self(0, 0, 100001, 0, false);
+    RValue value;
+    double start = CpuSeconds();
+    for (int i = 0; i < p.repetitions; ++i) {
+        value.Free();
+        Code_Execute(&self, &self, &code, &value);
+    }
+    double seconds = CpuSeconds() - start;
+    if (value.IsString()) std::printf("%s %d %.4f \"%s\"\n", p.name, p.repetitions, seconds, value.GetString());
+    else std::printf("%s %d %.4f %.17g\n", p.name, p.repetitions, seconds, value.GetReal());
+    value.Free();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_vm PROGRAMS_DIR [NAME...]\n");
+        return 2;
+    }
+    INITIALIZE_Code_Constant();
+    InitMiscFunctions();
+    Variable_Global_Init();
+    bool ok = true;
+    for (const Program& p : kPrograms) {
+        bool wanted = argc == 2;
+        for (int i = 2; i < argc; ++i) wanted = wanted || std::string(argv[i]) == p.name;
+        if (wanted) ok = RunProgram(argv[1], p) && ok;
+    }
+    return ok ? 0 : 1;
+}
