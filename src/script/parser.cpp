@@ -76,6 +76,29 @@ int Interpret_Statement(CCode* code, RTokenList2* list, int pos, RToken* node);
 int Interpret_Expression1(CCode* code, RTokenList2* list, int pos, RToken* node);
 int Interpret_Variable2(CCode* code, RTokenList2* list, int pos, RToken* node);
 
+// Expressions separated by `,` up to `close` (a `,` right before it adds
+// nothing), each a new child of `node`. Returns the position of `close`.
+int Interpret_List(CCode* code, RTokenList2* list, int pos, RToken* node, int close, const char* endMessage,
+                   const char* otherMessage)
+{
+    for (;;) {
+        if (Kind(list, pos) == close) return pos;
+        if (Kind(list, pos) == TK_END) {
+            Code_Report_Error(code, Pos(list, pos), endMessage);
+            return pos;
+        }
+        pos = Interpret_Expression1(code, list, pos, Code_Token_AddChild(node, Pos(list, pos)));
+        if (Code_Error_Occured) return pos;
+        int kind = Kind(list, pos);
+        if (kind == TK_COMMA) ++pos;
+        else if (kind == close) return pos;
+        else {
+            Code_Report_Error(code, Pos(list, pos), kind == TK_END ? endMessage : otherMessage);
+            return pos;
+        }
+    }
+}
+
 int Interpret_Variable(CCode* code, RTokenList2* list, int pos, RToken* node)
 {
     if (Kind(list, pos) != TK_VARIABLE) {
@@ -86,24 +109,8 @@ int Interpret_Variable(CCode* code, RTokenList2* list, int pos, RToken* node)
     ++pos;
     MakeReal(Code_Token_AddChild(node, Pos(list, pos)), -6.0, Pos(list, pos));
     if (Kind(list, pos) != TK_OPEN_INDEX) return pos;
-    ++pos;
-    for (;;) {
-        if (Kind(list, pos) == TK_CLOSE_INDEX) break;
-        if (Kind(list, pos) == TK_END) {
-            Code_Report_Error(code, Pos(list, pos), "Symbol ] expected.");
-            return pos;
-        }
-        pos = Interpret_Expression1(code, list, pos, Code_Token_AddChild(node, Pos(list, pos)));
-        if (Code_Error_Occured) return pos;
-        int kind = Kind(list, pos);
-        if (kind == TK_COMMA) ++pos;
-        else if (kind == TK_CLOSE_INDEX) break;
-        else {
-            Code_Report_Error(code, Pos(list, pos),
-                              kind == TK_END ? "Symbol ] expected." : "Symbol , or ] expected.");
-            return pos;
-        }
-    }
+    pos = Interpret_List(code, list, pos + 1, node, TK_CLOSE_INDEX, "Symbol ] expected.", "Symbol , or ] expected.");
+    if (Code_Error_Occured) return pos;
     ++pos;  // the ]
     if (node->itemnumb > 3)
         Code_Report_Error(code, Pos(list, pos), "Only 1- and 2-dimensional arrays are supported.");
@@ -114,24 +121,8 @@ int Interpret_Function(CCode* code, RTokenList2* list, int pos, RToken* node)
 {
     int index = Tok(list, pos).index;
     MakeNode(node, TK_FUNCTION, index, Pos(list, pos));
-    pos += 2;  // the name and its (
-    for (;;) {
-        if (Kind(list, pos) == TK_CLOSE) break;
-        if (Kind(list, pos) == TK_END) {
-            Code_Report_Error(code, Pos(list, pos), "Symbol ) expected.");
-            return pos;
-        }
-        pos = Interpret_Expression1(code, list, pos, Code_Token_AddChild(node, Pos(list, pos)));
-        if (Code_Error_Occured) return pos;
-        int kind = Kind(list, pos);
-        if (kind == TK_COMMA) ++pos;
-        else if (kind == TK_CLOSE) break;
-        else {
-            Code_Report_Error(code, Pos(list, pos),
-                              kind == TK_END ? "Symbol ) expected." : "Symbol , or ) expected.");
-            return pos;
-        }
-    }
+    pos = Interpret_List(code, list, pos + 2, node, TK_CLOSE, "Symbol ) expected.", "Symbol , or ) expected.");
+    if (Code_Error_Occured) return pos;
     int wanted = Function_GetArguments(index);
     if (node->itemnumb > kMaxArguments || (wanted >= 0 && wanted != node->itemnumb)) {
         Code_Report_Error(code, Pos(list, pos), "Wrong number of arguments to function or script.");

@@ -146,12 +146,14 @@ const ResultCase kPrograms[] = {
     {"", 0, nullptr},
 };
 
-TEST(CompilerPrograms, GiveTheirResults)
+// Runs every case (as a program or an expression) and checks its value.
+template <size_t N>
+void CheckResults(const ResultCase (&cases)[N], bool expression)
 {
-    for (const ResultCase& c : kPrograms) {
+    for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.source);
         ResetScriptState();
-        ScriptRun r = RunProgram(c.source);
+        ScriptRun r = expression ? RunExpression(c.source) : RunProgram(c.source);
         ASSERT_TRUE(r.compiled) << r.error;
         if (c.text != nullptr) {
             EXPECT_TRUE(r.isString);
@@ -163,6 +165,8 @@ TEST(CompilerPrograms, GiveTheirResults)
     }
 }
 
+TEST(CompilerPrograms, GiveTheirResults) { CheckResults(kPrograms, false); }
+
 const ResultCase kExpressions[] = {
     {"1 + 2", 3, nullptr},
     {"", 0, nullptr},
@@ -172,17 +176,7 @@ const ResultCase kExpressions[] = {
     {"pi", 3.1415927410125732, nullptr},
 };
 
-TEST(CompilerExpressions, GiveTheirValues)
-{
-    for (const ResultCase& c : kExpressions) {
-        SCOPED_TRACE(c.source);
-        ResetScriptState();
-        ScriptRun r = RunExpression(c.source);
-        ASSERT_TRUE(r.compiled) << r.error;
-        if (c.text != nullptr) EXPECT_EQ(r.text, c.text);
-        else EXPECT_DOUBLE_EQ(r.real, c.real);
-    }
-}
+TEST(CompilerExpressions, GiveTheirValues) { CheckResults(kExpressions, true); }
 
 TEST(CompilerExpressions, ReadVariablesAtRunTime)
 {
@@ -207,14 +201,7 @@ TEST(CompilerScripts, TakeArgumentsAndRecurse)
         {"return early(1) * 10 + early(0);", 5, nullptr},
         {"return add2(add2(1, 2), add2(3, 4));", 10, nullptr},
     };
-    for (const ResultCase& c : cases) {
-        SCOPED_TRACE(c.source);
-        ResetScriptState();
-        ScriptRun r = RunProgram(c.source);
-        ASSERT_TRUE(r.compiled) << r.error;
-        if (c.text != nullptr) EXPECT_EQ(r.text, c.text);
-        else EXPECT_DOUBLE_EQ(r.real, c.real);
-    }
+    CheckResults(cases, false);
     DefineScripts({});
 }
 
