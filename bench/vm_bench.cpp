@@ -17,7 +17,7 @@
 #include "script/error.h"
 #include "script/misc_builtins.h"
 #include "script/variable_registry.h"
-#include "support/script_chunk.h"
+#include "support/script_setup.h"
 
 namespace {
 
@@ -104,6 +104,7 @@ int main(int argc, char** argv)
     }
     INITIALIZE_Code_Constant();
     InitMiscFunctions();
+    EnsureArgumentVariables();
     Variable_Global_Init();
     bool ok = true;
     for (const Program& p : kPrograms) {

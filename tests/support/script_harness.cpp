@@ -1,6 +1,6 @@
 // Compiles and runs source snippets for tests; see script_harness.h.
 #include "support/script_harness.h"
-#include "support/script_chunk.h"
+#include "support/script_setup.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -53,6 +53,7 @@ void ScriptHarness_Init()
     done = true;
     INITIALIZE_Code_Constant();
     InitMiscFunctions();
+    EnsureArgumentVariables();
     Variable_Global_Init();
 }
 
