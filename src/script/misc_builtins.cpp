@@ -11,6 +11,7 @@
 #include "library/date_builtins.h"
 #include "runtime/event_context.h"
 #include "runtime/events.h"
+#include "runtime/run_state.h"
 #include "script/arguments.h"
 #include "script/code.h"
 #include "script/builtin_args.h"
@@ -20,8 +21,6 @@
 #include "script/misc_builtins.h"
 #include "script/variable_registry.h"
 #include "shell/desktop_builtins.h"
-
-bool g_SteamWorkshop = false;
 
 namespace {
 

@@ -3,10 +3,9 @@
 // families registered alongside).
 #pragma once
 
-// Set by "-steam": execute_string, execute_file and external_* are not registered.
-extern bool g_SteamWorkshop;
-
-// Registers the family's 95 built-ins (72 under g_SteamWorkshop) in their fixed order.
+// Registers the family's 95 built-ins in their fixed order; under the workshop
+// flag (g_SteamWorkshop, run_state.h) external_*, execute_string and
+// execute_file are left out (72 remain).
 void InitMiscFunctions();
 
 // show_debug_message for natively compiled game code.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/run_state.h"
 #include "script/arguments.h"
 #include "script/function_registry.h"
 #include "script/misc_builtins.h"
