@@ -7,16 +7,19 @@
 #include <string>
 
 #include "foundation/console.h"
-#include "foundation/file_areas.h"
+#include "foundation/load_save.h"
+#include "foundation/memory_manager.h"
 #include "library/date_builtins.h"
 #include "runtime/event_context.h"
+#include "gamedata/objects.h"
+#include "gamedata/resource_lookup.h"
 #include "runtime/events.h"
 #include "runtime/run_state.h"
 #include "script/arguments.h"
 #include "script/code.h"
 #include "script/builtin_args.h"
 #include "script/error.h"
-#include "script/extension_builtins.h"
+#include "script/external_builtins.h"
 #include "script/function_registry.h"
 #include "script/misc_builtins.h"
 #include "script/variable_registry.h"
@@ -109,31 +112,42 @@ void F_ExecuteString(RValue& result, CInstance* self, CInstance* other, int argc
                   "COMPILATION ERROR in string to be executed\n", 1023);
 }
 
-// Reads the program text of a file: every line keeps its line feed and gains
-// one more (a last line without one gets one), so error lines count doubled
-// line ends as they always have. False when the file cannot be read.
+// The file execute_file runs: the save area's file of that name, else the
+// bundle's. False when neither exists.
+bool FindProgramFile(const char* name, std::string* path)
+{
+    char buffer[kFileNameBufferSize];
+    LoadSave::_GetSaveFileName(buffer, sizeof buffer, name);
+    if (buffer[0] == '\0' || !LoadSave::_FileExists(buffer)) {
+        LoadSave::_GetBundleFileName(buffer, sizeof buffer, name);
+        if (buffer[0] == '\0' || !LoadSave::_FileExists(buffer)) return false;
+    }
+    *path = buffer;
+    return true;
+}
+
+// The program text of a file, read whole: every line keeps its line feed and
+// gains one more (a last line without one gets one), so error lines count
+// doubled line ends as they always have. False when the file cannot be read.
 bool ReadProgramFile(const std::string& path, std::string* text)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    std::string line;
-    int c;
-    bool ok = true;
-    while ((c = std::fgetc(file)) != EOF) {
-        line.push_back(static_cast<char>(c));
-        if (c == '\n') {
-            *text += line;
-            *text += '\n';
-            line.clear();
-        }
+    int size = 0;
+    char* data = LoadSave::_ReadFile(path.c_str(), &size);
+    if (data == nullptr) return false;
+    text->reserve(static_cast<size_t>(size) + static_cast<size_t>(size) / 8 + 2);
+    int start = 0;
+    for (int i = 0; i < size; ++i) {
+        if (data[i] != '\n') continue;
+        text->append(data + start, static_cast<size_t>(i + 1 - start));
+        text->push_back('\n');
+        start = i + 1;
     }
-    if (std::ferror(file)) ok = false;
-    if (!line.empty()) {
-        *text += line;
-        *text += '\n';
+    if (start < size) {
+        text->append(data + start, static_cast<size_t>(size - start));
+        text->push_back('\n');
     }
-    std::fclose(file);
-    return ok;
+    MemoryManager::Free(data);
+    return true;
 }
 
 void F_ExecuteFile(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -141,7 +155,7 @@ void F_ExecuteFile(RValue& result, CInstance* self, CInstance* other, int argc, 
     if (argc < 1) return;
     const char* name = args[0].GetString();
     std::string path;
-    if (name == nullptr || !File_FindPath(name, &path)) {
+    if (name == nullptr || !FindProgramFile(name, &path)) {
         Error_Show_Action("Trying to execute non-existing file.", false);
         return;
     }
@@ -253,106 +267,51 @@ struct MiscFunction {
     const char* name;
     TRoutine routine;
     int argc;
-    bool workshop;  // registered also under the workshop flag
 };
 
-const MiscFunction kMiscFunctions[] = {
-    {"event_inherited", F_EventInherited, 0, true},
-    {"event_perform", F_EventPerform, 2, true},
-    {"event_user", F_EventUser, 1, true},
-    {"event_perform_object", F_EventObject, 3, true},
-    {"external_define", F_ExternalDefine, -1, false},
-    {"external_call", F_ExternalCall, -1, false},
-    {"external_free", F_ExternalFree, 1, false},
-    {"external_define0", F_ExternalDefine0, 3, false},
-    {"external_call0", F_ExternalCall0, 1, false},
-    {"external_define1", F_ExternalDefine1, 4, false},
-    {"external_call1", F_ExternalCall1, 2, false},
-    {"external_define2", F_ExternalDefine2, 5, false},
-    {"external_call2", F_ExternalCall2, 3, false},
-    {"external_define3", F_ExternalDefine3, 6, false},
-    {"external_call3", F_ExternalCall3, 4, false},
-    {"external_define4", F_ExternalDefine4, 7, false},
-    {"external_call4", F_ExternalCall4, 5, false},
-    {"external_define5", F_ExternalDefine5, 3, false},
-    {"external_call5", F_ExternalCall5, 6, false},
-    {"external_define6", F_ExternalDefine6, 3, false},
-    {"external_call6", F_ExternalCall6, 7, false},
-    {"external_define7", F_ExternalDefine7, 3, false},
-    {"external_call7", F_ExternalCall7, 8, false},
-    {"external_define8", F_ExternalDefine8, 3, false},
-    {"external_call8", F_ExternalCall8, 9, false},
-    {"execute_string", F_ExecuteString, -1, false},
-    {"execute_file", F_ExecuteFile, -1, false},
-    {"window_handle", F_WindowHandle, 0, true},
-    {"show_debug_message", F_ShowDebugMessage, 1, true},
-    {"set_program_priority", F_SetProgramPriority, 1, true},
-    {"set_application_title", F_SetApplicationTitle, 1, true},
-    {"variable_global_exists", F_VariableGlobalExists, 1, true},
-    {"variable_global_get", F_VariableGlobalGet, 1, true},
-    {"variable_global_array_get", F_VariableGlobalArrayGet, 2, true},
-    {"variable_global_array2_get", F_VariableGlobalArray2Get, 3, true},
-    {"variable_global_set", F_VariableGlobalSet, 2, true},
-    {"variable_global_array_set", F_VariableGlobalArraySet, 3, true},
-    {"variable_global_array2_set", F_VariableGlobalArray2Set, 4, true},
-    {"variable_local_exists", F_VariableLocalExists, 1, true},
-    {"variable_local_get", F_VariableLocalGet, 1, true},
-    {"variable_local_array_get", F_VariableLocalArrayGet, 2, true},
-    {"variable_local_array2_get", F_VariableLocalArray2Get, 3, true},
-    {"variable_local_set", F_VariableLocalSet, 2, true},
-    {"variable_local_array_set", F_VariableLocalArraySet, 3, true},
-    {"variable_local_array2_set", F_VariableLocalArray2Set, 4, true},
-    {"clipboard_has_text", F_ClipboardHasText, 0, true},
-    {"clipboard_set_text", F_ClipboardSetText, 1, true},
-    {"clipboard_get_text", F_ClipboardGetText, 0, true},
-    {"date_current_datetime", F_DateCurrentDateTime, 0, true},
-    {"date_current_date", F_DateCurrentDate, 0, true},
-    {"date_current_time", F_DateCurrentTime, 0, true},
-    {"date_create_datetime", F_DateCreateDateTime, 6, true},
-    {"date_create_date", F_DateCreateDate, 3, true},
-    {"date_create_time", F_DateCreateTime, 3, true},
-    {"date_valid_datetime", F_DateValidDateTime, 6, true},
-    {"date_valid_date", F_DateValidDate, 3, true},
-    {"date_valid_time", F_DateValidTime, 3, true},
-    {"date_inc_year", F_DateIncYear, 2, true},
-    {"date_inc_month", F_DateIncMonth, 2, true},
-    {"date_inc_week", F_DateIncWeek, 2, true},
-    {"date_inc_day", F_DateIncDay, 2, true},
-    {"date_inc_hour", F_DateIncHour, 2, true},
-    {"date_inc_minute", F_DateIncMinute, 2, true},
-    {"date_inc_second", F_DateIncSecond, 2, true},
-    {"date_get_year", F_DateGetYear, 1, true},
-    {"date_get_month", F_DateGetMonth, 1, true},
-    {"date_get_week", F_DateGetWeek, 1, true},
-    {"date_get_day", F_DateGetDay, 1, true},
-    {"date_get_hour", F_DateGetHour, 1, true},
-    {"date_get_minute", F_DateGetMinute, 1, true},
-    {"date_get_second", F_DateGetSecond, 1, true},
-    {"date_get_weekday", F_DateGetWeekday, 1, true},
-    {"date_get_day_of_year", F_DateGetDayOfYear, 1, true},
-    {"date_get_hour_of_year", F_DateGetHourOfYear, 1, true},
-    {"date_get_minute_of_year", F_DateGetMinuteOfYear, 1, true},
-    {"date_get_second_of_year", F_DateGetSecondOfYear, 1, true},
-    {"date_year_span", F_DateYearSpan, 2, true},
-    {"date_month_span", F_DateMonthSpan, 2, true},
-    {"date_week_span", F_DateWeekSpan, 2, true},
-    {"date_day_span", F_DateDaySpan, 2, true},
-    {"date_hour_span", F_DateHourSpan, 2, true},
-    {"date_minute_span", F_DateMinuteSpan, 2, true},
-    {"date_second_span", F_DateSecondSpan, 2, true},
-    {"date_compare_datetime", F_DateCompareDateTime, 2, true},
-    {"date_compare_date", F_DateCompareDate, 2, true},
-    {"date_compare_time", F_DateCompareTime, 2, true},
-    {"date_date_of", F_DateDateOf, 1, true},
-    {"date_time_of", F_DateTimeOf, 1, true},
-    {"date_datetime_string", F_DateDateTimeString, 1, true},
-    {"date_date_string", F_DateDateString, 1, true},
-    {"date_time_string", F_DateTimeString, 1, true},
-    {"date_days_in_month", F_DateDaysInMonth, 1, true},
-    {"date_days_in_year", F_DateDaysInYear, 1, true},
-    {"date_leap_year", F_DateLeapYear, 1, true},
-    {"date_is_today", F_DateIsToday, 1, true},
+// Registered first; then the external_* family and the execute built-ins
+// (both left out under the workshop flag), then kMiscRest, then the date_* family.
+const MiscFunction kMiscEvents[] = {
+    {"event_inherited", F_EventInherited, 0},
+    {"event_perform", F_EventPerform, 2},
+    {"event_user", F_EventUser, 1},
+    {"event_perform_object", F_EventObject, 3},
 };
+
+const MiscFunction kMiscExecute[] = {
+    {"execute_string", F_ExecuteString, -1},
+    {"execute_file", F_ExecuteFile, -1},
+};
+
+const MiscFunction kMiscRest[] = {
+    {"window_handle", F_WindowHandle, 0},
+    {"show_debug_message", F_ShowDebugMessage, 1},
+    {"set_program_priority", F_SetProgramPriority, 1},
+    {"set_application_title", F_SetApplicationTitle, 1},
+    {"variable_global_exists", F_VariableGlobalExists, 1},
+    {"variable_global_get", F_VariableGlobalGet, 1},
+    {"variable_global_array_get", F_VariableGlobalArrayGet, 2},
+    {"variable_global_array2_get", F_VariableGlobalArray2Get, 3},
+    {"variable_global_set", F_VariableGlobalSet, 2},
+    {"variable_global_array_set", F_VariableGlobalArraySet, 3},
+    {"variable_global_array2_set", F_VariableGlobalArray2Set, 4},
+    {"variable_local_exists", F_VariableLocalExists, 1},
+    {"variable_local_get", F_VariableLocalGet, 1},
+    {"variable_local_array_get", F_VariableLocalArrayGet, 2},
+    {"variable_local_array2_get", F_VariableLocalArray2Get, 3},
+    {"variable_local_set", F_VariableLocalSet, 2},
+    {"variable_local_array_set", F_VariableLocalArraySet, 3},
+    {"variable_local_array2_set", F_VariableLocalArray2Set, 4},
+    {"clipboard_has_text", F_ClipboardHasText, 0},
+    {"clipboard_set_text", F_ClipboardSetText, 1},
+    {"clipboard_get_text", F_ClipboardGetText, 0},
+};
+
+template <size_t N>
+void AddAll(const MiscFunction (&table)[N])
+{
+    for (const MiscFunction& f : table) Function_Add(f.name, f.routine, f.argc);
+}
 
 }  // namespace
 
@@ -360,8 +319,11 @@ void KVTSL_show_debug_message(const char* text) { rel_csol->Output("%s\n", text 
 
 void InitMiscFunctions()
 {
-    for (const MiscFunction& f : kMiscFunctions) {
-        if (g_SteamWorkshop && !f.workshop) continue;
-        Function_Add(f.name, f.routine, f.argc);
+    AddAll(kMiscEvents);
+    if (!g_SteamWorkshop) {
+        AddExternalFunctions();
+        AddAll(kMiscExecute);
     }
+    AddAll(kMiscRest);
+    AddDateFunctions();
 }
