@@ -76,3 +76,8 @@ bool CCode::Compile(const char* name)
     }
     return true;
 }
+
+void Code_Report_Error(CCode* code, int position, const char* message)
+{
+    Code_Report_Error(code->GetText(), code->m_kind == CODE_PROGRAM, position, message);
+}
