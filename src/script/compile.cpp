@@ -53,6 +53,7 @@ bool CCode::Compile(const char* name)
 {
     StoreName(this, name);
     if (m_compiled) {
+        Code_Error_Occured = false;  // this error is the compile's first
         Code_Report_Error(this, 0, "Internal Error: Recompiling compiled code.");
         return false;
     }
