@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "runtime/instance.h"
+#include "runtime/tsl_functions.h"
 #include "script/code.h"
 #include "script/constants.h"
 #include "script/error.h"
-#include "script/misc_builtins.h"
 #include "script/variable_registry.h"
 #include "support/script_setup.h"
 
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         return 2;
     }
     INITIALIZE_Code_Constant();
-    InitMiscFunctions();
+    InitTSLFunctions();
     EnsureArgumentVariables();
     Variable_Global_Init();
     bool ok = true;

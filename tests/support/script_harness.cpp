@@ -9,11 +9,11 @@
 
 #include "gamedata/options.h"
 #include "runtime/instance.h"
+#include "runtime/tsl_functions.h"
 #include "script/arguments.h"
 #include "script/code.h"
 #include "script/constants.h"
 #include "script/error.h"
-#include "script/misc_builtins.h"
 #include "script/script.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
@@ -52,7 +52,8 @@ void ScriptHarness_Init()
     if (done) return;
     done = true;
     INITIALIZE_Code_Constant();
-    InitMiscFunctions();
+    ConsoleCapture quiet;  // the registration pass prints its family labels
+    InitTSLFunctions();
     EnsureArgumentVariables();
     Variable_Global_Init();
 }
