@@ -6,6 +6,7 @@
 #include "foundation/console.h"
 #include "library/buffer_builtins.h"
 #include "library/maths_builtins.h"
+#include "script/misc_builtins.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ const RegistrationStep kSteps[] = {
     {"Interaction..", nullptr}, // InitInteractionFunctions
     {"3D..", nullptr},          // Init3DFunctions
     {"Particle..", nullptr},    // InitParticlesFunctions
-    {"Misc..", nullptr},        // InitMiscFunctions
+    {"Misc..", InitMiscFunctions},
     {"DS..", nullptr},          // InitDataStructuresFunctions
     {"Sound..", nullptr},       // InitSoundFunctions
     {"DPlay..", nullptr},       // InitDPlayFunctions
