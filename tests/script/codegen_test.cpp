@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "script/code.h"
+#include "script/error.h"
+#include "script/function_registry.h"
 #include "script/opcodes.h"
 #include "script/token.h"
 #include "script/variable_registry.h"
