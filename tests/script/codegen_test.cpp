@@ -29,7 +29,11 @@ std::vector<uint32_t> Words(const std::string& source, bool* hasCode = nullptr)
     return std::vector<uint32_t>(buffer->m_pBuffer, buffer->m_pBuffer + buffer->m_size / 4);
 }
 
-uint32_t Var(const char* name) { return static_cast<uint32_t>(Code_Variable_Find(name)); }
+uint32_t Var(const char* name)
+{
+    ScriptHarness_Init();
+    return static_cast<uint32_t>(Code_Variable_Find(name));
+}
 
 uint32_t Lo(double v) { uint32_t w[2]; VM_SplitDouble(v, w); return w[0]; }
 uint32_t Hi(double v) { uint32_t w[2]; VM_SplitDouble(v, w); return w[1]; }

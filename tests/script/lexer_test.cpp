@@ -162,7 +162,7 @@ TEST(NameConversion, NumbersAccumulateDigitByDigit)
 TEST(NameConversion, NamesBecomeConstantsCallablesOrVariables)
 {
     ScriptHarness_Init();
-    std::string text = "c_red show_debug_message(x) 'str' fresh_name";
+    std::string text = "c_red show_debug_message(lexer_test_first) 'str' lexer_test_second";
     CCode code(text.data(), false);
     RTokenList1 raw{0, nullptr};
     RTokenList2 resolved{0, nullptr};
