@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/console.h"
 #include "runtime/instance.h"
 #include "runtime/tsl_functions.h"
 #include "script/code.h"
@@ -94,6 +95,13 @@ bool RunProgram(const std::string& dir, const Program& p)
     return true;
 }
 
+// Swallows the console while the built-ins register (they print their family labels).
+class QuietConsole : public tagIConsole {
+public:
+    int Create(const wchar_t*, bool) override { return 1; }
+    void Output(const char*, ...) override {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -102,8 +110,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_vm PROGRAMS_DIR [NAME...]\n");
         return 2;
     }
+    QuietConsole quiet;
+    tagIConsole* console = dbg_csol;
+    dbg_csol = &quiet;
     INITIALIZE_Code_Constant();
     InitTSLFunctions();
+    dbg_csol = console;
     EnsureArgumentVariables();
     Variable_Global_Init();
     bool ok = true;
