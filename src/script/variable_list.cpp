@@ -158,7 +158,15 @@ void CVariableList::SetVar(int id, int index, const RValue* value)
     }
     RArrayRow& r = var->m_pRows[row];
     if (column >= r.length) {
-        MemoryManager::SetLength(&r.items, sizeof(RValue) * (column + 1), __FILE__, __LINE__);
+        // The row's length grows exactly to the highest index written; its
+        // block grows by half again, so filling an array in order stays linear.
+        // The block's tail beyond the length is zero: real 0 without a string.
+        size_t needed = sizeof(RValue) * (static_cast<size_t>(column) + 1);
+        size_t capacity = static_cast<size_t>(MemoryManager::GetSize(r.items));
+        if (capacity < needed) {
+            size_t grown = capacity + capacity / 2;
+            MemoryManager::SetLength(&r.items, grown > needed ? grown : needed, __FILE__, __LINE__);
+        }
         r.length = column + 1;
     }
     r.items[column].CopyFrom(*value);
