@@ -183,34 +183,6 @@ int Interpret_Variable2(CCode* code, RTokenList2* list, int pos, RToken* node)
     return pos;
 }
 
-// One left-associative two-operand level: `next` parses the operands.
-int ParseBinaryLevel(CCode* code, RTokenList2* list, int pos, RToken* node,
-                     int (*next)(CCode*, RTokenList2*, int, RToken*), const int* ops)
-{
-    int start = Pos(list, pos);
-    pos = next(code, list, pos, node);
-    int chain = 0;
-    for (;;) {
-        if (Code_Error_Occured) break;
-        int kind = Kind(list, pos);
-        bool found = false;
-        for (const int* op = ops; *op != 0; ++op) found = found || *op == kind;
-        if (!found) break;
-        // A left-deep chain grows the tree one level per operator.
-        ++chain;
-        ++g_Nesting;
-        if (g_Nesting > kMaxNesting) {
-            Code_Report_Error(code, Pos(list, pos), kNestingMessage);
-            break;
-        }
-        PushDown(node, TK_BINARY, kind, start);
-        ++pos;
-        pos = next(code, list, pos, Code_Token_AddChild(node, Pos(list, pos)));
-    }
-    g_Nesting -= chain;
-    return pos;
-}
-
 const int kLevel1[] = {TK_AND, TK_OR, TK_XOR, 0};
 const int kLevel2[] = {TK_ASSIGN, TK_LESS, TK_LESS_EQUAL, TK_EQUAL, TK_NOT_EQUAL,
                        TK_GREATER_EQUAL, TK_GREATER, 0};
@@ -218,30 +190,42 @@ const int kLevel3[] = {TK_BIT_OR, TK_BIT_AND, TK_BIT_XOR, 0};
 const int kLevel4[] = {TK_SHIFT_LEFT, TK_SHIFT_RIGHT, 0};
 const int kLevel5[] = {TK_PLUS, TK_MINUS, 0};
 const int kLevel6[] = {TK_TIMES, TK_DIVIDE, TK_DIV, TK_MOD, 0};
+// The two-operand levels (Interpret_Expression1 to 6), loosest first; every
+// level is left-associative, and below the last comes Interpret_Variable2.
+const int* const kLevels[] = {kLevel1, kLevel2, kLevel3, kLevel4, kLevel5, kLevel6};
+constexpr int kLevelCount = 6;
 
-int Interpret_Expression6(CCode* c, RTokenList2* l, int p, RToken* n)
+bool OnLevel(int level, int kind)
 {
-    return ParseBinaryLevel(c, l, p, n, Interpret_Variable2, kLevel6);
+    for (const int* op = kLevels[level]; *op != 0; ++op)
+        if (*op == kind) return true;
+    return false;
 }
-int Interpret_Expression5(CCode* c, RTokenList2* l, int p, RToken* n)
+
+int Interpret_Expression(CCode* code, RTokenList2* list, int pos, RToken* node, int level)
 {
-    return ParseBinaryLevel(c, l, p, n, Interpret_Expression6, kLevel5);
+    if (level == kLevelCount) return Interpret_Variable2(code, list, pos, node);
+    int start = Pos(list, pos);
+    pos = Interpret_Expression(code, list, pos, node, level + 1);
+    int chain = 0;
+    while (!Code_Error_Occured && OnLevel(level, Kind(list, pos))) {
+        // A left-deep chain grows the tree one level per operator.
+        ++chain;
+        if (++g_Nesting > kMaxNesting) {
+            Code_Report_Error(code, Pos(list, pos), kNestingMessage);
+            break;
+        }
+        PushDown(node, TK_BINARY, Kind(list, pos), start);
+        ++pos;
+        pos = Interpret_Expression(code, list, pos, Code_Token_AddChild(node, Pos(list, pos)), level + 1);
+    }
+    g_Nesting -= chain;
+    return pos;
 }
-int Interpret_Expression4(CCode* c, RTokenList2* l, int p, RToken* n)
+
+int Interpret_Expression1(CCode* code, RTokenList2* list, int pos, RToken* node)
 {
-    return ParseBinaryLevel(c, l, p, n, Interpret_Expression5, kLevel4);
-}
-int Interpret_Expression3(CCode* c, RTokenList2* l, int p, RToken* n)
-{
-    return ParseBinaryLevel(c, l, p, n, Interpret_Expression4, kLevel3);
-}
-int Interpret_Expression2(CCode* c, RTokenList2* l, int p, RToken* n)
-{
-    return ParseBinaryLevel(c, l, p, n, Interpret_Expression3, kLevel2);
-}
-int Interpret_Expression1(CCode* c, RTokenList2* l, int p, RToken* n)
-{
-    return ParseBinaryLevel(c, l, p, n, Interpret_Expression2, kLevel1);
+    return Interpret_Expression(code, list, pos, node, 0);
 }
 
 int Interpret_Assignment(CCode* code, RTokenList2* list, int pos, RToken* node)
