@@ -4,7 +4,10 @@
 #include "audio/sound.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/game_format.h"
+#include "foundation/console.h"
+#include "foundation/ini_file.h"
 #include "gamedata/loader.h"
+#include "shell/game_name.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -172,4 +175,20 @@ bool Option_Load(GameFileView& file, uint32_t body, uint32_t size)
         if (name && value && std::strcmp(name, "VersionMinor") == 0) g_GameVersionMinor = std::atoi(value);
     }
     return !file.Failed();
+}
+
+void Platform_Setup(IniFile* options)
+{
+    if (!options) return;
+    if (const char* url = options->ReadString("Mac", "IAPServerURL", nullptr)) {
+        dbg_csol->Output("Found Purchases Server URL: %s\n", url);
+        MemoryManager::Free(g_pIAPServerURL);
+        g_pIAPServerURL = ManagedCopy(url);
+    }
+    if (const char* name = options->ReadString("Mac", "DisplayName", nullptr)) PropagateGameName(name);
+    if (const char* text = options->ReadString("Mac", "Copyright", nullptr)) PropagateCopyright(text);
+    g_MajorVersion = options->ReadInt("Mac", "MajorVersion", g_MajorVersion);
+    g_MinorVersion = options->ReadInt("Mac", "MinorVersion", g_MinorVersion);
+    g_BuildVersion = options->ReadInt("Mac", "BuildVersion", g_BuildVersion);
+    // The orientation keys are read and not used on this platform.
 }

@@ -7,6 +7,7 @@
 #include "gamedata/object.h"
 #include "gamedata/room.h"
 #include "gamedata/timeline.h"
+#include "script/constants.h"
 #include "script/extension_table.h"
 #include "script/script_table.h"
 #include "shell/message.h"
@@ -19,9 +20,6 @@ bool PrepareSounds()
     return Sound_Prepare();
 }
 
-// The user constants are defined by the constant table once it exists.
-bool PrepareConstants() { return true; }
-
 struct PrepareStep {
     const char* line;
     bool (*prepare)();
@@ -30,7 +28,7 @@ struct PrepareStep {
 
 const PrepareStep kSteps[] = {
     {"Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages."},
-    {"Code_Constant_Prepare() \n", PrepareConstants, "Failed to define the constants."},
+    {"Code_Constant_Prepare() \n", Code_Constant_Prepare, "Failed to define the constants."},
     {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
     {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},
     {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},

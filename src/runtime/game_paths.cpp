@@ -1,5 +1,26 @@
 // The game file's name and folder.
 #include "runtime/game_paths.h"
 
+#include "foundation/console.h"
+#include "foundation/memory_manager.h"
+#include "gamedata/loader.h"
+
+#include <cstring>
+
 char* g_pGameName = nullptr;
 char* g_pWorkingDirectory = nullptr;
+
+void SetWorkingDirectory()
+{
+    if (g_pWorkingDirectory || !g_pGameFileName) return;
+    const char* cut = std::strrchr(g_pGameFileName, '/');
+    if (!cut) cut = std::strrchr(g_pGameFileName, '\\');
+    if (!cut) cut = g_pGameFileName;
+    const size_t n = size_t(cut - g_pGameFileName);
+    g_pWorkingDirectory = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, true));
+    std::memcpy(g_pWorkingDirectory, g_pGameFileName, n);
+    static const char kLine[] = "#########################################################################\n";
+    dbg_csol->Output("%s", kLine);
+    dbg_csol->Output("####!!!!$$$$$$ pwd - %s\n", g_pWorkingDirectory);
+    dbg_csol->Output("%s", kLine);
+}

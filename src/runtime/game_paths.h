@@ -5,3 +5,7 @@
 extern char* g_pGameName;
 // The game file's folder without a trailing separator; null until the game is loaded.
 extern char* g_pWorkingDirectory;
+
+// Sets g_pWorkingDirectory, once, to the folder of g_pGameFileName (the text before its
+// last '/', else its last '\'), and prints it.
+void SetWorkingDirectory();
