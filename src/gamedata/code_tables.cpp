@@ -16,6 +16,7 @@
 #include "script/opcodes.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
+#include "script/vm.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -259,7 +260,7 @@ bool Code_Patch(GameFileView& file, uint32_t body, uint32_t size)
                 if (index >= uint32_t(g_KVStringCount) || !s_strings[index])
                     return file.Fault("code block %s: the string operand at offset %u names string %u of %d",
                                       block->pName ? block->pName : "", at + 4, index, g_KVStringCount);
-                file.PutU32(at + 4, StringOperand(index));
+                file.PutU32(at + 4, uint32_t(VM_AddConstantString(s_strings[index], int(s_stringLengths[index]))));
                 kind |= kResolved;
             }
             pos += 4 + uint32_t(VM_OperandSize(word));

@@ -7,6 +7,7 @@
 #include "foundation/console.h"
 #include "foundation/ini_file.h"
 #include "gamedata/loader.h"
+#include "script/vm.h"
 #include "shell/game_name.h"
 
 #include <cstdlib>
@@ -191,4 +192,5 @@ void Platform_Setup(IniFile* options)
     g_MinorVersion = options->ReadInt("Mac", "MinorVersion", g_MinorVersion);
     g_BuildVersion = options->ReadInt("Mac", "BuildVersion", g_BuildVersion);
     // The orientation keys are read and not used on this platform.
+    if (options->GetKey("Mac", "Trace")) g_fVMTrace = options->ReadInt("Mac", "Trace", 0) != 0;
 }

@@ -8,6 +8,7 @@
 #include "script/opcodes.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
+#include "script/vm.h"
 #include "support/game_loading.h"
 #include "support/test_assembler.h"
 

@@ -4,6 +4,7 @@
 #include "foundation/memory_manager.h"
 #include "gamedata/options.h"
 #include "runtime/game_paths.h"
+#include "script/vm.h"
 #include "shell/game_name.h"
 #include "support/game_loading.h"
 
@@ -30,7 +31,7 @@ TEST(RunnerLoadGame, ReadsTheFileAndAppliesOptionsIni)
     std::ofstream(folder + "/game.ios", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                                  std::streamsize(bytes.size()));
     std::ofstream(folder + "/options.ini") << "[Mac]\nDisplayName=\"My Game\"\nCopyright=(c) us\nMajorVersion=3\n"
-                                              "MinorVersion=4\nBuildVersion=5\nIAPServerURL=https://shop.test/\n";
+                                              "MinorVersion=4\nBuildVersion=5\nTrace=1\nIAPServerURL=https://shop.test/\n";
 
     SetGameName(folder + "/game.ios");
     testing::internal::CaptureStdout();
@@ -52,6 +53,8 @@ TEST(RunnerLoadGame, ReadsTheFileAndAppliesOptionsIni)
     EXPECT_EQ(g_MinorVersion, 4);
     EXPECT_EQ(g_BuildVersion, 5);
     EXPECT_STREQ(g_pIAPServerURL, "https://shop.test/");
+    EXPECT_TRUE(g_fVMTrace);
+    g_fVMTrace = false;
     EXPECT_TRUE(GetResolution(g_pGameFileBuffer, g_GameFileLength));
 
     // Without options.ini the defaults stay; a file that is not a FORM is refused;
