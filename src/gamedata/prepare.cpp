@@ -4,9 +4,15 @@
 
 #include "audio/sound.h"
 #include "foundation/console.h"
+#include "gamedata/background.h"
+#include "gamedata/font.h"
+#include "gamedata/loader.h"
 #include "gamedata/object.h"
 #include "gamedata/room.h"
+#include "gamedata/sprite.h"
 #include "gamedata/timeline.h"
+#include "graphics/d3d.h"
+#include "graphics/graphics.h"
 #include "script/constants.h"
 #include "script/extension_table.h"
 #include "script/script_table.h"
@@ -37,6 +43,21 @@ const PrepareStep kSteps[] = {
 };
 
 }  // namespace
+
+bool InitGraphics()
+{
+    // A display-mode change (option_changeresolution) is accepted and ignored here.
+    dbg_csol->Output("GR_D3D_Init()\n");
+    if (!GR_D3D_Init(nullptr, g_InitialScreenWidth, g_InitialScreenHeight, int(g_InitialScreenFlags))) return false;
+    dbg_csol->Output("Background_InitTextures()\n");
+    Background_InitTextures();
+    dbg_csol->Output("Sprite_InitTextures()\n");
+    Sprite_InitTextures();
+    dbg_csol->Output("Font_InitTextures()\n");
+    Font_InitTextures();
+    Graphics::EndInit();
+    return true;
+}
 
 bool PrepareGame()
 {

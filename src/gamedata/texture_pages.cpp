@@ -4,9 +4,12 @@
 
 #include "foundation/console.h"
 #include "gamedata/game_format.h"
+#include "foundation/memory_manager.h"
 #include "gamedata/loader.h"
+#include "graphics/texture_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -24,9 +27,14 @@ std::vector<int> s_textures;
 std::vector<const uint8_t*> s_blobs;
 std::vector<int> s_blobLengths;
 
-// The texture id of a page. Until the texture table exists the pages keep their blobs
-// (g_KVTextureData) and their own index as id.
-int CreatePageTexture(uint32_t page, const uint8_t*, int, bool) { return int(page); }
+// The texture of a page. The texture table takes its blob over as a managed block, so
+// it gets a copy of the page's bytes; the game file's block stays whole.
+int CreatePageTexture(const uint8_t* blob, uint32_t length, bool scalable)
+{
+    auto* copy = static_cast<unsigned char*>(MemoryManager::Alloc(length, __FILE__, __LINE__, false));
+    std::memcpy(copy, blob, length);
+    return GR_Texture_Create(copy, length, false, scalable);
+}
 }  // namespace
 
 KVTPageEntry* TPageEntry_At(GameFileView& file, uint32_t offset)
@@ -93,7 +101,7 @@ bool Texture_Load(GameFileView& file, uint32_t body, uint32_t size)
         const uint32_t extent = (next == starts.end() ? end : *next) - data[i];
         s_blobs[i] = file.data() + data[i];
         s_blobLengths[i] = int(extent);
-        s_textures[i] = CreatePageTexture(i, s_blobs[i], int(extent), (flags[i] & 1) != 0);
+        s_textures[i] = CreatePageTexture(s_blobs[i], extent, (flags[i] & 1) != 0);
     }
     g_KVTextureData = s_blobs.data();
     g_KVTextureDataLength = s_blobLengths.data();

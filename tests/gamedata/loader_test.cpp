@@ -9,6 +9,7 @@
 #include "gamedata/room.h"
 #include "gamedata/sprite.h"
 #include "gamedata/texture_pages.h"
+#include "graphics/texture_table.h"
 #include "runtime/run_state.h"
 #include "script/script_table.h"
 #include "support/game_loading.h"
@@ -17,6 +18,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -213,7 +215,9 @@ TEST(Loader, TexturePagesGetTheirIdsAndBlobsTheirRealExtents)
     for (int i = 0; i < g_TexturePageCount; ++i) {
         const KVTPageEntry* e = g_pTexturePageChunk[i];
         ASSERT_NE(e, nullptr);
-        EXPECT_TRUE(e->tp >= 0 && e->tp < g_KVTextureCount);
+        // The page index became the id of that page's texture in the texture table.
+        EXPECT_NE(std::find(g_KVTextures, g_KVTextures + g_KVTextureCount, e->tp), g_KVTextures + g_KVTextureCount);
+        EXPECT_NE(TextureSlotInUse(e->tp), nullptr);
         EXPECT_EQ(e->w, i < 2 ? 40 : 50);
     }
     // Each page blob is exactly one PNG image: it decodes, and its extent ends where
