@@ -5,6 +5,8 @@
 #include "audio/sound.h"
 #include "gamedata/object.h"
 #include "gamedata/options.h"
+#include "gamedata/prepare.h"
+#include "graphics/d3d.h"
 #include "gamedata/resource_lookup.h"
 #include "gamedata/room.h"
 #include "gamedata/sprite.h"
@@ -19,6 +21,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -230,6 +233,26 @@ TEST(Loader, TexturePagesGetTheirIdsAndBlobsTheirRealExtents)
         png_image_free(&image);
         EXPECT_LT(g_KVTextureDataLength[t], 2000);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Preparation, InitGraphicsOpensTheDeviceAtTheHeadersWindowSize)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+    ASSERT_TRUE(LoadGameBytes(PackGame(ThreeRooms(13))).walk);
+    testing::internal::CaptureStdout();
+    const bool opened = InitGraphics();
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(opened) << console;
+    const size_t init = console.find("GR_D3D_Init()\n");
+    const size_t rest = console.find("Background_InitTextures()\nSprite_InitTextures()\nFont_InitTextures()\n");
+    EXPECT_NE(init, std::string::npos) << console;
+    EXPECT_NE(rest, std::string::npos) << console;
+    EXPECT_LT(init, rest);
+    GR_D3D_End();
 }
 
 }  // namespace
