@@ -4,6 +4,7 @@
 #include "graphics/image_fixtures.h"
 
 #include "graphics/graphics.h"
+#include "graphics/image_ops.h"
 #include "graphics/png_decode.h"
 #include "graphics/pvrtc.h"
 #include "graphics/rom_disk.h"
@@ -398,4 +399,38 @@ TEST_F(TextureTest, PVRTCTwoBitInterpolatedModulation)
     EXPECT_EQ(Hex(pixels[2]), Hex(RGBA(0, 0, 0)));
     // Its neighbour (1, 0) averages left 8, right 0, up 8, down 8: weight 6.
     EXPECT_EQ(Hex(pixels[1]), Hex(RGBA(191, 191, 191)));
+}
+
+TEST_F(TextureTest, FlushedTexturesAreMadeAgainAtTheirNextUse)
+{
+    std::vector<unsigned char> raw = RawRGBA(4, 4, Quadrants());
+    int id = GR_Texture_Create(ManagedCopy(raw), static_cast<unsigned>(raw.size()), false, false);
+    Texture* surface = Graphics::CreateTexture(8, 8, 1, eTextureFlags_RenderTarget, 6);
+    GR_Texture_Draw_Stretched(id, 0, 0, 4, 4, 0xFFFFFF, 1);
+    Graphics::Flush();
+    Graphics::TextureFlush();
+    EXPECT_EQ(GR_Texture_Get_Surface(id)->glTexture, kNoGLName);
+    EXPECT_EQ(surface->glFramebuffer, kNoGLName);
+    GR_Texture_Draw_Stretched(id, 10, 0, 4, 4, 0xFFFFFF, 1);
+    EXPECT_EQ(Hex(Pixel(10, 0)), Hex(RGBA(255, 0, 0))) << "made again from its blob";
+    Graphics::SetTexture(0, surface);
+    EXPECT_NE(surface->glFramebuffer, kNoGLName) << "a render target gets a new framebuffer";
+    Graphics::SetTexture(0, nullptr);
+    Graphics::FreeTexture(surface);
+}
+
+TEST_F(TextureTest, HalvingAveragesTwoByTwoGroups)
+{
+    std::vector<uint32_t> image = {RGBA(0, 0, 0, 0), RGBA(4, 8, 12, 16), RGBA(8, 0, 0, 0), RGBA(8, 0, 0, 0),
+                                   RGBA(4, 8, 12, 16), RGBA(0, 0, 0, 0), RGBA(8, 0, 0, 0), RGBA(8, 0, 0, 0)};
+    HalfTextureRGBA(2, 1, image.data(), 4, 2, image.data());
+    EXPECT_EQ(Hex(image[0]), Hex(RGBA(2, 4, 6, 8)));
+    EXPECT_EQ(Hex(image[1]), Hex(RGBA(8, 0, 0, 0)));
+    std::vector<uint32_t> scaled(4);
+    const uint32_t source[2] = {1, 2};
+    ScaleTexture(4, 1, scaled.data(), 2, 1, source);
+    EXPECT_EQ(scaled, (std::vector<uint32_t>{1, 1, 2, 2}));
+    EXPECT_EQ(GetPOW2Size(1), 64);
+    EXPECT_EQ(GetPOW2Size(65), 128);
+    EXPECT_EQ(GetPOW2Size(5000), 2048);
 }

@@ -35,7 +35,7 @@ void KVGLView::setRenderSize(int width, int height)
     g_defaultFramebuffer = static_cast<int>(m_pRenderTarget->renderBuffer());
 }
 
-void KVGLView::beginRender(bool clear)
+void KVGLView::beginRender(bool splash)
 {
     MakeDesktopContextCurrent();
     if (!m_pRenderTarget) return;
@@ -47,7 +47,7 @@ void KVGLView::beginRender(bool clear)
     glViewport(0, 0, g_DeviceWidth, g_DeviceHeight);
     glScissor(0, 0, g_DeviceWidth, g_DeviceHeight);
     glDepthMask(GL_TRUE);
-    if (m_ClearRequested || clear) {
+    if (m_ClearRequested || splash) {
         ClearBlack();
         m_ClearRequested = false;
     }

@@ -15,8 +15,9 @@ public:
     // Makes a new primary render target when the size changes.
     void setRenderSize(int width, int height);
     // Makes the context current and binds the primary target for this tick's drawing;
-    // clears it after a resize, or when clear is true.
-    void beginRender(bool clear);
+    // clears it to black after a resize, and when splash is true (the start-up splash
+    // picture is then drawn over it).
+    void beginRender(bool splash);
     // Drops this tick's render targets; with flip, draws the primary target letterboxed
     // into bounds of the window and presents it.
     void endRender(const ViewRect& bounds, bool flip);
