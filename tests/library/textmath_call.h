@@ -7,6 +7,7 @@
 #include "library/digest_builtins.h"
 
 #include "library/maths_builtins.h"
+#include "support/script_harness.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 #include "script/rvalue.h"
@@ -50,13 +51,17 @@ struct Result {
     bool IsString() const { return kind == VALUE_STRING; }
 };
 
+// The registration pass registers the maths and date families; a family
+// whose own registration routine is not built yet is added here.
 inline void RegisterFamilies()
 {
     static bool registered = [] {
-        InitMathFunctions();
-        AddDateFunctions();
-        AddDigestFunctions();
-
+        ScriptHarness_Init();
+        int index = -1;
+        if (!Code_Function_Find("date_current_datetime", &index))
+            AddDateFunctions();
+        if (!Code_Function_Find("md5_file", &index))
+            AddDigestFunctions();
         return true;
     }();
     (void)registered;
