@@ -33,6 +33,10 @@ const ResultCase kPrograms[] = {
     {"a = 7; b = 2; return a div b;", 3, nullptr},
     {"a = -7; b = 3; return a mod b;", -1, nullptr},
     {"a = 7.5; return a mod 2;", 1.5, nullptr},
+    {"a = -7.5; b = 2; return a mod b;", -1.5, nullptr},
+    {"a = 1024 * 1024 * 1024 * 1024 * 1024 * 1024; b = 10; return a mod b;", 6, nullptr},  // beyond 2^53
+    {"a = -4; b = 2; return arctan2(a mod b, -1) < 0;", 1, nullptr},  // a zero keeps the left sign
+    {"a = 4; b = -2; return arctan2(a mod b, -1) > 0;", 1, nullptr},
     {"a = 5; return a mod 3 + a div 3;", 3, nullptr},
     {"a = 1; return a << 33;", 2, nullptr},
     {"a = -8; return a >> 1;", -4, nullptr},
