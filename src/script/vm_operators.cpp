@@ -280,7 +280,19 @@ Check Mod(const Operand& l, const Operand& r, Result& out)
         return Check::Ok;
     }
     out.type = eVM_Double;
-    out.d = std::fmod(AsDouble(l), AsDouble(r));
+    double a = AsDouble(l), b = AsDouble(r);
+    // Whole numbers below 2^53 give fmod's exact result through an integer
+    // remainder, much faster; a zero keeps the left operand's sign as in fmod.
+    constexpr double kExact = 9007199254740992.0;
+    if (a > -kExact && a < kExact && b > -kExact && b < kExact) {
+        int64_t ia = static_cast<int64_t>(a), ib = static_cast<int64_t>(b);
+        if (ia == a && ib == b) {
+            int64_t q = ia % ib;
+            out.d = q == 0 ? std::copysign(0.0, a) : static_cast<double>(q);
+            return Check::Ok;
+        }
+    }
+    out.d = std::fmod(a, b);
     return Check::Ok;
 }
 
