@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "foundation/console.h"
 #include "runtime/instance.h"
+#include "runtime/instance_lists.h"
 #include "runtime/tsl_functions.h"
 #include "script/code.h"
 #include "script/constants.h"
@@ -26,6 +28,7 @@ struct Program {
     const char* name;
     int repetitions;
     std::vector<const char*> scripts;  // scripts the program calls, from NAME.script.tsl
+    int instances = 0;                  // instances in the room (ids from 100001)
 };
 
 // Repetitions are chosen so that each program runs for a fraction of a second.
@@ -35,6 +38,29 @@ const Program kPrograms[] = {
     {"strings", 20, {}},
     {"arrays", 40, {}},
     {"calls", 5, {"add"}},
+    {"with", 5, {}, 1000},
+};
+
+// The room's active instances for one program run.
+class Room {
+public:
+    explicit Room(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_instances.push_back(std::make_unique<CInstance>(0, 0, 100001 + i, 0, false));
+            CInstance* inst = m_instances.back().get();
+            CInstance::ms_ID2Instance[inst->i_id] = inst;
+            g_RoomActiveInstances.push_back(inst);
+        }
+    }
+    ~Room()
+    {
+        g_RoomActiveInstances.clear();
+        for (auto& inst : m_instances) CInstance::ms_ID2Instance.erase(inst->i_id);
+    }
+
+private:
+    std::vector<std::unique_ptr<CInstance>> m_instances;
 };
 
 bool ReadFile(const std::string& path, std::string* text)
@@ -81,7 +107,8 @@ bool RunProgram(const std::string& dir, const Program& p)
         std::fprintf(stderr, "bench_vm: %s: %s\n", p.name, Code_Error_String ? Code_Error_String : "");
         return false;
     }
-    CInstance self(0, 0, 100001, 0, false);
+    Room room(p.instances);
+    CInstance self(0, 0, 100000, 0, false);
     RValue value;
     double start = CpuSeconds();
     for (int i = 0; i < p.repetitions; ++i) {
