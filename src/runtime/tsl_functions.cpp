@@ -5,6 +5,8 @@
 
 #include "foundation/console.h"
 #include "library/buffer_builtins.h"
+#include "library/buffer_builtins.h"
+#include "library/ds_builtins.h"
 #include "library/maths_builtins.h"
 #include "script/misc_builtins.h"
 
@@ -27,7 +29,7 @@ const RegistrationStep kSteps[] = {
     {"3D..", nullptr},          // Init3DFunctions
     {"Particle..", nullptr},    // InitParticlesFunctions
     {"Misc..", InitMiscFunctions},
-    {"DS..", nullptr},          // InitDataStructuresFunctions
+    {"DS..", InitDataStructuresFunctions},
     {"Sound..", nullptr},       // InitSoundFunctions
     {"DPlay..", nullptr},       // InitDPlayFunctions
     {"Physics..", nullptr},     // InitPhysicsFunctions

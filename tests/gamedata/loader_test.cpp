@@ -12,7 +12,10 @@
 #include "gamedata/sprite.h"
 #include "gamedata/texture_pages.h"
 #include "graphics/texture_table.h"
+#include "runtime/instance.h"
 #include "runtime/run_state.h"
+#include "script/script.h"
+#include "script/vm.h"
 #include "script/script_table.h"
 #include "support/game_loading.h"
 
@@ -253,6 +256,34 @@ TEST(Preparation, InitGraphicsOpensTheDeviceAtTheHeadersWindowSize)
     EXPECT_NE(rest, std::string::npos) << console;
     EXPECT_LT(init, rest);
     GR_D3D_End();
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts compiled by gamepack into the code chunk run from the loaded file, the same
+// as when the runner compiles their source text.
+TEST(Loader, CompiledScriptsRunFromTheLoadedFile)
+{
+    gamepack::Project p;
+    p.name = "calc";
+    p.scripts.push_back({"scr_calc", {"scr_calc", "var a; a = 6; return a * 7 + string_length(\"abc\");"}});
+    p.scripts.push_back({"scr_outer", {"scr_outer", "return scr_calc() + 1;"}});
+    for (bool source : {false, true}) {
+        SCOPED_TRACE(source ? "source text" : "bytecode");
+        gamepack::WriteOptions options;
+        options.source = source;
+        GameLoad load = LoadGameBytes(PackGame(p, options));
+        ASSERT_TRUE(load.prepared) << load.console;
+        EXPECT_EQ(g_fCompiledToVM, !source);
+        CInstance self(0, 0, 100001, 0, false);
+        RValue result;
+        DynamicArrayOfRValue args{0, nullptr};
+        ASSERT_TRUE(Script_Perform(Script_Find("scr_outer"), &self, &self, 0, &result, &args));
+        EXPECT_EQ(result.kind, VALUE_REAL);
+        EXPECT_EQ(result.real, 46);
+    }
 }
 
 }  // namespace

@@ -51,6 +51,17 @@ TEST_F(GamepackCommand, PacksTheSmallestProjectIntoAFileTheLoaderReads)
     EXPECT_TRUE(load.prepared) << load.console;
     EXPECT_EQ(g_wadVersion, 9);
 
+    // Without --source the code is compiled by the runner's compiler into the code,
+    // variable and function chunks.
+    ASSERT_EQ(Gamepack(project + " -o " + m_dir + "/compiled.ios").status, 0);
+    std::ifstream compiledIn(m_dir + "/compiled.ios", std::ios::binary);
+    GameLoad compiled = LoadGameBytes(
+        std::vector<uint8_t>((std::istreambuf_iterator<char>(compiledIn)), std::istreambuf_iterator<char>()));
+    EXPECT_TRUE(compiled.prepared) << compiled.console;
+    EXPECT_TRUE(g_fCompiledToVM);
+    EXPECT_EQ(g_nKVCode, 2);  // scr_fib and the create event
+    EXPECT_NE(compiled.console.find("Process Chunk: FUNC"), std::string::npos);
+
     // The same project packs to the same bytes every time.
     ASSERT_EQ(Gamepack(project + " -o " + m_dir + "/again.ios --source --version 9").status, 0);
     std::ifstream again(m_dir + "/again.ios", std::ios::binary);

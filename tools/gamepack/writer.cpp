@@ -4,6 +4,7 @@
 #include "writer.h"
 
 #include "form_builder.h"
+#include "runner_compiler.h"
 #include "gamedata/game_format.h"
 #include "texture_pages.h"
 
@@ -128,11 +129,8 @@ private:
 
     bool CompileAll(std::string& error)
     {
-        CompileFunction compile = m_opt.compile;
-        if (!compile) {
-            error = "compiling code to bytecode is not available yet; store it as source text with --source";
-            return false;
-        }
+        RunnerCompiler runner;
+        if (!m_opt.compile && !runner.Begin(m_p, error)) return false;
         std::vector<const CodeText*> items;
         for (const Script& s : m_p.scripts) items.push_back(&s.code);
         for (const Object& o : m_p.objects)
@@ -145,7 +143,7 @@ private:
             if (code->Empty()) continue;
             BytecodeBlock block;
             std::string e;
-            if (!compile(*code, block, e)) {
+            if (!(m_opt.compile ? m_opt.compile(*code, block, e) : runner.Compile(*code, block, e))) {
                 error = code->name + ": " + e;
                 return false;
             }

@@ -1,0 +1,111 @@
+// The writer's default compiler: the runner's compiler over the project's names.
+#include "runner_compiler.h"
+
+#include "foundation/console.h"
+#include "foundation/memory_manager.h"
+#include "gamedata/loader.h"
+#include "runtime/tsl_functions.h"
+#include "script/code.h"
+#include "script/compile_error.h"
+#include "script/constants.h"
+#include "script/error.h"
+#include "script/function_registry.h"
+#include "script/opcodes.h"
+#include "script/rvalue.h"
+#include "script/script.h"
+#include "script/variable_registry.h"
+#include "script/vm.h"
+
+#include <cstring>
+
+namespace gamepack {
+namespace {
+
+// The loader and the registration pass print progress lines; the writer keeps quiet.
+class QuietConsole : public tagIConsole {
+public:
+    int Create(const wchar_t*, bool) override { return 1; }
+    void Output(const char*, ...) override {}
+};
+
+class Quiet {
+public:
+    Quiet() : m_saved(dbg_csol) { dbg_csol = &m_quiet; }
+    ~Quiet() { dbg_csol = m_saved; }
+
+private:
+    QuietConsole m_quiet;
+    tagIConsole* m_saved;
+};
+
+std::vector<uint8_t> s_sourceFile;  // the loaded environment's file block stays alive
+
+}  // namespace
+
+bool RunnerCompiler::Begin(const Project& project, std::string& error)
+{
+    static bool initialised = false;
+    Quiet quiet;
+    if (!initialised) {
+        MemoryManager::Init();
+        INITIALIZE_Code_Constant();
+        initialised = true;
+    }
+    WriteOptions source;
+    source.source = true;
+    std::vector<uint8_t> bytes;
+    if (!WriteGame(project, source, bytes, error)) return false;
+    Loader_Reset();
+    FINALIZE_Code_Function();
+    g_pGameFileBuffer = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size() + 1));
+    std::memcpy(g_pGameFileBuffer, bytes.data(), bytes.size());
+    g_GameFileLength = int(bytes.size());
+    if (!GetResolution(g_pGameFileBuffer, g_GameFileLength) || !RunnerLoadWad()) {
+        error = "internal error: the project's own game file did not load";
+        return false;
+    }
+    Code_Constant_Prepare();
+    return true;
+}
+
+bool RunnerCompiler::Compile(const CodeText& text, BytecodeBlock& out, std::string& error)
+{
+    Quiet quiet;
+    out = BytecodeBlock();
+    CCode code(text.source.c_str(), false);
+    if (!code.Compile(text.name.c_str()) || !code.m_pVM) {
+        error = Code_Error_String ? Code_Error_String : "the code does not compile";
+        return false;
+    }
+    const uint32_t* words = code.m_pVM->m_pBuffer;
+    const uint32_t count = uint32_t(code.m_pVM->m_size) / 4;
+    out.words.assign(words, words + count);
+    for (uint32_t at = 0; at < count;) {
+        const uint32_t word = words[at];
+        const uint32_t operandWords = uint32_t(VM_OperandSize(word)) / 4;
+        if (operandWords == 1 && at + 1 < count) {
+            const uint32_t operand = words[at + 1];
+            if (VM_Opcode(word) == eVM_Call) {
+                const int index = int32_t(operand);
+                const char* name = nullptr;
+                if (index >= VM_EXTENSION_BASE) name = nullptr;
+                else if (index >= VM_SCRIPT_BASE) name = Script_Name(index - VM_SCRIPT_BASE);
+                else if (index >= 0 && index < the_numb) name = the_functions[index].f_name;
+                if (!name) {
+                    error = "a call the game file cannot name (callable " + std::to_string(index) + ")";
+                    return false;
+                }
+                out.functions.push_back({at, name});
+            } else if (VM_Type1(word) == eVM_Variable) {
+                out.variables.push_back({at, Code_Variable_Find_Name(VM_VarId(operand))});
+            } else if (VM_Type1(word) == eVM_String) {
+                RefString* s = VM_ConstantString(int(operand));
+                out.strings.push_back({at, s ? std::string(s->Text(), size_t(s->m_length)) : std::string()});
+            }
+        }
+        at += 1 + operandWords;
+    }
+    return true;
+}
+
+}  // namespace gamepack

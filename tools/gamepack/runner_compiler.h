@@ -1,0 +1,18 @@
+// Compiling a project's code with the runner's own compiler, in the same name
+// environment the runner has when it plays the game.
+#pragma once
+
+#include "writer.h"
+
+namespace gamepack {
+
+// Loads the project (written with source text) into this process the way the runner
+// does, so that every script, resource and constant name is known, then compiles each
+// code text and turns the bytecode's ids back into the names the file stores.
+class RunnerCompiler {
+public:
+    bool Begin(const Project& project, std::string& error);
+    bool Compile(const CodeText& code, BytecodeBlock& out, std::string& error);
+};
+
+}  // namespace gamepack
