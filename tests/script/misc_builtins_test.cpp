@@ -13,6 +13,7 @@
 #include "script/function_registry.h"
 #include "script/misc_builtins.h"
 #include "script/variable_registry.h"
+#include "script/vm.h"
 #include "support/script_harness.h"
 
 namespace {
@@ -143,6 +144,27 @@ TEST(ExecuteString, CompileErrorIsShownAndGivesZero)
               std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("Unexpected symbol in expression."), std::string::npos);
+}
+
+// The name of the block that calls it.
+void F_TestBlockName(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    result.SetString(g_pCurrentExec && g_pCurrentExec->name ? g_pCurrentExec->name : "");
+}
+
+TEST(ExecuteString, EveryCallCompilesAFreshNumberedBlock)
+{
+    ResetScriptState();
+    static bool registered = false;
+    if (!registered) {
+        Function_Add("test_block_name", F_TestBlockName, 0);
+        registered = true;
+    }
+    ScriptRun first = RunProgram("return execute_string('return test_block_name()');");
+    ScriptRun second = RunProgram("return execute_string('return test_block_name()');");
+    ASSERT_EQ(first.text.rfind("Execute.", 0), 0u) << first.text;
+    int n = std::stoi(first.text.substr(8));
+    EXPECT_EQ(second.text, "Execute." + std::to_string(n + 1));
 }
 
 TEST(ExecuteString, RealTextIsAnEmptyProgram)
