@@ -1,34 +1,34 @@
 // Building, copying and freeing syntax-tree nodes.
 #include "script/token.h"
 
+#include <algorithm>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 #include "foundation/memory_manager.h"
 
 namespace {
 
-// Frees every string of the tree once. Shared children arrays are visited once.
-void FREE_RToken_FreeValues(RToken* token, std::unordered_set<RToken*>& seen)
+// Frees every string of the tree. A freed value is the real 0, so a value
+// reached twice through a shared children array is freed once.
+void FREE_RToken_FreeValues(RToken* token)
 {
-    if (token->items != nullptr && seen.insert(token->items).second) {
-        for (int i = 0; i < token->itemnumb; ++i) FREE_RToken_FreeValues(&token->items[i], seen);
-    }
+    if (token->items != nullptr)
+        for (int i = 0; i < token->itemnumb; ++i) FREE_RToken_FreeValues(&token->items[i]);
     token->value.Free();
 }
 
-// Gathers the distinct children arrays of the tree, children before parents,
-// and detaches them from their nodes.
-void FREE_RToken_MakeList(RToken* token, std::vector<RToken*>& arrays, std::unordered_set<RToken*>& seen)
+// Gathers the children arrays of the tree, children before parents, and
+// detaches them from their nodes; a shared array is gathered once per node
+// that holds it (the caller keeps the distinct ones).
+void FREE_RToken_MakeList(RToken* token, std::vector<RToken*>& arrays)
 {
     RToken* items = token->items;
     int count = token->itemnumb;
     token->items = nullptr;
     token->itemnumb = 0;
     if (items == nullptr) return;
-    if (!seen.insert(items).second) return;
-    for (int i = 0; i < count; ++i) FREE_RToken_MakeList(&items[i], arrays, seen);
+    for (int i = 0; i < count; ++i) FREE_RToken_MakeList(&items[i], arrays);
     arrays.push_back(items);
 }
 
@@ -55,11 +55,12 @@ void ASSIGN_RToken(RToken* dst, const RToken* src)
 void Code_Token_Clear(RToken* token)
 {
     if (token == nullptr) return;
-    std::unordered_set<RToken*> seen;
-    FREE_RToken_FreeValues(token, seen);
+    FREE_RToken_FreeValues(token);
+    if (token->items == nullptr) return;
     std::vector<RToken*> arrays;
-    seen.clear();
-    FREE_RToken_MakeList(token, arrays, seen);
+    FREE_RToken_MakeList(token, arrays);
+    std::sort(arrays.begin(), arrays.end());
+    arrays.erase(std::unique(arrays.begin(), arrays.end()), arrays.end());
     for (RToken* items : arrays) MemoryManager::Free(items);
 }
 
