@@ -2,6 +2,8 @@
 // shared error for bad ids, argument rounding and truncation, and the
 // deviations of the family.
 #include "ds_fixture.h"
+#include "gamedata/resource_lookup.h"
+#include "runtime/event_context.h"
 #include "library/ds_map.h"
 
 using DsBuiltins = DsTest;
@@ -84,6 +86,21 @@ TEST_F(DsBuiltins, BadIdsReportTheSharedErrorAndYieldZero)
         EXPECT_TRUE(Reported()) << c.name;
         EXPECT_EQ(result.Real(), 0.0) << c.name;
     }
+}
+
+TEST_F(DsBuiltins, TheReportOfABadIdIsNonFatal)
+{
+    std::string out = CAPTURE_STDOUT(Call("ds_grid_get", {4.0, 0.0, 0.0}));
+    std::string hashes(92, '#');
+    std::string report = hashes + "\nERROR in\naction number " + std::to_string(Current_Action_Index + 1) + "\nof " +
+                         Get_Event_Name(Current_Event_Type, Current_Event_Number) + "\nfor object " +
+                         Object_Name(Current_Object) + ":\n\n\nData structure with index does not exist.\n" + hashes +
+                         "\n";
+    ASSERT_NE(Display_Error_Message, nullptr);
+    EXPECT_EQ(std::string(Display_Error_Message), report);
+    EXPECT_EQ(out.substr(0, report.size() + 13), "ERROR!!! :: " + report + "\n");
+    EXPECT_FALSE(aborterror) << "the game goes on";
+    EXPECT_TRUE(Reported());
 }
 
 TEST_F(DsBuiltins, DestroyRulesDifferByKind)
