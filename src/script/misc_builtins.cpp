@@ -193,7 +193,13 @@ void F_ShowDebugMessage(RValue&, CInstance*, CInstance*, int, RValue* args)
 constexpr int kArrayLimit = 32000;
 const char* const kArrayIndexMessage = "Array index >= 32000";
 
-int VariableId(const RValue& name) { return Code_Variable_Find(name.GetString() ? name.GetString() : ""); }
+// The variable a name argument names; -1 for a real or an empty text, which
+// name no variable (the built-in then reads and writes nothing).
+int VariableId(const RValue& name)
+{
+    const char* text = name.GetString();
+    return text && *text ? Code_Variable_Find(text) : -1;
+}
 
 // Combined index of the one- and two-index forms; -1 after reporting a refused index.
 int ArrayIndex(const RValue* i, const RValue* j)
@@ -227,8 +233,10 @@ typedef bool (*TVarSet)(CInstance*, int, int, RValue*);
 
 void Exists(RValue& result, CInstance* self, RValue* args, TVarGet get)
 {
+    int id = VariableId(args[0]);
+    if (id < 0) return;
     RValue value;
-    bool ok = get(self, VariableId(args[0]), 0, &value);
+    bool ok = get(self, id, 0, &value);
     value.Free();
     result.SetReal(ok ? 1.0 : 0.0);
 }
@@ -236,9 +244,10 @@ void Exists(RValue& result, CInstance* self, RValue* args, TVarGet get)
 void Get(RValue& result, CInstance* self, RValue* args, int dims, TVarGet get)
 {
     int index = dims == 0 ? 0 : ArrayIndex(&args[1], dims == 2 ? &args[2] : nullptr);
-    if (index < 0) return;
+    int id = VariableId(args[0]);
+    if (index < 0 || id < 0) return;
     RValue value;
-    get(self, VariableId(args[0]), index, &value);
+    get(self, id, index, &value);
     result.Free();
     result = value;
 }
@@ -246,8 +255,9 @@ void Get(RValue& result, CInstance* self, RValue* args, int dims, TVarGet get)
 void Set(CInstance* self, RValue* args, int dims, TVarSet set)
 {
     int index = dims == 0 ? 0 : ArrayIndex(&args[1], dims == 2 ? &args[2] : nullptr);
-    if (index < 0) return;
-    set(self, VariableId(args[0]), index, &args[dims + 1]);
+    int id = VariableId(args[0]);
+    if (index < 0 || id < 0) return;
+    set(self, id, index, &args[dims + 1]);
 }
 
 #define VARIABLE_FAMILY(Scope, get, set)                                                           \

@@ -265,6 +265,8 @@ TEST(VariableBuiltins, GlobalByName)
         {"return variable_global_exists('never_written');", 1},
         {"return variable_global_array_get('g7', 32000);", 0},
         {"variable_global_array2_set('g8', 1, 32000, 5); return global.g8[1, 0];", 0},
+        {"variable_global_set(3, 5); return variable_global_exists(3) + variable_global_get(3);", 0},
+        {"variable_global_set('', 5); return variable_global_exists('');", 0},
     };
     CheckNumbers(cases);
     EXPECT_NE(RunProgram("variable_global_array_get('g7', 32000);").output.find("Array index >= 32000"),
