@@ -194,8 +194,8 @@ void VMTest::TearDown()
         CInstance::ms_ID2Instance.erase(inst->i_id);
         delete inst;
     }
-    Object_InstanceList(0)->clear();
-    Object_InstanceList(1)->clear();
+    for (int object : {0, 1})
+        if (std::vector<CInstance*>* list = Object_InstanceList(object)) list->clear();
     g_RoomActiveInstances.clear();
     g_InstanceChangeArray.clear();
     for (RValue& slot : Argument) slot.Free();
@@ -301,14 +301,18 @@ void F_Join(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 
 }  // namespace
 
+// Registered on first use, and again when a game load rebuilt the registry.
+static int TestFunction(const char* name, TRoutine routine, int argc)
+{
+    int index = -1;
+    if (Code_Function_Find(name, &index) && the_functions[index].f_routine == routine) return index;
+    Function_Add(name, routine, argc);
+    return the_numb - 1;
+}
+
 int VMTest::JoinFunction()
 {
-    static int index = -1;
-    if (index < 0) {
-        Function_Add("vm_test_join", F_Join, -1);
-        index = the_numb - 1;
-    }
-    return index;
+    return TestFunction("vm_test_join", F_Join, -1);
 }
 
 int VMTest::ArgumentVariable()
@@ -333,12 +337,7 @@ int VMTest::ArgumentCountVariable()
 
 int VMTest::VisitFunction()
 {
-    static int index = -1;
-    if (index < 0) {
-        Function_Add("vm_test_visit", F_Visit, 0);
-        index = the_numb - 1;
-    }
-    return index;
+    return TestFunction("vm_test_visit", F_Visit, 0);
 }
 
 std::string& VMTest::Visits()

@@ -1,0 +1,172 @@
+// Code blocks: a game-file block views the file's words and runs through the
+// same entry as every block; constant blocks, blocks without code, and the
+// registry of live blocks.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "gamedata/loader.h"
+#include "runtime/instance.h"
+#include "script/code.h"
+#include "script/error.h"
+#include "script/script.h"
+#include "script/vm.h"
+#include "support/game_loading.h"
+#include "vm_asm.h"
+
+namespace {
+
+// Bytecode for the game-file writer: blocks made with the assembler, found by
+// their source text, with the string operands named for the writer to link.
+std::map<std::string, gamepack::BytecodeBlock>& Blocks()
+{
+    static std::map<std::string, gamepack::BytecodeBlock> blocks;
+    return blocks;
+}
+
+bool CompileFromTable(const gamepack::CodeText& code, gamepack::BytecodeBlock& out, std::string& error)
+{
+    auto found = Blocks().find(code.source);
+    if (found == Blocks().end()) {
+        error = "no block " + code.source;
+        return false;
+    }
+    out = found->second;
+    return true;
+}
+
+// The block of `code`, with push-string operands linked to the texts in order.
+gamepack::BytecodeBlock Block(const Asm& code, std::initializer_list<const char*> texts)
+{
+    gamepack::BytecodeBlock b;
+    b.words = code.Words();
+    auto text = texts.begin();
+    for (uint32_t at = 0; at < b.words.size(); at += 1 + VM_OperandSize(b.words[at]) / 4) {
+        if (VM_Opcode(b.words[at]) == eVM_Push && VM_Type1(b.words[at]) == eVM_String && text != texts.end())
+            b.strings.push_back({at, *text++});
+    }
+    return b;
+}
+
+class CodeBlock : public VMTest {
+protected:
+    // A game whose scripts are the given blocks, loaded and prepared.
+    void LoadGame(std::initializer_list<std::pair<const char*, gamepack::BytecodeBlock>> scripts)
+    {
+        gamepack::Project p;
+        p.name = "codeblocks";
+        for (const auto& [name, block] : scripts) {
+            gamepack::Script s;
+            s.name = name;
+            s.code = {name, std::string("block:") + name};
+            Blocks()[s.code.source] = block;
+            p.scripts.push_back(s);
+        }
+        gamepack::Room r;
+        r.name = "room0";
+        p.rooms.push_back(r);
+        gamepack::WriteOptions o;
+        o.compile = CompileFromTable;
+        GameLoad load = LoadGameBytes(PackGame(p, o));
+        ASSERT_TRUE(load.prepared) << load.console;
+    }
+    void TearDown() override
+    {
+        Script_Free();
+        Loader_Reset();
+        VMTest::TearDown();
+    }
+};
+
+TEST_F(CodeBlock, GameFileBlockViewsTheFileAndRunsThroughTheEntry)
+{
+    LoadGame({{"scr_greet", Block(Asm().PushS("hello").PushS(" world").Op(eVM_Add, eVM_String, eVM_String)
+                                      .Conv(eVM_String, eVM_Variable).Ret(),
+                                  {"hello", " world"})}});
+    ASSERT_EQ(g_nKVCode, 1);
+    CCode code(0, false);
+    EXPECT_TRUE(code.m_compiled);
+    EXPECT_STREQ(code.m_pName, "scr_greet");
+    ASSERT_NE(code.m_pVM, nullptr);
+    EXPECT_EQ(code.m_pVM->m_pBuffer, g_ppKVCode[0]->pCode) << "the block views the file's words";
+    EXPECT_TRUE(MemoryInWad(code.m_pVM->m_pBuffer));
+    EXPECT_EQ(code.m_pVM->m_size, g_ppKVCode[0]->length);
+    EXPECT_STREQ(code.m_pDebugText, "");
+    RValue result;
+    EXPECT_TRUE(Code_Execute(self, other, &code, &result));
+    EXPECT_FALSE(Code_Error_Occured);
+    EXPECT_STREQ(result.GetString(), "hello world");
+    result.Free();
+    // The script table made its block from the same index.
+    RValue viaScript;
+    EXPECT_TRUE(Script_Perform(0, self, other, 0, &viaScript, nullptr));
+    EXPECT_STREQ(viaScript.GetString(), "hello world");
+    viaScript.Free();
+}
+
+TEST_F(CodeBlock, IndexOutsideTheTableGivesABlockWithoutCode)
+{
+    LoadGame({{"scr_a", Block(Asm().PushVR(1).Ret(), {})}});
+    for (int index : {-1, 1, 1000}) {
+        CCode code(index, true);
+        EXPECT_EQ(code.m_pVM, nullptr);
+        EXPECT_EQ(code.m_pName, nullptr);
+        EXPECT_STREQ(code.GetText(), "");
+        RValue result(5);
+        Code_Execute(self, other, &code, &result);
+        EXPECT_EQ(result.real, 5) << "a block without code leaves the result alone";
+    }
+}
+
+TEST_F(CodeBlock, ConstantBlocksCopyTheirValue)
+{
+    CCode number("", true);
+    number.m_kind = CODE_CONSTANT;
+    number.m_value = RValue(3);
+    RValue result = RValue::String("old");
+    Code_Execute(self, other, &number, &result);
+    EXPECT_FALSE(result.IsString());
+    EXPECT_EQ(result.real, 3);
+    CCode empty("", true);
+    empty.m_kind = CODE_CONSTANT;
+    empty.m_value = RValue::String("");
+    Code_Execute(self, other, &empty, &result);
+    EXPECT_TRUE(result.IsString());
+    EXPECT_EQ(result.str, nullptr) << "an empty constant text gives a string with no text";
+    CCode text("", true);
+    text.m_kind = CODE_CONSTANT;
+    text.m_value = RValue::String("abc");
+    Code_Execute(self, other, &text, &result);
+    EXPECT_STREQ(result.GetString(), "abc");
+    result.Free();
+}
+
+TEST_F(CodeBlock, EveryRunClearsTheErrorFlag)
+{
+    Code_Error_Occured = true;
+    CCode nothing("", false);
+    Code_Execute(self, other, &nothing, nullptr);
+    EXPECT_FALSE(Code_Error_Occured);
+}
+
+TEST_F(CodeBlock, LiveBlocksKnowTheirInstructionWords)
+{
+    std::vector<uint32_t> words = Asm().PushD(1).PushShort(2).PopZ(eVM_Int).PopZ(eVM_Double).Words();
+    const int before = CCode::ms_TotalCodeBlocks;
+    {
+        CCode code("", false);
+        code.m_pVM = new VMBuffer(static_cast<int>(words.size() * 4), words.data());
+        EXPECT_EQ(CCode::ms_TotalCodeBlocks, before + 1);
+        EXPECT_TRUE(CCode::IsInstructionAddress(&words[0]));
+        EXPECT_FALSE(CCode::IsInstructionAddress(&words[1])) << "an operand word";
+        EXPECT_FALSE(CCode::IsInstructionAddress(&words[2])) << "an operand word";
+        EXPECT_TRUE(CCode::IsInstructionAddress(&words[3]));
+        EXPECT_TRUE(CCode::IsInstructionAddress(&words[5]));
+        EXPECT_FALSE(CCode::IsInstructionAddress(words.data() + words.size()));
+    }
+    EXPECT_EQ(CCode::ms_TotalCodeBlocks, before);
+    EXPECT_FALSE(CCode::IsInstructionAddress(&words[0]));
+}
+
+}  // namespace
