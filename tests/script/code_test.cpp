@@ -105,6 +105,41 @@ TEST_F(CodeBlock, GameFileBlockViewsTheFileAndRunsThroughTheEntry)
     viaScript.Free();
 }
 
+TEST_F(CodeBlock, TextBlockRunsThroughTheSameEntry)
+{
+    const char* text = "var n; n = 0; repeat (4) n += 2; return string(n) + \"!\";";
+    CCode code(text, false);
+    ASSERT_TRUE(code.Compile("Text block")) << (Code_Error_String ? Code_Error_String : "");
+    EXPECT_STREQ(code.m_pName, "Text_block");
+    EXPECT_EQ(code.m_index, -1);
+    EXPECT_EQ(code.m_pDebugText, nullptr);
+    RValue result;
+    g_fVMTrace = true;
+    CaptureConsole capture;
+    Code_Execute(self, other, &code, &result);
+    g_fVMTrace = false;
+    EXPECT_FALSE(Code_Error_Occured) << Code_Error_String;
+    EXPECT_STREQ(result.GetString(), "8!");
+    EXPECT_EQ(capture.text.rfind("script = Text_block\n", 0), 0u) << capture.text;
+    result.Free();
+}
+
+TEST_F(CodeBlock, OldExecLeavesTextBlocksWithoutCodeButGameFileBlocksRun)
+{
+    LoadGame({{"scr_a", Block(Asm().PushVR(7).Ret(), {})}});
+    g_fVMUse = false;
+    CCode text("return 5;", false);
+    EXPECT_TRUE(text.Compile("old"));
+    g_fVMUse = true;
+    EXPECT_EQ(text.m_pVM, nullptr);
+    RValue result(-1);
+    Code_Execute(self, other, &text, &result);
+    EXPECT_EQ(result.real, -1);
+    CCode file(0, false);
+    Code_Execute(self, other, &file, &result);
+    EXPECT_EQ(result.real, 7);
+}
+
 TEST_F(CodeBlock, IndexOutsideTheTableGivesABlockWithoutCode)
 {
     LoadGame({{"scr_a", Block(Asm().PushVR(1).Ret(), {})}});

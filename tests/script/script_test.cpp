@@ -78,7 +78,7 @@ protected:
 
 TEST_F(Scripts, TableFromAChunkWithAnEmptySlotAndTwins)
 {
-    image = Chunk({{"scr_a", "text a"}, {nullptr, nullptr}, {"scr_c", "text c"}, {"scr_a", "twin"}}, false);
+    image = Chunk({{"scr_a", "a = 1;"}, {nullptr, nullptr}, {"scr_c", "return 3;"}, {"scr_a", "b = 2;"}}, false);
     ASSERT_TRUE(Script_Load(image.data(), static_cast<int>(image.size()), image.data()));
     EXPECT_EQ(Script_Number(), 4);
     EXPECT_TRUE(Script_Exists(0));
@@ -92,7 +92,7 @@ TEST_F(Scripts, TableFromAChunkWithAnEmptySlotAndTwins)
     EXPECT_EQ(Script_Find("scr_a"), 0) << "the lower of two equal names";
     EXPECT_EQ(Script_Find("nope"), -1);
     EXPECT_EQ(Script_Data(1), nullptr);
-    EXPECT_STREQ(Script_Data(3)->GetText(), "twin");
+    EXPECT_STREQ(Script_Data(3)->GetText(), "b = 2;");
 
     RValue exists = CallBuiltIn(F_ScriptExists, self, {RValue(1)});
     EXPECT_EQ(exists.real, 0);
@@ -102,14 +102,32 @@ TEST_F(Scripts, TableFromAChunkWithAnEmptySlotAndTwins)
     EXPECT_STREQ(name.GetString(), "<undefined>");
     name.Free();
     RValue text = CallBuiltIn(F_ScriptGetText, self, {RValue(2)});
-    EXPECT_STREQ(text.GetString(), "text c");
+    EXPECT_STREQ(text.GetString(), "return 3;");
     text.Free();
     RValue none = CallBuiltIn(F_ScriptGetText, self, {RValue(1)});
     EXPECT_TRUE(none.IsString());
     EXPECT_EQ(none.GetString(), nullptr);
     // Preparing compiles every text; empty slots are passed over.
     EXPECT_TRUE(Script_Prepare());
-    EXPECT_NE(Script_Data(0)->GetCode(), nullptr);
+    ASSERT_NE(Script_Data(2)->GetCode(), nullptr);
+    EXPECT_STREQ(Script_Data(2)->GetCode()->m_pName, "Script.scr_c");
+    RValue three;
+    EXPECT_TRUE(Script_Perform(2, self, other, 0, &three, nullptr));
+    EXPECT_EQ(three.real, 3);
+}
+
+TEST_F(Scripts, AScriptThatDoesNotCompileStopsThePreparation)
+{
+    image = Chunk({{"scr_good", "x = 1;"}, {"scr_bad", "x = ;"}, {"scr_later", "y = 1;"}}, false);
+    ASSERT_TRUE(Script_Load(image.data(), static_cast<int>(image.size()), image.data()));
+    CaptureConsole capture;
+    EXPECT_FALSE(Script_Prepare());
+    EXPECT_TRUE(aborterror) << "a fatal error";
+    ASSERT_NE(Display_Error_Message, nullptr);
+    EXPECT_EQ(std::string(Display_Error_Message).rfind("COMPILATION ERROR in Script: scr_bad\n", 0), 0u)
+        << Display_Error_Message;
+    EXPECT_EQ(Script_Data(2)->GetCode(), nullptr) << "nothing after the failure is prepared";
+    aborterror = false;
 }
 
 TEST_F(Scripts, BytecodeGameScriptsHoldAnIndexAndNoText)
