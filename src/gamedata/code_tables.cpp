@@ -137,12 +137,6 @@ bool LoadReferenceChunk(GameFileView& file, uint32_t body, uint32_t size, const 
     return true;
 }
 
-// What a string operand holds once patched: the interpreter's id of the text.
-uint32_t StringOperand(uint32_t index)
-{
-    return static_cast<uint32_t>(VM_AddConstantString(s_strings[index], static_cast<int>(s_stringLengths[index])));
-}
-
 }  // namespace
 
 void Code_ResetTables()

@@ -5,7 +5,11 @@
 
 #include "foundation/memory_manager.h"
 
-RValue Argument[ARGUMENT_SLOTS];
+namespace {
+RValue g_baseSlots[ARGUMENT_SLOTS];
+}
+
+ArgumentSlots Argument{g_baseSlots};
 int g_ArgumentCount = 0;
 bool Argument_Relative = false;
 

@@ -6,7 +6,15 @@
 
 constexpr int ARGUMENT_SLOTS = 16;
 
-extern RValue Argument[ARGUMENT_SLOTS];
+// The slots of the running script: a window that each script call moves to
+// the callee's own 16 slots and back (outside any script, the base slots).
+struct ArgumentSlots {
+    RValue* slots;
+    RValue& operator[](int slot) const { return slots[slot]; }
+    RValue* begin() const { return slots; }
+    RValue* end() const { return slots + ARGUMENT_SLOTS; }
+};
+extern ArgumentSlots Argument;
 extern int g_ArgumentCount;       // arguments of the running script
 extern bool Argument_Relative;
 

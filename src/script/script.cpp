@@ -187,20 +187,16 @@ bool Script_Perform(int index, CInstance* self, CInstance* other, int count, RVa
 {
     CScript* script = Script_Data(index);
     if (!script) return false;
-    // The caller's slots move aside; the script's arguments are copies.
-    RValue saved[ARGUMENT_SLOTS];
-    for (int i = 0; i < ARGUMENT_SLOTS; ++i) {
-        saved[i] = Argument[i];
-        Argument[i] = RValue();
-    }
+    // The script gets slots of its own holding copies of the arguments; the
+    // caller's come back afterwards whatever happened in the run.
+    RValue slots[ARGUMENT_SLOTS];
     if (count > ARGUMENT_SLOTS) count = ARGUMENT_SLOTS;
-    for (int i = 0; i < count && arguments && i < arguments->length; ++i)
-        GetVariable(&Argument[i], &arguments->items[i]);
+    for (int i = 0; i < count && arguments && i < arguments->length; ++i) GetVariable(&slots[i], &arguments->items[i]);
+    RValue* callerSlots = Argument.slots;
+    Argument.slots = slots;
     Code_Execute_Special(self, other, script->GetCode(), result);
-    for (int i = 0; i < ARGUMENT_SLOTS; ++i) {
-        Argument[i].Free();
-        Argument[i] = saved[i];
-    }
+    Argument.slots = callerSlots;
+    for (RValue& slot : slots) slot.Free();
     return true;
 }
 

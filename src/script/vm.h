@@ -11,18 +11,23 @@ class IBuffer;
 struct RValue;
 struct RefString;
 
+struct VMFastCode;
+
 // A code or debug-table buffer: a size in bytes and the 32-bit words. This base
 // class only views its words; the generator's write buffer owns its own.
 class VMBuffer {
 public:
     VMBuffer() = default;
     VMBuffer(int size, uint32_t* words) : m_size(size), m_pBuffer(words) {}
-    virtual ~VMBuffer() = default;
+    virtual ~VMBuffer();
     VMBuffer(const VMBuffer&) = delete;
     VMBuffer& operator=(const VMBuffer&) = delete;
 
     int m_size = 0;                  // bytes
     uint32_t* m_pBuffer = nullptr;   // the words
+    // The interpreter's decoded form of the words, made when the block first
+    // runs (owned; the words must not change once it exists).
+    VMFastCode* m_pFast = nullptr;
 };
 
 // One (bytecode offset, source offset) pair of a debug table.

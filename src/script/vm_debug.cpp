@@ -10,6 +10,7 @@
 #include "script/opcodes.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
+#include "script/vm_fast.h"
 
 VM::Breakpoint VM::m_breakpoints[VM::kMaxBreakpoints];
 
@@ -17,6 +18,7 @@ bool g_DoSingleStep = false;
 bool g_DoLineSingleStep = false;
 const char* g_SingleStepCurrentScript = nullptr;
 int g_SingleStepCurrentLine = -1;
+bool g_VMBreakpointsInCode = false;
 
 namespace {
 
@@ -60,14 +62,18 @@ void VM::ClearBreakpoint(uint32_t* address)
 
 void VM::WriteBreakpointsToMemory()
 {
-    for (const Breakpoint& b : m_breakpoints)
-        if (b.address) *b.address = VM_BREAKPOINT_WORD;
+    for (const Breakpoint& b : m_breakpoints) {
+        if (!b.address) continue;
+        *b.address = VM_BREAKPOINT_WORD;
+        g_VMBreakpointsInCode = true;
+    }
 }
 
 void VM::ClearBreakpointsFromMemory()
 {
     for (int i = kMaxBreakpoints - 1; i >= 0; --i)
         if (m_breakpoints[i].address) *m_breakpoints[i].address = m_breakpoints[i].savedWord;
+    g_VMBreakpointsInCode = false;
 }
 
 void VM::ForgetBreakpoints(const uint32_t* begin, const uint32_t* end)

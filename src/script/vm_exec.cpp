@@ -19,6 +19,7 @@
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
+#include "script/vm_fast.h"
 #include "script/vm_internal.h"
 #include "script/vm_stack.h"
 
@@ -38,6 +39,7 @@ using namespace vm;
 // kept for reuse so that running a block allocates nothing once warm.
 struct VMFrameStorage {
     uint8_t* block = nullptr;
+    RValue* slots = nullptr;  // the argument slots of each call depth, 16 a call
     std::vector<VMCallRecord> calls;
     std::vector<VMWithRecord> withs;
 };
@@ -69,6 +71,7 @@ VMFrameStorage* AcquireStorage()
     if (g_frameStorageInUse == static_cast<int>(pool.size())) {
         VMFrameStorage* s = new VMFrameStorage;
         s->block = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockBytes, __FILE__, __LINE__, true));
+        s->slots = new RValue[kArgumentSlots * kMaxCallsPerFrame];
         pool.push_back(s);
     }
     VMFrameStorage* s = pool[g_frameStorageInUse++];
@@ -153,6 +156,10 @@ inline bool DeclaredGlobal(int id)
     return id >= USER_VARIABLE_BASE && Variable_Global_Declared(id);
 }
 
+}  // namespace
+
+namespace vm {
+
 bool ReadVariable(VMExec* e, int selector, int id, int index, RValue* out)
 {
     switch (selector) {
@@ -209,22 +216,13 @@ uint8_t* PopAddress(uint32_t word, uint32_t operand, uint8_t* sp, int* selector,
 // false for a float or a type that is no value.
 bool PopValue(int type, uint8_t** sp, RValue* out)
 {
-    uint8_t* p = *sp;
-    *out = RValue();
-    switch (type) {
-        case eVM_Double: out->real = LoadD(p); *sp = p + 8; return true;
-        case eVM_Int: out->real = LoadI(p); *sp = p + 4; return true;
-        case eVM_Bool: out->real = (LoadU(p) & 1) ? 1.0 : 0.0; *sp = p + 4; return true;
-        case eVM_Long: out->real = static_cast<double>(LoadL(p)); *sp = p + 8; return true;
-        case eVM_Variable: *out = LoadV(p); *sp = p + 16; return true;
-        case eVM_String:
-            out->kind = VALUE_STRING;
-            out->str = StringHandle_Take(LoadU(p));
-            *sp = p + 4;
-            return true;
-        case eVM_Float: *sp = p + 4; return false;
-        default: return false;
+    const int taken = TakeValueAt(type, *sp, out);
+    if (taken >= 0) {
+        *sp += taken;
+        return true;
     }
+    *sp += -1 - taken;  // a float is dropped
+    return false;
 }
 
 // Turns the value of the type at the top into a variable in place.
@@ -237,6 +235,78 @@ uint8_t* MakeVariable(int type, uint8_t* sp)
     Store(sp, v);
     return sp;
 }
+
+void ReportReadError(VMExec* e, int selector, int id, int index)
+{
+    const char* name = Code_Variable_Find_Name(id);
+    if (g_fIndexOutOfRange) {
+        VMError(e, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
+                g_nIndexOutOfRange1, g_nIndexOutOfRange2, g_nMaxIndexRange1, g_nMaxIndexRange2, selector, name, id,
+                index);
+    } else {
+        VMError(e, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", selector, name, id, index);
+    }
+}
+
+void ReportWriteError(VMExec* e, int id)
+{
+    if (g_fIndexOutOfRange)
+        VMError(e, "Pop :: Execution Error - Variable index out of range %s", Code_Variable_Find_Name(id));
+    else
+        VMError(e, "Pop :: Execution Error - Variable set problem %s", Code_Variable_Find_Name(id));
+}
+
+uint8_t* PushVariable(VMExec* e, uint8_t* sp, int selector, int id, int index)
+{
+    RValue value;
+    g_fIndexOutOfRange = false;
+    bool ok = ReadVariable(e, selector, id, index, &value);
+    sp -= 16;
+    Store(sp, value);
+    if (!ok) ReportReadError(e, selector, id, index);
+    return sp;
+}
+
+void StoreVariable(VMExec* e, int selector, int id, int index, RValue* value)
+{
+    g_fIndexOutOfRange = false;
+    bool ok = WriteVariable(e, selector, id, index, value);
+    value->Free();
+    if (!ok || g_fIndexOutOfRange) ReportWriteError(e, id);
+}
+
+uint8_t* CallBuiltIn(VMExec* e, uint8_t* sp, int index, int n)
+{
+    RValue result;
+    bool called = true;
+    // The binding reads the arguments in place when they are aligned as
+    // values are; otherwise from an aligned copy.
+    std::vector<RValue> copy;
+    RValue* args = reinterpret_cast<RValue*>(sp);
+    if (n > 0 && reinterpret_cast<uintptr_t>(sp) % alignof(RValue) != 0) {
+        copy.resize(n);
+        std::memcpy(static_cast<void*>(copy.data()), sp, 16 * size_t(n));
+        args = copy.data();
+    }
+    if (index >= CALLABLE_EXTENSION_BASE) {
+        Extension_Call_DLL_Function(index - CALLABLE_EXTENSION_BASE, n, args, &result);
+    } else if (index >= 0 && index < the_numb && the_functions[index].f_routine) {
+        if (g_fVMTrace) dbg_csol->Output("func call = %s\n", the_functions[index].f_name);
+        the_functions[index].f_routine(result, e->self, e->other, n, args);
+    } else {
+        called = false;
+    }
+    for (int i = 0; i < n; ++i) args[i].Free();
+    sp += 16 * n;
+    sp -= 16;
+    Store(sp, result);
+    if (!called) VMError(e, "call to non-existent function %d", index);
+    return sp;
+}
+
+}  // namespace vm
+
+namespace {
 
 // ---- Instructions -----------------------------------------------------------
 
@@ -261,21 +331,7 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
             uint32_t op = LoadU(operand);
             int id = VM_VarId(op), selector, index;
             sp = PopAddress(word, op, sp, &selector, &index);
-            RValue value;
-            g_fIndexOutOfRange = false;
-            bool ok = ReadVariable(e, selector, id, index, &value);
-            sp -= 16;
-            Store(sp, value);
-            if (!ok) {
-                const char* name = Code_Variable_Find_Name(id);
-                if (g_fIndexOutOfRange) {
-                    VMError(e, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
-                            g_nIndexOutOfRange1, g_nIndexOutOfRange2, g_nMaxIndexRange1, g_nMaxIndexRange2,
-                            selector, name, id, index);
-                } else {
-                    VMError(e, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", selector, name, id, index);
-                }
-            }
+            sp = PushVariable(e, sp, selector, id, index);
             break;
         }
         default: break;
@@ -328,15 +384,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
         VMError(e, "Pop :: Execution Engine");
         return sp;
     }
-    g_fIndexOutOfRange = false;
-    bool ok = WriteVariable(e, selector, id, index, &value);
-    value.Free();
-    if (!ok || g_fIndexOutOfRange) {
-        if (g_fIndexOutOfRange)
-            VMError(e, "Pop :: Execution Error - Variable index out of range %s", Code_Variable_Find_Name(id));
-        else
-            VMError(e, "Pop :: Execution Error - Variable set problem %s", Code_Variable_Find_Name(id));
-    }
+    StoreVariable(e, selector, id, index, &value);
     return sp;
 }
 
@@ -399,14 +447,16 @@ inline int64_t BranchTarget(const VMExec* e, uint32_t word)
 }
 
 // Ends the innermost script call; the result slot takes the call record's place.
-uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
+}  // namespace
+
+uint8_t* vm::ReturnFromScript(VMExec* e, const RValue& result)
 {
     VMFrameStorage* st = e->storage;
     VMCallRecord rec = st->calls.back();
     st->calls.pop_back();
     uint8_t* record = At(e, e->frameBase);
-    for (int i = 0; i < kArgumentSlots; ++i) Argument[i].Free();
-    std::memcpy(static_cast<void*>(Argument), record + kCallRecordHead, sizeof(RValue) * kArgumentSlots);
+    for (RValue& slot : Argument) slot.Free();
+    Argument.slots = rec.arguments;
     --g_localVarsSP;
     TrimWiths(e, rec.withCount);
     e->pc = rec.pc;
@@ -426,6 +476,8 @@ uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
     Store(sp, result);
     return sp;
 }
+
+namespace {
 
 uint8_t* DoRet(uint32_t word, uint8_t* sp, VMExec* e)
 {
@@ -449,7 +501,9 @@ uint8_t* DoExit(uint8_t* sp, VMExec* e)
     return sp;
 }
 
-uint8_t* DoCallScript(int scriptIndex, int n, uint8_t* sp, VMExec* e)
+}  // namespace
+
+uint8_t* vm::CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
 {
     CScript* script = Script_Data(scriptIndex);
     if (!script) {
@@ -465,22 +519,25 @@ uint8_t* DoCallScript(int scriptIndex, int n, uint8_t* sp, VMExec* e)
         return sp;
     }
     if (g_fVMTrace) dbg_csol->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
-    // The callee's arguments, the first on top; those past the 16 slots are dropped.
-    alignas(16) uint8_t incoming[sizeof(RValue) * kArgumentSlots];
-    const int kept = n < kArgumentSlots ? n : kArgumentSlots;
-    std::memcpy(incoming, sp, 16 * kept);
-    for (int i = kept; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
-    // The call record replaces the arguments: its head, then the caller's slots.
-    uint8_t* record = sp + 16 * n - kCallRecordSize;
-    std::memset(record, 0, kCallRecordHead);
-    std::memcpy(record + kCallRecordHead, static_cast<const void*>(Argument), sizeof(RValue) * kArgumentSlots);
-    std::memcpy(static_cast<void*>(Argument), incoming, 16 * kept);
-    for (int i = kept; i < kArgumentSlots; ++i) Argument[i] = RValue();
-
     VMFrameStorage* st = e->storage;
+    if (e->depth + 1 >= kMaxCallsPerFrame) {
+        VMError(e, "Stack overflow...");
+        return sp;
+    }
+    // The callee's arguments, the first on top, move into its own slots; those
+    // past the 16 slots are dropped. The call record takes their place.
+    RValue* slots = st->slots + kArgumentSlots * e->depth;
+    const int kept = n < kArgumentSlots ? n : kArgumentSlots;
+    for (int i = 0; i < kept; ++i) slots[i] = LoadV(sp + 16 * i);
+    for (int i = kept; i < kArgumentSlots; ++i) slots[i] = RValue();
+    for (int i = kept; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
+    uint8_t* record = sp + 16 * n - kCallRecordSize;
+    RValue* callerSlots = Argument.slots;
+    Argument.slots = slots;
+
     st->calls.push_back(VMCallRecord{e->pc, e->self, e->other, e->codeBuffer, e->debugTable, e->debugText, e->name,
                                      g_ArgumentCount, e->frameBase, e->locals,
-                                     static_cast<int>(st->withs.size())});
+                                     static_cast<int>(st->withs.size()), callerSlots});
     e->codeBuffer = code->m_pVM;
     e->code = code->m_pVM->m_pBuffer;
     e->codeSize = code->m_pVM->m_size;
@@ -495,6 +552,8 @@ uint8_t* DoCallScript(int scriptIndex, int n, uint8_t* sp, VMExec* e)
     return record;
 }
 
+namespace {
+
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
 {
     if (VM_Type1(word) != eVM_Int) {
@@ -508,33 +567,9 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
         return sp;
     }
     if (index >= CALLABLE_SCRIPT_BASE && index < CALLABLE_EXTENSION_BASE)
-        return DoCallScript(index - CALLABLE_SCRIPT_BASE, n, sp, e);
+        return CallScript(e, sp, index - CALLABLE_SCRIPT_BASE, n);
 
-    RValue result;
-    bool called = true;
-    // The binding reads the arguments in place when they are aligned as
-    // values are; otherwise from an aligned copy.
-    std::vector<RValue> copy;
-    RValue* args = reinterpret_cast<RValue*>(sp);
-    if (n > 0 && reinterpret_cast<uintptr_t>(sp) % alignof(RValue) != 0) {
-        copy.resize(n);
-        std::memcpy(static_cast<void*>(copy.data()), sp, 16 * size_t(n));
-        args = copy.data();
-    }
-    if (index >= CALLABLE_EXTENSION_BASE) {
-        Extension_Call_DLL_Function(index - CALLABLE_EXTENSION_BASE, n, args, &result);
-    } else if (index >= 0 && index < the_numb && the_functions[index].f_routine) {
-        if (g_fVMTrace) dbg_csol->Output("func call = %s\n", the_functions[index].f_name);
-        the_functions[index].f_routine(result, e->self, e->other, n, args);
-    } else {
-        called = false;
-    }
-    for (int i = 0; i < n; ++i) args[i].Free();
-    sp += 16 * n;
-    sp -= 16;
-    Store(sp, result);
-    if (!called) VMError(e, "call to non-existent function %d", index);
-    return sp;
+    return CallBuiltIn(e, sp, index, n);
 }
 
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, VMExec* e)
@@ -663,9 +698,8 @@ void UnwindCalls(VMExec* e)
     std::vector<VMCallRecord>& calls = e->storage->calls;
     while (!calls.empty()) {
         const VMCallRecord& rec = calls.back();
-        uint8_t* record = At(e, e->frameBase);
-        for (int i = 0; i < kArgumentSlots; ++i) Argument[i].Free();
-        std::memcpy(static_cast<void*>(Argument), record + kCallRecordHead, sizeof(RValue) * kArgumentSlots);
+        for (RValue& slot : Argument) slot.Free();
+        Argument.slots = rec.arguments;
         --g_localVarsSP;
         e->frameBase = rec.frameBase;
         e->locals = rec.locals;
@@ -788,7 +822,13 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
 
     uint8_t* sp = EmptyStack(&frame);
     uint8_t* const empty = sp;
-    for (;;) {
+    // Decoded code runs the frame unless something watches it instruction by
+    // instruction (traces, stepping, breakpoints); the plain loop takes over
+    // wherever the decoded code cannot follow.
+    const bool fast = !g_VMPlainLoopOnly && !g_fVMTrace && !g_DoSingleStep && !g_DoLineSingleStep &&
+                      !g_VMBreakpointsInCode;
+    const bool done = fast && VM_RunFast(&frame, &sp);
+    while (!done) {
         if (frame.pc >= frame.codeSize) {
             if (frame.depth == 0 || frame.aborted) break;
             sp = PerformReturn(sp, &frame);  // a script ran off its end

@@ -9,8 +9,10 @@
 struct RValue;
 
 // The part of a script call record that holds pointers. The value stack keeps
-// the record's 296 bytes (the caller's 16 argument slots and a 40-byte head),
-// so stack depth counts as it always has.
+// the record's 296 bytes (a 40-byte head and room for 16 argument slots), so
+// stack depth counts as it always has; the callee's slots themselves live in
+// the frame's aligned slot array, and the caller's are found again through
+// `arguments`.
 struct VMCallRecord {
     int pc;
     CInstance* self;
@@ -22,7 +24,8 @@ struct VMCallRecord {
     int argumentCount;
     int frameBase;
     CVariableList* locals;
-    int withCount;  // with loops of the caller
+    int withCount;      // with loops of the caller
+    RValue* arguments;  // the caller's argument slots
 };
 
 // One with loop in progress. Its words on the value stack mirror the sizes of
@@ -47,6 +50,8 @@ constexpr int kStackTopPad = 16;        // the first value sits this far below t
 constexpr int kCallRecordHead = 40;     // pc, self, other, code, debug table, text, name, count, base, locals
 constexpr int kArgumentSlots = 16;
 constexpr int kCallRecordSize = kCallRecordHead + kArgumentSlots * 16;
+// Script calls one frame can hold before its stack overflows.
+constexpr int kMaxCallsPerFrame = kStackMax / kCallRecordSize + 1;
 
 // Handlers of the arithmetic, bit, comparison and conversion instructions:
 // each takes the type byte, replaces its operands by its result and returns
@@ -66,6 +71,30 @@ uint8_t* DoNot(uint8_t types, uint8_t* sp, VMExec* exec);
 uint8_t* DoShl(uint8_t types, uint8_t* sp, VMExec* exec);
 uint8_t* DoShr(uint8_t types, uint8_t* sp, VMExec* exec);
 uint8_t* DoSet(uint8_t types, uint8_t* sp, VMExec* exec, int opcode);
+
+// Variable access by selector, as push and pop do it.
+bool ReadVariable(VMExec* e, int selector, int id, int index, RValue* out);
+bool WriteVariable(VMExec* e, int selector, int id, int index, RValue* value);
+// The errors of a failed read (after g_fIndexOutOfRange was set or not) and write.
+void ReportReadError(VMExec* e, int selector, int id, int index);
+void ReportWriteError(VMExec* e, int id);
+// Reads and pushes a variable, raising the read error when it fails.
+uint8_t* PushVariable(VMExec* e, uint8_t* sp, int selector, int id, int index);
+// Stores a value (consumed) into a variable, raising the write error when it fails.
+void StoreVariable(VMExec* e, int selector, int id, int index, RValue* value);
+// Pops a value of the type as an RValue; false for a float or a type that is no value.
+bool PopValue(int type, uint8_t** sp, RValue* out);
+// Turns the value of the type at the top into a variable in place.
+uint8_t* MakeVariable(int type, uint8_t* sp);
+// Calls built-in or extension function index with the n variables on top as
+// its arguments, the first on top; the result replaces them.
+uint8_t* CallBuiltIn(VMExec* e, uint8_t* sp, int index, int n);
+// Calls script number scriptIndex with the n variables on top as its
+// arguments: the running code becomes the script's, from its start (a script
+// without bytecode leaves the real 0 instead).
+uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n);
+// Ends the innermost script call with the result; the caller's code runs on.
+uint8_t* ReturnFromScript(VMExec* e, const RValue& result);
 
 }  // namespace vm
 

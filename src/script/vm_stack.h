@@ -39,7 +39,27 @@ inline float LoadF(const uint8_t* p) { return Load<float>(p); }
 inline int32_t LoadI(const uint8_t* p) { return Load<int32_t>(p); }
 inline int64_t LoadL(const uint8_t* p) { return Load<int64_t>(p); }
 inline uint32_t LoadU(const uint8_t* p) { return Load<uint32_t>(p); }
-inline RValue LoadV(const uint8_t* p) { return Load<RValue>(p); }
+// A variable moves as two 8-byte halves (kind and flags, then the payload),
+// the widths its neighbours were stored with, so the processor can forward
+// stores to loads instead of stalling on a 16-byte access.
+inline RValue LoadV(const uint8_t* p)
+{
+    RValue v;
+    v.kind = Load<int32_t>(p);
+    v.flags = Load<int32_t>(p + 4);
+    const uint64_t payload = Load<uint64_t>(p + 8);
+    std::memcpy(&v.real, &payload, 8);
+    return v;
+}
+inline void StoreV(uint8_t* p, const RValue& v)
+{
+    const uint64_t head = static_cast<uint32_t>(v.kind) | (static_cast<uint64_t>(static_cast<uint32_t>(v.flags)) << 32);
+    uint64_t payload;
+    std::memcpy(&payload, &v.real, 8);
+    Store<uint64_t>(p, head);
+    Store<uint64_t>(p + 8, payload);
+}
+inline void Store(uint8_t* p, const RValue& v) { StoreV(p, v); }
 
 // Truncation of a double toward zero as the processor does it: a value
 // outside the range (or NaN) gives the lowest integer of the width.
@@ -52,6 +72,27 @@ inline int64_t TruncToInt64(double x)
 {
     if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0)) return INT64_MIN;
     return static_cast<int64_t>(x);
+}
+
+// The value of the type at p as a variable (a string's text moves into it);
+// returns the bytes it took, or -1 for a float or a type that is no value
+// (a float still takes its 4 bytes: -1 - 4).
+inline int TakeValueAt(int type, uint8_t* p, RValue* out)
+{
+    *out = RValue();
+    switch (type) {
+        case eVM_Variable: *out = LoadV(p); return 16;
+        case eVM_Double: out->real = LoadD(p); return 8;
+        case eVM_Int: out->real = LoadI(p); return 4;
+        case eVM_Bool: out->real = (LoadU(p) & 1) ? 1.0 : 0.0; return 4;
+        case eVM_Long: out->real = static_cast<double>(LoadL(p)); return 8;
+        case eVM_String:
+            out->kind = VALUE_STRING;
+            out->str = StringHandle_Take(LoadU(p));
+            return 4;
+        case eVM_Float: return -1 - 4;
+        default: return -1;
+    }
 }
 
 // Drops one value of the type at p, releasing a string it owns.

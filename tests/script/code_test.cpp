@@ -79,7 +79,7 @@ protected:
     }
 };
 
-TEST_F(CodeBlock, GameFileBlockViewsTheFileAndRunsThroughTheEntry)
+TEST_P(CodeBlock, GameFileBlockViewsTheFileAndRunsThroughTheEntry)
 {
     LoadGame({{"scr_greet", Block(Asm().PushS("hello").PushS(" world").Op(eVM_Add, eVM_String, eVM_String)
                                       .Conv(eVM_String, eVM_Variable).Ret(),
@@ -105,9 +105,9 @@ TEST_F(CodeBlock, GameFileBlockViewsTheFileAndRunsThroughTheEntry)
     viaScript.Free();
 }
 
-TEST_F(CodeBlock, TextBlockRunsThroughTheSameEntry)
+TEST_P(CodeBlock, TextBlockRunsThroughTheSameEntry)
 {
-    const char* text = "var n; n = 0; repeat (4) n += 2; return string(n) + \"!\";";
+    const char* text = "var n; n = 0; repeat (4) n += 2; if (n == 8) return \"eight\" + \"!\"; return \"no\";";
     CCode code(text, false);
     ASSERT_TRUE(code.Compile("Text block")) << (Code_Error_String ? Code_Error_String : "");
     EXPECT_STREQ(code.m_pName, "Text_block");
@@ -119,12 +119,12 @@ TEST_F(CodeBlock, TextBlockRunsThroughTheSameEntry)
     Code_Execute(self, other, &code, &result);
     g_fVMTrace = false;
     EXPECT_FALSE(Code_Error_Occured) << Code_Error_String;
-    EXPECT_STREQ(result.GetString(), "8!");
+    EXPECT_STREQ(result.GetString(), "eight!");
     EXPECT_EQ(capture.text.rfind("script = Text_block\n", 0), 0u) << capture.text;
     result.Free();
 }
 
-TEST_F(CodeBlock, OldExecLeavesTextBlocksWithoutCodeButGameFileBlocksRun)
+TEST_P(CodeBlock, OldExecLeavesTextBlocksWithoutCodeButGameFileBlocksRun)
 {
     LoadGame({{"scr_a", Block(Asm().PushVR(7).Ret(), {})}});
     g_fVMUse = false;
@@ -140,7 +140,7 @@ TEST_F(CodeBlock, OldExecLeavesTextBlocksWithoutCodeButGameFileBlocksRun)
     EXPECT_EQ(result.real, 7);
 }
 
-TEST_F(CodeBlock, IndexOutsideTheTableGivesABlockWithoutCode)
+TEST_P(CodeBlock, IndexOutsideTheTableGivesABlockWithoutCode)
 {
     LoadGame({{"scr_a", Block(Asm().PushVR(1).Ret(), {})}});
     for (int index : {-1, 1, 1000}) {
@@ -154,7 +154,7 @@ TEST_F(CodeBlock, IndexOutsideTheTableGivesABlockWithoutCode)
     }
 }
 
-TEST_F(CodeBlock, ConstantBlocksCopyTheirValue)
+TEST_P(CodeBlock, ConstantBlocksCopyTheirValue)
 {
     CCode number("", true);
     number.m_kind = CODE_CONSTANT;
@@ -177,7 +177,7 @@ TEST_F(CodeBlock, ConstantBlocksCopyTheirValue)
     result.Free();
 }
 
-TEST_F(CodeBlock, EveryRunClearsTheErrorFlag)
+TEST_P(CodeBlock, EveryRunClearsTheErrorFlag)
 {
     Code_Error_Occured = true;
     CCode nothing("", false);
@@ -185,7 +185,7 @@ TEST_F(CodeBlock, EveryRunClearsTheErrorFlag)
     EXPECT_FALSE(Code_Error_Occured);
 }
 
-TEST_F(CodeBlock, LiveBlocksKnowTheirInstructionWords)
+TEST_P(CodeBlock, LiveBlocksKnowTheirInstructionWords)
 {
     std::vector<uint32_t> words = Asm().PushD(1).PushShort(2).PopZ(eVM_Int).PopZ(eVM_Double).Words();
     const int before = CCode::ms_TotalCodeBlocks;
@@ -203,5 +203,7 @@ TEST_F(CodeBlock, LiveBlocksKnowTheirInstructionWords)
     EXPECT_EQ(CCode::ms_TotalCodeBlocks, before);
     EXPECT_FALSE(CCode::IsInstructionAddress(&words[0]));
 }
+
+VM_ENGINES(CodeBlock);
 
 }  // namespace

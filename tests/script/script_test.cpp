@@ -76,7 +76,7 @@ protected:
     std::vector<uint8_t> image;
 };
 
-TEST_F(Scripts, TableFromAChunkWithAnEmptySlotAndTwins)
+TEST_P(Scripts, TableFromAChunkWithAnEmptySlotAndTwins)
 {
     image = Chunk({{"scr_a", "a = 1;"}, {nullptr, nullptr}, {"scr_c", "return 3;"}, {"scr_a", "b = 2;"}}, false);
     ASSERT_TRUE(Script_Load(image.data(), static_cast<int>(image.size()), image.data()));
@@ -116,7 +116,7 @@ TEST_F(Scripts, TableFromAChunkWithAnEmptySlotAndTwins)
     EXPECT_EQ(three.real, 3);
 }
 
-TEST_F(Scripts, AScriptThatDoesNotCompileStopsThePreparation)
+TEST_P(Scripts, AScriptThatDoesNotCompileStopsThePreparation)
 {
     image = Chunk({{"scr_good", "x = 1;"}, {"scr_bad", "x = ;"}, {"scr_later", "y = 1;"}}, false);
     ASSERT_TRUE(Script_Load(image.data(), static_cast<int>(image.size()), image.data()));
@@ -130,7 +130,7 @@ TEST_F(Scripts, AScriptThatDoesNotCompileStopsThePreparation)
     aborterror = false;
 }
 
-TEST_F(Scripts, BytecodeGameScriptsHoldAnIndexAndNoText)
+TEST_P(Scripts, BytecodeGameScriptsHoldAnIndexAndNoText)
 {
     g_fCompiledToVM = true;
     image = Chunk({{"scr_b", "7"}}, true);
@@ -144,7 +144,7 @@ TEST_F(Scripts, BytecodeGameScriptsHoldAnIndexAndNoText)
     EXPECT_EQ(Script_Data(0)->GetCode()->m_pVM, nullptr) << "no such block in the (empty) code table";
 }
 
-TEST_F(Scripts, RecordOutsideTheChunkIsRefused)
+TEST_P(Scripts, RecordOutsideTheChunkIsRefused)
 {
     image = Chunk({{"scr_a", "a"}}, false);
     uint32_t far = 1u << 20;
@@ -162,7 +162,7 @@ Asm ReportArguments()
     return a.Call(VMTest::JoinFunction(), 17).Ret();
 }
 
-TEST_F(Scripts, ScriptExecuteFillsAndRestoresTheSlots)
+TEST_P(Scripts, ScriptExecuteFillsAndRestoresTheSlots)
 {
     const int s = AddScript("report", ReportArguments()) - 100000;
     for (int i = 0; i < ARGUMENT_SLOTS; ++i) Argument[i].SetReal(100 + i);
@@ -183,7 +183,7 @@ TEST_F(Scripts, ScriptExecuteFillsAndRestoresTheSlots)
     r.Free();
 }
 
-TEST_F(Scripts, ScriptNumbersRoundHalvesToEven)
+TEST_P(Scripts, ScriptNumbersRoundHalvesToEven)
 {
     AddScript("zero", Asm().PushVS("0").Ret());
     AddScript("one", Asm().PushVS("1").Ret());
@@ -197,7 +197,7 @@ TEST_F(Scripts, ScriptNumbersRoundHalvesToEven)
     }
 }
 
-TEST_F(Scripts, MissingScriptAndFailingScriptAreReportedNotFatal)
+TEST_P(Scripts, MissingScriptAndFailingScriptAreReportedNotFatal)
 {
     RValue r = CallBuiltIn(F_ScriptExecute, self, {RValue(5)});
     EXPECT_TRUE(Display_Error_Occurred);
@@ -219,7 +219,7 @@ TEST_F(Scripts, MissingScriptAndFailingScriptAreReportedNotFatal)
     r.Free();
 }
 
-TEST_F(Scripts, PerformWithAnInvalidIndexTouchesNothing)
+TEST_P(Scripts, PerformWithAnInvalidIndexTouchesNothing)
 {
     Argument[0].SetReal(4);
     RValue result(8);
@@ -229,7 +229,7 @@ TEST_F(Scripts, PerformWithAnInvalidIndexTouchesNothing)
     EXPECT_EQ(Argument[0].real, 4);
 }
 
-TEST_F(Scripts, StringResultIsTheCallersOwnCopy)
+TEST_P(Scripts, StringResultIsTheCallersOwnCopy)
 {
     const int s = AddScript("text", Asm().PushVS("kept").Ret()) - 100000;
     RValue r = CallBuiltIn(F_ScriptExecute, self, {RValue(s)});
@@ -240,5 +240,7 @@ TEST_F(Scripts, StringResultIsTheCallersOwnCopy)
     EXPECT_STREQ(again.GetString(), "kept");
     again.Free();
 }
+
+VM_ENGINES(Scripts);
 
 }  // namespace

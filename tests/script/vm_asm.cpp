@@ -18,6 +18,7 @@
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
+#include "script/vm_fast.h"
 
 Asm& Asm::W(uint32_t word)
 {
@@ -169,8 +170,14 @@ void CaptureConsole::Output(const char* format, ...)
     text += piece;
 }
 
+std::string EngineName(const testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "PlainLoop" : "Decoded";
+}
+
 void VMTest::SetUp()
 {
+    g_VMPlainLoopOnly = GetParam();
     Variable_Global_Init();
     g_fSuppressErrors = true;
     option_variableerrors = false;
@@ -201,6 +208,7 @@ void VMTest::TearDown()
     for (RValue& slot : Argument) slot.Free();
     g_ArgumentCount = 0;
     g_fSuppressErrors = false;
+    g_VMPlainLoopOnly = false;
     Script_Free();
     m_scriptWords.clear();
     Visits().clear();

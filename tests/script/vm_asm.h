@@ -85,7 +85,8 @@ private:
     tagIConsole* m_rel;
 };
 
-class VMTest : public testing::Test {
+// Parameter: true runs every block in the plain loop, false on decoded code.
+class VMTest : public testing::TestWithParam<bool> {
 public:
     // Test built-ins: the argument slots, the argument count, a log of the
     // instances that ran a call of vm_test_visit(), and vm_test_join(...),
@@ -122,3 +123,8 @@ protected:
 private:
     std::deque<std::vector<uint32_t>> m_scriptWords;
 };
+
+// Names the two ways a fixture's tests run.
+std::string EngineName(const testing::TestParamInfo<bool>& info);
+#define VM_ENGINES(Fixture) \
+    INSTANTIATE_TEST_SUITE_P(Engines, Fixture, testing::Values(false, true), EngineName)

@@ -43,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(VMDebug, BreakpointsAreWrittenIntoAndLiftedOutOfTheCode)
+TEST_P(VMDebug, BreakpointsAreWrittenIntoAndLiftedOutOfTheCode)
 {
     std::vector<uint32_t> words = Asm().PushD(2).PushShort(3).Op(eVM_Add, eVM_Int, eVM_Double)
                                       .Conv(eVM_Double, eVM_Variable).Ret().Words();
@@ -71,7 +71,7 @@ TEST_F(VMDebug, BreakpointsAreWrittenIntoAndLiftedOutOfTheCode)
     EXPECT_EQ(Used(), 0);
 }
 
-TEST_F(VMDebug, TwoHundredFiftySixBreakpointsAtMost)
+TEST_P(VMDebug, TwoHundredFiftySixBreakpointsAtMost)
 {
     Asm a;
     for (int i = 0; i < 300; ++i) a.PushShort(i).PopZ(eVM_Int);
@@ -84,7 +84,7 @@ TEST_F(VMDebug, TwoHundredFiftySixBreakpointsAtMost)
     EXPECT_EQ(Used(), 0);
 }
 
-TEST_F(VMDebug, ABlockThatGoesAwayTakesItsBreakpoints)
+TEST_P(VMDebug, ABlockThatGoesAwayTakesItsBreakpoints)
 {
     std::vector<uint32_t> words = Asm().PushShort(1).PopZ(eVM_Int).Words();
     {
@@ -95,7 +95,7 @@ TEST_F(VMDebug, ABlockThatGoesAwayTakesItsBreakpoints)
     EXPECT_EQ(Used(), 0);
 }
 
-TEST_F(VMDebug, SingleStepRunsTheInstructionItStandsIn)
+TEST_P(VMDebug, SingleStepRunsTheInstructionItStandsIn)
 {
     g_DoSingleStep = true;
     VMRun run;
@@ -104,7 +104,7 @@ TEST_F(VMDebug, SingleStepRunsTheInstructionItStandsIn)
     EXPECT_EQ(run.Real(), 4);
 }
 
-TEST_F(VMDebug, LineSteppingStopsWhenTheLineChanges)
+TEST_P(VMDebug, LineSteppingStopsWhenTheLineChanges)
 {
     // Two lines of source; the debug table maps the second instruction to line 1.
     const char* text = "a = 1;\nb = 2;\n";
@@ -121,7 +121,7 @@ TEST_F(VMDebug, LineSteppingStopsWhenTheLineChanges)
     EXPECT_FALSE(g_DoSingleStep) << "the requested step was taken";
 }
 
-TEST_F(VMDebug, DebugTableToLines)
+TEST_P(VMDebug, DebugTableToLines)
 {
     std::vector<int32_t> pairs = {8, 0, 16, 12, 24, 3};
     VMBuffer table(static_cast<int>(pairs.size() * 4), reinterpret_cast<uint32_t*>(pairs.data()));
@@ -155,7 +155,7 @@ void F_State(RValue&, CInstance*, CInstance*, int, RValue*)
     VM::GetRuntimeState(g_stateBuffer);
 }
 
-TEST_F(VMDebug, RuntimeStateRecord)
+TEST_P(VMDebug, RuntimeStateRecord)
 {
     Buffer_Standard idle(64, eBuffer_Format_Grow, 1);
     VM::GetRuntimeState(&idle);
@@ -180,7 +180,7 @@ TEST_F(VMDebug, RuntimeStateRecord)
     g_stateBuffer = nullptr;
 }
 
-TEST_F(VMDebug, CodeHandlesAreFixedAndChecked)
+TEST_P(VMDebug, CodeHandlesAreFixedAndChecked)
 {
     std::vector<uint32_t> words = Asm().PushD(1).PopZ(eVM_Double).Words();
     auto code = Block(words);
@@ -194,5 +194,7 @@ TEST_F(VMDebug, CodeHandlesAreFixedAndChecked)
     EXPECT_EQ(VM::CodeAddress(0, 0), nullptr);
     EXPECT_EQ(VM::CodeAddress(h + 1000, 0), nullptr);
 }
+
+VM_ENGINES(VMDebug);
 
 }  // namespace

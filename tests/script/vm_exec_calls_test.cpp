@@ -23,7 +23,7 @@ protected:
     Asm& Arg(Asm& a, int n) { return a.PushShort(n).PushVar(eVM_Self, ArgumentVariable(), true); }
 };
 
-TEST_F(VMScript, ArgumentsArriveInTheSlotsAndTheCallersComeBack)
+TEST_P(VMScript, ArgumentsArriveInTheSlotsAndTheCallersComeBack)
 {
     // s(a, b, c) returns "argument_count:arg0,arg1,arg2,arg3".
     const int join = JoinFunction();
@@ -54,7 +54,7 @@ TEST_F(VMScript, ArgumentsArriveInTheSlotsAndTheCallersComeBack)
     EXPECT_EQ(g_ArgumentCount, 7);
 }
 
-TEST_F(VMScript, ReturnsExitsAndRunningOffTheEnd)
+TEST_P(VMScript, ReturnsExitsAndRunningOffTheEnd)
 {
     const int value = AddScript("value", Asm().PushVS("r").Ret());
     const int fall = AddScript("fall", Asm().PushShort(1).PopZ(eVM_Int));
@@ -79,7 +79,7 @@ TEST_F(VMScript, ReturnsExitsAndRunningOffTheEnd)
     EXPECT_EQ(Get(self, Var("sentinel")).real, 123);
 }
 
-TEST_F(VMScript, ReturnInsideAWithGivesBackSelfAndOther)
+TEST_P(VMScript, ReturnInsideAWithGivesBackSelfAndOther)
 {
     // s: with (other) return 1;  then the caller's self must be self again.
     Asm body;
@@ -94,7 +94,7 @@ TEST_F(VMScript, ReturnInsideAWithGivesBackSelfAndOther)
     EXPECT_EQ(Get(other, Var("mine")).real, 0);
 }
 
-TEST_F(VMScript, EachCallHasItsOwnLocals)
+TEST_P(VMScript, EachCallHasItsOwnLocals)
 {
     // s: local v = argument0; if argument0 > 0 s(argument0 - 1); return local v
     const int v = Var("lv");
@@ -124,7 +124,7 @@ Asm Recursion()
     return body;
 }
 
-TEST_F(VMScript, RecursionRunsUpTo128KBOfStack)
+TEST_P(VMScript, RecursionRunsUpTo128KBOfStack)
 {
     ASSERT_EQ(AddScript("rec", Recursion()), 100000);
     // 345 levels of 296 bytes: about 100 KB.
@@ -136,7 +136,7 @@ TEST_F(VMScript, RecursionRunsUpTo128KBOfStack)
     EXPECT_EQ(deep.message, "Stack overflow...");
 }
 
-TEST_F(VMScript, SuppressedErrorUnwindsCallsSlotsAndLocals)
+TEST_P(VMScript, SuppressedErrorUnwindsCallsSlotsAndLocals)
 {
     // inner fails while two calls deep and inside a with loop.
     const int inner = AddScript("inner", Asm().PushShort(eVM_All).With([](Asm& a) {
@@ -160,7 +160,7 @@ TEST_F(VMScript, SuppressedErrorUnwindsCallsSlotsAndLocals)
     EXPECT_EQ(next.Real(), 7);
 }
 
-TEST_F(VMScript, StackOverflowIsFatalWithExitStatus255)
+TEST_P(VMScript, StackOverflowIsFatalWithExitStatus255)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ASSERT_EQ(AddScript("rec", Recursion()), 100000);
@@ -174,7 +174,7 @@ TEST_F(VMScript, StackOverflowIsFatalWithExitStatus255)
         testing::ExitedWithCode(255), "FATAL ERROR in.*Stack overflow\\.\\.\\..*at rec");
 }
 
-TEST_F(VMScript, TraceLinesOfScriptCalls)
+TEST_P(VMScript, TraceLinesOfScriptCalls)
 {
     const int s = AddScript("scr_a", Asm().PushVR(1).Ret());
     g_fVMTrace = true;
@@ -222,7 +222,7 @@ protected:
     std::vector<CInstance*> made;
 };
 
-TEST_F(VMWith, VisitingOrders)
+TEST_P(VMWith, VisitingOrders)
 {
     // The room holds self (100001) and other (100002); with two candidates the
     // order is the list's, with three or more it is reversed.
@@ -240,7 +240,7 @@ TEST_F(VMWith, VisitingOrders)
     EXPECT_EQ(Visit(55), "100001 ");
 }
 
-TEST_F(VMWith, MarkedDeactivatedAndChangedInstances)
+TEST_P(VMWith, MarkedDeactivatedAndChangedInstances)
 {
     CInstance* c = Make(100003, 0);
     CInstance* d = Make(100004, 0);
@@ -255,7 +255,7 @@ TEST_F(VMWith, MarkedDeactivatedAndChangedInstances)
     EXPECT_EQ(Visit(0), "100001 100005 100001 ");
 }
 
-TEST_F(VMWith, OtherIsTheOldSelfAndBothComeBack)
+TEST_P(VMWith, OtherIsTheOldSelfAndBothComeBack)
 {
     // with (other) { x = 1; other.y = 2 }  then x = 3
     const int x = Var("wx"), y = Var("wy");
@@ -272,7 +272,7 @@ TEST_F(VMWith, OtherIsTheOldSelfAndBothComeBack)
     EXPECT_EQ(Get(self, x).real, 3);
 }
 
-TEST_F(VMWith, BreakOutOfALoopOverManyInstances)
+TEST_P(VMWith, BreakOutOfALoopOverManyInstances)
 {
     Make(100003, 0);
     Make(100004, 0);
@@ -292,7 +292,7 @@ TEST_F(VMWith, BreakOutOfALoopOverManyInstances)
     EXPECT_EQ(Visits(), "100004 100001 ");
 }
 
-TEST_F(VMWith, NestedLoops)
+TEST_P(VMWith, NestedLoops)
 {
     Make(100003, 1);
     // with (0) with (1) visit();
@@ -307,7 +307,7 @@ TEST_F(VMWith, NestedLoops)
     EXPECT_EQ(Visits(), "100002 100003 ");
 }
 
-TEST_F(VMWith, GlobalAndLocalAreRefused)
+TEST_P(VMWith, GlobalAndLocalAreRefused)
 {
     for (auto [selector, message] : {std::pair{eVM_Global, "Cannot use global in with statement"},
                                      std::pair{eVM_Local, "Cannot use local in with statement"}}) {
@@ -316,5 +316,8 @@ TEST_F(VMWith, GlobalAndLocalAreRefused)
         EXPECT_EQ(run.message, message);
     }
 }
+
+VM_ENGINES(VMScript);
+VM_ENGINES(VMWith);
 
 }  // namespace

@@ -34,7 +34,7 @@ struct PushCase {
 
 class VMPush : public VMTest {};
 
-TEST_F(VMPush, EveryConstantForm)
+TEST_P(VMPush, EveryConstantForm)
 {
     const PushCase cases[] = {
         {"short int", [](Asm& a) { a.W(0xC00F0005).Conv(eVM_Int, eVM_Variable); }, false, 5, ""},
@@ -64,7 +64,7 @@ TEST_F(VMPush, EveryConstantForm)
     }
 }
 
-TEST_F(VMPush, FloatPushLeavesTheNextWordAnInstruction)
+TEST_P(VMPush, FloatPushLeavesTheNextWordAnInstruction)
 {
     // With an 8-byte read the float would take the next word with it.
     Asm a;
@@ -78,7 +78,7 @@ TEST_F(VMPush, FloatPushLeavesTheNextWordAnInstruction)
 
 // ---- Variable reads by selector -----------------------------------------------
 
-TEST_F(VMPush, VariableReadsBySelector)
+TEST_P(VMPush, VariableReadsBySelector)
 {
     const int v = Var("v");
     Set(self, v, 1);
@@ -113,7 +113,7 @@ TEST_F(VMPush, VariableReadsBySelector)
     }
 }
 
-TEST_F(VMPush, OperandWithSelectorFromImmediateAndIndexFromStack)
+TEST_P(VMPush, OperandWithSelectorFromImmediateAndIndexFromStack)
 {
     // 0xA0000000 | id: the user variable of the immediate's selector, no index
     // (0xA00186A0 for the first user variable).
@@ -128,7 +128,7 @@ TEST_F(VMPush, OperandWithSelectorFromImmediateAndIndexFromStack)
     EXPECT_EQ(indexed.Real(), 43);
 }
 
-TEST_F(VMPush, UnqualifiedNameOfAGlobalvarReadsTheGlobal)
+TEST_P(VMPush, UnqualifiedNameOfAGlobalvarReadsTheGlobal)
 {
     const int v = Var("declared");
     Set(self, v, 1);
@@ -140,7 +140,7 @@ TEST_F(VMPush, UnqualifiedNameOfAGlobalvarReadsTheGlobal)
     EXPECT_EQ(run.Real(), 9);
 }
 
-TEST_F(VMPush, LocalsBelongToTheRun)
+TEST_P(VMPush, LocalsBelongToTheRun)
 {
     const int v = Var("loc");
     VMRun first;
@@ -153,7 +153,7 @@ TEST_F(VMPush, LocalsBelongToTheRun)
     EXPECT_EQ(second.Real(), 0);
 }
 
-TEST_F(VMPush, ReadErrors)
+TEST_P(VMPush, ReadErrors)
 {
     const int v = Var("arr");
     Set(self, v, 1, 3);  // row 0 of length 4
@@ -180,7 +180,7 @@ TEST_F(VMPush, ReadErrors)
     }
 }
 
-TEST_F(VMPush, NeverWrittenVariableIsZeroUnlessVariableErrorsAreOn)
+TEST_P(VMPush, NeverWrittenVariableIsZeroUnlessVariableErrorsAreOn)
 {
     const int v = Var("never");
     VMRun quiet;
@@ -198,7 +198,7 @@ TEST_F(VMPush, NeverWrittenVariableIsZeroUnlessVariableErrorsAreOn)
 
 class VMPop : public VMTest {};
 
-TEST_F(VMPop, StoresEveryValueType)
+TEST_P(VMPop, StoresEveryValueType)
 {
     const int v = Var("target");
     struct Case {
@@ -237,7 +237,7 @@ TEST_F(VMPop, StoresEveryValueType)
     EXPECT_EQ(Get(self, v, 0).real, 0);
 }
 
-TEST_F(VMPop, StoresBySelector)
+TEST_P(VMPop, StoresBySelector)
 {
     const int v = Var("where");
     VMRun run;
@@ -270,7 +270,7 @@ bool ReadOnlyGetter(CInstance*, int, RValue* out)
     return true;
 }
 
-TEST_F(VMPop, StoreErrors)
+TEST_P(VMPop, StoreErrors)
 {
     static int readOnly = -1;
     if (readOnly < 0) {
@@ -301,7 +301,7 @@ TEST_F(VMPop, StoreErrors)
     }
 }
 
-TEST_F(VMPop, RearrangingPopSwapsTheTopValues)
+TEST_P(VMPop, RearrangingPopSwapsTheTopValues)
 {
     // pop with first type none, second type int, k = 1 word: swaps two ints.
     Asm a;
@@ -318,7 +318,7 @@ TEST_F(VMPop, RearrangingPopSwapsTheTopValues)
     EXPECT_EQ(Get(self, Var("left")).real, 5);
 }
 
-TEST_F(VMPop, PopzAndDupOfEveryType)
+TEST_P(VMPop, PopzAndDupOfEveryType)
 {
     Asm a;
     a.PushI(1);  // sentinel
@@ -345,7 +345,7 @@ TEST_F(VMPop, PopzAndDupOfEveryType)
 
 // ---- Branches, repeat and switch shapes ------------------------------------
 
-TEST_F(VMPush, BranchesAndACountedLoop)
+TEST_P(VMPush, BranchesAndACountedLoop)
 {
     // n = 0; repeat (5) n += 2;   as the generator lays out repeat
     const int n = Var("n");
@@ -367,7 +367,7 @@ TEST_F(VMPush, BranchesAndACountedLoop)
     EXPECT_EQ(Get(self, n).real, 10);
 }
 
-TEST_F(VMPush, BranchOutsideTheCodeEndsIt)
+TEST_P(VMPush, BranchOutsideTheCodeEndsIt)
 {
     const int n = Var("n");
     VMRun run;
@@ -382,7 +382,7 @@ int JoinIndex() { return VMTest::JoinFunction(); }
 
 class VMCall : public VMTest {};
 
-TEST_F(VMCall, BuiltInGetsItsArgumentsFirstOnTop)
+TEST_P(VMCall, BuiltInGetsItsArgumentsFirstOnTop)
 {
     // f(1, "b", 3): arguments pushed last to first.
     Asm a;
@@ -393,7 +393,7 @@ TEST_F(VMCall, BuiltInGetsItsArgumentsFirstOnTop)
     EXPECT_EQ(run.Text(), "1,b,3");
 }
 
-TEST_F(VMCall, BuiltInArgumentsOverAFourByteValueAreReadAligned)
+TEST_P(VMCall, BuiltInArgumentsOverAFourByteValueAreReadAligned)
 {
     Asm a;
     a.PushShort(1);  // leaves the arguments off 8-byte alignment
@@ -405,7 +405,7 @@ TEST_F(VMCall, BuiltInArgumentsOverAFourByteValueAreReadAligned)
     EXPECT_EQ(Get(self, Var("joined")).text, "4,5");
 }
 
-TEST_F(VMCall, CallErrors)
+TEST_P(VMCall, CallErrors)
 {
     struct Case {
         const char* name;
@@ -422,7 +422,7 @@ TEST_F(VMCall, CallErrors)
     }
 }
 
-TEST_F(VMCall, TraceLines)
+TEST_P(VMCall, TraceLines)
 {
     g_fVMTrace = true;
     VMRun run;
@@ -432,7 +432,7 @@ TEST_F(VMCall, TraceLines)
 
 // ---- Return and exit at depth 0 ------------------------------------------------
 
-TEST_F(VMCall, ReturnAndExitAtTheTop)
+TEST_P(VMCall, ReturnAndExitAtTheTop)
 {
     VMRun ret;
     Run(Asm().PushVR(4).Ret().PushVR(5).Ret(), &ret);
@@ -451,7 +451,7 @@ TEST_F(VMCall, ReturnAndExitAtTheTop)
 
 // ---- Breaks ------------------------------------------------------------------
 
-TEST_F(VMPush, ArrayIndexCheck)
+TEST_P(VMPush, ArrayIndexCheck)
 {
     struct Case {
         int index;
@@ -467,7 +467,7 @@ TEST_F(VMPush, ArrayIndexCheck)
     }
 }
 
-TEST_F(VMPush, UnknownOpcodesSkipTheirOperand)
+TEST_P(VMPush, UnknownOpcodesSkipTheirOperand)
 {
     // 0x42 has bit 6 set: its 8-byte operand (first type double) is skipped.
     VMRun run;
@@ -475,5 +475,9 @@ TEST_F(VMPush, UnknownOpcodesSkipTheirOperand)
     EXPECT_FALSE(run.error);
     EXPECT_EQ(run.Real(), 3);
 }
+
+VM_ENGINES(VMCall);
+VM_ENGINES(VMPop);
+VM_ENGINES(VMPush);
 
 }  // namespace

@@ -136,7 +136,7 @@ protected:
     }
 };
 
-TEST_F(VMOperators, EveryPairOfEveryBinaryOperator)
+TEST_P(VMOperators, EveryPairOfEveryBinaryOperator)
 {
     for (const OperatorCase& op : Operators()) {
         for (int l = 0; l < kKinds; ++l) {
@@ -171,7 +171,7 @@ TEST_F(VMOperators, EveryPairOfEveryBinaryOperator)
     }
 }
 
-TEST_F(VMOperators, ArithmeticEdgeCases)
+TEST_P(VMOperators, ArithmeticEdgeCases)
 {
     struct Case {
         const char* name;
@@ -219,7 +219,7 @@ TEST_F(VMOperators, ArithmeticEdgeCases)
     EXPECT_TRUE(std::isnan(nan.Real()));
 }
 
-TEST_F(VMOperators, DivisionByZero)
+TEST_P(VMOperators, DivisionByZero)
 {
     struct Case {
         uint32_t opcode;
@@ -245,7 +245,7 @@ TEST_F(VMOperators, DivisionByZero)
     }
 }
 
-TEST_F(VMOperators, MalformedVariables)
+TEST_P(VMOperators, MalformedVariables)
 {
     // 16 bytes whose kind word is 2: a double's bytes below a long 2.
     for (auto [opcode, message] : {std::pair{eVM_Add, "Malformed variable"}, std::pair{eVM_Mul, "Variable is malformed"},
@@ -282,7 +282,7 @@ protected:
     static std::function<void(Asm&)> Dv(double v) { return [v](Asm& a) { a.PushD(v); }; }
 };
 
-TEST_F(VMCompare, NumbersWithinTheEpsilon)
+TEST_P(VMCompare, NumbersWithinTheEpsilon)
 {
     const uint32_t ops[] = {eVM_SetLt, eVM_SetLe, eVM_SetEq, eVM_SetNe, eVM_SetGe, eVM_SetGt};
     struct Case {
@@ -308,7 +308,7 @@ TEST_F(VMCompare, NumbersWithinTheEpsilon)
     g_TSLMathEpsilon = 1e-05;
 }
 
-TEST_F(VMCompare, PairsOfKinds)
+TEST_P(VMCompare, PairsOfKinds)
 {
     auto push = [](Kind k, double n) {
         return [k, n](Asm& a) {
@@ -355,7 +355,7 @@ TEST_F(VMCompare, PairsOfKinds)
     }
 }
 
-TEST_F(VMCompare, TextsAndAbsentTexts)
+TEST_P(VMCompare, TextsAndAbsentTexts)
 {
     const int absent = Var("absent");
     RValue v;
@@ -375,7 +375,7 @@ TEST_F(VMCompare, TextsAndAbsentTexts)
 
 // ---- Conversions, negation, not ------------------------------------------------
 
-TEST_F(VMOperators, ConversionTable)
+TEST_P(VMOperators, ConversionTable)
 {
     // From each kind to each plain type and to a variable.
     struct From {
@@ -442,7 +442,7 @@ TEST_F(VMOperators, ConversionTable)
     }
 }
 
-TEST_F(VMOperators, ConversionEdgeCases)
+TEST_P(VMOperators, ConversionEdgeCases)
 {
     struct Case {
         const char* name;
@@ -479,7 +479,7 @@ TEST_F(VMOperators, ConversionEdgeCases)
     EXPECT_EQ(outside.message, "DoConv :: Execution Error");
 }
 
-TEST_F(VMOperators, NegationAndNot)
+TEST_P(VMOperators, NegationAndNot)
 {
     struct Case {
         const char* name;
@@ -524,5 +524,8 @@ TEST_F(VMOperators, NegationAndNot)
         }
     }
 }
+
+VM_ENGINES(VMCompare);
+VM_ENGINES(VMOperators);
 
 }  // namespace

@@ -1,0 +1,21 @@
+// Inside the interpreter: the fast path over decoded blocks (vm_fast.cpp).
+#pragma once
+
+#include <cstdint>
+
+class VMBuffer;
+struct VMExec;
+struct VMFastCode;
+
+// Runs the frame from its pc on decoded code. True when the frame is done (its
+// code ended at depth 0, or an error stopped it); false when it must go on in
+// the plain loop from its pc (with the stack pointer handed back).
+bool VM_RunFast(VMExec* exec, uint8_t** sp);
+// The decoded form of a block, made on first use.
+VMFastCode* VM_FastCode(VMBuffer* code, const void* const* labels);
+void VM_FreeFastCode(VMFastCode* code);
+
+// Set while breakpoint words stand in the code.
+extern bool g_VMBreakpointsInCode;
+// Every frame runs in the plain loop (the tests run their tables both ways).
+extern bool g_VMPlainLoopOnly;
