@@ -42,24 +42,16 @@ TEST_F(BufferBuiltins, IdsReuseTheLowestSlotAndTheTableDoubles)
 
 TEST_F(BufferBuiltins, CreateChecksItsArguments)
 {
-    struct Case {
-        std::vector<Arg> args;
-        const char* message;
-    };
-    const Case cases[] = {
-        {{0, 0, 1}, "buffer_create: Illegal size"},
-        {{0.5, 0, 1}, "buffer_create: Illegal size"},
-        {{-3, 0, 1}, "buffer_create: Illegal size"},
-        {{2147483648.0, 0, 1}, "buffer_create: Illegal size"},
-        {{16, 0, 2048}, "buffer_create: Illegal alignment size"},
-        {{16, 0, 0}, "buffer_create: Illegal alignment size"},
-        {{"16", 0, 1}, "buffer_create: Illegal argument type"},
-        {{16, 0}, "buffer_create: Illegal argument count"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Real("buffer_create", c.args), -1) << c.message;
-        EXPECT_TRUE(Reported(c.message)) << c.message;
-    }
+    ExpectMessages({
+        {"buffer_create", {0, 0, 1}, "buffer_create: Illegal size", -1},
+        {"buffer_create", {0.5, 0, 1}, "buffer_create: Illegal size", -1},
+        {"buffer_create", {-3, 0, 1}, "buffer_create: Illegal size", -1},
+        {"buffer_create", {2147483648.0, 0, 1}, "buffer_create: Illegal size", -1},
+        {"buffer_create", {16, 0, 2048}, "buffer_create: Illegal alignment size", -1},
+        {"buffer_create", {16, 0, 0}, "buffer_create: Illegal alignment size", -1},
+        {"buffer_create", {"16", 0, 1}, "buffer_create: Illegal argument type", -1},
+        {"buffer_create", {16, 0}, "buffer_create: Illegal argument count", -1},
+    });
     int id = static_cast<int>(Real("buffer_create", {1.5, 0, 1}));
     ASSERT_GE(id, 0);
     EXPECT_EQ(Real("buffer_get_size", {id}), 1);
@@ -82,47 +74,35 @@ TEST_F(BufferBuiltins, CommonChecksAndPresets)
     Real("buffer_delete", {-7});
     EXPECT_TRUE(Quiet());
 
-    struct Case {
-        const char* name;
-        std::vector<Arg> args;
-        double preset;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"buffer_get_size", {gone}, -1, "Illegal Buffer Index"},
-        {"buffer_get_size", {}, -1, "Illegal argument count"},
-        {"buffer_get_size", {"0"}, -1, "Illegal argument type"},
-        {"buffer_tell", {99}, -1, "Illegal Buffer Index"},
-        {"buffer_write", {id, eBuffer_U8}, -1, "Illegal argument count"},
-        {"buffer_write", {id, "1", 3}, -1, "Illegal argument type"},
-        {"buffer_write", {gone, 1, 3}, -1, "Illegal Buffer Index"},
-        {"buffer_read", {gone, 1}, 0, "Illegal Buffer Index"},
-        {"buffer_poke", {id, 0, eBuffer_String, "x"}, 0, "Illegal argument type"},
-        {"buffer_peek", {id, "0", 1}, 0, "Illegal argument type"},
-        {"buffer_seek", {gone, 0, 0}, -1, "Illegal Buffer Index"},
-        {"buffer_save", {id, 5}, 0, "Illegal argument type"},
-        {"buffer_save_ext", {id, "f", "0", 1}, 0, "Illegal argument type"},
-        {"buffer_load", {3}, -1, "Illegal argument type"},
-        {"buffer_load_ext", {id, 1, 0}, 0, "Illegal argument type"},
-        {"buffer_copy", {gone, 0, 1, id, 0}, 0, "Illegal Source Buffer Index"},
-        {"buffer_copy", {id, 0, 1, gone, 0}, 0, "Illegal Destination Buffer Index"},
-        {"buffer_copy", {id, 0, 1, id, 0}, 0, "Source and Destination buffers can't be the same"},
-        {"buffer_fill", {id, 0, eBuffer_U8, "x", 4}, 0, "Illegal argument type"},
-        {"buffer_resize", {id, 0}, 0, "buffer_resize: Illegal size"},
-        {"buffer_resize", {id, 3e9}, 0, "buffer_resize: Illegal size"},
-        {"buffer_base64_encode", {gone, 0, -1}, -1, "Illegal Buffer Index"},
-        {"buffer_base64_decode", {4}, -1, "Illegal argument type"},
-        {"buffer_base64_decode_ext", {id, 4, 0}, 0, "Illegal argument type"},
-        {"buffer_sizeof", {"1"}, -1, "Illegal argument type"},
-        {"buffer_get_surface", {}, -1, "Error in buffer_get_surface(): Not yet implemented."},
-        {"buffer_set_surface", {1, 2, 3, 4, 5}, -1, "Error in buffer_set_surface(): Not yet implemented."},
-    };
-    for (const Case& c : cases) {
-        Result r = Call(c.name, c.args);
-        EXPECT_FALSE(r.IsString()) << c.name;
-        EXPECT_EQ(r.real, c.preset) << c.name << " " << c.message;
-        EXPECT_TRUE(Reported(c.message)) << c.name << " " << c.message;
-    }
+    ExpectMessages({
+        {"buffer_get_size", {gone}, "Illegal Buffer Index", -1},
+        {"buffer_get_size", {}, "Illegal argument count", -1},
+        {"buffer_get_size", {"0"}, "Illegal argument type", -1},
+        {"buffer_tell", {99}, "Illegal Buffer Index", -1},
+        {"buffer_write", {id, eBuffer_U8}, "Illegal argument count", -1},
+        {"buffer_write", {id, "1", 3}, "Illegal argument type", -1},
+        {"buffer_write", {gone, 1, 3}, "Illegal Buffer Index", -1},
+        {"buffer_read", {gone, 1}, "Illegal Buffer Index", 0},
+        {"buffer_poke", {id, 0, eBuffer_String, "x"}, "Illegal argument type", 0},
+        {"buffer_peek", {id, "0", 1}, "Illegal argument type", 0},
+        {"buffer_seek", {gone, 0, 0}, "Illegal Buffer Index", -1},
+        {"buffer_save", {id, 5}, "Illegal argument type", 0},
+        {"buffer_save_ext", {id, "f", "0", 1}, "Illegal argument type", 0},
+        {"buffer_load", {3}, "Illegal argument type", -1},
+        {"buffer_load_ext", {id, 1, 0}, "Illegal argument type", 0},
+        {"buffer_copy", {gone, 0, 1, id, 0}, "Illegal Source Buffer Index", 0},
+        {"buffer_copy", {id, 0, 1, gone, 0}, "Illegal Destination Buffer Index", 0},
+        {"buffer_copy", {id, 0, 1, id, 0}, "Source and Destination buffers can't be the same", 0},
+        {"buffer_fill", {id, 0, eBuffer_U8, "x", 4}, "Illegal argument type", 0},
+        {"buffer_resize", {id, 0}, "buffer_resize: Illegal size", 0},
+        {"buffer_resize", {id, 3e9}, "buffer_resize: Illegal size", 0},
+        {"buffer_base64_encode", {gone, 0, -1}, "Illegal Buffer Index", -1},
+        {"buffer_base64_decode", {4}, "Illegal argument type", -1},
+        {"buffer_base64_decode_ext", {id, 4, 0}, "Illegal argument type", 0},
+        {"buffer_sizeof", {"1"}, "Illegal argument type", -1},
+        {"buffer_get_surface", {}, "Error in buffer_get_surface(): Not yet implemented.", -1},
+        {"buffer_set_surface", {1, 2, 3, 4, 5}, "Error in buffer_set_surface(): Not yet implemented.", -1},
+    });
     // The digests preset a string without text.
     for (const char* name : {"buffer_md5", "buffer_sha1"}) {
         Result r = Call(name, {gone, 0, -1});

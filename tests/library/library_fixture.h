@@ -3,10 +3,15 @@
 // errors reported without a window and taken back one by one.
 #pragma once
 
+#include <optional>
+
 #include "foundation/file_fixture.h"
 #include "textmath_call.h"
 
 #include "library/buffer_builtins.h"
+#include "library/file_builtins.h"
+#include "library/ini_builtins.h"
+#include "library/registry_builtins.h"
 
 using textmath::Arg;
 using textmath::Call;
@@ -18,6 +23,7 @@ protected:
     {
         static bool registered = [] {
             InitBufferFunctions();
+            InitFileFunctions();
             return true;
         }();
         (void)registered;
@@ -28,6 +34,13 @@ protected:
     }
     void TearDown() override
     {
+        // Nothing a test left open reaches the next one.
+        FINALIZE_Function_File();
+        for (int handle = 1; handle < 32; ++handle) Call("file_text_close", {handle});
+        Call("file_close");
+        Call("file_find_close");
+        MemoryManager::Free(KVTSL_ini_close());
+        g_registry.Clear();
         aborterror = false;
         FileAreaTest::TearDown();
     }
@@ -48,6 +61,30 @@ protected:
         return shown.find(":\n\n\n" + message + "\n") != std::string::npos;
     }
     static bool Quiet() { return TakeError().empty(); }
+
+    // One misuse of a built-in: the message it must report and, when given,
+    // the real it must return.
+    struct MessageCase {
+        const char* name;
+        std::vector<Arg> args;
+        const char* message;
+        std::optional<double> preset = std::nullopt;
+    };
+    static void ExpectMessages(const std::vector<MessageCase>& cases)
+    {
+        for (const MessageCase& c : cases) {
+            Result r = Call(c.name, c.args);
+            if (c.preset) {
+                EXPECT_FALSE(r.IsString()) << c.name;
+                EXPECT_EQ(r.real, *c.preset) << c.name << " " << c.message;
+            }
+            EXPECT_TRUE(Reported(c.message)) << c.name << " " << c.message;
+        }
+    }
+
+    // What the calls printed to the debug console.
+    static void StartConsole() { testing::internal::CaptureStdout(); }
+    static std::string ConsoleText() { return testing::internal::GetCapturedStdout(); }
 
     static double Real(const char* name, const std::vector<Arg>& args = {})
     {

@@ -1,0 +1,88 @@
+// File search over both areas: the save area's matches first, then the
+// bundle's (whose names are matched in their lower-cased form).
+#include "library/find_builtins.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "library/file_paths.h"
+#include "library/builtin_text.h"
+#include "script/builtin_args.h"
+#include "script/function_registry.h"
+#include "script/rvalue.h"
+#include "shell/platform_hooks.h"
+
+kvFindData g_kvFindData;
+bool filesrused = false;
+
+void kvFindData::Reset()
+{
+    for (int i = 0; i < count; ++i) std::free(names[i]);
+    std::free(names);
+    names = nullptr;
+    cursor = 0;
+    count = 0;
+}
+
+void kvFindData::AddFile(const char* name)
+{
+    if (!name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return;
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(names[i], name) == 0) return;
+    }
+    char** grown = static_cast<char**>(std::realloc(names, sizeof(char*) * (count + 1)));
+    if (!grown) return;
+    names = grown;
+    names[count++] = strdup(name);
+}
+
+namespace {
+
+void F_FILE_Find_First(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+{
+    result.SetStringRef(nullptr);
+    g_kvFindData.Reset();
+    filesrused = false;
+    const char* mask = Arg_Text(argc, args, 0);
+    if (!mask) return;
+    // A mask that would lead out of an area resolves to nothing there.
+    std::string inSave = SavePath(mask);
+    std::string inBundle = BundlePath(mask);
+    CreateFindData(&g_kvFindData, inSave.empty() ? nullptr : inSave.c_str(),
+                   inBundle.empty() ? nullptr : inBundle.c_str(), argc > 1 ? Round_Int32(args[1].GetReal()) : 0);
+    if (g_kvFindData.count == 0) return;
+    filesrused = true;
+    g_kvFindData.cursor = 0;
+    Result_Text(result, g_kvFindData.names[0]);
+}
+
+void F_FILE_Find_Next(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    result.SetStringRef(nullptr);
+    if (!filesrused) return;
+    int next = ++g_kvFindData.cursor;
+    if (next >= 0 && next < g_kvFindData.count) Result_Text(result, g_kvFindData.names[next]);
+    // Past the last name the cursor keeps going; stop it before it could wrap.
+    if (g_kvFindData.cursor > g_kvFindData.count) g_kvFindData.cursor = g_kvFindData.count;
+}
+
+void F_FILE_Find_Close(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    if (filesrused) g_kvFindData.Reset();
+    filesrused = false;
+}
+
+// Registration order fixes the built-ins' indexes: keep it exactly so.
+const FunctionEntry kFindFunctions[] = {
+    {"file_find_first", F_FILE_Find_First, 2},
+    {"file_find_next", F_FILE_Find_Next, 0},
+    {"file_find_close", F_FILE_Find_Close, 0},
+};
+
+}  // namespace
+
+void AddFindFunctions()
+{
+    Function_Add_Table(kFindFunctions);
+}
