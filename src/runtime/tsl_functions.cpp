@@ -5,8 +5,8 @@
 
 #include "foundation/console.h"
 #include "library/buffer_builtins.h"
-#include "library/buffer_builtins.h"
 #include "library/ds_builtins.h"
+#include "library/file_builtins.h"
 #include "library/maths_builtins.h"
 #include "script/misc_builtins.h"
 
@@ -23,7 +23,7 @@ const RegistrationStep kSteps[] = {
     {"Math..", InitMathFunctions},
     {"Graphic..", nullptr},     // InitGraphicFunctions
     {"Action..", nullptr},      // InitActionFunctions
-    {"File..", nullptr},        // InitFileFunctions
+    {"File..", InitFileFunctions},
     {"Resource..", nullptr},    // InitResourceFunctions
     {"Interaction..", nullptr}, // InitInteractionFunctions
     {"3D..", nullptr},          // Init3DFunctions
