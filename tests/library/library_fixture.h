@@ -1,5 +1,5 @@
 // A fixture for the buffer, file, INI, find and JSON built-ins: the game's
-// folders laid out in a temporary place, the families registered once, and
+// folders laid out in a temporary place, the built-ins registered once, and
 // errors reported without a window and taken back one by one.
 #pragma once
 
@@ -21,12 +21,7 @@ class LibraryTest : public FileAreaTest {
 protected:
     void SetUp() override
     {
-        static bool registered = [] {
-            InitBufferFunctions();
-            InitFileFunctions();
-            return true;
-        }();
-        (void)registered;
+        textmath::RegisterFamilies();  // every family, through the registration pass
         FileAreaTest::SetUp();
         option_displayerrors = false;
         aborterror = false;
