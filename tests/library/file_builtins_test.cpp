@@ -139,6 +139,16 @@ TEST_F(FileBuiltins, RewriteEmptiesTheHandlesOwnFile)
     EXPECT_EQ(SaveFile("log.bin"), "n");
     EXPECT_EQ(SaveFile("3"), "not this one");
 
+    // The earlier file is closed, not left open beside the new one.
+    auto openFiles = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+    };
+    h = Open("log.bin", 2);
+    auto before = openFiles();
+    for (int i = 0; i < 20; ++i) Real("file_bin_rewrite", {h});
+    EXPECT_EQ(openFiles(), before);
+    Real("file_bin_close", {h});
+
     // A file read from the bundle is rewritten in the save area.
     Put(m_game + "/ship.bin", "bundle");
     h = Open("ship.bin", 0);
