@@ -10,3 +10,5 @@ bool Background_Load(GameFileView& file, uint32_t body, uint32_t size) { return 
 int Background_Number() { return g_BackgroundRecords.Number(); }
 int Background_Find(const char* name) { return g_BackgroundRecords.Find(name); }
 void Background_InitTextures() {}
+bool Background_Exists(int index) { return g_BackgroundRecords.Exists(index); }
+int64_t Background_GetTexture(int) { return -1; }

@@ -5,6 +5,8 @@
 #include "gamedata/game_file.h"
 #include "gamedata/resource_records.h"
 
+#include <cstdint>
+
 extern ResourceRecords g_BackgroundRecords;
 
 void Background_Init();
@@ -12,3 +14,7 @@ bool Background_Load(GameFileView& file, uint32_t body, uint32_t size);
 int Background_Number();
 // Makes the backgrounds' textures once the graphics device is open (nothing yet).
 void Background_InitTextures();
+bool Background_Exists(int index);
+// The texture handle: the background's page-entry handle, else its texture id (-1 until
+// the backgrounds unit gives backgrounds their pictures).
+int64_t Background_GetTexture(int index);

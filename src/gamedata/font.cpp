@@ -10,3 +10,4 @@ bool Font_Load(GameFileView& file, uint32_t body, uint32_t size) { return g_Font
 int Font_Number() { return g_FontRecords.Number(); }
 int Font_Find(const char* name) { return g_FontRecords.Find(name); }
 void Font_InitTextures() {}
+bool Font_Exists(int index) { return g_FontRecords.Exists(index); }

@@ -12,3 +12,4 @@ bool Font_Load(GameFileView& file, uint32_t body, uint32_t size);
 int Font_Number();
 // Makes the fonts' textures once the graphics device is open (nothing yet).
 void Font_InitTextures();
+bool Font_Exists(int index);

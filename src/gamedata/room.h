@@ -1,6 +1,6 @@
 // The room table and the room order. Minimal for now: the ROOM chunk's records are kept
-// by slot with their names, the header's room order and the two id counters; the room
-// unit builds the rooms from them.
+// by slot with their names, the header's room order and the two id counters, and a room
+// has only what the window's view mapping reads; the room unit builds the rooms.
 #pragma once
 
 #include "gamedata/game_file.h"
@@ -9,6 +9,24 @@
 #include <vector>
 
 struct KVHeader;
+
+// One view of a room.
+struct CViewTS {
+    bool visible = false;
+    int xview = 0, yview = 0, wview = 640, hview = 480;  // the room area shown
+    int xport = 0, yport = 0, wport = 640, hport = 480;  // where it is shown in the window
+    float angle = 0;                                     // degrees
+    int surface_id = -1;                                 // surface it draws into, -1 the screen
+};
+
+constexpr int kRoomViews = 8;
+
+class CRoom {
+public:
+    int width = 640, height = 480;
+    bool enable_views = false;
+    CViewTS* views[kRoomViews] = {};  // null where a room has no view object
+};
 
 extern ResourceRecords g_RoomRecords;
 extern std::vector<int> g_RoomList;  // the room order

@@ -6,6 +6,7 @@
 #include "gamedata/game_format.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/loader.h"
+#include "graphics/texture_handles.h"
 #include "graphics/texture_table.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ KVTPageEntry* TPageEntry_At(GameFileView& file, uint32_t offset)
 
 void TPAG_Init()
 {
+    TextureHandle_Clear();
     s_entries.clear();
     s_textures.clear();
     s_blobs.clear();

@@ -9,6 +9,7 @@
 #include "graphics/render_states.h"
 #include "graphics/surface.h"
 #include "graphics/texture_table.h"
+#include "graphics/display.h"
 #include "graphics/window.h"
 
 #include "foundation/console.h"

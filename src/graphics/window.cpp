@@ -1,16 +1,210 @@
-// Window and display queries.
+// The window state, the window's view table and the conversions between window and
+// room positions.
 #include "graphics/window.h"
 
+#include "gamedata/options.h"
+#include "gamedata/room.h"
+#include "runtime/input.h"
+#include "runtime/run_state.h"
 #include "shell/platform/window.h"
+
+#include <cmath>
+#include <cstdint>
 
 bool wind_fullscreen = false;
 int wind_regionwidth = 640, wind_regionheight = 480;
+uint32_t g_OutsideViewColour = 0xFF000000u;
+RWindowView _views[kWindowViews];
+int _views_count = 0;
 
+namespace {
+constexpr double kPi = 3.1415927;
+
+// Conversions to int that keep out-of-range values (a zero display scale) defined.
+int TruncInt(float v) { return (v > -2147483648.0f && v < 2147483648.0f) ? static_cast<int>(v) : INT32_MIN; }
+int RoundInt(double v)
+{
+    double r = std::nearbyint(v);
+    return (r >= -2147483648.0 && r <= 2147483647.0) ? static_cast<int>(r) : INT32_MIN;
+}
+
+void RawToRoom(int wx, int wy, int& rx, int& ry)
+{
+    rx = TruncInt(static_cast<float>(wx) / g_DisplayScaleX);
+    ry = TruncInt(static_cast<float>(wy) / g_DisplayScaleY);
+}
+
+// The room's view v when a room runs and has one.
+const CViewTS* RoomView(int v)
+{
+    if (Run_Room == nullptr || v < 0 || v >= kRoomViews) return nullptr;
+    return Run_Room->views[v];
+}
+
+bool DeviceInRange(int d) { return d >= 0 && d < kPointerDevices; }
+} // namespace
+
+void INITIALIZE_Graphics_Window() { GR_View_Undefine_All(); }
+
+void GR_Window_Set_FullScreen(bool on)
+{
+    wind_fullscreen = on;
+    g_DoReset = true;
+}
+
+bool GR_Window_Get_FullScreen() { return wind_fullscreen; }
+
+void GR_Window_Set_Caption(const char* text, bool force)
+{
+    if (g_IDE_Version == 2 || g_IDE_Version == 3 || force) PropagateGameName(text);
+}
+
+const char* GR_Window_Get_Caption() { return nullptr; }
+void GR_Window_Set_Size(int w, int h) { SetWindowSize(w, h); }
+void GR_Window_Mouse_Set(int x, int y) { SetMousePosition(x, y); }
+int GR_Window_Get_X() { return 0; }
+int GR_Window_Get_Y() { return 0; }
 int GR_Window_Get_Width() { return g_DeviceWidth; }
 int GR_Window_Get_Height() { return g_DeviceHeight; }
 int GR_Window_Get_Region_Width() { return wind_regionwidth; }
 int GR_Window_Get_Region_Height() { return wind_regionheight; }
+void GR_Window_Set_Color(uint32_t colour) { g_OutsideViewColour = (colour & 0xFFFFFFu) | 0xFF000000u; }
+uint32_t GR_Window_Get_Color() { return g_OutsideViewColour & 0xFFFFFFu; }
 
-int Graphics_DisplayWidth() { return g_ClientWidth; }
-int Graphics_DisplayHeight() { return g_ClientHeight; }
-int DisplayColorDepth() { return 32; }
+void GR_Window_Set_Cursor(int kind)
+{
+    gMainWindowCursor = kind;
+    if (kind == -1 || kind == -5)
+        HideMouseCursor();
+    else
+        ShowMouseCursor();
+}
+
+int GR_Window_Get_Cursor() { return gMainWindowCursor; }
+void GR_Window_Center() {}
+void GR_Window_Set_Position(int, int) {}
+void GR_Window_Set_Rectangle(int, int, int, int) {}
+
+void GR_Window_View_Define(int i, int portX, int portY, int portW, int portH, int viewX, int viewY, int viewW,
+                           int viewH, float angle, int surface)
+{
+    if (i < 0 || i >= kWindowViews) return;
+    RWindowView& view = _views[i];
+    if (!view.defined) ++_views_count;
+    view = RWindowView{true,
+                       static_cast<float>(viewX),
+                       static_cast<float>(viewY),
+                       static_cast<float>(viewW),
+                       static_cast<float>(viewH),
+                       static_cast<float>(portX),
+                       static_cast<float>(portY),
+                       static_cast<float>(portW),
+                       static_cast<float>(portH),
+                       angle,
+                       surface};
+}
+
+void GR_Window_View_UnDefine(int i)
+{
+    if (i < 0 || i >= kWindowViews) return;
+    if (_views[i].defined) --_views_count;
+    _views[i].defined = false;
+}
+
+void GR_View_Undefine_All()
+{
+    for (RWindowView& view : _views) view.defined = false;
+    _views_count = 0;
+}
+
+void GR_Window_View_Convert(const CViewTS* view, int wx, int wy, int& rx, int& ry)
+{
+    RawToRoom(wx, wy, rx, ry);
+    if (view == nullptr || view->wport == 0 || view->hport == 0) return;
+    const int cy = static_cast<int>(static_cast<int64_t>(ry - view->yport) * view->hview / view->hport);
+    const int cx = static_cast<int>(static_cast<int64_t>(rx - view->xport) * view->wview / view->wport);
+    if (TruncInt(view->angle) == 0) {
+        rx = view->xview + cx;
+        ry = view->yview + cy;
+        return;
+    }
+    // Turned about the view's centre.
+    const double theta = view->angle * -kPi / 180, c = std::cos(theta), s = std::sin(theta);
+    const int hw = view->wview / 2, hh = view->hview / 2;
+    const double dx = cx - hw, dy = cy - hh;
+    rx = RoundInt(view->xview + hw + c * dx + s * dy);
+    ry = RoundInt(view->yview + hh - s * dx + c * dy);
+}
+
+void GR_Window_Views_Convert(int wx, int wy, int& rx, int& ry)
+{
+    if (Run_Room != nullptr && Run_Room->enable_views) {
+        for (int v = kRoomViews - 1; v >= 0; --v) {
+            const CViewTS* view = RoomView(v);
+            if (view == nullptr || !view->visible) continue;
+            GR_Window_View_Convert(view, wx, wy, rx, ry);
+            if (rx >= view->xview && rx < view->xview + view->wview && ry >= view->yview &&
+                ry < view->yview + view->hview)
+                return;
+        }
+    }
+    RawToRoom(wx, wy, rx, ry);
+}
+
+void GR_Window_View_Convert_World(int i, float x, float y, int& wx, int& wy)
+{
+    wx = RoundInt(x);
+    wy = RoundInt(y);
+    if (i < 0 || i >= kWindowViews) return;
+    const RWindowView& view = _views[i];
+    if (!view.defined || view.viewW == 0 || view.viewH == 0) return;
+    const float ax = (x - view.viewX) * view.portW / view.viewW, ay = (y - view.viewY) * view.portH / view.viewH;
+    if (TruncInt(view.angle) == 0) {
+        wx = RoundInt(view.portX + ax);
+        wy = RoundInt(view.portY + ay);
+        return;
+    }
+    const double theta = view.angle * kPi / 180, c = std::cos(theta), s = std::sin(theta);
+    const double hx = view.portW * 0.5, u = ay - view.portH * 0.5;
+    wx = RoundInt(view.portX + hx + c * (ax - hx) + s * u);
+    wy = RoundInt(view.portY + 0.5 * view.portH - s * (ax - hx) + c * u);
+}
+
+int GR_Window_Mouse_Get_X() { return g_MouseX; }
+int GR_Window_Mouse_Get_Y() { return g_MouseY; }
+
+int GR_Window_View_Mouse_Get_X(int v)
+{
+    const CViewTS* view = RoomView(v);
+    if (view == nullptr) return g_MouseX;
+    int rx, ry;
+    GR_Window_View_Convert(view, g_MouseX, g_MouseY, rx, ry);
+    return rx;
+}
+
+int GR_Window_View_Mouse_Get_Y(int v)
+{
+    const CViewTS* view = RoomView(v);
+    if (view == nullptr) return g_MouseY;
+    int rx, ry;
+    GR_Window_View_Convert(view, g_MouseX, g_MouseY, rx, ry);
+    return ry;
+}
+
+int GR_Window_Views_Mouse_Get_X(int d)
+{
+    if (!DeviceInRange(d)) return 0;
+    if (Run_Room == nullptr) return g_MousePosX[d];
+    int rx, ry;
+    GR_Window_Views_Convert(g_MousePosX[d], g_MousePosY[d], rx, ry);
+    return rx;
+}
+
+int GR_Window_Views_Mouse_Get_Y(int d)
+{
+    if (!DeviceInRange(d)) return 0;
+    if (Run_Room == nullptr) return g_MousePosY[d];
+    int rx, ry;
+    GR_Window_Views_Convert(g_MousePosX[d], g_MousePosY[d], rx, ry);
+    return ry;
+}

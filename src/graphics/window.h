@@ -1,15 +1,73 @@
-// The window and the display as the device sees them: this platform has one display,
-// the game window, and its size is the size of the game view's render target.
+// The game window as the runner sees it: size and drawing region, full-screen wish,
+// caption, pointer and the colour outside the views; and the mapping between window
+// positions and room positions through the room's views and the window's view table.
 #pragma once
+
+#include <cstdint>
+
+struct CViewTS;
 
 extern bool wind_fullscreen;
 extern int wind_regionwidth, wind_regionheight;
+extern uint32_t g_OutsideViewColour;  // always opaque
 
+// The window's copy of a room view, filled by the room drawing.
+struct RWindowView {
+    bool defined;
+    float viewX, viewY, viewW, viewH;  // room rectangle
+    float portX, portY, portW, portH;  // window rectangle
+    float angle;                       // degrees
+    int surface;                       // target surface id, -1 for the screen
+};
+constexpr int kWindowViews = 32;
+extern RWindowView _views[kWindowViews];
+extern int _views_count;
+
+void INITIALIZE_Graphics_Window();
+
+// The wish takes effect at the graphics reset the next frame performs.
+void GR_Window_Set_FullScreen(bool on);
+bool GR_Window_Get_FullScreen();
+// Titles the window when the game file's IDE version is 2 or 3, or when forced.
+void GR_Window_Set_Caption(const char* text, bool force);
+const char* GR_Window_Get_Caption();
+void GR_Window_Set_Size(int w, int h);
+void GR_Window_Mouse_Set(int x, int y);
+int GR_Window_Get_X();
+int GR_Window_Get_Y();
+// The size of the game view's render target.
 int GR_Window_Get_Width();
 int GR_Window_Get_Height();
 int GR_Window_Get_Region_Width();
 int GR_Window_Get_Region_Height();
+void GR_Window_Set_Color(uint32_t colour);
+uint32_t GR_Window_Get_Color();
+// Kinds -1 (no cursor) and -5 hide the mouse pointer; every other kind shows it.
+void GR_Window_Set_Cursor(int kind);
+int GR_Window_Get_Cursor();
+void GR_Window_Center();
+void GR_Window_Set_Position(int x, int y);
+void GR_Window_Set_Rectangle(int x, int y, int w, int h);
 
-int Graphics_DisplayWidth();
-int Graphics_DisplayHeight();
-int DisplayColorDepth();
+// The view table; indices outside 0..31 are ignored.
+void GR_Window_View_Define(int i, int portX, int portY, int portW, int portH, int viewX, int viewY, int viewW,
+                           int viewH, float angle, int surface);
+void GR_Window_View_UnDefine(int i);
+void GR_View_Undefine_All();
+
+// Window position to room position through one room view.
+void GR_Window_View_Convert(const CViewTS* view, int wx, int wy, int& rx, int& ry);
+// Through the running room's views, the highest visible one that holds the result
+// first; without one, the window position over the display scale.
+void GR_Window_Views_Convert(int wx, int wy, int& rx, int& ry);
+// Room position to window position through entry i of the view table.
+void GR_Window_View_Convert_World(int i, float x, float y, int& wx, int& wy);
+
+int GR_Window_Mouse_Get_X();
+int GR_Window_Mouse_Get_Y();
+// The main pointer in room coordinates through view v of the running room (raw without one).
+int GR_Window_View_Mouse_Get_X(int v);
+int GR_Window_View_Mouse_Get_Y(int v);
+// Pointer device d (0..4) in room coordinates through the running room's views.
+int GR_Window_Views_Mouse_Get_X(int d);
+int GR_Window_Views_Mouse_Get_Y(int d);

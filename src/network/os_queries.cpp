@@ -8,3 +8,5 @@ bool DirectoryExists(const char* path)
     struct stat info;
     return path != nullptr && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+int GetOrientation() { return 0; }

@@ -4,3 +4,6 @@
 void IO_Clear()
 {
 }
+
+int g_MouseX = 0, g_MouseY = 0;
+int g_MousePosX[kPointerDevices] = {}, g_MousePosY[kPointerDevices] = {};

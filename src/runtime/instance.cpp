@@ -12,6 +12,7 @@ CInstance::CInstance(float x, float y, int id, int objectIndex, bool addToObject
       i_y(y),
       i_marked(false),
       i_deactivated(false),
+      i_imageindex(0.0f),
       m_pVariables(new CVariableList())
 {
     (void)addToObject;  // object instance lists arrive with the object unit

@@ -1,5 +1,6 @@
 // One live instance of an object. Minimal for now: what the script engine
-// reads (id, object, variables and the deletion and deactivation flags); the
+// reads (id, object, variables and the deletion and deactivation flags) and the
+// image index that the texture query reads; the
 // instance unit grows it with the built-in fields, motion and collision state.
 #pragma once
 
@@ -34,6 +35,7 @@ public:
     float i_y;
     bool i_marked;       // marked for deletion
     bool i_deactivated;
+    float i_imageindex;  // image_index: the current frame of the instance's sprite
     CVariableList* m_pVariables;  // the instance's user variables, owned
 
     // Live instances by id.

@@ -8,3 +8,9 @@ void Terminate()
 }
 
 bool g_SteamWorkshop = false;
+
+CRoom* Run_Room = nullptr;
+bool g_DoReset = false;
+bool Draw_Automatic = true;
+int Current_View = 0;
+float g_DisplayScaleX = 1.0f, g_DisplayScaleY = 1.0f;

@@ -4,6 +4,7 @@
 #include "runtime/tsl_functions.h"
 
 #include "foundation/console.h"
+#include "graphics/graphic_functions.h"
 #include "library/buffer_builtins.h"
 #include "library/ds_builtins.h"
 #include "library/file_builtins.h"
@@ -21,7 +22,7 @@ const RegistrationStep kSteps[] = {
     {"HighScore..", nullptr},   // HighScore_InitLoad
     {"Game..", nullptr},        // InitGameFunctions
     {"Math..", InitMathFunctions},
-    {"Graphic..", nullptr},     // InitGraphicFunctions
+    {"Graphic..", InitGraphicFunctions},
     {"Action..", nullptr},      // InitActionFunctions
     {"File..", InitFileFunctions},
     {"Resource..", nullptr},    // InitResourceFunctions

@@ -8,11 +8,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 int g_ClientWidth = 0, g_ClientHeight = 0;
 bool g_Visible = false;
 int g_DeviceWidth = 1024, g_DeviceHeight = 768;
+int g_WindowWidth = 0, g_WindowHeight = 0;
 
 namespace {
 struct DesktopWindowHandles {
@@ -64,6 +67,8 @@ bool CreateDesktopWindow(int w, int h)
     g_pDesktop = desktop.release();
     g_ClientWidth = w;
     g_ClientHeight = h;
+    g_WindowWidth = w;
+    g_WindowHeight = h;
     wind_regionwidth = w;
     wind_regionheight = h;
     g_Visible = true;
@@ -103,4 +108,53 @@ void GraphicsResetM()
         g_pDesktop->fullScreen = wind_fullscreen;
     }
     SDL_GL_SetSwapInterval(g_Sync ? 1 : 0);
+}
+
+void SetWindowSize(int w, int h)
+{
+    if (w == g_WindowWidth && h == g_WindowHeight) return;
+    g_WindowWidth = w;
+    g_WindowHeight = h;
+    wind_regionwidth = w;
+    wind_regionheight = h;
+    if (g_pDesktop != nullptr && w > 0 && h > 0) SDL_SetWindowSize(g_pDesktop->window, w, h);
+}
+
+void PropagateGameName(const char* text)
+{
+    if (g_pDesktop == nullptr || text == nullptr) return;
+    char name[512];
+    const char* start = text;
+    size_t length = std::strlen(text);
+    if (length > 0 && text[0] == '"') {
+        // The quote and the last character go.
+        start = text + 1;
+        length = length >= 2 ? length - 2 : 0;
+    }
+    length = std::min(length, sizeof name - 1);
+    std::memcpy(name, start, length);
+    name[length] = '\0';
+    SDL_SetWindowTitle(g_pDesktop->window, name);
+}
+
+void SetMousePosition(int x, int y)
+{
+    if (g_pDesktop == nullptr || (SDL_GetWindowFlags(g_pDesktop->window) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(g_pDesktop->window, &w, &h);
+    if (w <= 0 || h <= 0 || g_DeviceWidth <= 0 || g_DeviceHeight <= 0) return;
+    // The game view shows the render target letterboxed in the window.
+    float scale = std::min(static_cast<float>(w) / g_DeviceWidth, static_cast<float>(h) / g_DeviceHeight);
+    float x0 = (w - g_DeviceWidth * scale) / 2, y0 = (h - g_DeviceHeight * scale) / 2;
+    SDL_WarpMouseInWindow(g_pDesktop->window, static_cast<int>(x0 + x * scale), static_cast<int>(y0 + y * scale));
+}
+
+void HideMouseCursor()
+{
+    if (g_pDesktop != nullptr) SDL_ShowCursor(SDL_DISABLE);
+}
+
+void ShowMouseCursor()
+{
+    if (g_pDesktop != nullptr) SDL_ShowCursor(SDL_ENABLE);
 }

@@ -1,0 +1,18 @@
+// Display queries: the window's client size, 32-bit colour at 60 Hz.
+#include "graphics/display.h"
+
+#include "shell/platform/window.h"
+
+int Graphics_DisplayWidth() { return g_ClientWidth; }
+int Graphics_DisplayHeight() { return g_ClientHeight; }
+int DisplayColorDepth() { return 32; }
+int DisplayFrequency() { return 60; }
+bool DisplayTest(int, int, int, int) { return true; }
+bool DisplaySet(int, int, int, int) { return true; }
+bool DisplaySetSize(int, int) { return true; }
+bool DisplaySetFrequency(int) { return true; }
+bool DisplaySetColorDepth(int) { return true; }
+int DisplayGetMouseX() { return 0; }
+int DisplayGetMouseY() { return 0; }
+void DisplaySetMouse(int, int) {}
+void FINALIZE_Graphics_Display() {}

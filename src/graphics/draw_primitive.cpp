@@ -1,0 +1,75 @@
+// The free-form primitive: vertices collect in a fixed array and go to the batch at end.
+#include "graphics/draw_primitive.h"
+
+#include "graphics/draw_colour.h"
+#include "graphics/graphics.h"
+#include "graphics/graphics_3d.h"
+#include "graphics/texture_handles.h"
+#include "graphics/texture_table.h"
+#include "gamedata/texture_pages.h"
+
+#include <cstring>
+
+int g_NumPrims = 0;
+int g_PrimType = 0;
+int g_PrimTexture = -1;
+KVTPageEntry* g_pPrimTPE = nullptr;
+
+namespace {
+SVertex_Float prim_v[kMaxPrimVertices];
+float g_PrimTexturewidth = 1.0f, g_PrimTextureheight = 1.0f;
+
+void Add(float x, float y, uint32_t colour, float u, float v)
+{
+    if (g_NumPrims >= kMaxPrimVertices) return;
+    if (g_pPrimTPE != nullptr) {
+        // 0..1 spans the entry's picture on its page.
+        u = (g_pPrimTPE->x + g_pPrimTPE->w * u) / g_PrimTexturewidth;
+        v = (g_pPrimTPE->y + g_pPrimTPE->h * v) / g_PrimTextureheight;
+    }
+    prim_v[g_NumPrims++] = SVertex_Float{x, y, GR_Depth, colour, u, v};
+}
+
+uint32_t VertexColour(uint32_t colour, float alpha) { return GR_Color_To_D3DColor(colour, ConvertAlpha(alpha)); }
+} // namespace
+
+void GR_Draw_Primitive_Begin(int kind, int64_t texture)
+{
+    g_NumPrims = 0;
+    g_PrimType = kind;
+    g_PrimTexture = -1;
+    g_pPrimTPE = nullptr;
+    if (texture >= INT32_MIN && texture <= INT32_MAX && GR_Texture_Exists(static_cast<int>(texture))) {
+        g_PrimTexture = static_cast<int>(texture);
+        return;
+    }
+    if (texture == -1) return;
+    KVTPageEntry* entry = TextureHandle_Entry(texture);
+    TextureSlot* page = entry != nullptr ? TextureSlotInUse(entry->tp) : nullptr;
+    if (page == nullptr || page->texture == nullptr || page->uScale <= 0 || page->vScale <= 0) return;
+    g_pPrimTPE = entry;
+    g_PrimTexture = entry->tp;
+    g_PrimTexturewidth = 1.0f / page->uScale;
+    g_PrimTextureheight = 1.0f / page->vScale;
+}
+
+void GR_Draw_Vertex(float x, float y) { Add(x, y, Draw_Color, 0, 0); }
+
+void GR_Draw_Vertex_Color(float x, float y, uint32_t colour, float alpha) { Add(x, y, VertexColour(colour, alpha), 0, 0); }
+
+void GR_Draw_Vertex_Texture(float x, float y, float u, float v) { Add(x, y, Draw_Color, u, v); }
+
+void GR_Draw_Vertex_Texture_Color(float x, float y, float u, float v, uint32_t colour, float alpha)
+{
+    Add(x, y, VertexColour(colour, alpha), u, v);
+}
+
+void GR_Draw_Primitive_End()
+{
+    if (g_PrimType < ePrimType_PointList || g_PrimType > ePrimType_TriangleFan || g_NumPrims == 0) return;
+    TextureSlot* slot = TextureSlotInUse(g_PrimTexture);
+    auto* v = static_cast<SVertex_Float*>(Graphics::AllocVerts(static_cast<ePrimType>(g_PrimType),
+                                                               slot ? slot->texture : nullptr, sizeof(SVertex_Float),
+                                                               g_NumPrims));
+    std::memcpy(v, prim_v, sizeof(SVertex_Float) * static_cast<size_t>(g_NumPrims));
+}

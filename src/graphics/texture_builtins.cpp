@@ -1,0 +1,100 @@
+// Built-ins of texture queries and texture settings. The texture queries answer a number
+// that draw_primitive_begin_texture takes back: a texture id or a page-entry handle.
+#include "graphics/graphic_functions.h"
+
+#include "graphics/d3d.h"
+#include "graphics/draw_args.h"
+#include "graphics/texture_table.h"
+
+#include "gamedata/background.h"
+#include "gamedata/sprite.h"
+#include "runtime/instance.h"
+#include "script/error.h"
+#include "script/function_registry.h"
+
+#include <cmath>
+
+namespace {
+#define BINDING(name) void name(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
+
+BINDING(F_SpriteGetTexture)
+{
+    const int sprite = ArgI(argc, args, 0);
+    int subimage = ArgI(argc, args, 1);
+    // A negative frame means the calling instance's current one.
+    if (subimage < 0 && self != nullptr) {
+        float frame = std::floor(self->i_imageindex);
+        subimage = (frame > -2147483648.0f && frame < 2147483648.0f) ? static_cast<int>(frame) : 0;
+    }
+    if (!Sprite_Exists(sprite)) {
+        Error_Show_Action("Trying to get texture from non-existing sprite.", false);
+        return;
+    }
+    result.SetReal(static_cast<double>(Sprite_GetTexture(sprite, subimage)));
+}
+
+BINDING(F_BackgroundGetTexture)
+{
+    const int background = ArgI(argc, args, 0);
+    if (!Background_Exists(background)) {
+        Error_Show_Action("Trying to get texture from non-existing background.", false);
+        return;
+    }
+    result.SetReal(static_cast<double>(Background_GetTexture(background)));
+}
+
+BINDING(F_TextureExists)
+{
+    Result_Bool(result, GR_Texture_Exists(ArgI(argc, args, 0)));
+}
+
+BINDING(F_TextureSetInterpolation)
+{
+    GR_D3D_Set_Texture_Interpolation(ArgFlag(argc, args, 0));
+}
+
+BINDING(F_TextureSetBlending)
+{
+    GR_D3D_Set_Texture_Blending(ArgFlag(argc, args, 0));
+}
+
+BINDING(F_TextureSetRepeat)
+{
+    GR_D3D_Set_Texture_Repeat(ArgFlag(argc, args, 0));
+}
+
+BINDING(F_TextureGetWidth)
+{
+    result.SetReal(GR_Texture_Get_Width(ArgI(argc, args, 0)));
+}
+
+BINDING(F_TextureGetHeight)
+{
+    result.SetReal(GR_Texture_Get_Height(ArgI(argc, args, 0)));
+}
+
+BINDING(F_TexturePreload)
+{
+    GR_Texture_Preload(ArgI(argc, args, 0));
+}
+
+BINDING(F_TextureSetPriority)
+{
+    GR_Texture_Set_Priority(ArgI(argc, args, 0), ArgI(argc, args, 1));
+}
+
+const FunctionEntry kTextureFunctions[] = {
+    {"sprite_get_texture", F_SpriteGetTexture, 2},
+    {"background_get_texture", F_BackgroundGetTexture, 1},
+    {"texture_exists", F_TextureExists, 1},
+    {"texture_set_interpolation", F_TextureSetInterpolation, 1},
+    {"texture_set_blending", F_TextureSetBlending, 1},
+    {"texture_set_repeat", F_TextureSetRepeat, 1},
+    {"texture_get_width", F_TextureGetWidth, 1},
+    {"texture_get_height", F_TextureGetHeight, 1},
+    {"texture_preload", F_TexturePreload, 1},
+    {"texture_set_priority", F_TextureSetPriority, 2},
+};
+} // namespace
+
+void RegisterTextureFunctions() { Function_Add_Table(kTextureFunctions); }

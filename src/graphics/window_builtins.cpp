@@ -1,0 +1,181 @@
+// Built-ins of the display and the window, and draw_enable_drawevent.
+#include "graphics/graphic_functions.h"
+
+#include "graphics/d3d.h"
+#include "graphics/display.h"
+#include "graphics/draw_args.h"
+#include "graphics/graphics.h"
+#include "graphics/window.h"
+
+#include "gamedata/options.h"
+#include "network/os_queries.h"
+#include "runtime/run_state.h"
+#include "script/error.h"
+#include "script/function_registry.h"
+#include "shell/platform/window.h"
+
+namespace {
+#define BINDING(name) void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+
+// Bindings of settings this platform cannot change: the result stays the real 0.
+void F_NoEffect(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void F_Zero(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(0); }
+void F_True(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Bool(result, true); }
+
+// True, then the graphics device is reset at once (every surface is freed).
+void F_DisplaySetAndReset(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    Result_Bool(result, true);
+    GR_D3D_Reset();
+}
+
+void F_DisplayGetWidth(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(Graphics_DisplayWidth()); }
+void F_DisplayGetHeight(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(Graphics_DisplayHeight()); }
+void F_DisplayGetColorDepth(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(DisplayColorDepth()); }
+void F_DisplayGetFrequency(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(DisplayFrequency()); }
+void F_DisplayGetOrientation(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GetOrientation()); }
+void F_DisplayMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(DisplayGetMouseX()); }
+void F_DisplayMouseGetY(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(DisplayGetMouseY()); }
+
+BINDING(F_DisplayReset)
+{
+    Graphics::SetMultiSample(static_cast<uint8_t>(Trunc_Int32(Arg_Real(argc, args, 0))));
+    // The one argument carries no vertical-sync wish: the current setting stays.
+    Graphics::SetVSync(g_Sync);
+    g_DoReset = true;
+}
+
+BINDING(F_DrawEnableDrawevent)
+{
+    if (argc != 1) {
+        Error_Show_Action("Illegal argument count", false);
+        return;
+    }
+    if (Arg_IsString(args, 0)) {
+        Error_Show_Action("Illegal argument type", false);
+        return;
+    }
+    Draw_Automatic = Arg_Real(args, 0) >= 0.5;
+}
+
+void F_WindowGetVisible(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Bool(result, g_Visible); }
+
+BINDING(F_WindowSetFullscreen)
+{
+    GR_Window_Set_FullScreen(Arg_Real(argc, args, 0) >= 0.5);
+}
+
+void F_WindowGetFullscreen(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    Result_Bool(result, GR_Window_Get_FullScreen());
+}
+
+BINDING(F_WindowSetCaption)
+{
+    GR_Window_Set_Caption(Arg_Text(argc, args, 0), false);
+}
+
+void F_WindowGetCaption(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetString(""); }
+
+BINDING(F_WindowSetCursor)
+{
+    int kind = ArgI(argc, args, 0);
+    GR_Window_Set_Cursor(kind);
+    option_showcursor = kind != -1;
+}
+
+void F_WindowGetCursor(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_Cursor()); }
+
+BINDING(F_WindowSetColor)
+{
+    GR_Window_Set_Color(ArgColour(argc, args, 0));
+}
+
+void F_WindowGetColor(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_Color()); }
+
+BINDING(F_WindowSetSize)
+{
+    GR_Window_Set_Size(ArgI(argc, args, 0), ArgI(argc, args, 1));
+}
+
+void F_WindowGetX(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_X()); }
+void F_WindowGetY(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_Y()); }
+void F_WindowGetWidth(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_Width()); }
+void F_WindowGetHeight(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_Height()); }
+void F_WindowMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Mouse_Get_X()); }
+void F_WindowMouseGetY(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Mouse_Get_Y()); }
+
+BINDING(F_WindowMouseSet)
+{
+    GR_Window_Mouse_Set(ArgI(argc, args, 0), ArgI(argc, args, 1));
+}
+
+BINDING(F_WindowViewMouseGetX) { result.SetReal(GR_Window_View_Mouse_Get_X(ArgI(argc, args, 0))); }
+BINDING(F_WindowViewMouseGetY) { result.SetReal(GR_Window_View_Mouse_Get_Y(ArgI(argc, args, 0))); }
+
+void F_WindowViewsMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    result.SetReal(GR_Window_Views_Mouse_Get_X(0));
+}
+
+void F_WindowViewsMouseGetY(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    result.SetReal(GR_Window_Views_Mouse_Get_Y(0));
+}
+
+const FunctionEntry kWindowFunctions[] = {
+    {"display_get_width", F_DisplayGetWidth, 0},
+    {"display_get_height", F_DisplayGetHeight, 0},
+    {"display_get_colordepth", F_DisplayGetColorDepth, 0},
+    {"display_get_frequency", F_DisplayGetFrequency, 0},
+    {"display_get_orientation", F_DisplayGetOrientation, 0},
+    {"display_set_size", F_DisplaySetAndReset, 2},
+    {"display_set_colordepth", F_DisplaySetAndReset, 1},
+    {"display_set_frequency", F_DisplaySetAndReset, 1},
+    {"display_set_all", F_DisplaySetAndReset, 4},
+    {"display_test_all", F_True, 4},
+    {"display_reset", F_DisplayReset, 1},
+    {"display_mouse_get_x", F_DisplayMouseGetX, 0},
+    {"display_mouse_get_y", F_DisplayMouseGetY, 0},
+    {"display_mouse_set", F_NoEffect, 2},
+    {"draw_enable_drawevent", F_DrawEnableDrawevent, 1},
+    {"window_set_visible", F_NoEffect, 1},
+    {"window_get_visible", F_WindowGetVisible, 0},
+    {"window_set_fullscreen", F_WindowSetFullscreen, 1},
+    {"window_get_fullscreen", F_WindowGetFullscreen, 0},
+    {"window_set_showborder", F_NoEffect, 1},
+    {"window_get_showborder", F_Zero, 0},
+    {"window_set_showicons", F_NoEffect, 1},
+    {"window_get_showicons", F_Zero, 0},
+    {"window_set_stayontop", F_NoEffect, 1},
+    {"window_get_stayontop", F_Zero, 0},
+    {"window_set_sizeable", F_NoEffect, 1},
+    {"window_get_sizeable", F_Zero, 0},
+    {"window_set_caption", F_WindowSetCaption, 1},
+    {"window_get_caption", F_WindowGetCaption, 0},
+    {"window_set_cursor", F_WindowSetCursor, 1},
+    {"window_get_cursor", F_WindowGetCursor, 0},
+    {"window_set_color", F_WindowSetColor, 1},
+    {"window_get_color", F_WindowGetColor, 0},
+    {"window_set_position", F_NoEffect, 2},
+    {"window_set_size", F_WindowSetSize, 2},
+    {"window_set_rectangle", F_NoEffect, 4},
+    {"window_center", F_NoEffect, 0},
+    {"window_default", F_NoEffect, 0},
+    {"window_get_x", F_WindowGetX, 0},
+    {"window_get_y", F_WindowGetY, 0},
+    {"window_get_width", F_WindowGetWidth, 0},
+    {"window_get_height", F_WindowGetHeight, 0},
+    {"window_mouse_get_x", F_WindowMouseGetX, 0},
+    {"window_mouse_get_y", F_WindowMouseGetY, 0},
+    {"window_mouse_set", F_WindowMouseSet, 2},
+    {"window_view_mouse_get_x", F_WindowViewMouseGetX, 1},
+    {"window_view_mouse_get_y", F_WindowViewMouseGetY, 1},
+    {"window_view_mouse_set", F_NoEffect, 3},
+    {"window_views_mouse_get_x", F_WindowViewsMouseGetX, 0},
+    {"window_views_mouse_get_y", F_WindowViewsMouseGetY, 0},
+    {"window_views_mouse_set", F_NoEffect, 2},
+};
+} // namespace
+
+void RegisterWindowFunctions() { Function_Add_Table(kWindowFunctions); }
