@@ -6,6 +6,7 @@
 #include "gamedata/room.h"
 #include "runtime/input.h"
 #include "runtime/run_state.h"
+#include "shell/game_name.h"
 #include "shell/platform/window.h"
 
 #include <cmath>

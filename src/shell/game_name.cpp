@@ -2,6 +2,7 @@
 #include "shell/game_name.h"
 
 #include "foundation/memory_manager.h"
+#include "shell/platform/window.h"
 
 #include <cstring>
 
@@ -10,12 +11,14 @@ char* g_pCopyright = nullptr;
 
 namespace {
 
+// A text that begins with a double quote loses it and its last character (the closing
+// quote when there is one).
 void StoreUnquoted(char*& target, const char* text)
 {
     size_t n = std::strlen(text);
-    if (n >= 2 && text[0] == '"' && text[n - 1] == '"') {
+    if (n >= 1 && text[0] == '"') {
         ++text;
-        n -= 2;
+        n = n >= 2 ? n - 2 : 0;
     }
     MemoryManager::Free(target);
     target = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, true));
@@ -24,5 +27,14 @@ void StoreUnquoted(char*& target, const char* text)
 
 }  // namespace
 
-void PropagateGameName(const char* text) { StoreUnquoted(g_pWindowTitle, text); }
-void PropagateCopyright(const char* text) { StoreUnquoted(g_pCopyright, text); }
+void PropagateGameName(const char* text)
+{
+    if (text == nullptr) return;
+    StoreUnquoted(g_pWindowTitle, text);
+    SetDesktopWindowTitle(g_pWindowTitle);
+}
+
+void PropagateCopyright(const char* text)
+{
+    if (text != nullptr) StoreUnquoted(g_pCopyright, text);
+}

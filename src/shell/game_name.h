@@ -4,7 +4,8 @@
 extern char* g_pWindowTitle;  // managed; null until a game names itself
 extern char* g_pCopyright;    // managed; null until set
 
-// Strips surrounding double quotes and titles the window and menus with the text.
+// Strips the quotes (a text that begins with a double quote loses it and its last
+// character) and titles the window with the text.
 void PropagateGameName(const char* text);
-// Strips one pair of surrounding double quotes and hands the text to the About panel.
+// Strips the quotes in the same way and keeps the text for the About panel.
 void PropagateCopyright(const char* text);

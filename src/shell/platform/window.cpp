@@ -3,6 +3,7 @@
 
 #include "graphics/graphics.h"
 #include "graphics/window.h"
+#include "shell/game_name.h"
 
 #include "foundation/console.h"
 
@@ -52,7 +53,7 @@ bool CreateDesktopWindow(int w, int h)
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    desktop->window = SDL_CreateWindow("runner", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+    desktop->window = SDL_CreateWindow(g_pWindowTitle != nullptr ? g_pWindowTitle : "runner", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (desktop->window == nullptr) {
         dbg_csol->Output("Cannot open the window: %s\n", SDL_GetError());
@@ -120,21 +121,9 @@ void SetWindowSize(int w, int h)
     if (g_pDesktop != nullptr && w > 0 && h > 0) SDL_SetWindowSize(g_pDesktop->window, w, h);
 }
 
-void PropagateGameName(const char* text)
+void SetDesktopWindowTitle(const char* title)
 {
-    if (g_pDesktop == nullptr || text == nullptr) return;
-    char name[512];
-    const char* start = text;
-    size_t length = std::strlen(text);
-    if (length > 0 && text[0] == '"') {
-        // The quote and the last character go.
-        start = text + 1;
-        length = length >= 2 ? length - 2 : 0;
-    }
-    length = std::min(length, sizeof name - 1);
-    std::memcpy(name, start, length);
-    name[length] = '\0';
-    SDL_SetWindowTitle(g_pDesktop->window, name);
+    if (g_pDesktop != nullptr && title != nullptr) SDL_SetWindowTitle(g_pDesktop->window, title);
 }
 
 void SetMousePosition(int x, int y)

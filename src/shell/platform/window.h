@@ -25,9 +25,8 @@ void GraphicsResetM();
 // What the runner's window layer asks of the window (each does nothing without one).
 // Resizes the window and the drawing region unless the size is the one asked for last.
 void SetWindowSize(int w, int h);
-// Titles the window; a text in double quotes loses them (a text that only begins with
-// one loses its first and last characters).
-void PropagateGameName(const char* text);
+// Titles the window.
+void SetDesktopWindowTitle(const char* title);
 // Moves the mouse pointer to a game position (pixels of the game view's render target,
 // through the letterbox), only while the window has the input focus.
 void SetMousePosition(int x, int y);
