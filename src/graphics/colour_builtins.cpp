@@ -4,6 +4,7 @@
 #include "graphics/colour.h"
 #include "graphics/draw_args.h"
 #include "graphics/draw_colour.h"
+#include "graphics/draw_entries.h"
 
 #include "script/function_registry.h"
 
@@ -23,14 +24,11 @@ BINDING(F_DrawSetAlpha)
 void F_DrawGetColor(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Draw_Get_Color() & 0xFFFFFFu); }
 void F_DrawGetAlpha(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Draw_Get_Alpha()); }
 
-// Each channel truncated, then red + green x 256 + blue x 65536 in 32-bit arithmetic:
-// an overflowing channel runs into the next one.
+// Each channel truncated, then red + green x 256 + blue x 65536 in 32-bit arithmetic.
 BINDING(F_MakeColorRGB)
 {
-    uint32_t r = static_cast<uint32_t>(Trunc_Int32(Arg_Real(argc, args, 0)));
-    uint32_t g = static_cast<uint32_t>(Trunc_Int32(Arg_Real(argc, args, 1)));
-    uint32_t b = static_cast<uint32_t>(Trunc_Int32(Arg_Real(argc, args, 2)));
-    result.SetReal(static_cast<int32_t>(r + g * 256u + b * 65536u));
+    result.SetReal(KVTSL_make_color_rgb(Trunc_Int32(Arg_Real(argc, args, 0)), Trunc_Int32(Arg_Real(argc, args, 1)),
+                                        Trunc_Int32(Arg_Real(argc, args, 2))));
 }
 
 BINDING(F_MakeColorHSV)
@@ -74,3 +72,13 @@ const FunctionEntry kColourFunctions[] = {
 } // namespace
 
 void RegisterColourFunctions() { Function_Add_Table(kColourFunctions); }
+
+void KVTSL_draw_set_color(int colour) { GR_Draw_Set_Color(static_cast<uint32_t>(colour)); }
+void KVTSL_draw_set_alpha(float alpha) { GR_Draw_Set_Alpha(alpha); }
+
+int KVTSL_make_color_rgb(int red, int green, int blue)
+{
+    // An overflowing channel runs into the next one, and the sum wraps as a 32-bit word.
+    uint32_t sum = static_cast<uint32_t>(red) + static_cast<uint32_t>(green) * 256u + static_cast<uint32_t>(blue) * 65536u;
+    return static_cast<int32_t>(sum);
+}

@@ -29,3 +29,8 @@ inline uint32_t ArgColourD(int argc, const RValue* args, int i) { return static_
 inline bool ArgFlag(int argc, const RValue* args, int i) { return ArgF(argc, args, i) >= 0.5f; }
 // Colour-write and alpha-test flags: true above 0.5.
 inline bool ArgFlagAbove(int argc, const RValue* args, int i) { return Arg_Real(argc, args, i) > 0.5; }
+
+// The text of an argument for drawing: a string's text (empty without one); a real as a
+// whole number when single precision holds one exactly, else with two decimals of its
+// single-precision value. Cut to size - 1 characters.
+void GetTextFromArg(const RValue* value, int size, char* buffer);

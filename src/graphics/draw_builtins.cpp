@@ -6,6 +6,7 @@
 #include "graphics/d3d.h"
 #include "graphics/draw_args.h"
 #include "graphics/draw_colour.h"
+#include "graphics/draw_entries.h"
 #include "graphics/draw_primitive.h"
 #include "graphics/shapes.h"
 
@@ -152,3 +153,5 @@ const FunctionEntry kDrawFunctions[] = {
 } // namespace
 
 void RegisterDrawFunctions() { Function_Add_Table(kDrawFunctions); }
+
+void KVTSL_draw_set_blend_mode(int mode) { GR_D3D_Set_Blend(mode); }

@@ -2,11 +2,15 @@
 #include "graphics/graphic_functions.h"
 
 #include "graphics/draw_args.h"
+#include "graphics/draw_entries.h"
 #include "graphics/text.h"
 
+#include "foundation/memory_manager.h"
 #include "script/function_registry.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 #define BINDING(name) void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -16,8 +20,8 @@ namespace {
 
 constexpr int kTextArgSize = 1024;
 
-// The text of a drawing call's third argument: a string as it is, a real as a whole
-// number when single precision holds one exactly, else with two decimals.
+// The text of a drawing call's third argument: a string as it is, anything else
+// formatted into a buffer of its own.
 struct TextArg {
     char buffer[kTextArgSize];
     const char* text;
@@ -27,17 +31,26 @@ struct TextArg {
         text = buffer;
         buffer[0] = '\0';
         if (argc <= 2) return;
-        const RValue& value = args[2];
-        if (value.IsString()) {
-            text = value.GetString() ? value.GetString() : "";
-            return;
-        }
-        const float f = static_cast<float>(value.GetReal());
-        if (f > -2147483648.0f && f < 2147483648.0f && static_cast<float>(static_cast<int>(std::nearbyintf(f))) == f)
-            std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(std::nearbyintf(f)));
+        if (args[2].IsString())
+            text = args[2].GetString() ? args[2].GetString() : "";
         else
-            std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(f));
+            GetTextFromArg(&args[2], kTextArgSize, buffer);
     }
+};
+
+// A heap copy of a caller's text for the direct entries (null stays null).
+struct TextCopy {
+    char* text = nullptr;
+    explicit TextCopy(const char* source)
+    {
+        if (source == nullptr) return;
+        size_t n = std::strlen(source) + 1;
+        text = static_cast<char*>(MemoryManager::Alloc(n, __FILE__, __LINE__, false));
+        std::memcpy(text, source, n);
+    }
+    ~TextCopy() { MemoryManager::Free(text); }
+    TextCopy(const TextCopy&) = delete;
+    TextCopy& operator=(const TextCopy&) = delete;
 };
 
 BINDING(F_DrawSetFont) { GR_Text_Set_Font(I(0)); }
@@ -104,4 +117,59 @@ const FunctionEntry kTextFunctions[] = {
 };
 } // namespace
 
+void GetTextFromArg(const RValue* value, int size, char* buffer)
+{
+    if (value->IsString()) {
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", value->GetString() ? value->GetString() : "");
+        return;
+    }
+    const float f = static_cast<float>(value->GetReal());
+    const bool whole = f > -2147483648.0f && f < 2147483648.0f && std::nearbyintf(f) == f;
+    if (whole)
+        std::snprintf(buffer, static_cast<size_t>(size), "%d", static_cast<int>(std::nearbyintf(f)));
+    else
+        std::snprintf(buffer, static_cast<size_t>(size), "%.2f", static_cast<double>(f));
+}
+
 void RegisterTextFunctions() { Function_Add_Table(kTextFunctions); }
+
+void KVTSL_draw_set_font(int font) { GR_Text_Set_Font(font); }
+void KVTSL_draw_set_halign(int h) { GR_Text_Set_HAlign(h); }
+void KVTSL_draw_set_valign(int v) { GR_Text_Set_VAlign(v); }
+
+void KVTSL_draw_text(float x, float y, const char* text) { GR_Text_Draw(x, y, TextCopy(text).text, -1, -1); }
+
+void KVTSL_draw_text_transformed(float x, float y, const char* text, float xscale, float yscale, float angle)
+{
+    GR_Text_Draw_Transformed(x, y, TextCopy(text).text, -1, -1, xscale, yscale, angle);
+}
+
+void KVTSL_draw_text_color(float x, float y, const char* text, int c1, int c2, int c3, int c4, float alpha)
+{
+    GR_Text_Draw_Color(x, y, TextCopy(text).text, -1, -1, static_cast<uint32_t>(c1), static_cast<uint32_t>(c2),
+                       static_cast<uint32_t>(c3), static_cast<uint32_t>(c4), alpha);
+}
+
+void KVTSL_draw_text_transformed_color(float x, float y, const char* text, float xscale, float yscale, float angle,
+                                       int c1, int c2, int c3, int c4, float alpha)
+{
+    GR_Text_Draw_Transformed_Color(x, y, TextCopy(text).text, -1, -1, xscale, yscale, angle, static_cast<uint32_t>(c1),
+                                   static_cast<uint32_t>(c2), static_cast<uint32_t>(c3), static_cast<uint32_t>(c4),
+                                   alpha);
+}
+
+void KVTSL_draw_text_ext_color(float x, float y, const char* text, int separation, int width, int c1, int c2, int c3,
+                               int c4, float alpha)
+{
+    GR_Text_Draw_Color(x, y, TextCopy(text).text, separation, width, static_cast<uint32_t>(c1),
+                       static_cast<uint32_t>(c2), static_cast<uint32_t>(c3), static_cast<uint32_t>(c4), alpha);
+}
+
+void KVTSL_draw_text_ext_transformed_color(float x, float y, const char* text, int separation, int width,
+                                           float xscale, float yscale, float angle, int c1, int c2, int c3, int c4,
+                                           float alpha)
+{
+    GR_Text_Draw_Transformed_Color(x, y, TextCopy(text).text, separation, width, xscale, yscale, angle,
+                                   static_cast<uint32_t>(c1), static_cast<uint32_t>(c2), static_cast<uint32_t>(c3),
+                                   static_cast<uint32_t>(c4), alpha);
+}

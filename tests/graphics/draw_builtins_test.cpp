@@ -3,6 +3,9 @@
 #include "graphics/device_fixture.h"
 
 #include "graphics/d3d.h"
+#include "graphics/draw_args.h"
+#include "graphics/draw_colour.h"
+#include "graphics/draw_entries.h"
 #include "graphics/text.h"
 #include "gamedata/resource_lookup.h"
 #include "runtime/run_state.h"
@@ -113,6 +116,52 @@ TEST(DrawBuiltins, FontAndAlignment)
     // Measuring takes a string as it is; every text measures at least 1 x 1.
     EXPECT_GE(Real("string_width('')"), 1);
     EXPECT_GE(Real("string_height_ext('a#b', -1, -1)"), 1);
+}
+
+TEST(DrawBuiltins, TextOfANumberArgument)
+{
+    struct {
+        RValue value;
+        const char* text;
+    } cases[] = {
+        {RValue(3.0), "3"},
+        {RValue(2.5), "2.50"},
+        {RValue(123456789.0), "123456792"},  // through single precision
+        {RValue(0.1), "0.10"},
+        {RValue(-7.0), "-7"},
+        {RValue(1e20), "100000002004087734272.00"},
+        {RValue::String("abc"), "abc"},
+        {RValue::String(nullptr), ""},
+    };
+    for (auto& c : cases) {
+        char buffer[1024];
+        GetTextFromArg(&c.value, sizeof buffer, buffer);
+        EXPECT_STREQ(buffer, c.text);
+        c.value.Free();
+    }
+    RValue long_text = RValue::String("abcdefgh");
+    char small[4];
+    GetTextFromArg(&long_text, sizeof small, small);
+    EXPECT_STREQ(small, "abc") << "cut to the buffer";
+    long_text.Free();
+}
+
+TEST(DrawBuiltins, DirectEntries)
+{
+    EXPECT_EQ(KVTSL_make_color_rgb(255, 128, 0), 33023);
+    EXPECT_EQ(KVTSL_make_color_rgb(256, 0, 0), 256);
+    KVTSL_draw_set_color(0x123456);
+    KVTSL_draw_set_alpha(0.5f);
+    EXPECT_EQ(GR_Draw_Get_Color(), 0x7F123456u);
+    KVTSL_draw_set_alpha(1);
+    KVTSL_draw_set_color(0);
+    KVTSL_draw_set_halign(2);
+    EXPECT_EQ(Graphics_Text::halign, 2);
+    KVTSL_draw_set_halign(0);
+    const char text[] = "a#b";
+    KVTSL_draw_text(0, 0, text);
+    KVTSL_draw_text_ext_color(0, 0, nullptr, -1, -1, 0, 0, 0, 0, 1);
+    EXPECT_STREQ(text, "a#b") << "the caller's text stays untouched";
 }
 
 } // namespace

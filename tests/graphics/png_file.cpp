@@ -45,13 +45,6 @@ PNGFile ReadPNG(const std::string& path)
     return result;
 }
 
-std::string SavePath(const char* name)
-{
-    char path[kFileNameBufferSize];
-    LoadSave::_GetSaveFileName(path, sizeof path, name);
-    return path;
-}
-
 namespace {
 char* Managed(const std::string& text)
 {

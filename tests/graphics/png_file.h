@@ -1,5 +1,7 @@
-// Reading PNG files back with libpng, and where the runner's save area puts a file.
+// Reading PNG files back with libpng, and a save area of a test's own.
 #pragma once
+
+#include "library/file_paths.h"
 
 #include <cstdint>
 #include <string>
@@ -15,8 +17,6 @@ struct PNGFile {
 };
 
 PNGFile ReadPNG(const std::string& path);
-// The path of a save-area file name.
-std::string SavePath(const char* name);
 
 // A save area of its own in a temporary folder while alive (the XDG data home and the
 // game's folder name), removed afterwards.

@@ -195,7 +195,9 @@ TEST_F(ShapeVertices, KindsAndCounts)
         EXPECT_EQ(g_CurrentVertexCount, c.count) << c.name;
         EXPECT_EQ(g_LastVertexSize, c.size) << c.name;
         EXPECT_EQ(g_pLastTexture, nullptr) << c.name;
-        if (std::string(c.name) == "rectangle outline") EXPECT_EQ(g_numVertexBatches, batches + 1);
+        if (std::string(c.name) == "rectangle outline") {
+            EXPECT_EQ(g_numVertexBatches, batches + 1);
+        }
     }
     Graphics::Flush();
 }
