@@ -298,6 +298,7 @@ bool LoadGameData(uint8_t* buffer, int length)
     Background_Init();
     Path_Init();
     Script_Init();
+    Extension_Init();
     Font_Init();
     TimeLine_Init();
     Object_Init();

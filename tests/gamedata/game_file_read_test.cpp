@@ -1,6 +1,7 @@
 // Finding and reading the game file with options.ini beside it.
 #include "gamedata/loader.h"
 
+#include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/options.h"
 #include "runtime/game_paths.h"
@@ -21,6 +22,7 @@ void SetGameName(const std::string& path)
     MemoryManager::Free(g_pGameName);
     g_pGameName = static_cast<char*>(MemoryManager::Alloc(path.size() + 1));
     std::memcpy(g_pGameName, path.data(), path.size());
+    g_InitFilePathBuffer = false;  // as the application does: the prefixes follow the new name
 }
 
 TEST(RunnerLoadGame, ReadsTheFileAndAppliesOptionsIni)

@@ -90,6 +90,14 @@ TEST_F(GamepackCommand, BadProjectsAndCommandLinesSayWhatIsWrong)
          "cannot read s.tsl"},
         {"unknown option", "{\"name\":\"t\",\"options\":{\"turbo\":true}}", "-o OUT --source", 1,
          "unknown option \"turbo\""},
+        {"extensions not a list", "{\"name\":\"t\",\"extensions\":{}}", "-o OUT --source", 1,
+         "\"extensions\" must be a list"},
+        {"unknown file kind", "{\"name\":\"t\",\"extensions\":[{\"name\":\"x\",\"files\":[{\"name\":\"f\",\"kind\":\"dll\"}]}]}",
+         "-o OUT --source", 1, "extension x: file f: \"kind\" must be"},
+        {"argc below the arguments",
+         "{\"name\":\"t\",\"extensions\":[{\"name\":\"x\",\"files\":[{\"name\":\"f\",\"functions\":"
+         "[{\"name\":\"g\",\"args\":[\"real\",\"string\"],\"argc\":1}]}]}]}",
+         "-o OUT --source", 1, "extension x: function g: \"argc\" is smaller"},
         {"missing sprite image", "{\"name\":\"t\",\"sprites\":{\"s\":{\"frames\":[\"a.png\"]}}}", "-o OUT --source", 1,
          "sprite s"},
     };

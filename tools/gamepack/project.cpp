@@ -151,6 +151,86 @@ const OptionKey kOptionKeys[] = {
     {"aborterrors", 32}, {"variableerrors", 33}, {"creationeventorder", 34},
 };
 
+// A kind given by name or by number: the names are those of the table, any number is taken as it is.
+struct KindName {
+    const char* name;
+    int value;
+};
+const KindName kFileKinds[] = {{"library", 1}, {"script", 2}};
+const KindName kConventions[] = {{"cdecl", 12}, {"stdcall", 0}};
+const KindName kValueTypes[] = {{"string", 1}, {"real", 2}};
+
+template <size_t N>
+bool Kind(json_object* v, const KindName (&names)[N], int& out)
+{
+    if (!v) return true;
+    if (!json_object_is_type(v, json_type_string)) {
+        out = int(json_object_get_int64(v));
+        return true;
+    }
+    for (const KindName& k : names)
+        if (std::strcmp(k.name, json_object_get_string(v)) == 0) return out = k.value, true;
+    return false;
+}
+
+// "extensions": [ { "name", "folder", "files": [ { "name", "kind", "init", "final",
+//   "functions": [ { "name", "external", "id", "kind", "return", "args", "argc" } ] } ] } ]
+bool ReadExtensions(json_object* list, std::vector<Extension>& out, std::string& error)
+{
+    auto fail = [&](const std::string& text) { return error = text, false; };
+    auto isArray = [](json_object* v) { return v && json_object_is_type(v, json_type_array); };
+    if (!isArray(list)) return fail("\"extensions\" must be a list");
+    int nextId = 0;
+    for (size_t i = 0; i < json_object_array_length(list); ++i) {
+        json_object* pv = json_object_array_get_idx(list, i);
+        Extension x;
+        x.name = GetString(pv, "name", "");
+        x.folder = GetString(pv, "folder", x.name);
+        const std::string where = "extension " + (x.name.empty() ? std::to_string(i) : x.name);
+        json_object* files = Get(pv, "files");
+        if (files && !isArray(files)) return fail(where + ": \"files\" must be a list");
+        for (size_t j = 0; files && j < json_object_array_length(files); ++j) {
+            json_object* fv = json_object_array_get_idx(files, j);
+            ExtensionFile file;
+            file.name = GetString(fv, "name", "");
+            file.init = GetString(fv, "init", "");
+            file.final = GetString(fv, "final", "");
+            if (!Kind(Get(fv, "kind"), kFileKinds, file.kind))
+                return fail(where + ": file " + file.name + ": \"kind\" must be \"library\", \"script\" or a number");
+            json_object* functions = Get(fv, "functions");
+            if (functions && !isArray(functions)) return fail(where + ": file " + file.name + ": \"functions\" must be a list");
+            for (size_t k = 0; functions && k < json_object_array_length(functions); ++k) {
+                json_object* v = json_object_array_get_idx(functions, k);
+                ExtensionFunction f;
+                f.name = GetString(v, "name", "");
+                f.externalName = GetString(v, "external", f.name);
+                f.id = int(GetInt(v, "id", nextId));
+                nextId = f.id + 1;
+                const std::string fwhere = where + ": function " + f.name;
+                if (!Kind(Get(v, "kind"), kConventions, f.kind))
+                    return fail(fwhere + ": \"kind\" must be \"cdecl\", \"stdcall\" or a number");
+                if (!Kind(Get(v, "return"), kValueTypes, f.returnType))
+                    return fail(fwhere + ": \"return\" must be \"string\", \"real\" or a number");
+                json_object* args = Get(v, "args");
+                if (args && !isArray(args)) return fail(fwhere + ": \"args\" must be a list");
+                for (size_t a = 0; args && a < json_object_array_length(args); ++a) {
+                    int type = 2;
+                    if (!Kind(json_object_array_get_idx(args, a), kValueTypes, type))
+                        return fail(fwhere + ": each argument is \"string\", \"real\" or a number");
+                    f.argTypes.push_back(type);
+                }
+                f.argCount = int(GetInt(v, "argc", int64_t(f.argTypes.size())));
+                if (f.argCount >= 0 && size_t(f.argCount) < f.argTypes.size())
+                    return fail(fwhere + ": \"argc\" is smaller than the list of arguments");
+                file.functions.push_back(std::move(f));
+            }
+            x.files.push_back(std::move(file));
+        }
+        out.push_back(std::move(x));
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadPng(const std::string& path, Image& image, std::string& error)
@@ -251,6 +331,11 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
             p.constants.emplace_back(key, json_object_is_type(val, json_type_string) ? json_object_get_string(val)
                                                                                     : json_object_to_json_string(val));
         }
+    }
+
+    if (json_object* extensions = Get(root, "extensions")) {
+        std::string e;
+        if (!ReadExtensions(extensions, p.extensions, e)) return error = manifest + ": " + e, false;
     }
 
     if (json_object* scripts = Get(root, "scripts")) {

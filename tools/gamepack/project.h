@@ -75,6 +75,31 @@ struct Sprite {
     bool transparent = false, smooth = false, preload = true;
 };
 
+// Extension packages (the extension chunk). Every text is written as a string, so
+// an empty name is the empty text, never a stored 0.
+struct ExtensionFunction {
+    std::string name;
+    std::string externalName;
+    int id = 0;
+    int kind = 12;         // calling convention: 12 cdecl, anything else stdcall
+    int returnType = 2;    // 1 string, anything else real
+    int argCount = 0;      // -1: any number (no types are written)
+    std::vector<int> argTypes;  // 1 string, anything else real; missing ones are written as 2
+};
+
+struct ExtensionFile {
+    std::string name;
+    int kind = 1;  // 1 native library, 2 script file
+    std::string init, final;
+    std::vector<ExtensionFunction> functions;
+};
+
+struct Extension {
+    std::string name;
+    std::string folder;
+    std::vector<ExtensionFile> files;
+};
+
 struct Project {
     std::string dir;  // the project folder; file names in game.json are relative to it
     std::string name;
@@ -93,6 +118,7 @@ struct Project {
     std::vector<std::pair<int, uint32_t>> options;
     std::vector<std::pair<std::string, std::string>> constants;
 
+    std::vector<Extension> extensions;
     std::vector<Script> scripts;
     std::vector<Object> objects;
     std::vector<Room> rooms;

@@ -9,6 +9,7 @@
 #include "script/compile_error.h"
 #include "script/constants.h"
 #include "script/error.h"
+#include "script/extension.h"
 #include "script/function_registry.h"
 #include "script/opcodes.h"
 #include "script/rvalue.h"
@@ -39,6 +40,16 @@ private:
 };
 
 std::vector<uint8_t> s_sourceFile;  // the loaded environment's file block stays alive
+
+// The name the compiler resolved to extension function id: the first package's
+// function with that id, as the runner will resolve the name again.
+const char* ExtensionFunctionName(int id)
+{
+    for (int i = 0; i < Extension_Main_number; ++i)
+        if (Extension_Main_packages[i])
+            if (const CExtensionFunction* f = Extension_Main_packages[i]->FunctionFindId(id)) return f->GetName();
+    return nullptr;
+}
 
 }  // namespace
 
@@ -88,7 +99,7 @@ bool RunnerCompiler::Compile(const CodeText& text, BytecodeBlock& out, std::stri
             if (VM_Opcode(word) == eVM_Call) {
                 const int index = int32_t(operand);
                 const char* name = nullptr;
-                if (index >= VM_EXTENSION_BASE) name = nullptr;
+                if (index >= VM_EXTENSION_BASE) name = ExtensionFunctionName(index - VM_EXTENSION_BASE);
                 else if (index >= VM_SCRIPT_BASE) name = Script_Name(index - VM_SCRIPT_BASE);
                 else if (index >= 0 && index < the_numb) name = the_functions[index].f_name;
                 if (!name) {

@@ -32,7 +32,7 @@ public:
         PackTextures();
         Header();
         Options();
-        EmptyList("EXTN");
+        Extensions();
         EmptyList("SOND");
         Sprites();
         EmptyList("BGND");
@@ -294,6 +294,14 @@ private:
     void RecordChunk(const char (&tag)[5], const List& list, Fn writeRecord)
     {
         m_b.BeginChunk(tag);
+        RecordList(list, writeRecord);
+        m_b.EndChunk();
+    }
+
+    // A {count, offsets} list with its records right after it (records may hold lists).
+    template <class List, class Fn>
+    void RecordList(const List& list, Fn writeRecord)
+    {
         m_b.U32(uint32_t(list.size()));
         std::vector<FormBuilder::Label> labels;
         for (size_t i = 0; i < list.size(); ++i) {
@@ -305,7 +313,6 @@ private:
             m_b.Bind(labels[i]);
             writeRecord(list[i], i);
         }
-        m_b.EndChunk();
     }
 
     void Sprites()
@@ -344,6 +351,31 @@ private:
                                 if (f.rgba[(size_t(y) * w + bx * 8 + k) * 4 + 3]) bits |= uint8_t(0x80 >> k);
                             m_b.U8(bits);
                         }
+        });
+    }
+
+    // Packages hold their files' records, files their functions' records.
+    void Extensions()
+    {
+        RecordChunk("EXTN", m_p.extensions, [&](const Extension& x, size_t) {
+            m_b.RefString(x.folder);
+            m_b.RefString(x.name);
+            RecordList(x.files, [&](const ExtensionFile& file, size_t) {
+                m_b.RefString(file.name);
+                m_b.RefString(file.final);
+                m_b.RefString(file.init);
+                m_b.S32(file.kind);
+                RecordList(file.functions, [&](const ExtensionFunction& f, size_t) {
+                    m_b.RefString(f.name);
+                    m_b.S32(f.id);
+                    m_b.S32(f.kind);
+                    m_b.S32(f.returnType);
+                    m_b.RefString(f.externalName);
+                    m_b.S32(f.argCount);
+                    for (int a = 0; a < f.argCount; ++a)
+                        m_b.S32(size_t(a) < f.argTypes.size() ? f.argTypes[size_t(a)] : 2);
+                });
+            });
         });
     }
 
