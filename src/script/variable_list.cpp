@@ -99,6 +99,8 @@ void CVariableList::Free(RVariable* var)
 
 // ---- the list ------------------------------------------------------------
 
+uint64_t CVariableList::ms_generations = 0;
+
 CVariableList::~CVariableList()
 {
     Clear();
@@ -116,6 +118,7 @@ void CVariableList::Clear()
     for (RVariable*& b : m_buckets) b = nullptr;
     m_pHead = nullptr;
     m_count = 0;
+    m_generation = ++ms_generations;
 }
 
 void CVariableList::Add(RVariable* var)

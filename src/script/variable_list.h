@@ -42,7 +42,7 @@ class CVariableList {
 public:
     static constexpr int BUCKETS = 64;
 
-    CVariableList() = default;
+    CVariableList() : m_generation(++ms_generations) {}
     virtual ~CVariableList();
     CVariableList(const CVariableList&) = delete;
     CVariableList& operator=(const CVariableList&) = delete;
@@ -84,6 +84,10 @@ public:
     void Dump(tagIConsole& console) const;
 
     int Count() const { return m_count; }
+    // Changes whenever the list lets go of its records (Clear), and differs
+    // between any two lists: a record found in a list stays valid while the
+    // list's generation stays the same (the interpreter keeps such records).
+    uint64_t Generation() const { return m_generation; }
     RVariable* Head() const { return m_pHead; }
 
     // Iteration order: bucket 0 to 63, within a bucket newest first.
@@ -110,6 +114,8 @@ private:
     RVariable* m_buckets[BUCKETS] = {};
     RVariable* m_pHead = nullptr;
     int32_t m_count = 0;
+    uint64_t m_generation;
+    static uint64_t ms_generations;
 };
 
 // Frees the strings and arrays of every variable without releasing the records.

@@ -66,6 +66,8 @@ struct VMExec {
     // byte sizes game code relies on.
     uint8_t* stackTop = nullptr;       // one past the highest byte of the block
     struct VMFrameStorage* storage = nullptr;  // stack block and side records, pooled
+    CVariableList* selfVars = nullptr; // self's variables (an empty list without self); see VM_SetSelf
+    CVariableList* globalVars = nullptr;  // the global scope's list (an empty list before there is one)
     bool aborted = false;              // stopped by a suppressed error
     bool exited = false;               // ended through exit at depth 0
 };

@@ -110,7 +110,7 @@ uint8_t* LeaveWith(VMExec* e)
     VMWithRecord w = withs.back();
     withs.pop_back();
     if (w.mode == -1) g_withInstances.resize(w.arrayBase);
-    e->self = w.savedSelf;
+    VM_SetSelf(e, w.savedSelf);
     e->other = w.savedOther;
     return At(e, w.recordPos);
 }
@@ -293,6 +293,7 @@ uint8_t* CallBuiltIn(VMExec* e, uint8_t* sp, int index, int n)
     } else if (index >= 0 && index < the_numb && the_functions[index].f_routine) {
         if (g_fVMTrace) dbg_csol->Output("func call = %s\n", the_functions[index].f_name);
         the_functions[index].f_routine(result, e->self, e->other, n, args);
+        VM_RefreshGlobals(e);  // a built-in may have made a new global scope
     } else {
         called = false;
     }
@@ -460,7 +461,7 @@ uint8_t* vm::ReturnFromScript(VMExec* e, const RValue& result)
     --g_localVarsSP;
     TrimWiths(e, rec.withCount);
     e->pc = rec.pc;
-    e->self = rec.self;
+    VM_SetSelf(e, rec.self);
     e->other = rec.other;
     e->codeBuffer = rec.codeBuffer;
     e->code = rec.codeBuffer ? rec.codeBuffer->m_pBuffer : nullptr;
@@ -646,7 +647,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, VMExec* e)
         return sp;
     }
     e->other = w.savedSelf;
-    e->self = first;
+    VM_SetSelf(e, first);
     return sp;
 }
 
@@ -659,9 +660,9 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, VMExec* e)
     if (w.mode == -1) {
         CInstance* inst = g_withInstances[--w.cursor];
         if (!inst) return LeaveWith(e);
-        e->self = inst;
+        VM_SetSelf(e, inst);
     } else if (w.mode == 1) {
-        e->self = w.next;
+        VM_SetSelf(e, w.next);
         w.mode = 0;
     } else {
         return LeaveWith(e);
@@ -740,6 +741,23 @@ uint8_t* PerformReturn(uint8_t* sp, VMExec* e)
     return ReturnFromScript(e, RValue());
 }
 
+CVariableList* VM_EmptyList()
+{
+    static CVariableList* empty = new CVariableList();
+    return empty;
+}
+
+void VM_RefreshGlobals(VMExec* exec)
+{
+    exec->globalVars = Variable_Global ? Variable_Global : VM_EmptyList();
+}
+
+void VM_SetSelf(VMExec* exec, CInstance* self)
+{
+    exec->self = self;
+    exec->selfVars = self && self->m_pVariables ? self->m_pVariables : VM_EmptyList();
+}
+
 bool VM_FrameAborted(const VMExec* exec)
 {
     return exec->aborted;
@@ -806,7 +824,8 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
     frame.stackTop = frame.storage->block + kBelowMargin + kStackMax;
     frame.stackSize = kStackStart;
     frame.stack = frame.stackTop - frame.stackSize;
-    frame.self = self;
+    VM_SetSelf(&frame, self);
+    VM_RefreshGlobals(&frame);
     frame.other = other;
     frame.code = code->m_pBuffer;
     frame.codeBuffer = code;

@@ -7,6 +7,7 @@
 #include "script/vm_fast.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -25,22 +26,34 @@ bool g_VMPlainLoopOnly = false;
 
 using namespace vm;
 
+#define ALWAYS_INLINE __attribute__((always_inline))
+
 namespace {
 
 // Handlers, in the order of the label table in RunFast.
 enum FOp : uint16_t {
 #define FAST_OPS(X)                                                                                    \
     X(End) X(Generic) X(Push4) X(Push8) X(PushText)                                                    \
-    X(PushLocal) X(PushSelf) X(PushUnqualified) X(PushGlobal) X(PushBuiltIn) X(PushVariable)           \
+    X(PushLocal) X(PushSelf) X(PushUnqualified) X(PushGlobal) X(PushBuiltIn) X(PushArgument)           \
+    X(PushVariable) X(PushLocalAt) X(PushSelfAt) X(PushUnqualifiedAt) X(PushGlobalAt)                 \
     X(PopLocal) X(PopSelf) X(PopUnqualified) X(PopGlobal) X(PopVariable)                              \
+    X(PopLocalAt) X(PopSelfAt) X(PopUnqualifiedAt) X(PopGlobalAt)                                     \
+    X(AddConst) X(SubConst) X(MulConst) X(DivConst) X(RemConst) X(ModConst) X(CompareConst)            \
     X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI)                                                \
     X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV)        \
     X(CallBuiltIn) X(CallScript) X(Ret)                                                                \
     ARITH_OPS(X, Add) ARITH_OPS(X, Sub) ARITH_OPS(X, Mul) ARITH_OPS(X, Div) ARITH_OPS(X, Rem)          \
-    ARITH_OPS(X, Mod) CMP_OPS(X, Set) CMP_OPS(X, SetBranch)
+    ARITH_OPS(X, Mod) CMP_OPS(X, Set) CMP_OPS(X, SetBranch)                                            \
+    FUSED_OPS(X, Add) FUSED_OPS(X, Sub) FUSED_OPS(X, Mul) FUSED_OPS(X, Div) FUSED_OPS(X, Rem)          \
+    FUSED_OPS(X, Mod) X(CompareVarConst) X(CompareVarVar)
 #define ARITH_OPS(X, NAME) \
     X(NAME##_VV) X(NAME##_VI) X(NAME##_IV) X(NAME##_VD) X(NAME##_DV) X(NAME##_DD) X(NAME##_DI) X(NAME##_ID) X(NAME##_II)
 #define CMP_OPS(X, NAME) ARITH_OPS(X, NAME)
+// Operations that read their operands from variables or store their result
+// into one: var op var, var op constant, each also followed by a store, and a
+// plain variable op variable followed by a store.
+#define FUSED_OPS(X, NAME) \
+    X(NAME##VarVar) X(NAME##VarConst) X(NAME##VarVarStore) X(NAME##VarConstStore) X(NAME##Store) X(NAME##ConstStore)
 #define FAST_ENUM(name) F_##name,
     FAST_OPS(FAST_ENUM)
 #undef FAST_ENUM
@@ -49,19 +62,36 @@ enum FOp : uint16_t {
 
 // One decoded instruction.
 struct FInsn {
-    const void* op;      // the handler's label
+    const void* op;      // the handler's label (of the fused run it starts, if any)
+    const void* plain;   // the label of this instruction's own handler
     uint32_t word;       // the instruction word
     int32_t pos;         // byte offset of the word
     int32_t next;        // byte offset of the next instruction
-    int32_t id;          // variable id, callable index or count
+    int32_t id;          // variable id, callable index, count, or a branch's sense
     int32_t sel;         // instance selector, or the comparison's opcode
+    int32_t constant;    // the int of a fused constant push
     union {
         uint64_t bits;         // a 4- or 8-byte constant
         RefString* text;       // a string constant
         TGetVarRoutine getter; // a built-in variable's getter
-        const FInsn* target;   // a branch's target
     } a;
+    FInsn* target;       // a branch's target (also of a comparison that branches)
+    // The variable this instruction found last, valid while its list keeps
+    // the generation it had then.
+    RVariable* cacheVar;
+    uint64_t cacheGeneration;  // of the list it was found in (unique to that list)
+    int32_t slot;        // argument slot of a push of argument0 ... argument15
+    int32_t varKind;     // a plain variable push or pop: VarKind, else -1
+    int32_t listOffset;  // of the frame's field holding the list (kVarLocal ... kVarGlobal)
 };
+
+// Where a plain push or pop finds its variable: the first three in a list the
+// frame points at, the unqualified ones in self's list unless globalvar
+// declared them, argument0 ... argument15 in the argument slots.
+enum VarKind : int32_t { kVarLocal, kVarSelf, kVarGlobal, kVarUnqualified, kVarArgument };
+
+// Where a frame keeps the list of each of the first three kinds.
+const int32_t kListOffset[3] = {offsetof(VMExec, locals), offsetof(VMExec, selfVars), offsetof(VMExec, globalVars)};
 
 }  // namespace
 
@@ -70,7 +100,7 @@ struct VMFastCode {
     std::vector<int32_t> byWord;     // instruction index of each word, -1 inside an operand
     int size = 0;
 
-    const FInsn* At(int pc) const
+    FInsn* At(int pc)
     {
         if (pc == size) return &insns.back();
         if (pc < 0 || pc > size || pc % 4) return nullptr;
@@ -108,6 +138,35 @@ int ArithBase(uint32_t opcode)
 
 bool IsUserVariable(int id) { return id >= USER_VARIABLE_BASE; }
 
+// The place of a selector among the handlers of each family (local, self,
+// unqualified, global), -1 for the others.
+int SelectorKind(int selector)
+{
+    switch (selector) {
+        case INSTANCE_LOCAL: return 0;
+        case INSTANCE_SELF: return 1;
+        case INSTANCE_UNQUALIFIED: return 2;
+        case INSTANCE_GLOBAL: return 3;
+        default: return -1;
+    }
+}
+
+// The slot a built-in variable named argument0 ... argument15 reads (their
+// getters read exactly those slots), -1 for any other.
+int ArgumentSlotOf(int id)
+{
+    const char* name = builtin_variables[id].name;
+    if (!name || std::strncmp(name, "argument", 8) != 0) return -1;
+    const char* digits = name + 8;
+    if (!*digits || (digits[1] && digits[2])) return -1;
+    int slot = 0;
+    for (const char* c = digits; *c; ++c) {
+        if (*c < '0' || *c > '9') return -1;
+        slot = slot * 10 + (*c - '0');
+    }
+    return (slot < ARGUMENT_SLOTS && !(digits[0] == '0' && digits[1])) ? slot : -1;
+}
+
 // Picks the handler of one instruction and fills its operands.
 int Decode(FInsn& f, const uint32_t* operand)
 {
@@ -125,24 +184,22 @@ int Decode(FInsn& f, const uint32_t* operand)
                 case eVM_Variable: {
                     const uint32_t v = operand[0];
                     f.id = VM_VarId(v);
-                    if ((v & (VM_VAR_NO_INDEX | VM_VAR_IMMEDIATE)) != (VM_VAR_NO_INDEX | VM_VAR_IMMEDIATE))
-                        return F_Generic;
+                    if (!(v & VM_VAR_IMMEDIATE)) return F_Generic;
+                    const bool indexed = !(v & VM_VAR_NO_INDEX);
                     f.sel = VM_Immediate(w) + ((v & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0);
                     if (!IsUserVariable(f.id)) {
+                        if (indexed) return F_Generic;
                         if ((f.sel == INSTANCE_SELF || f.sel == INSTANCE_UNQUALIFIED) && f.id >= 0 &&
                             f.id < builtin_numb && builtin_variables[f.id].f_getroutine) {
                             f.a.getter = builtin_variables[f.id].f_getroutine;
-                            return F_PushBuiltIn;
+                            f.slot = ArgumentSlotOf(f.id);
+                            return f.slot >= 0 ? F_PushArgument : F_PushBuiltIn;
                         }
                         return F_PushVariable;
                     }
-                    switch (f.sel) {
-                        case INSTANCE_LOCAL: return F_PushLocal;
-                        case INSTANCE_SELF: return F_PushSelf;
-                        case INSTANCE_UNQUALIFIED: return F_PushUnqualified;
-                        case INSTANCE_GLOBAL: return F_PushGlobal;
-                        default: return F_PushVariable;
-                    }
+                    const int kind = SelectorKind(f.sel);
+                    if (kind < 0) return indexed ? F_Generic : F_PushVariable;
+                    return (indexed ? F_PushLocalAt : F_PushLocal) + kind;
                 }
                 default: return F_Generic;
             }
@@ -150,16 +207,12 @@ int Decode(FInsn& f, const uint32_t* operand)
             if (t1 != eVM_Variable || t2 == eVM_Float || t2 > eVM_String) return F_Generic;
             const uint32_t v = operand[0];
             f.id = VM_VarId(v);
-            if ((v & (VM_VAR_NO_INDEX | VM_VAR_IMMEDIATE)) != (VM_VAR_NO_INDEX | VM_VAR_IMMEDIATE)) return F_Generic;
+            if (!(v & VM_VAR_IMMEDIATE)) return F_Generic;
+            const bool indexed = !(v & VM_VAR_NO_INDEX);
             f.sel = VM_Immediate(w) + ((v & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0);
-            if (!IsUserVariable(f.id)) return F_PopVariable;
-            switch (f.sel) {
-                case INSTANCE_LOCAL: return F_PopLocal;
-                case INSTANCE_SELF: return F_PopSelf;
-                case INSTANCE_UNQUALIFIED: return F_PopUnqualified;
-                case INSTANCE_GLOBAL: return F_PopGlobal;
-                default: return F_PopVariable;
-            }
+            const int kind = IsUserVariable(f.id) ? SelectorKind(f.sel) : -1;
+            if (kind < 0) return indexed ? F_Generic : F_PopVariable;
+            return (indexed ? F_PopLocalAt : F_PopLocal) + kind;
         }
         case eVM_B: return F_B;
         case eVM_Bt: return F_Bt;
@@ -215,6 +268,63 @@ int Decode(FInsn& f, const uint32_t* operand)
     }
 }
 
+// The plain variable pushes and pops whose variable a fused instruction may read.
+int VarKindOf(int kind)
+{
+    static const int kBySelectorKind[4] = {kVarLocal, kVarSelf, kVarUnqualified, kVarGlobal};
+    if (kind >= F_PushLocal && kind <= F_PushGlobal) return kBySelectorKind[kind - F_PushLocal];
+    if (kind == F_PushArgument) return kVarArgument;
+    if (kind >= F_PopLocal && kind <= F_PopGlobal) return kBySelectorKind[kind - F_PopLocal];
+    return -1;
+}
+
+// Runs of instructions that become one: operations whose operands are
+// variables (or a variable and an int constant), and those whose result goes
+// straight into a variable. Nothing may branch into the middle of a run.
+void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<int>& plain,
+                   const std::vector<bool>& targeted)
+{
+    const size_t n = fc->insns.size();
+    for (size_t i = 0; i < n; ++i) {
+        fc->insns[i].varKind = VarKindOf(plain[i]);
+        if (fc->insns[i].varKind >= 0 && fc->insns[i].varKind <= kVarGlobal)
+            fc->insns[i].listOffset = kListOffset[fc->insns[i].varKind];
+    }
+    auto isPush = [&](size_t i) {
+        return i < n && ((plain[i] >= F_PushLocal && plain[i] <= F_PushGlobal) || plain[i] == F_PushArgument);
+    };
+    auto isStore = [&](size_t i) {
+        return i < n && plain[i] >= F_PopLocal && plain[i] <= F_PopGlobal &&
+               VM_Type2(fc->insns[i].word) == eVM_Variable && !targeted[i];
+    };
+    auto free = [&](size_t from, size_t to) {
+        for (size_t k = from; k <= to; ++k)
+            if (k >= n || targeted[k]) return false;
+        return true;
+    };
+    const int family = F_Sub_VV - F_Add_VV, fusedFamily = F_SubVarVar - F_AddVarVar;
+    for (size_t i = 0; i < n; ++i) {
+        for (int f = 0; f < 6; ++f) {
+            const int vv = F_Add_VV + f * family, vc = F_AddConst + f, base = F_AddVarVar + f * fusedFamily;
+            if (isPush(i) && isPush(i + 1) && i + 2 < n && plain[i + 2] == vv && free(i + 1, i + 2)) {
+                kinds[i] = isStore(i + 3) ? base + 2 : base;
+            } else if (isPush(i) && i + 2 < n && kinds[i + 1] == vc && free(i + 1, i + 2)) {
+                kinds[i] = isStore(i + 3) ? base + 3 : base + 1;
+            } else if (kinds[i] == vv && isStore(i + 1)) {
+                kinds[i] = base + 4;
+            } else if (kinds[i] == vc && isStore(i + 2) && !targeted[i + 1]) {
+                kinds[i] = base + 5;
+            }
+        }
+        if (isPush(i) && i + 3 < n && kinds[i + 1] == F_CompareConst && free(i + 1, i + 3)) {
+            kinds[i] = F_CompareVarConst;
+            fc->insns[i].target = fc->insns[i + 1].target;
+        } else if (isPush(i) && isPush(i + 1) && i + 3 < n && kinds[i + 2] == F_SetBranch_VV && free(i + 1, i + 3)) {
+            kinds[i] = F_CompareVarVar;
+        }
+    }
+}
+
 VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
 {
     auto* fc = new VMFastCode;
@@ -247,10 +357,10 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
         if (kinds[i] == F_End || (op != eVM_B && op != eVM_Bt && op != eVM_Bf && op != eVM_PushEnv && op != eVM_PopEnv))
             continue;
         const int64_t target = int64_t(f.pos) + 4 * int64_t(VM_BranchDistance(f.word));
-        const FInsn* t = (target >= 0 && target <= fc->size) ? fc->At(static_cast<int>(target)) : nullptr;
+        FInsn* t = (target >= 0 && target <= fc->size) ? fc->At(static_cast<int>(target)) : nullptr;
         if (t) targeted[t - fc->insns.data()] = true;
         if (kinds[i] == F_B || kinds[i] == F_Bt || kinds[i] == F_Bf) {
-            if (t) f.a.target = t;
+            if (t) f.target = t;
             else kinds[i] = F_Generic;
         }
     }
@@ -262,6 +372,28 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
         kinds[i] += F_SetBranch_VV - F_Set_VV;
         fc->insns[i].id = next == F_Bt ? 1 : 0;  // branch when the result is this
     }
+    const std::vector<int> plainKinds = kinds;
+    // An int constant pushed just before an operation on a variable goes into
+    // that operation (the pair then runs as one instruction).
+    for (size_t i = 0; i + 1 < fc->insns.size(); ++i) {
+        const uint32_t w = fc->insns[i].word;
+        const bool intConstant = VM_Opcode(w) == eVM_Push && (VM_Type1(w) == eVM_None || VM_Type1(w) == eVM_Int);
+        if (kinds[i] != F_Push4 || !intConstant || targeted[i + 1]) continue;
+        const int next = kinds[i + 1];
+        fc->insns[i].constant = static_cast<int32_t>(static_cast<uint32_t>(fc->insns[i].a.bits));
+        int fused = -1;
+        for (int family = 0; family < 6; ++family)
+            if (next == F_Add_VI + family * (F_Sub_VV - F_Add_VV)) fused = F_AddConst + family;
+        if (next == F_SetBranch_VI && i + 2 < fc->insns.size() && !targeted[i + 2]) {
+            fused = F_CompareConst;
+            fc->insns[i].sel = fc->insns[i + 1].sel;
+            fc->insns[i].id = fc->insns[i + 1].id;
+            fc->insns[i].target = fc->insns[i + 2].target;
+        }
+        if (fused >= 0) kinds[i] = fused;
+    }
+    for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].plain = labels[plainKinds[i]];
+    FuseVariables(fc, kinds, plainKinds, targeted);
     for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].op = labels[kinds[i]];
     return fc;
 }
@@ -270,7 +402,7 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
 
 // C's fmod, quicker for whole numbers (the common case): the remainder of two
 // integers below 2^53 is exact, with the sign of the dividend (-0 included).
-inline double FastFmod(double a, double b)
+ALWAYS_INLINE inline double FastFmod(double a, double b)
 {
     if (std::fabs(a) < 9007199254740992.0 && std::fabs(b) < 9007199254740992.0) {
         int64_t ia = static_cast<int64_t>(a), ib = static_cast<int64_t>(b);
@@ -287,7 +419,7 @@ enum class Arith { Add, Sub, Mul, Div, Rem, Mod };
 
 // False when the slow path must decide (a divisor that raises the error).
 template <Arith A>
-inline bool ArithD(double l, double r, double* out)
+ALWAYS_INLINE inline bool ArithD(double l, double r, double* out)
 {
     switch (A) {
         case Arith::Add: *out = l + r; return true;
@@ -312,7 +444,7 @@ inline bool ArithD(double l, double r, double* out)
 }
 
 template <Arith A>
-inline bool ArithI(int32_t l, int32_t r, int32_t* out)
+ALWAYS_INLINE inline bool ArithI(int32_t l, int32_t r, int32_t* out)
 {
     int64_t v = 0;
     switch (A) {
@@ -333,7 +465,7 @@ inline bool ArithI(int32_t l, int32_t r, int32_t* out)
     return true;
 }
 
-inline bool CompareResult(int opcode, double d, double eps)
+ALWAYS_INLINE inline bool CompareResult(int opcode, double d, double eps)
 {
     switch (opcode) {
         case eVM_SetLt: return d < -eps;
@@ -345,7 +477,7 @@ inline bool CompareResult(int opcode, double d, double eps)
     }
 }
 
-inline void PushReal(uint8_t*& sp, double v)
+ALWAYS_INLINE inline void PushReal(uint8_t*& sp, double v)
 {
     RValue r(v);
     sp -= 16;
@@ -353,24 +485,79 @@ inline void PushReal(uint8_t*& sp, double v)
 }
 
 // Copies a stored value for the stack (one more reference of a text).
-inline RValue Copy(const RValue& v)
+ALWAYS_INLINE inline RValue Copy(const RValue& v)
 {
     if (v.kind == VALUE_STRING && v.str) v.str->AddRef();
     return v;
 }
 
 // Overwrites a stored scalar with a value the caller hands over.
-inline void Replace(RValue& slot, const RValue& value)
+ALWAYS_INLINE inline void Replace(RValue& slot, const RValue& value)
 {
     RValue old = slot;
     slot = value;
     old.Free();
 }
 
-inline bool DeclaredGlobal(int id)
+// The variable of the instruction's id in the list, through its cache: list
+// generations are unique, so a matching one names the same list, unchanged.
+RVariable* FindAndCache(FInsn* ip, const CVariableList* list)
+{
+    RVariable* var = list->Find(ip->id);
+    if (var) {
+        ip->cacheGeneration = list->Generation();
+        ip->cacheVar = var;
+    }
+    return var;
+}
+
+ALWAYS_INLINE inline RVariable* FindCached(FInsn* ip, const CVariableList* list)
+{
+    if (list->Generation() == ip->cacheGeneration) return ip->cacheVar;
+    return FindAndCache(ip, list);
+}
+
+// The array element an index names, when it exists (index 0: the scalar).
+ALWAYS_INLINE inline RValue* ExistingItem(RVariable* var, int index)
+{
+    if (index == 0) return &var->m_value;
+    if (index < -(ARRAY_ROW_SPAN - 1)) return nullptr;
+    const int row = index / ARRAY_ROW_SPAN, column = index - row * ARRAY_ROW_SPAN;
+    if (row >= var->m_rowCount || column < 0 || column >= var->m_pRows[row].length) return nullptr;
+    return &var->m_pRows[row].items[column];
+}
+
+ALWAYS_INLINE inline bool DeclaredGlobal(int id)
 {
     const int flag = id - USER_VARIABLE_BASE;
     return flag >= 0 && flag < globdecl.length && globdecl.data[flag];
+}
+
+// The scalar a plain variable push or pop reaches, when it exists (argument
+// slots only while the built-in reading them is the one decoded).
+ALWAYS_INLINE inline RValue* ValueOf(FInsn* f, VMExec* e)
+{
+    const CVariableList* list;
+    if (__builtin_expect(f->varKind <= kVarGlobal, 1)) {
+        list = *reinterpret_cast<CVariableList* const*>(reinterpret_cast<const char*>(e) + f->listOffset);
+    } else if (f->varKind == kVarUnqualified) {
+        if (DeclaredGlobal(f->id)) return nullptr;
+        list = e->selfVars;
+    } else {
+        return f->id < builtin_numb && builtin_variables[f->id].f_getroutine == f->a.getter ? &Argument.slots[f->slot]
+                                                                                            : nullptr;
+    }
+    RVariable* var = FindCached(f, list);
+    return var ? &var->m_value : nullptr;
+}
+
+// The number a plain variable push would push, when it is a real.
+ALWAYS_INLINE inline bool RealOf(FInsn* f, VMExec* e, double* out)
+{
+    const RValue* v = ValueOf(f, e);
+    if (!v || v->kind != VALUE_REAL) return false;
+    *out = v->real;
+    return true;
 }
 
 // The popped value of a pop instruction, as a variable; false for a type that is no value.
@@ -404,7 +591,8 @@ bool VM_RunFast(VMExec* e, uint8_t** spInOut)
     uint8_t* low = e->stack + kStackLowWater;
     VMBuffer* current = e->codeBuffer;
     VMFastCode* fc = nullptr;
-    const FInsn* ip = nullptr;
+    FInsn* ip = nullptr;
+    int index = 0;             // the array index a push or pop took
     RVariable* var = nullptr;  // the variable a push or pop found
     bool done = true;
 
@@ -487,20 +675,50 @@ L_PushText:
 
     // ---- Variables ----
 L_PushLocal:
-    var = e->locals ? e->locals->Find(ip->id) : nullptr;
+    var = FindCached(ip, e->locals);
     goto push_found;
 L_PushSelf:
-    var = e->self ? e->self->m_pVariables->Find(ip->id) : nullptr;
+    var = FindCached(ip, e->selfVars);
     goto push_found;
 L_PushUnqualified:
-    var = !DeclaredGlobal(ip->id) && e->self ? e->self->m_pVariables->Find(ip->id) : nullptr;
+    var = DeclaredGlobal(ip->id) ? nullptr : FindCached(ip, e->selfVars);
     goto push_found;
 L_PushGlobal:
-    var = Variable_Global ? Variable_Global->Find(ip->id) : nullptr;
+    var = FindCached(ip, e->globalVars);
 push_found:
     if (!var) goto push_slow;
     sp -= 16;
     Store(sp, Copy(var->m_value));
+    ADVANCE();
+L_PushLocalAt:
+    var = FindCached(ip, e->locals);
+    goto push_item;
+L_PushSelfAt:
+    var = FindCached(ip, e->selfVars);
+    goto push_item;
+L_PushUnqualifiedAt:
+    var = DeclaredGlobal(ip->id) ? nullptr : FindCached(ip, e->selfVars);
+    goto push_item;
+L_PushGlobalAt:
+    var = FindCached(ip, e->globalVars);
+push_item: {
+    index = LoadI(sp);
+    RValue* item = var ? ExistingItem(var, index) : nullptr;
+    sp += 4;
+    if (!item) {
+        SYNC_PC();
+        sp = PushVariable(e, sp, ip->sel, ip->id, index);
+        CHECK_ABORT();
+        ADVANCE();
+    }
+    sp -= 16;
+    Store(sp, Copy(*item));
+    ADVANCE();
+}
+L_PushArgument:
+    if (ip->id >= builtin_numb || builtin_variables[ip->id].f_getroutine != ip->a.getter) goto push_slow;
+    sp -= 16;
+    Store(sp, Copy(Argument.slots[ip->slot]));
     ADVANCE();
 L_PushBuiltIn: {
     if (ip->id >= builtin_numb || builtin_variables[ip->id].f_getroutine != ip->a.getter) goto push_slow;
@@ -524,22 +742,49 @@ push_slow:
     ADVANCE();
 
 L_PopLocal:
-    var = e->locals ? e->locals->Find(ip->id) : nullptr;
+    var = FindCached(ip, e->locals);
     goto pop_found;
 L_PopSelf:
-    var = e->self ? e->self->m_pVariables->Find(ip->id) : nullptr;
+    var = FindCached(ip, e->selfVars);
     goto pop_found;
 L_PopUnqualified:
-    var = !DeclaredGlobal(ip->id) && e->self ? e->self->m_pVariables->Find(ip->id) : nullptr;
+    var = DeclaredGlobal(ip->id) ? nullptr : FindCached(ip, e->selfVars);
     goto pop_found;
 L_PopGlobal:
-    var = Variable_Global ? Variable_Global->Find(ip->id) : nullptr;
+    var = FindCached(ip, e->globalVars);
 pop_found: {
     if (!var) goto pop_slow;
     RValue value;
     if (!TAKE_VALUE(VM_Type2(ip->word), &value)) goto pop_slow_taken;
     g_fIndexOutOfRange = false;
     Replace(var->m_value, value);
+    ADVANCE();
+}
+L_PopLocalAt:
+    var = FindCached(ip, e->locals);
+    goto pop_item;
+L_PopSelfAt:
+    var = FindCached(ip, e->selfVars);
+    goto pop_item;
+L_PopUnqualifiedAt:
+    var = DeclaredGlobal(ip->id) ? nullptr : FindCached(ip, e->selfVars);
+    goto pop_item;
+L_PopGlobalAt:
+    var = FindCached(ip, e->globalVars);
+pop_item: {
+    index = LoadI(sp);
+    sp += 4;
+    RValue value;
+    if (!TAKE_VALUE(VM_Type2(ip->word), &value)) goto pop_slow_taken;
+    RValue* item = var ? ExistingItem(var, index) : nullptr;
+    if (!item) {
+        SYNC_PC();
+        StoreVariable(e, ip->sel, ip->id, index, &value);
+        CHECK_ABORT();
+        ADVANCE();
+    }
+    g_fIndexOutOfRange = false;
+    Replace(*item, value);
     ADVANCE();
 }
 L_PopVariable:
@@ -558,18 +803,18 @@ pop_slow_taken:
 
     // ---- Branches and stack ----
 L_B:
-    ip = ip->a.target;
+    ip = ip->target;
     NEXT_INSN();
 L_Bt: {
     const bool flag = LoadU(sp) & 1;
     sp += 4;
-    ip = flag ? ip->a.target : ip + 1;
+    ip = flag ? ip->target : ip + 1;
     NEXT_INSN();
 }
 L_Bf: {
     const bool flag = LoadU(sp) & 1;
     sp += 4;
-    ip = flag ? ip + 1 : ip->a.target;
+    ip = flag ? ip + 1 : ip->target;
     NEXT_INSN();
 }
 L_PopZ4:
@@ -737,6 +982,122 @@ L_Ret: {
     ARITH_FAMILY(Rem, Rem)
     ARITH_FAMILY(Mod, Mod)
 
+    // ---- A variable on top and an int constant that was pushed onto it ----
+#define CONST_HANDLER(NAME, OP)                                                \
+    L_##NAME##Const: {                                                         \
+        if (sp - 4 < low) goto L_Push4; /* the plain pair's stack check */     \
+        const RValue t = LoadV(sp);                                            \
+        double v;                                                              \
+        if (t.kind != VALUE_REAL || !ArithD<Arith::OP>(t.real, ip->constant, &v)) goto L_Push4; \
+        Store(sp, RValue(v));                                                  \
+        ip += 2;                                                               \
+        NEXT_INSN();                                                           \
+    }
+    CONST_HANDLER(Add, Add)
+    CONST_HANDLER(Sub, Sub)
+    CONST_HANDLER(Mul, Mul)
+    CONST_HANDLER(Div, Div)
+    CONST_HANDLER(Rem, Rem)
+    CONST_HANDLER(Mod, Mod)
+L_CompareConst: {
+    if (sp - 4 < low) goto L_Push4;
+    const RValue t = LoadV(sp);
+    if (t.kind != VALUE_REAL) goto L_Push4;
+    sp += 16;
+    const bool result = CompareResult(ip->sel, t.real - ip->constant, g_TSLMathEpsilon);
+    ip = (result == (ip->id != 0)) ? ip->target : ip + 3;
+    NEXT_INSN();
+}
+
+    // ---- Runs fused into one: operands from variables, results into one ----
+    // Each first checks the deepest stack the plain run would reach; any
+    // other doubt runs the first instruction alone and goes on from there.
+#define FUSED_HANDLERS(NAME, OP)                                                                   \
+    L_##NAME##VarVar: {                                                                            \
+        double l, r, v;                                                                            \
+        if (sp - 32 < low || !RealOf(ip, e, &l) || !RealOf(ip + 1, e, &r) || !ArithD<Arith::OP>(l, r, &v)) \
+            goto* ip->plain;                                                                       \
+        PushReal(sp, v);                                                                           \
+        ip += 3;                                                                                   \
+        goto* ip->op;                                                                              \
+    }                                                                                              \
+    L_##NAME##VarConst: {                                                                          \
+        double l, v;                                                                               \
+        if (sp - 20 < low || !RealOf(ip, e, &l) || !ArithD<Arith::OP>(l, ip[1].constant, &v))      \
+            goto* ip->plain;                                                                       \
+        PushReal(sp, v);                                                                           \
+        ip += 3;                                                                                   \
+        goto* ip->op;                                                                              \
+    }                                                                                              \
+    L_##NAME##VarVarStore: {                                                                       \
+        double l, r, v;                                                                            \
+        RValue* z;                                                                                 \
+        if (sp - 32 < low || !RealOf(ip, e, &l) || !RealOf(ip + 1, e, &r) || !ArithD<Arith::OP>(l, r, &v) || \
+            !(z = ValueOf(ip + 3, e)))                                                             \
+            goto* ip->plain;                                                                       \
+        g_fIndexOutOfRange = false;                                                                \
+        Replace(*z, RValue(v));                                                                    \
+        ip += 4;                                                                                   \
+        goto* ip->op;                                                                              \
+    }                                                                                              \
+    L_##NAME##VarConstStore: {                                                                     \
+        double l, v;                                                                               \
+        RValue* z;                                                                                 \
+        if (sp - 20 < low || !RealOf(ip, e, &l) || !ArithD<Arith::OP>(l, ip[1].constant, &v) ||    \
+            !(z = ValueOf(ip + 3, e)))                                                             \
+            goto* ip->plain;                                                                       \
+        g_fIndexOutOfRange = false;                                                                \
+        Replace(*z, RValue(v));                                                                    \
+        ip += 4;                                                                                   \
+        goto* ip->op;                                                                              \
+    }                                                                                              \
+    L_##NAME##Store: {                                                                             \
+        const RValue r = LoadV(sp), l = LoadV(sp + 16);                                            \
+        double v;                                                                                  \
+        RValue* z;                                                                                 \
+        if (sp + 32 > empty || l.kind != VALUE_REAL || r.kind != VALUE_REAL ||                     \
+            !ArithD<Arith::OP>(l.real, r.real, &v) || !(z = ValueOf(ip + 1, e)))                   \
+            goto* ip->plain;                                                                       \
+        sp += 32;                                                                                  \
+        g_fIndexOutOfRange = false;                                                                \
+        Replace(*z, RValue(v));                                                                    \
+        ip += 2;                                                                                   \
+        goto* ip->op;                                                                              \
+    }                                                                                              \
+    L_##NAME##ConstStore: {                                                                        \
+        const RValue l = LoadV(sp);                                                                \
+        double v;                                                                                  \
+        RValue* z;                                                                                 \
+        if (sp - 4 < low || sp + 16 > empty || l.kind != VALUE_REAL ||                             \
+            !ArithD<Arith::OP>(l.real, ip->constant, &v) || !(z = ValueOf(ip + 2, e)))             \
+            goto* ip->plain;                                                                       \
+        sp += 16;                                                                                  \
+        g_fIndexOutOfRange = false;                                                                \
+        Replace(*z, RValue(v));                                                                    \
+        ip += 3;                                                                                   \
+        goto* ip->op;                                                                              \
+    }
+    FUSED_HANDLERS(Add, Add)
+    FUSED_HANDLERS(Sub, Sub)
+    FUSED_HANDLERS(Mul, Mul)
+    FUSED_HANDLERS(Div, Div)
+    FUSED_HANDLERS(Rem, Rem)
+    FUSED_HANDLERS(Mod, Mod)
+L_CompareVarConst: {
+    double l;
+    if (sp - 20 < low || !RealOf(ip, e, &l)) goto* ip->plain;
+    const bool result = CompareResult(ip[1].sel, l - ip[1].constant, g_TSLMathEpsilon);
+    ip = (result == (ip[1].id != 0)) ? ip[1].target : ip + 4;
+    goto* ip->op;
+}
+L_CompareVarVar: {
+    double l, r;
+    if (sp - 32 < low || !RealOf(ip, e, &l) || !RealOf(ip + 1, e, &r)) goto* ip->plain;
+    const bool result = CompareResult(ip[2].sel, l - r, g_TSLMathEpsilon);
+    ip = (result == (ip[2].id != 0)) ? ip[3].target : ip + 4;
+    goto* ip->op;
+}
+
     // ---- Comparisons; those followed by a branch take it themselves ----
 #define CMP_HANDLER(L, R)                                                      \
     L_Set_##L##R: {                                                            \
@@ -755,7 +1116,7 @@ L_Ret: {
         if (after - 4 < low) goto L_Set_##L##R; /* the plain pair's stack check */ \
         sp = after;                                                            \
         const bool result = CompareResult(ip->sel, l - r, g_TSLMathEpsilon);  \
-        ip = (result == (ip->id != 0)) ? ip[1].a.target : ip + 2;              \
+        ip = (result == (ip->id != 0)) ? ip[1].target : ip + 2;              \
         NEXT_INSN();                                                           \
     }
     CMP_HANDLER(V, V)
@@ -777,7 +1138,7 @@ L_SetBranch_II: {
     const double d = static_cast<int32_t>(static_cast<uint32_t>(LoadI(sp + 4)) - static_cast<uint32_t>(LoadI(sp)));
     sp += 8;
     const bool result = CompareResult(ip->sel, d, g_TSLMathEpsilon);
-    ip = (result == (ip->id != 0)) ? ip[1].a.target : ip + 2;
+    ip = (result == (ip->id != 0)) ? ip[1].target : ip + 2;
     NEXT_INSN();
 }
 

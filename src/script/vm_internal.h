@@ -40,6 +40,15 @@ struct VMWithRecord {
     int cursor;      // the candidate running now
 };
 
+// A list that never holds a variable: what code without self reads.
+CVariableList* VM_EmptyList();
+
+// Points the frame at the global scope's list again (after code that may have replaced it).
+void VM_RefreshGlobals(VMExec* exec);
+
+// Makes the instance the running code's self (and its variables the frame's).
+void VM_SetSelf(VMExec* exec, CInstance* self);
+
 namespace vm {
 
 constexpr int kStackStart = 16384;      // bytes of a new stack

@@ -53,10 +53,10 @@ inline RValue LoadV(const uint8_t* p)
 }
 inline void StoreV(uint8_t* p, const RValue& v)
 {
-    const uint64_t head = static_cast<uint32_t>(v.kind) | (static_cast<uint64_t>(static_cast<uint32_t>(v.flags)) << 32);
     uint64_t payload;
     std::memcpy(&payload, &v.real, 8);
-    Store<uint64_t>(p, head);
+    Store<int32_t>(p, v.kind);
+    Store<int32_t>(p + 4, v.flags);
     Store<uint64_t>(p + 8, payload);
 }
 inline void Store(uint8_t* p, const RValue& v) { StoreV(p, v); }
