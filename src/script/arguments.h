@@ -8,11 +8,22 @@ constexpr int ARGUMENT_SLOTS = 16;
 
 // The slots of the running script: a window that each script call moves to
 // the callee's own 16 slots and back (outside any script, the base slots).
+// `used` bounds the slots that may hold anything but the real 0: slots from it
+// on were never handed out, so a call that ends has only those below it to empty.
 struct ArgumentSlots {
     RValue* slots;
-    RValue& operator[](int slot) const { return slots[slot]; }
-    RValue* begin() const { return slots; }
-    RValue* end() const { return slots + ARGUMENT_SLOTS; }
+    int used = ARGUMENT_SLOTS;
+    RValue& operator[](int slot)
+    {
+        if (slot >= used) used = slot + 1;
+        return slots[slot];
+    }
+    RValue* begin()
+    {
+        used = ARGUMENT_SLOTS;
+        return slots;
+    }
+    RValue* end() { return slots + ARGUMENT_SLOTS; }
 };
 extern ArgumentSlots Argument;
 extern int g_ArgumentCount;       // arguments of the running script

@@ -192,10 +192,10 @@ bool Script_Perform(int index, CInstance* self, CInstance* other, int count, RVa
     RValue slots[ARGUMENT_SLOTS];
     if (count > ARGUMENT_SLOTS) count = ARGUMENT_SLOTS;
     for (int i = 0; i < count && arguments && i < arguments->length; ++i) GetVariable(&slots[i], &arguments->items[i]);
-    RValue* callerSlots = Argument.slots;
-    Argument.slots = slots;
+    const ArgumentSlots caller = Argument;
+    Argument = ArgumentSlots{slots};
     Code_Execute_Special(self, other, script->GetCode(), result);
-    Argument.slots = callerSlots;
+    Argument = caller;
     for (RValue& slot : slots) slot.Free();
     return true;
 }

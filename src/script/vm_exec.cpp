@@ -39,8 +39,8 @@ using namespace vm;
 // kept for reuse so that running a block allocates nothing once warm.
 struct VMFrameStorage {
     uint8_t* block = nullptr;
-    RValue* slots = nullptr;  // the argument slots of each call depth, 16 a call
-    std::vector<VMCallRecord> calls;
+    RValue* slots = nullptr;  // the argument slots of each call depth, 16 a call; unused ones are zero
+    VMCallRecord* calls = nullptr;  // one per call depth (the frame's depth counts them)
     std::vector<VMWithRecord> withs;
 };
 
@@ -72,10 +72,10 @@ VMFrameStorage* AcquireStorage()
         VMFrameStorage* s = new VMFrameStorage;
         s->block = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockBytes, __FILE__, __LINE__, true));
         s->slots = new RValue[kArgumentSlots * kMaxCallsPerFrame];
+        s->calls = new VMCallRecord[kMaxCallsPerFrame];
         pool.push_back(s);
     }
     VMFrameStorage* s = pool[g_frameStorageInUse++];
-    s->calls.clear();
     s->withs.clear();
     return s;
 }
@@ -128,7 +128,7 @@ void TrimWiths(VMExec* e, int count)
 // The with loops of the running script (those above its caller's).
 int WithBase(const VMExec* e)
 {
-    return e->storage->calls.empty() ? 0 : e->storage->calls.back().withCount;
+    return e->depth == 0 ? 0 : e->storage->calls[e->depth - 1].withCount;
 }
 
 inline bool Countable(const CInstance* inst)
@@ -450,16 +450,27 @@ inline int64_t BranchTarget(const VMExec* e, uint32_t word)
 // Ends the innermost script call; the result slot takes the call record's place.
 }  // namespace
 
+// Empties the argument slots of a call that ends: their texts are released
+// and every slot becomes zero again (the real 0), ready for the next call;
+// then the caller's slots are the running ones again.
+static inline void ReleaseSlots(const VMCallRecord& rec)
+{
+    RValue* slots = Argument.slots;
+    for (int i = 0; i < Argument.used; ++i) {
+        if (slots[i].kind == VALUE_STRING && slots[i].str) slots[i].str->Release();
+        slots[i] = RValue();
+    }
+    Argument.slots = rec.arguments;
+    Argument.used = rec.argumentsUsed;
+}
+
 uint8_t* vm::ReturnFromScript(VMExec* e, const RValue& result)
 {
-    VMFrameStorage* st = e->storage;
-    VMCallRecord rec = st->calls.back();
-    st->calls.pop_back();
+    const VMCallRecord& rec = e->storage->calls[e->depth - 1];
     uint8_t* record = At(e, e->frameBase);
-    for (RValue& slot : Argument) slot.Free();
-    Argument.slots = rec.arguments;
+    ReleaseSlots(rec);
     --g_localVarsSP;
-    TrimWiths(e, rec.withCount);
+    if (static_cast<int>(e->storage->withs.size()) > rec.withCount) TrimWiths(e, rec.withCount);
     e->pc = rec.pc;
     VM_SetSelf(e, rec.self);
     e->other = rec.other;
@@ -504,6 +515,19 @@ uint8_t* DoExit(uint8_t* sp, VMExec* e)
 
 }  // namespace
 
+// KVAllocLocalStack, without a call when the next list is there and empty.
+static inline CVariableList* TakeLocals()
+{
+    if (g_localVarsSP < g_numLocalVars) {
+        CVariableList* list = g_ppLocalVars[g_localVarsSP];
+        if (list && list->Count() == 0) {
+            ++g_localVarsSP;
+            return list;
+        }
+    }
+    return KVAllocLocalStack();
+}
+
 uint8_t* vm::CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
 {
     CScript* script = Script_Data(scriptIndex);
@@ -525,20 +549,22 @@ uint8_t* vm::CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
         VMError(e, "Stack overflow...");
         return sp;
     }
-    // The callee's arguments, the first on top, move into its own slots; those
-    // past the 16 slots are dropped. The call record takes their place.
+    // The callee's arguments, the first on top, move into its own slots (the
+    // others are zero already); those past the 16 slots are dropped. The call
+    // record takes their place.
     RValue* slots = st->slots + kArgumentSlots * e->depth;
     const int kept = n < kArgumentSlots ? n : kArgumentSlots;
     for (int i = 0; i < kept; ++i) slots[i] = LoadV(sp + 16 * i);
-    for (int i = kept; i < kArgumentSlots; ++i) slots[i] = RValue();
     for (int i = kept; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
     uint8_t* record = sp + 16 * n - kCallRecordSize;
-    RValue* callerSlots = Argument.slots;
+    const ArgumentSlots caller = Argument;
     Argument.slots = slots;
+    Argument.used = kept;
 
-    st->calls.push_back(VMCallRecord{e->pc, e->self, e->other, e->codeBuffer, e->debugTable, e->debugText, e->name,
-                                     g_ArgumentCount, e->frameBase, e->locals,
-                                     static_cast<int>(st->withs.size()), callerSlots});
+    st->calls[e->depth] = VMCallRecord{e->pc,        e->self,         e->other,     e->codeBuffer,
+                                       e->debugTable, e->debugText,   e->name,      g_ArgumentCount,
+                                       e->frameBase,  e->locals,      static_cast<int>(st->withs.size()),
+                                       caller.slots,  caller.used};
     e->codeBuffer = code->m_pVM;
     e->code = code->m_pVM->m_pBuffer;
     e->codeSize = code->m_pVM->m_size;
@@ -548,7 +574,7 @@ uint8_t* vm::CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
     e->pc = 0;
     e->frameBase = Distance(e, record);
     g_ArgumentCount = n;
-    e->locals = KVAllocLocalStack();
+    e->locals = TakeLocals();
     ++e->depth;
     return record;
 }
@@ -696,18 +722,14 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, int wordPos, VMExec* e)
 // locals and with loops go back to where the block started.
 void UnwindCalls(VMExec* e)
 {
-    std::vector<VMCallRecord>& calls = e->storage->calls;
-    while (!calls.empty()) {
-        const VMCallRecord& rec = calls.back();
-        for (RValue& slot : Argument) slot.Free();
-        Argument.slots = rec.arguments;
+    while (e->depth > 0) {
+        const VMCallRecord& rec = e->storage->calls[--e->depth];
+        ReleaseSlots(rec);
         --g_localVarsSP;
         e->frameBase = rec.frameBase;
         e->locals = rec.locals;
         g_ArgumentCount = rec.argumentCount;
-        calls.pop_back();
     }
-    e->depth = 0;
 }
 
 bool ProvideErrorContext(ErrorCodeContext* context)
@@ -719,10 +741,10 @@ bool ProvideErrorContext(ErrorCodeContext* context)
     context->depth = e->depth;
     context->callers.clear();
     if (e->storage) {
-        const std::vector<VMCallRecord>& calls = e->storage->calls;
-        for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
-            if (!it->codeBuffer) break;
-            context->callers.push_back(it->name);
+        for (int d = e->depth - 1; d >= 0; --d) {
+            const VMCallRecord& rec = e->storage->calls[d];
+            if (!rec.codeBuffer) break;
+            context->callers.push_back(rec.name);
         }
     }
     context->locals = e->locals;

@@ -26,6 +26,7 @@ struct VMCallRecord {
     CVariableList* locals;
     int withCount;      // with loops of the caller
     RValue* arguments;  // the caller's argument slots
+    int argumentsUsed;  // and their bound (ArgumentSlots::used)
 };
 
 // One with loop in progress. Its words on the value stack mirror the sizes of
