@@ -56,8 +56,8 @@ int Script_Find(const char* name);
 int Extension_Function_GetId(const char* name);
 int Extension_Function_GetArguments(int id);
 
-// Test tools: a script known only by its name (it has no code), and an
-// extension function known only by its name until the extension unit lands.
+// Test tools: a script known only by its name (it has no code), and a package
+// of one library function of that name and count, with the next free id.
 void MinimalScript_Add(const char* name);
 void MinimalScript_Clear();
 void MinimalExtension_Add(const char* name, int argc);
