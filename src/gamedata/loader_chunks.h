@@ -7,7 +7,7 @@
 #include "gamedata/object.h"
 #include "gamedata/options.h"
 #include "gamedata/path.h"
-#include "gamedata/room.h"
+#include "gamedata/room_table.h"
 #include "gamedata/sprite.h"
 #include "gamedata/texture_pages.h"
 #include "gamedata/timeline.h"

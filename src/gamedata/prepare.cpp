@@ -8,7 +8,7 @@
 #include "gamedata/font.h"
 #include "gamedata/loader.h"
 #include "gamedata/object.h"
-#include "gamedata/room.h"
+#include "gamedata/room_table.h"
 #include "gamedata/sprite.h"
 #include "gamedata/timeline.h"
 #include "graphics/d3d.h"

@@ -15,8 +15,8 @@ int TimeLine_Find(const char* name);
 const char* TimeLine_Name(int index);
 int Room_Find(const char* name);
 
-// Minimal tables until the resource units land (each replaces its own part):
-// they hold only the names added here, by the tests.
-enum class eMinimalResource { Object, Sprite, Background, Path, Font, TimeLine, Room };
+// Tables filled by hand in tests: objects and rooms are made in their real tables
+// (named as given); the kinds still minimal hold only the names added here.
+enum class eMinimalResource { Object, Sprite, Background, Font, Room };
 void MinimalResource_Add(eMinimalResource kind, const char* name);
 void MinimalResource_Clear();

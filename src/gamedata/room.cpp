@@ -1,36 +1,605 @@
-// The room table, minimal: the ROOM chunk's records and names by slot, the room order
-// and the id counters.
+// Rooms: reading the ROOM record, copying and instantiating, the instance lists, the
+// stored lists and the save records.
 #include "gamedata/room.h"
 
+#include "foundation/memory_manager.h"
+#include "gamedata/background.h"
 #include "gamedata/loader.h"
-#include "gamedata/resource_lookup.h"
+#include "gamedata/object.h"
+#include "gamedata/room_table.h"
+#include "library/buffer.h"
+#include "physics/physics_world.h"
+#include "script/builtin_args.h"
+#include "script/code.h"
+#include "script/error.h"
+#include "script/vm.h"
 
-ResourceRecords g_RoomRecords;
-std::vector<int> g_RoomList;
-int room_maxid = 100000;
-int room_maxtileid = 10000000;
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
 
-void Room_Init()
+namespace {
+
+// Typed writes and reads of the save records through the buffer's scratch value.
+void PutNumber(IBuffer* b, eBuffer_Type type, double v)
 {
-    g_RoomRecords.Clear();
-    g_RoomList.clear();
+    b->m_Temp = RValue(v);
+    b->Write(type, &b->m_Temp);
 }
 
-bool Room_Load(GameFileView& file, uint32_t body, uint32_t size) { return g_RoomRecords.Load(file, body, size); }
-
-bool Room_LoadOrder(GameFileView& file, const KVHeader& header)
+double GetNumber(IBuffer* b, eBuffer_Type type)
 {
-    // The header decoder has checked that the whole order lies inside the header chunk.
-    const uint32_t count = file.u32(header.roomOrderOffset);
-    g_RoomList.assign(count, -1);
-    for (uint32_t i = 0; i < count; ++i) g_RoomList[i] = file.s32(header.roomOrderOffset + 4 + 4 * i);
+    b->Read(type, &b->m_Temp);
+    return b->m_Temp.GetReal();
+}
+
+void PutInt(IBuffer* b, int v) { PutNumber(b, eBuffer_S32, v); }
+void PutBool(IBuffer* b, bool v) { PutNumber(b, eBuffer_S32, v ? 1 : 0); }
+void PutFloat(IBuffer* b, float v) { PutNumber(b, eBuffer_F32, v); }
+int GetInt(IBuffer* b) { return Trunc_Int32(GetNumber(b, eBuffer_S32)); }
+bool GetBool(IBuffer* b) { return GetNumber(b, eBuffer_S32) != 0; }
+float GetFloat(IBuffer* b) { return float(GetNumber(b, eBuffer_F32)); }
+
+// Stores a managed copy of the text in *field: the old block is reused when it is
+// large enough; a null text frees it.
+void SetText(char*& field, const char* text)
+{
+    if (!text) {
+        MemoryManager::Free(field);
+        field = nullptr;
+        return;
+    }
+    const size_t n = std::strlen(text) + 1;
+    if (!field || size_t(MemoryManager::GetSize(field)) < n) {
+        MemoryManager::Free(field);
+        field = static_cast<char*>(MemoryManager::Alloc(n, __FILE__, __LINE__, false));
+    }
+    std::memcpy(field, text, n);
+}
+
+// The size of a background of the game file (its page entry's full size), or false.
+bool BackgroundSize(int index, int& width, int& height)
+{
+    const uint32_t record = g_BackgroundRecords.Record(index);
+    if (!record || !g_GameFile.Contains(record, 20)) return false;
+    const uint32_t entry = g_GameFile.u32(record + 16);
+    if (!entry || !g_GameFile.Contains(entry, 22)) return false;
+    width = g_GameFile.s16(entry + 16);
+    height = g_GameFile.s16(entry + 18);
+    return true;
+}
+
+// A code block from a stored code word: a bytecode index (-1 none) or a text offset (0 none).
+CCode* CodeFromWord(const GameFileView& file, uint32_t word)
+{
+    if (g_fCompiledToVM) return int32_t(word) == -1 ? nullptr : new CCode(int32_t(word), false);
+    const char* text = file.String(word);
+    return text ? new CCode(text, false) : nullptr;
+}
+
+// The {count, offsets} list at a stored offset; false when it does not fit the file.
+bool RecordList(const GameFileView& file, uint32_t list, uint32_t recordSize, std::vector<uint32_t>& out)
+{
+    out.clear();
+    if (!list) return true;
+    const uint32_t count = file.u32(list);
+    if (!file.Contains(list, 4 + uint64_t(count) * 4)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t at = file.u32(list + 4 + 4 * i);
+        if (!file.Contains(at, recordSize)) return false;
+        out.push_back(at);
+    }
+    return true;
+}
+
+}  // namespace
+
+int Room_NextInstanceId()
+{
+    return ++room_maxid;
+}
+
+int Room_NextTileId()
+{
+    return ++room_maxtileid;
+}
+
+// ---- Layers, views and tiles ----
+
+void CBackTS::Clear()
+{
+    *this = CBackTS();
+}
+
+void CBackTS::Serialise(IBuffer* b) const
+{
+    PutBool(b, visible);
+    PutBool(b, foreground);
+    PutInt(b, index);
+    PutFloat(b, x);
+    PutFloat(b, y);
+    PutBool(b, htiled);
+    PutBool(b, vtiled);
+    PutFloat(b, hspeed);
+    PutFloat(b, vspeed);
+    PutFloat(b, xscale);
+    PutFloat(b, yscale);
+    PutInt(b, int(blend));
+    PutFloat(b, alpha);
+}
+
+void CBackTS::DeSerialise(IBuffer* b)
+{
+    visible = GetBool(b);
+    foreground = GetBool(b);
+    index = GetInt(b);
+    x = GetFloat(b);
+    y = GetFloat(b);
+    htiled = GetBool(b);
+    vtiled = GetBool(b);
+    hspeed = GetFloat(b);
+    vspeed = GetFloat(b);
+    xscale = GetFloat(b);
+    yscale = GetFloat(b);
+    blend = uint32_t(GetInt(b));
+    alpha = GetFloat(b);
+}
+
+void CViewTS::Clear()
+{
+    const int surface = surface_id;
+    *this = CViewTS();
+    surface_id = surface;
+}
+
+void CViewTS::Serialise(IBuffer* b) const
+{
+    PutBool(b, visible);
+    for (int v : {xview, yview, wview, hview, xport, yport, wport, hport}) PutInt(b, v);
+    PutFloat(b, angle);
+    for (int v : {hborder, vborder, hspeed, vspeed, object, surface_id}) PutInt(b, v);
+}
+
+void CViewTS::DeSerialise(IBuffer* b)
+{
+    visible = GetBool(b);
+    for (int* v : {&xview, &yview, &wview, &hview, &xport, &yport, &wport, &hport}) *v = GetInt(b);
+    angle = GetFloat(b);
+    for (int* v : {&hborder, &vborder, &hspeed, &vspeed, &object, &surface_id}) *v = GetInt(b);
+}
+
+void RTile::Serialise(IBuffer* b) const
+{
+    PutFloat(b, x);
+    PutFloat(b, y);
+    for (int v : {background, left, top, width, height}) PutInt(b, v);
+    PutFloat(b, depth);
+    PutInt(b, id);
+    PutFloat(b, xscale);
+    PutFloat(b, yscale);
+    PutInt(b, int(blend));
+    PutFloat(b, alpha);
+    PutBool(b, visible);
+}
+
+void RTile::DeSerialise(IBuffer* b)
+{
+    x = GetFloat(b);
+    y = GetFloat(b);
+    for (int* v : {&background, &left, &top, &width, &height}) *v = GetInt(b);
+    depth = GetFloat(b);
+    id = GetInt(b);
+    xscale = GetFloat(b);
+    yscale = GetFloat(b);
+    blend = uint32_t(GetInt(b));
+    alpha = GetFloat(b);
+    visible = GetBool(b);
+}
+
+CRoomStorage::CRoomStorage() = default;
+
+CRoomStorage::~CRoomStorage()
+{
+    for (RRoomInstance& in : instances) delete in.code;
+}
+
+// ---- The room ----
+
+CRoom::CRoom()
+{
+    for (CBackTS*& layer : m_pBackgrounds) layer = new CBackTS();
+    for (CViewTS*& view : views) view = new CViewTS();
+    Clear();
+}
+
+CRoom::~CRoom()
+{
+    m_pPhysicsWorld.reset();
+    MemoryManager::Free(m_pCaption);
+    MemoryManager::Free(m_pCodeText);
+    MemoryManager::Free(m_pName);
+    m_pCaption = m_pCodeText = m_pName = nullptr;
+    Clear();
+    for (CBackTS* layer : m_pBackgrounds) delete layer;
+    for (CViewTS* view : views) delete view;
+}
+
+void CRoom::Clear()
+{
+    m_pCaption = nullptr;
+    m_speed = 30;
+    m_width = 640;
+    m_height = 480;
+    m_persistent = false;
+    m_colour = 0xC0C0C0;
+    m_showColour = true;
+    for (CBackTS* layer : m_pBackgrounds) layer->Clear();
+    enable_views = false;
+    for (CViewTS* view : views) view->Clear();
+    m_pCodeText = nullptr;
+    m_pCode.reset();
+    m_physics = false;
+    m_gravityX = m_gravityY = 0;
+    m_pixelToMetres = 0;
+    m_pRecord.reset();
+    ClearInstances();
+    ClearDeactiveInstances();
+    ClearTiles();
+}
+
+void CRoom::SetName(const char* name)
+{
+    MemoryManager::Free(m_pName);
+    m_pName = name ? KVStrDup(name) : nullptr;
+}
+
+void CRoom::SetCaption(const char* caption)
+{
+    SetText(m_pCaption, caption);
+}
+
+void CRoom::SetCode(const char* text)
+{
+    SetText(m_pCodeText, text);
+}
+
+bool CRoom::LoadFromChunk(const GameFileView& file, uint32_t record)
+{
+    constexpr uint32_t kRecordSize = 88;
+    if (!file.Contains(record, kRecordSize)) return file.Fault("a room record lies outside the file");
+    auto word = [&](uint32_t offset) { return file.u32(record + offset); };
+    Clear();
+    m_pRecord = std::make_shared<CRoomStorage>();
+    SetName(file.StringAt(record));
+    SetCaption(file.StringAt(record + 0x04));
+    m_width = int32_t(word(0x08));
+    m_height = int32_t(word(0x0C));
+    m_speed = int32_t(word(0x10));
+    m_persistent = word(0x14) != 0;
+    m_colour = word(0x18);
+    m_showColour = word(0x1C) != 0;
+    if (g_fCompiledToVM) {
+        SetCode("");
+    } else {
+        SetCode(file.StringAt(record + 0x20));
+    }
+    m_pCode.reset(CodeFromWord(file, word(0x20)));
+    enable_views = word(0x24) != 0;
+    m_physics = false;
+    if (g_wadVersion >= 6) {
+        m_physics = word(0x38) != 0;
+        m_gravityX = Trunc_Int32(file.f32(record + 0x4C));
+        m_gravityY = Trunc_Int32(file.f32(record + 0x50));
+        m_pixelToMetres = file.f32(record + 0x54);
+        if (m_physics) {
+            m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(m_pixelToMetres, m_speed);
+            m_pPhysicsWorld->SetGravity(float(m_gravityX), float(m_gravityY));
+        }
+    }
+
+    std::vector<uint32_t> at;
+    if (!RecordList(file, word(0x28), 40, at)) return file.Fault("room %s: its layers run past the file", m_pName);
+    for (size_t i = 0; i < at.size() && i < kRoomLayers; ++i) {
+        CBackTS& layer = *m_pBackgrounds[i];
+        auto w = [&](uint32_t n) { return int32_t(file.u32(at[i] + 4 * n)); };
+        layer.visible = w(0) != 0;
+        layer.foreground = w(1) != 0;
+        layer.index = w(2);
+        layer.x = float(w(3));
+        layer.y = float(w(4));
+        layer.htiled = w(5) != 0;
+        layer.vtiled = w(6) != 0;
+        layer.hspeed = float(w(7));
+        layer.vspeed = float(w(8));
+        layer.blend = 0xFFFFFF;
+        layer.alpha = 1;
+        int bw = 0, bh = 0;
+        if (w(9) != 0 && BackgroundSize(layer.index, bw, bh)) {
+            if (bw > 0) layer.xscale = float(m_width) / float(bw);
+            if (bh > 0) layer.yscale = float(m_height) / float(bh);
+        }
+    }
+    if (!RecordList(file, word(0x2C), 56, at)) return file.Fault("room %s: its views run past the file", m_pName);
+    for (size_t i = 0; i < at.size() && i < kRoomViews; ++i) {
+        CViewTS& view = *views[i];
+        auto w = [&](uint32_t n) { return int32_t(file.u32(at[i] + 4 * n)); };
+        view.visible = w(0) != 0;
+        int* fields[] = {&view.xview, &view.yview, &view.wview, &view.hview, &view.xport, &view.yport,
+                         &view.wport, &view.hport, &view.hborder, &view.vborder, &view.hspeed, &view.vspeed,
+                         &view.object};
+        for (uint32_t n = 0; n < 13; ++n) *fields[n] = w(n + 1);
+        view.angle = 0;
+    }
+    if (!RecordList(file, word(0x30), 36, at)) return file.Fault("room %s: its instances run past the file", m_pName);
+    for (uint32_t r : at) {
+        RRoomInstance in;
+        in.x = file.s32(r);
+        in.y = file.s32(r + 4);
+        in.object = file.s32(r + 8);
+        in.id = file.s32(r + 12);
+        in.code = CodeFromWord(file, file.u32(r + 16));
+        in.xscale = file.f32(r + 20);
+        in.yscale = file.f32(r + 24);
+        in.colour = file.u32(r + 28);
+        in.angle = file.f32(r + 32);
+        m_pRecord->instances.push_back(in);
+    }
+    if (!RecordList(file, word(0x34), 48, at)) return file.Fault("room %s: its tiles run past the file", m_pName);
+    for (uint32_t r : at) {
+        RRoomTile t;
+        int* fields[] = {&t.x, &t.y, &t.background, &t.left, &t.top, &t.width, &t.height, &t.depth, &t.id};
+        for (uint32_t n = 0; n < 9; ++n) *fields[n] = file.s32(r + 4 * n);
+        t.xscale = file.f32(r + 36);
+        t.yscale = file.f32(r + 40);
+        t.colour = file.u32(r + 44);
+        m_pRecord->tiles.push_back(t);
+    }
     return !file.Failed();
 }
 
-void Room_Set_maxid(int id) { room_maxid = id; }
-void Room_Set_maxtileid(int id) { room_maxtileid = id; }
-bool Room_Prepare() { return true; }
-int Room_Number() { return g_RoomRecords.Number(); }
-int Room_Find(const char* name) { return g_RoomRecords.Find(name); }
-int Room_First() { return g_RoomList.empty() ? -1 : g_RoomList.front(); }
-int Room_Last() { return g_RoomList.empty() ? -1 : g_RoomList.back(); }
+void CRoom::Activate(CInstance* instance)
+{
+    m_Active.Add(instance);
+    CInstance::ms_ID2Instance[instance->i_id] = instance;
+}
+
+void CRoom::Unregister(CInstance* instance)
+{
+    auto it = CInstance::ms_ID2Instance.find(instance->i_id);
+    if (it != CInstance::ms_ID2Instance.end() && it->second == instance) CInstance::ms_ID2Instance.erase(it);
+}
+
+void CRoom::Assign(const CRoom* source, bool instantiate)
+{
+    Clear();
+    if (!source) return;
+    SetCaption(source->m_pCaption);
+    SetCode(source->m_pCodeText);
+    m_width = source->m_width;
+    m_height = source->m_height;
+    m_speed = source->m_speed;
+    m_persistent = source->m_persistent;
+    m_colour = source->m_colour;
+    m_showColour = source->m_showColour;
+    m_pCode = source->m_pCode;
+    m_physics = source->m_physics;
+    m_gravityX = source->m_gravityX;
+    m_gravityY = source->m_gravityY;
+    m_pixelToMetres = source->m_pixelToMetres;
+    for (int i = 0; i < kRoomLayers; ++i) *m_pBackgrounds[i] = *source->m_pBackgrounds[i];
+    enable_views = source->enable_views;
+    for (int i = 0; i < kRoomViews; ++i) {
+        const int surface = views[i]->surface_id;
+        *views[i] = *source->views[i];
+        views[i]->surface_id = surface;
+    }
+    if (source->m_pPhysicsWorld) m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(source->m_pPhysicsWorld.get());
+    m_pRecord = source->m_pRecord;
+
+    // Ids this room already holds: a resource room made by Room_Assign keeps live
+    // copies of its stored instances, and those must not come in a second time.
+    std::unordered_set<int> present;
+    if (instantiate && m_pRecord) {
+        for (const RRoomInstance& rec : m_pRecord->instances) {
+            if (rec.object < 0) continue;
+            CInstance* in = new CInstance(float(rec.x), float(rec.y), rec.id, rec.object, true);
+            in->m_pCreationCode = rec.code;
+            in->SetImageScaleX(rec.xscale);
+            in->SetImageScaleY(rec.yscale);
+            in->SetImageAngle(rec.angle);
+            in->i_image_blend = rec.colour & 0xFFFFFF;
+            in->i_image_alpha = float(rec.colour >> 24) / 255.0f;
+            in->CreatePhysicsBody(this);
+            Activate(in);
+            present.insert(rec.id);
+        }
+        m_tiles.reserve(m_pRecord->tiles.size());
+        for (const RRoomTile& t : m_pRecord->tiles)
+            m_tiles.push_back({float(t.x), float(t.y), t.background, t.left, t.top, t.width, t.height, float(t.depth),
+                               t.id, t.xscale, t.yscale, t.colour & 0xFFFFFF, float(t.colour >> 24) / 255.0f, true});
+    } else {
+        m_tiles = source->m_tiles;
+    }
+
+    for (CInstance* from = source->m_Active.GetFirst(); from; from = CInstanceList::NextOf(from)) {
+        if (present.count(from->i_id)) continue;
+        CInstance* in = new CInstance(from->i_x, from->i_y, from->i_id, from->i_objectindex, false);
+        in->Assign(from, true);
+        Activate(in);
+    }
+    for (CInstance* from = source->m_Deactive.GetFirst(); from; from = CInstanceChain::NextOf(from)) {
+        if (present.count(from->i_id)) continue;
+        CInstance* in = new CInstance(from->i_x, from->i_y, from->i_id, from->i_objectindex, false);
+        in->Assign(from, false);
+        m_Deactive.AddLast(in);
+        CInstance::ms_ID2Instance[in->i_id] = in;
+    }
+}
+
+CInstance* CRoom::AddInstance(float x, float y, int object)
+{
+    CInstance* in = new CInstance(x, y, Room_NextInstanceId(), object, true);
+    in->CreatePhysicsBody(this);
+    Activate(in);
+    return in;
+}
+
+void CRoom::ClearInstances()
+{
+    for (CInstance* in = m_Active.GetFirst(); in; in = CInstanceList::NextOf(in)) Unregister(in);
+    m_Active.Clear(eDelete_Delete);
+}
+
+void CRoom::ClearDeactiveInstances()
+{
+    for (CInstance* in = m_Deactive.GetFirst(); in; in = CInstanceChain::NextOf(in)) Unregister(in);
+    m_Deactive.Clear(eDelete_Delete);
+}
+
+void CRoom::RemoveMarked()
+{
+    for (CInstance* in = m_Active.GetFirst(); in;) {
+        CInstance* next = CInstanceList::NextOf(in);
+        if (in->i_marked) {
+            Unregister(in);
+            m_Active.Delete(in, eDelete_Delete);
+        }
+        in = next;
+    }
+}
+
+void CRoom::UpdateActive()
+{
+    for (CInstance* in = m_Deactive.GetFirst(); in;) {
+        CInstance* next = CInstanceChain::NextOf(in);
+        if (!in->i_deactivated) {
+            m_Deactive.Delete(in, eDelete_None);
+            m_Active.Add(in);
+            if (in->m_pObject) in->m_pObject->AddInstance(in);
+        }
+        in = next;
+    }
+    for (CInstance* in = m_Active.GetFirst(); in;) {
+        CInstance* next = CInstanceList::NextOf(in);
+        if (in->i_deactivated) {
+            m_Active.Delete(in, eDelete_None);
+            m_Deactive.AddLast(in);
+            if (in->m_pObject) in->m_pObject->RemoveInstance(in);
+        }
+        in = next;
+    }
+}
+
+void CRoom::ScrollBackground()
+{
+    for (CBackTS* layer : m_pBackgrounds) {
+        layer->x += layer->hspeed;
+        layer->y += layer->vspeed;
+    }
+}
+
+// ---- Save records ----
+
+void CRoom::Serialise(IBuffer* b)
+{
+    if (m_pPhysicsWorld) Error_Show("ERROR: game_save unavailable for rooms using physics", true);
+    b->Write(m_pCaption);
+    PutInt(b, m_width);
+    PutInt(b, m_height);
+    PutInt(b, m_speed);
+    PutBool(b, m_persistent);
+    PutNumber(b, eBuffer_U32, m_colour);
+    PutBool(b, m_showColour);
+    b->Write(m_pCodeText);
+    for (CBackTS* layer : m_pBackgrounds) layer->Serialise(b);
+    PutBool(b, enable_views);
+    for (CViewTS* view : views) view->Serialise(b);
+    PutInt(b, GetTileCount());
+    for (const RTile& t : m_tiles) t.Serialise(b);
+    PutInt(b, m_Active.GetCount());
+    for (CInstance* in = m_Active.GetFirst(); in; in = CInstanceList::NextOf(in)) in->Serialise(b);
+    PutInt(b, m_Deactive.GetCount());
+    for (CInstance* in = m_Deactive.GetFirst(); in; in = CInstanceChain::NextOf(in)) in->Serialise(b);
+}
+
+void CRoom::DeSerialise(IBuffer* b)
+{
+    MemoryManager::Free(m_pCaption);
+    m_pCaption = b->ReadString();
+    m_width = GetInt(b);
+    m_height = GetInt(b);
+    m_speed = GetInt(b);
+    m_persistent = GetBool(b);
+    m_colour = uint32_t(Trunc_Int64(GetNumber(b, eBuffer_U32)));
+    m_showColour = GetBool(b);
+    MemoryManager::Free(m_pCodeText);
+    m_pCodeText = b->ReadString();
+    for (CBackTS* layer : m_pBackgrounds) layer->DeSerialise(b);
+    enable_views = GetBool(b);
+    for (CViewTS* view : views) view->DeSerialise(b);
+
+    // Counts come from outside: a count the rest of the buffer cannot hold is damaged.
+    auto count = [&](int smallest) {
+        const int n = GetInt(b);
+        return n > 0 && int64_t(n) * smallest <= b->Remaining() ? n : 0;
+    };
+    const int tiles = count(4 * 14);
+    m_tiles.clear();
+    m_tiles.reserve(size_t(tiles));
+    for (int i = 0; i < tiles; ++i) {
+        RTile t;
+        t.DeSerialise(b);
+        // A restored tile keeps its saved id, so ids that scripts hold stay valid; the
+        // counter stays above every id in use.
+        if (t.id > room_maxtileid) room_maxtileid = t.id;
+        m_tiles.push_back(t);
+    }
+    const int active = count(4 * 61);
+    for (int i = 0; i < active; ++i) {
+        CInstance* in = new CInstance(0, 0, 0, -1, false);
+        in->DeSerialise(b);
+        Activate(in);
+    }
+    const int deactivated = count(4 * 61);
+    for (int i = 0; i < deactivated; ++i) {
+        CInstance* in = new CInstance(0, 0, 0, -1, false);
+        in->DeSerialise(b);
+        m_Deactive.AddLast(in);
+        CInstance::ms_ID2Instance[in->i_id] = in;
+    }
+}
+
+// ---- Stored lists ----
+
+void CRoom::CreateWADStorage()
+{
+    m_pRecord = std::make_shared<CRoomStorage>();
+}
+
+int CRoom::AddInstanceToStorage(float x, float y, int object)
+{
+    if (!m_pRecord) CreateWADStorage();
+    const int id = Room_NextInstanceId();
+    m_pRecord->instances.push_back({Trunc_Int32(x), Trunc_Int32(y), object, id, nullptr, 1, 1, 0xFFFFFFFF, 0});
+    return id;
+}
+
+int CRoom::AddTileToStorage(int background, int left, int top, int width, int height, int x, int y, int depth,
+                            float xscale, float yscale, uint32_t colour)
+{
+    if (!m_pRecord) CreateWADStorage();
+    const int id = Room_NextTileId();
+    m_pRecord->tiles.push_back({x, y, background, left, top, width, height, depth, id, xscale, yscale, colour});
+    return id;
+}
+
+void CRoom::ClearStorageInstances()
+{
+    if (!m_pRecord) return;
+    // The dropped records' creation code stays with the list: instances made from them
+    // may still point at it.
+    for (RRoomInstance& in : m_pRecord->instances)
+        if (in.code) m_pRecord->retiredCodes.emplace_back(in.code);
+    m_pRecord->instances.clear();
+}

@@ -23,7 +23,7 @@ BINDING(F_SpriteGetTexture)
     int subimage = ArgI(argc, args, 1);
     // A negative frame means the calling instance's current one.
     if (subimage < 0 && self != nullptr) {
-        float frame = std::floor(self->i_imageindex);
+        float frame = std::floor(self->i_image_index);
         subimage = (frame > -2147483648.0f && frame < 2147483648.0f) ? static_cast<int>(frame) : 0;
     }
     if (!Sprite_Exists(sprite)) {

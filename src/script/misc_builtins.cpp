@@ -11,7 +11,7 @@
 #include "foundation/memory_manager.h"
 #include "library/date_builtins.h"
 #include "runtime/event_context.h"
-#include "gamedata/objects.h"
+#include "gamedata/object.h"
 #include "gamedata/resource_lookup.h"
 #include "runtime/events.h"
 #include "runtime/run_state.h"

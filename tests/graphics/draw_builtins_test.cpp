@@ -7,6 +7,7 @@
 #include "graphics/draw_colour.h"
 #include "graphics/draw_entries.h"
 #include "graphics/text.h"
+#include "gamedata/path.h"
 #include "gamedata/resource_lookup.h"
 #include "runtime/run_state.h"
 #include "support/script_harness.h"
@@ -85,11 +86,11 @@ TEST(DrawBuiltins, TextureQueries)
 
 TEST(DrawBuiltins, PathsThatDoNotExistAreReported)
 {
-    MinimalResource_Clear();
+    Path_Init();
     EXPECT_NE(Reported("draw_path(0, 10, 10, false);").find("Trying to drawn non-existing path."), std::string::npos);
-    MinimalResource_Add(eMinimalResource::Path, "pth_empty");
+    Path_Add();  // a path without points draws nothing
     EXPECT_EQ(Reported("draw_path(0, 10, 10, true);"), "");
-    MinimalResource_Clear();
+    Path_Init();
 }
 
 TEST(DrawBuiltins, FontAndAlignment)

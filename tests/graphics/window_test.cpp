@@ -49,18 +49,16 @@ protected:
     CViewTS* AddView(int index, int xview, int yview, int wview, int hview, int xport, int yport, int wport,
                      int hport, float angle = 0)
     {
-        CViewTS& view = m_views[index];
+        CViewTS& view = *m_room.views[index];
         view = CViewTS{};
         view.visible = true;
         view.xview = xview, view.yview = yview, view.wview = wview, view.hview = hview;
         view.xport = xport, view.yport = yport, view.wport = wport, view.hport = hport;
         view.angle = angle;
-        m_room.views[index] = &view;
         return &view;
     }
 
     CRoom m_room;
-    CViewTS m_views[kRoomViews];
 };
 
 TEST_F(ViewMapping, WindowToRoomThroughOneView)
@@ -103,7 +101,7 @@ TEST_F(ViewMapping, ThroughTheRoomsViewsTheHighestWins)
     GR_Window_Views_Convert(10, 20, rx, ry);
     EXPECT_EQ(rx, 1010);
     EXPECT_EQ(ry, 1020);
-    m_views[3].visible = false;
+    m_room.views[3]->visible = false;
     GR_Window_Views_Convert(10, 20, rx, ry);
     EXPECT_EQ(rx, 10);
     // Outside every view: the window position over the display scale.
@@ -130,9 +128,9 @@ TEST_F(ViewMapping, MouseBuiltinsConvertThroughTheViews)
     EXPECT_EQ(Real("window_view_mouse_get_y(0)"), 290);
     EXPECT_EQ(Real("window_view_mouse_get_x(8)"), 160) << "no such view: the raw pointer";
     EXPECT_EQ(Real("window_view_mouse_get_x(1)"), 160) << "a view the room does not have";
-    m_views[0].visible = false;
+    m_room.views[0]->visible = false;
     EXPECT_EQ(Real("window_view_mouse_get_x(0)"), 420) << "enabled or not";
-    m_views[0].visible = true;
+    m_room.views[0]->visible = true;
     EXPECT_EQ(Real("window_views_mouse_get_x()"), 420);
     EXPECT_EQ(Real("window_views_mouse_get_y()"), 290);
     EXPECT_EQ(GR_Window_Views_Mouse_Get_X(2), 104);

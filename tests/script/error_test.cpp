@@ -3,11 +3,14 @@
 // the error window's layout and what ends the game.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/memory_manager.h"
 #include "gamedata/options.h"
 #include "gamedata/resource_lookup.h"
+#include "gamedata/timeline.h"
 #include "runtime/event_context.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
@@ -31,6 +34,18 @@ bool FixtureContext(ErrorCodeContext* context)
     return true;
 }
 
+// A TMLN chunk of one timeline without moments: {count 1, record at 8}, the record
+// {name at 16, no moments}, the name.
+void LoadOneTimeLine(const char* name)
+{
+    std::vector<uint8_t> bytes(16, 0);
+    const uint32_t words[] = {1, 8, 16, 0};
+    std::memcpy(bytes.data(), words, sizeof words);
+    bytes.insert(bytes.end(), name, name + std::strlen(name) + 1);
+    GameFileView file(bytes.data(), uint32_t(bytes.size()));
+    ASSERT_TRUE(TimeLine_Load(file, 0, uint32_t(bytes.size())));
+}
+
 class Errors : public testing::Test {
 protected:
     void SetUp() override
@@ -38,7 +53,7 @@ protected:
         MinimalResource_Clear();
         MinimalResource_Add(eMinimalResource::Object, "obj_player");
         MinimalResource_Add(eMinimalResource::Object, "obj_enemy");
-        MinimalResource_Add(eMinimalResource::TimeLine, "tl_intro");
+        LoadOneTimeLine("tl_intro");
         Current_Object = 0;
         Current_Event_Type = 3;
         Current_Event_Number = 0;
@@ -53,6 +68,7 @@ protected:
     {
         Error_SetCodeContextProvider(nullptr);
         MinimalResource_Clear();
+        TimeLine_Init();
         aborterror = false;
         Display_Error_Occurred = false;
         Code_Error_Occured = false;

@@ -380,6 +380,75 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
         }
     }
 
+    if (json_object* backgrounds = Get(root, "backgrounds")) {
+        json_object_object_foreach(backgrounds, key, val) {
+            Background b;
+            b.name = key;
+            b.transparent = GetBool(val, "transparent", false);
+            b.smooth = GetBool(val, "smooth", false);
+            b.preload = GetBool(val, "preload", true);
+            b.image.file = GetString(val, "image", "");
+            std::string e;
+            if (b.image.file.empty()) {
+                r.Fail("background " + b.name + ": \"image\" must name a PNG file");
+                break;
+            }
+            if (!ReadPng(dir + "/" + b.image.file, b.image, e)) {
+                r.Fail("background " + b.name + ": " + e);
+                break;
+            }
+            p.backgrounds.push_back(std::move(b));
+        }
+    }
+
+    if (json_object* paths = Get(root, "paths")) {
+        json_object_object_foreach(paths, key, val) {
+            Path path;
+            path.name = key;
+            path.kind = GetBool(val, "smooth", false) ? 1 : 0;
+            path.closed = GetBool(val, "closed", true);
+            path.precision = int(GetInt(val, "precision", path.precision));
+            if (json_object* points = Get(val, "points")) {
+                for (size_t i = 0; i < json_object_array_length(points); ++i) {
+                    json_object* pt = json_object_array_get_idx(points, i);
+                    const size_t n = json_object_is_type(pt, json_type_array) ? json_object_array_length(pt) : 0;
+                    if (n != 2 && n != 3) {
+                        r.Fail("path " + path.name + ": each point is [x, y] or [x, y, speed]");
+                        break;
+                    }
+                    PathPoint point;
+                    point.x = float(json_object_get_double(json_object_array_get_idx(pt, 0)));
+                    point.y = float(json_object_get_double(json_object_array_get_idx(pt, 1)));
+                    if (n == 3) point.speed = float(json_object_get_double(json_object_array_get_idx(pt, 2)));
+                    path.points.push_back(point);
+                }
+            }
+            p.paths.push_back(std::move(path));
+        }
+    }
+
+    if (json_object* timelines = Get(root, "timelines")) {
+        json_object_object_foreach(timelines, key, val) {
+            TimeLine t;
+            t.name = key;
+            if (json_object* moments = Get(val, "moments")) {
+                json_object_object_foreach(moments, step, code) {
+                    char* end;
+                    const long n = std::strtol(step, &end, 10);
+                    if (*end || !*step) {
+                        r.Fail("timeline " + t.name + ": moment \"" + step + "\" is not a step number");
+                        break;
+                    }
+                    Moment m;
+                    m.step = int(n);
+                    if (!r.Code(code, t.name + "." + step, m.code, "timeline " + t.name)) break;
+                    t.moments.push_back(std::move(m));
+                }
+            }
+            p.timelines.push_back(std::move(t));
+        }
+    }
+
     if (json_object* objects = Get(root, "objects")) {
         json_object_object_foreach(objects, key, val) {
             Object o;
@@ -441,6 +510,63 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
                         r.Code(code, "Instance." + room.name + "." + std::to_string(j), in.code, "room " + room.name);
                     room.instances.push_back(std::move(in));
                 }
+            }
+            room.enableViews = GetBool(val, "views_enabled", false);
+            if (json_object* layers = Get(val, "backgrounds")) {
+                for (size_t j = 0; j < json_object_array_length(layers); ++j) {
+                    json_object* lv = json_object_array_get_idx(layers, j);
+                    Layer l;
+                    l.visible = GetBool(lv, "visible", false);
+                    l.foreground = GetBool(lv, "foreground", false);
+                    l.background = GetString(lv, "background", "");
+                    l.x = int(GetInt(lv, "x", 0));
+                    l.y = int(GetInt(lv, "y", 0));
+                    l.htiled = GetBool(lv, "htiled", true);
+                    l.vtiled = GetBool(lv, "vtiled", true);
+                    l.hspeed = int(GetInt(lv, "hspeed", 0));
+                    l.vspeed = int(GetInt(lv, "vspeed", 0));
+                    l.stretch = GetBool(lv, "stretch", false);
+                    room.layers.push_back(l);
+                }
+            }
+            if (json_object* views = Get(val, "views")) {
+                for (size_t j = 0; j < json_object_array_length(views); ++j) {
+                    json_object* vv = json_object_array_get_idx(views, j);
+                    View v;
+                    v.visible = GetBool(vv, "visible", false);
+                    for (auto [name, field] : {std::pair{"xview", &v.xview}, {"yview", &v.yview}, {"wview", &v.wview},
+                                               {"hview", &v.hview}, {"xport", &v.xport}, {"yport", &v.yport},
+                                               {"wport", &v.wport}, {"hport", &v.hport}, {"hborder", &v.hborder},
+                                               {"vborder", &v.vborder}, {"hspeed", &v.hspeed}, {"vspeed", &v.vspeed}})
+                        *field = int(GetInt(vv, name, *field));
+                    json_object* follow = Get(vv, "object");
+                    if (follow && json_object_is_type(follow, json_type_string))
+                        v.object = json_object_get_string(follow);
+                    else if (follow)
+                        v.followObject = int(json_object_get_int64(follow));
+                    room.views.push_back(v);
+                }
+            }
+            if (json_object* tiles = Get(val, "tiles")) {
+                for (size_t j = 0; j < json_object_array_length(tiles); ++j) {
+                    json_object* tv = json_object_array_get_idx(tiles, j);
+                    Tile t;
+                    t.background = GetString(tv, "background", "");
+                    for (auto [name, field] : {std::pair{"x", &t.x}, {"y", &t.y}, {"left", &t.left}, {"top", &t.top},
+                                               {"width", &t.width}, {"height", &t.height}, {"depth", &t.depth},
+                                               {"id", &t.id}})
+                        *field = int(GetInt(tv, name, *field));
+                    t.xscale = float(GetReal(tv, "xscale", 1));
+                    t.yscale = float(GetReal(tv, "yscale", 1));
+                    t.colour = uint32_t(GetInt(tv, "colour", t.colour));
+                    room.tiles.push_back(t);
+                }
+            }
+            if (json_object* physics = Get(val, "physics")) {
+                room.physics = true;
+                room.gravityX = float(GetReal(physics, "gravity_x", room.gravityX));
+                room.gravityY = float(GetReal(physics, "gravity_y", room.gravityY));
+                room.pixelToMetres = float(GetReal(physics, "scale", room.pixelToMetres));
             }
             p.rooms.push_back(std::move(room));
         }

@@ -49,6 +49,35 @@ struct Instance {
     CodeText code;
 };
 
+// A background layer of a room; the background is named (empty: none).
+struct Layer {
+    bool visible = false, foreground = false;
+    std::string background;
+    int x = 0, y = 0;
+    bool htiled = true, vtiled = true;
+    int hspeed = 0, vspeed = 0;
+    bool stretch = false;
+};
+
+struct View {
+    bool visible = false;
+    int xview = 0, yview = 0, wview = 640, hview = 480;
+    int xport = 0, yport = 0, wport = 640, hport = 480;
+    int hborder = 32, vborder = 32, hspeed = -1, vspeed = -1;
+    std::string object;  // the object to follow (empty: followObject)
+    int followObject = -1;  // an object index or instance id when no object is named
+};
+
+struct Tile {
+    std::string background;
+    int x = 0, y = 0;
+    int left = 0, top = 0, width = 0, height = 0;  // 0 width or height: the whole background
+    int depth = 0;
+    int id = 0;  // 0: the next free id from 10000001
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xFFFFFFFF;  // blend colour, alpha in the top byte
+};
+
 struct Room {
     std::string name;
     std::string caption;
@@ -58,6 +87,34 @@ struct Room {
     bool showColour = true;
     CodeText code;
     std::vector<Instance> instances;
+    bool enableViews = false;
+    std::vector<Layer> layers;  // up to 8; the rest are default layers
+    std::vector<View> views;    // up to 8; the rest are default views
+    std::vector<Tile> tiles;
+    bool physics = false;
+    float gravityX = 0, gravityY = 10, pixelToMetres = 0.1f;
+};
+
+struct PathPoint {
+    float x = 0, y = 0, speed = 100;
+};
+
+struct Path {
+    std::string name;
+    int kind = 0;  // 0 straight, 1 smooth
+    bool closed = true;
+    int precision = 4;
+    std::vector<PathPoint> points;
+};
+
+struct Moment {
+    int step = 0;
+    CodeText code;
+};
+
+struct TimeLine {
+    std::string name;
+    std::vector<Moment> moments;  // in ascending step order (the writer sorts them)
 };
 
 // A decoded image: 8-bit RGBA, rows top-down.
@@ -100,6 +157,12 @@ struct Extension {
     std::vector<ExtensionFile> files;
 };
 
+struct Background {
+    std::string name;
+    Image image;
+    bool transparent = false, smooth = false, preload = true;
+};
+
 struct Project {
     std::string dir;  // the project folder; file names in game.json are relative to it
     std::string name;
@@ -123,6 +186,9 @@ struct Project {
     std::vector<Object> objects;
     std::vector<Room> rooms;
     std::vector<Sprite> sprites;
+    std::vector<Background> backgrounds;
+    std::vector<Path> paths;
+    std::vector<TimeLine> timelines;
     int texturePageSize = 1024;
 };
 

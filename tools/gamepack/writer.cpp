@@ -35,11 +35,11 @@ public:
         Extensions();
         EmptyList("SOND");
         Sprites();
-        EmptyList("BGND");
-        EmptyList("PATH");
+        Backgrounds();
+        Paths();
         Scripts();
         EmptyList("FONT");
-        EmptyList("TMLN");
+        TimeLines();
         Objects();
         Rooms();
         EmptyList("DAFL");
@@ -59,13 +59,16 @@ private:
     int m_version = 13;
     FormBuilder m_b;
 
-    std::map<std::string, int> m_objectIndex, m_spriteIndex, m_roomIndex;
+    std::map<std::string, int> m_objectIndex, m_spriteIndex, m_roomIndex, m_backgroundIndex, m_pathIndex, m_timelineIndex;
     std::vector<std::vector<int>> m_instanceIds;  // per room
+    std::vector<std::vector<int>> m_tileIds;      // per room
     int m_lastInstanceId = 100000;
+    int m_lastTileId = 10000000;
 
     PackedPages m_pages;
     std::vector<FormBuilder::Label> m_entryLabels;  // one per frame, sprites in order
     std::vector<size_t> m_firstEntry;               // per sprite
+    size_t m_firstBackgroundEntry = 0;
 
     bool Resolve(std::string& error)
     {
@@ -78,8 +81,39 @@ private:
             return true;
         };
         if (!index(m_p.objects, m_objectIndex, "objects", error) ||
-            !index(m_p.sprites, m_spriteIndex, "sprites", error) || !index(m_p.rooms, m_roomIndex, "rooms", error))
+            !index(m_p.sprites, m_spriteIndex, "sprites", error) || !index(m_p.rooms, m_roomIndex, "rooms", error) ||
+            !index(m_p.backgrounds, m_backgroundIndex, "backgrounds", error) ||
+            !index(m_p.paths, m_pathIndex, "paths", error) || !index(m_p.timelines, m_timelineIndex, "timelines", error))
             return false;
+        std::set<int> usedTiles;
+        for (const Room& r : m_p.rooms) {
+            if (r.layers.size() > 8 || r.views.size() > 8)
+                return error = "room " + r.name + " has more than 8 background layers or views", false;
+            for (const Layer& l : r.layers)
+                if (!l.background.empty() && !m_backgroundIndex.count(l.background))
+                    return error = "room " + r.name + " names the unknown background " + l.background, false;
+            for (const View& v : r.views)
+                if (!v.object.empty() && !m_objectIndex.count(v.object))
+                    return error = "room " + r.name + " has a view following the unknown object " + v.object, false;
+            for (const Tile& t : r.tiles) {
+                if (!m_backgroundIndex.count(t.background))
+                    return error = "room " + r.name + " has a tile of the unknown background \"" + t.background + "\"", false;
+                if (t.id) usedTiles.insert(t.id);
+            }
+        }
+        int nextTile = 10000001;
+        for (const Room& r : m_p.rooms) {
+            m_tileIds.emplace_back();
+            for (const Tile& t : r.tiles) {
+                int id = t.id;
+                if (!id) {
+                    while (usedTiles.count(nextTile)) ++nextTile;
+                    id = nextTile++;
+                }
+                m_tileIds.back().push_back(id);
+                m_lastTileId = std::max(m_lastTileId, id);
+            }
+        }
         for (const Object& o : m_p.objects) {
             for (const std::string* ref : {&o.sprite, &o.mask})
                 if (!ref->empty() && !m_spriteIndex.count(*ref))
@@ -139,6 +173,8 @@ private:
             items.push_back(&r.code);
             for (const Instance& in : r.instances) items.push_back(&in.code);
         }
+        for (const TimeLine& t : m_p.timelines)
+            for (const Moment& m : t.moments) items.push_back(&m.code);
         for (const CodeText* code : items) {
             if (code->Empty()) continue;
             BytecodeBlock block;
@@ -231,7 +267,7 @@ private:
             case gamefile::kHdrString: m_b.RefString(m_p.name); break;
             case gamefile::kHdrConfigName: m_b.RefString(m_p.configName); break;
             case gamefile::kHdrLastInstanceId: m_b.U32(uint32_t(m_lastInstanceId)); break;
-            case gamefile::kHdrLastTileId: m_b.U32(10000000); break;
+            case gamefile::kHdrLastTileId: m_b.U32(uint32_t(m_lastTileId)); break;
             case gamefile::kHdrGameId: m_b.U32(m_p.gameId); break;
             case 6: case 7: case 8: case 9: m_b.U32(guid[w - 6]); break;
             case gamefile::kHdrProjectName: m_b.RefString(m_p.name); break;
@@ -285,6 +321,9 @@ private:
             m_firstEntry.push_back(frames.size());
             for (const Image& f : s.frames) frames.push_back(&f);
         }
+        // Each background is one more entry after the sprites' frames.
+        m_firstBackgroundEntry = frames.size();
+        for (const Background& b : m_p.backgrounds) frames.push_back(&b.image);
         m_pages = PackImages(frames, m_p.texturePageSize);
         for (size_t i = 0; i < frames.size(); ++i) m_entryLabels.push_back(m_b.NewLabel());
     }
@@ -431,20 +470,75 @@ private:
                     m_b.Ref(entries.back());
                 }
                 for (size_t i = 0; i < events.size(); ++i) {
-                    FormBuilder::Label action = m_b.NewLabel();
                     m_b.Bind(entries[i]);
                     m_b.U32(uint32_t(events[i].first));
-                    m_b.U32(0);  // KVEvent word 0, not used
-                    m_b.Ref(action);
-                    // The action record: the runner reads word 8 (code index) or 15 (text).
-                    m_b.Bind(action);
-                    for (int w = 0; w < 16; ++w) {
-                        if (w == 8 && !m_opt.source) CodeWord(events[i].second->code);
-                        else if (w == 15 && m_opt.source) CodeWord(events[i].second->code);
-                        else if (w == 8) m_b.S32(-1);
-                        else m_b.U32(0);
-                    }
+                    EventRecord(events[i].second->code);
                 }
+            }
+        });
+    }
+
+    // The two-word event record (word 1: the action record, which follows it) that
+    // object events and timeline moments share. Of the action record the runner reads
+    // word 8 (code index) or word 15 (source text).
+    void EventRecord(const CodeText& code)
+    {
+        FormBuilder::Label action = m_b.NewLabel();
+        m_b.U32(0);  // word 0, not used
+        m_b.Ref(action);
+        m_b.Bind(action);
+        for (int w = 0; w < 16; ++w) {
+            if (w == 8 && !m_opt.source) CodeWord(code);
+            else if (w == 15 && m_opt.source) CodeWord(code);
+            else if (w == 8) m_b.S32(-1);
+            else m_b.U32(0);
+        }
+    }
+
+    void Backgrounds()
+    {
+        RecordChunk("BGND", m_p.backgrounds, [&](const Background& b, size_t i) {
+            m_b.RefString(b.name);
+            m_b.U32(b.transparent);
+            m_b.U32(b.smooth);
+            m_b.U32(b.preload);
+            m_b.Ref(m_entryLabels[m_firstBackgroundEntry + i]);
+        });
+    }
+
+    void Paths()
+    {
+        RecordChunk("PATH", m_p.paths, [&](const Path& p, size_t) {
+            m_b.RefString(p.name);
+            m_b.S32(p.kind);
+            m_b.U32(p.closed);
+            m_b.S32(p.precision);
+            m_b.U32(uint32_t(p.points.size()));
+            for (const PathPoint& pt : p.points) {
+                m_b.F32(pt.x);
+                m_b.F32(pt.y);
+                m_b.F32(pt.speed);
+            }
+        });
+    }
+
+    void TimeLines()
+    {
+        RecordChunk("TMLN", m_p.timelines, [&](const TimeLine& t, size_t) {
+            std::vector<const Moment*> moments;
+            for (const Moment& m : t.moments) moments.push_back(&m);
+            std::stable_sort(moments.begin(), moments.end(), [](auto a, auto b) { return a->step < b->step; });
+            m_b.RefString(t.name);
+            m_b.U32(uint32_t(moments.size()));
+            std::vector<FormBuilder::Label> events;
+            for (const Moment* m : moments) {
+                events.push_back(m_b.NewLabel());
+                m_b.S32(m->step);
+                m_b.Ref(events.back());
+            }
+            for (size_t i = 0; i < moments.size(); ++i) {
+                m_b.Bind(events[i]);
+                EventRecord(moments[i]->code);
             }
         });
     }
@@ -463,14 +557,14 @@ private:
             m_b.U32(r.colour);
             m_b.U32(r.showColour);
             CodeWord(r.code);
-            m_b.U32(0);  // views enabled
+            m_b.U32(r.enableViews);
             m_b.Ref(backgrounds);
             m_b.Ref(views);
             m_b.Ref(instances);
             m_b.Ref(tiles);
-            m_b.U32(0);                          // no physics world
+            m_b.U32(r.physics);
             for (int i = 0; i < 4; ++i) m_b.U32(0);  // reserved
-            m_b.F32(0); m_b.F32(10); m_b.F32(0.1f);
+            m_b.F32(r.gravityX); m_b.F32(r.gravityY); m_b.F32(r.pixelToMetres);
 
             auto list = [&](FormBuilder::Label at, size_t count, auto writeOne) {
                 m_b.Bind(at);
@@ -485,11 +579,19 @@ private:
                     writeOne(i);
                 }
             };
-            list(backgrounds, 8, [&](size_t) {
-                for (int v : {0, 0, -1, 0, 0, 1, 1, 0, 0, 0}) m_b.S32(v);
+            list(backgrounds, 8, [&](size_t i) {
+                const Layer l = i < r.layers.size() ? r.layers[i] : Layer();
+                const int index = l.background.empty() ? -1 : m_backgroundIndex.at(l.background);
+                for (int v : {int(l.visible), int(l.foreground), index, l.x, l.y, int(l.htiled), int(l.vtiled), l.hspeed,
+                              l.vspeed, int(l.stretch)})
+                    m_b.S32(v);
             });
-            list(views, 8, [&](size_t) {
-                for (int v : {0, 0, 0, 640, 480, 0, 0, 640, 480, 32, 32, -1, -1, -1}) m_b.S32(v);
+            list(views, 8, [&](size_t i) {
+                const View v = i < r.views.size() ? r.views[i] : View();
+                const int follow = v.object.empty() ? v.followObject : m_objectIndex.at(v.object);
+                for (int w : {int(v.visible), v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport,
+                              v.hborder, v.vborder, v.hspeed, v.vspeed, follow})
+                    m_b.S32(w);
             });
             list(instances, r.instances.size(), [&](size_t i) {
                 const Instance& in = r.instances[i];
@@ -503,7 +605,16 @@ private:
                 m_b.U32(in.colour);
                 m_b.F32(in.angle);
             });
-            list(tiles, 0, [&](size_t) {});
+            list(tiles, r.tiles.size(), [&](size_t i) {
+                const Tile& t = r.tiles[i];
+                const int bg = m_backgroundIndex.at(t.background);
+                const Image& image = m_p.backgrounds[size_t(bg)].image;
+                const int width = t.width ? t.width : image.width, height = t.height ? t.height : image.height;
+                for (int v : {t.x, t.y, bg, t.left, t.top, width, height, t.depth, m_tileIds[ri][i]}) m_b.S32(v);
+                m_b.F32(t.xscale);
+                m_b.F32(t.yscale);
+                m_b.U32(t.colour);
+            });
         });
     }
 
@@ -512,15 +623,18 @@ private:
         m_b.BeginChunk("TPAG");
         m_b.U32(uint32_t(m_entryLabels.size()));
         for (FormBuilder::Label l : m_entryLabels) m_b.Ref(l);
-        size_t frame = 0;
+        std::vector<const Image*> images;
         for (const Sprite& s : m_p.sprites)
-            for (const Image& f : s.frames) {
-                const PagePlacement& pl = m_pages.placements[frame];
-                m_b.Align(4);
-                m_b.Bind(m_entryLabels[frame++]);
-                for (int v : {pl.x, pl.y, f.width, f.height, 0, 0, f.width, f.height, f.width, f.height, pl.page})
-                    m_b.U16(uint16_t(v));
-            }
+            for (const Image& f : s.frames) images.push_back(&f);
+        for (const Background& b : m_p.backgrounds) images.push_back(&b.image);
+        for (size_t frame = 0; frame < images.size(); ++frame) {
+            const Image& f = *images[frame];
+            const PagePlacement& pl = m_pages.placements[frame];
+            m_b.Align(4);
+            m_b.Bind(m_entryLabels[frame]);
+            for (int v : {pl.x, pl.y, f.width, f.height, 0, 0, f.width, f.height, f.width, f.height, pl.page})
+                m_b.U16(uint16_t(v));
+        }
         m_b.EndChunk();
     }
 

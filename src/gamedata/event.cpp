@@ -1,0 +1,74 @@
+// Event handlers: loading from the event record, compiling and running.
+#include "gamedata/event.h"
+
+#include "foundation/memory_manager.h"
+#include "gamedata/loader.h"
+#include "gamedata/resource_lookup.h"
+#include "runtime/event_context.h"
+#include "script/code.h"
+#include "script/error.h"
+
+#include <cstdio>
+
+#include "script/arguments.h"
+
+namespace {
+
+// The source of a handler that holds bytecode.
+const char kBytecodeMarker[] = "";
+
+constexpr uint32_t kActionCodeIndexWord = 8;
+constexpr uint32_t kActionTextWord = 15;
+
+}  // namespace
+
+CEvent::~CEvent()
+{
+    delete m_pCode;
+}
+
+bool CEvent::LoadFromChunk(const GameFileView& file, uint32_t record)
+{
+    delete m_pCode;
+    m_pCode = nullptr;
+    m_pSource = nullptr;
+    if (!file.Contains(record, 8)) return file.Fault("an event record lies outside the file");
+    const uint32_t action = file.u32(record + 4);
+    if (!file.Contains(action, 4 * (kActionTextWord + 1))) return file.Fault("an action record lies outside the file");
+    if (g_fCompiledToVM) {
+        m_pSource = kBytecodeMarker;
+        m_pCode = new CCode(file.s32(action + 4 * kActionCodeIndexWord), false);
+    } else {
+        m_pSource = file.StringAt(action + 4 * kActionTextWord);
+        if (m_pSource) m_pCode = new CCode(m_pSource, false);
+    }
+    return !file.Failed();
+}
+
+bool CEvent::Compile()
+{
+    if (g_fCompiledToVM || !m_pCode) return true;
+    char name[512];
+    // Object_Name and the short event name use different buffers, so both can stand in one call.
+    std::snprintf(name, sizeof name, "Object.%s.%s.%d", Object_Name(Current_Object),
+                  Get_Event_Name_Short(Current_Event_Type, Current_Event_Number), Current_Action_Index);
+    if (m_pCode->Compile(name)) return true;
+    const char* error = Code_Error_String ? Code_Error_String : "";
+    const int n = std::snprintf(nullptr, 0, "COMPILATION ERROR in code action\n%s", error);
+    char* message = static_cast<char*>(MemoryManager::Alloc(size_t(n) + 1, __FILE__, __LINE__, false));
+    std::snprintf(message, size_t(n) + 1, "COMPILATION ERROR in code action\n%s", error);
+    Error_Show_Action(message, true);
+    MemoryManager::Free(message);
+    return false;
+}
+
+bool CEvent::Execute(CInstance* self, CInstance* other)
+{
+    if (!m_pCode) return false;
+    const bool relative = Argument_Relative;
+    Argument_Relative = false;
+    RValue result;
+    const bool ok = Code_Execute(self, other, m_pCode, &result);
+    Argument_Relative = relative;
+    return ok;
+}

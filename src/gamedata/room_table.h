@@ -1,0 +1,48 @@
+// The room table: every room resource by index with its name, the game's room order
+// (which the next-room and previous-room commands follow) and the two id counters that
+// new instances and tiles take their ids from.
+#pragma once
+
+#include "gamedata/game_file.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CRoom;
+struct KVHeader;
+
+extern std::vector<std::unique_ptr<CRoom>> g_RoomItems;  // null for an empty slot
+extern std::vector<std::string> g_RoomNames;
+extern std::vector<int> g_RoomList;  // the room order
+extern int room_maxid;               // the last instance id handed out
+extern int room_maxtileid;           // the last tile id handed out
+
+// Empties the tables (before a game is loaded).
+void Room_Init();
+bool Room_Load(GameFileView& file, uint32_t body, uint32_t size);
+// Reads the room order that the header holds at its version's place.
+bool Room_LoadOrder(GameFileView& file, const KVHeader& header);
+void Room_Set_maxid(int id);
+void Room_Set_maxtileid(int id);
+// Compiles the rooms' and their instances' creation code when the game carries source
+// text; false at the first failure (shown as "COMPILATION ERROR in room script").
+bool Room_Prepare();
+int Room_Number();
+bool Room_Exists(int index);
+CRoom* Room_Data(int index);
+// "<undefined>" when the room does not exist.
+const char* Room_Name(int index);
+int Room_Find(const char* name);
+// A new default room "__newroom<index>" with a stored list of its own; its index.
+int Room_Add();
+// A copy (not instantiated) under a new index; -1 when the room does not exist.
+int Room_Duplicate(int index);
+// Replaces room index by an instantiated copy of room source; false unless both exist.
+bool Room_Assign(int index, int source);
+// The room order: -1 when there is no such room.
+int Room_First();
+int Room_Last();
+int Room_Previous(int room);
+int Room_Next(int room);
+void FINALIZE_Room_Main();
