@@ -2,6 +2,7 @@
 #include "runtime/run_state.h"
 
 int New_Room = ROOM_CHANGE_NONE;
+CRoom* Run_Room = nullptr;
 
 void Terminate()
 {
