@@ -12,7 +12,6 @@ extern ResourceRecords g_BackgroundRecords;
 void Background_Init();
 bool Background_Load(GameFileView& file, uint32_t body, uint32_t size);
 int Background_Number();
-bool Background_Exists(int index);
 // Makes the backgrounds' textures once the graphics device is open (nothing yet).
 void Background_InitTextures();
 bool Background_Exists(int index);

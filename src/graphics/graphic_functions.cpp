@@ -1,6 +1,8 @@
 // The registration of the drawing family, in the order that fixes its indexes.
 #include "graphics/graphic_functions.h"
 
+#include "gamedata/tile_builtins.h"
+
 void InitGraphicFunctions()
 {
     RegisterWindowFunctions();
@@ -9,6 +11,7 @@ void InitGraphicFunctions()
     RegisterDrawFunctions();
     RegisterTextureFunctions();
     RegisterTextFunctions();
-    // The sprite and background drawing rows, the tile rows and the surface rows come
-    // here, in that order, with their units.
+    // The sprite and background drawing rows come here with their unit.
+    RegisterTileFunctions();
+    // The surface rows come here with their unit.
 }

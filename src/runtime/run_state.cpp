@@ -2,7 +2,6 @@
 #include "runtime/run_state.h"
 
 int New_Room = ROOM_CHANGE_NONE;
-CRoom* Run_Room = nullptr;
 
 void Terminate()
 {

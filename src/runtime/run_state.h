@@ -8,9 +8,6 @@ constexpr int ROOM_CHANGE_NONE = -1;
 constexpr int ROOM_CHANGE_END_GAME = -400;
 extern int New_Room;
 
-class CRoom;
-// The room being played (a run-time copy of its resource room); null before the first.
-extern CRoom* Run_Room;
 
 // Platform hook called when the game aborts; empty on this platform.
 void Terminate();

@@ -78,7 +78,7 @@ TEST(RoomTable, LookupsAndRoomsMadeAtRunTime)
     EXPECT_EQ(r->m_speed, 30);
     EXPECT_EQ(r->m_colour, 0xC0C0C0u);
     EXPECT_TRUE(r->m_showColour);
-    EXPECT_FALSE(r->m_enableViews);
+    EXPECT_FALSE(r->enable_views);
     EXPECT_EQ(r->GetCode(), nullptr);
     ASSERT_TRUE(r->GetStorage()) << "a stored list of its own";
     EXPECT_TRUE(r->GetStorage()->instances.empty());

@@ -170,7 +170,7 @@ TEST_F(RoomsTest, ResourceRoomsHoldSettingsAndStoredLists)
     EXPECT_EQ(r->m_speed, 60);
     EXPECT_EQ(r->m_colour, 0x112233u);
     EXPECT_FALSE(r->m_showColour);
-    EXPECT_TRUE(r->m_enableViews);
+    EXPECT_TRUE(r->enable_views);
     EXPECT_STREQ(r->GetCodeText(), "room_made = 1;");
     EXPECT_TRUE(r->GetCode());
     EXPECT_EQ(r->m_Active.GetCount(), 0) << "a resource room holds no live instances";
@@ -222,16 +222,16 @@ TEST_F(RoomsTest, InstantiationMakesLayersViewsInstancesAndTiles)
         EXPECT_EQ(l.alpha, 1);
     }
 
-    const CViewTS& v0 = *room->m_pViews[0];
+    const CViewTS& v0 = *room->views[0];
     EXPECT_TRUE(v0.visible);
     const int expected[] = {10, 20, 320, 240, 1, 2, 640, 480, 64, 48, 4, 5, 1};
     const int got[] = {v0.xview, v0.yview, v0.wview, v0.hview, v0.xport, v0.yport, v0.wport,
                        v0.hport, v0.hborder, v0.vborder, v0.hspeed, v0.vspeed, v0.object};
     for (int i = 0; i < 13; ++i) EXPECT_EQ(got[i], expected[i]) << "view field " << i;
-    EXPECT_EQ(room->m_pViews[1]->object, 100002);
-    EXPECT_EQ(room->m_pViews[1]->wview, 640);
-    EXPECT_EQ(room->m_pViews[1]->surface_id, -1);
-    EXPECT_EQ(room->m_pViews[0]->angle, 0);
+    EXPECT_EQ(room->views[1]->object, 100002);
+    EXPECT_EQ(room->views[1]->wview, 640);
+    EXPECT_EQ(room->views[1]->surface_id, -1);
+    EXPECT_EQ(room->views[0]->angle, 0);
 
     // Instances: filed by depth (the ship's -3 before the walls' 5), registered by id.
     EXPECT_EQ(Ids(room), (std::vector<int>{100011, 100010, 100012}));
@@ -378,8 +378,8 @@ void ExpectSameRoom(CRoom& a, CRoom& b)
     EXPECT_EQ(a.m_persistent, b.m_persistent);
     EXPECT_EQ(a.m_colour, b.m_colour);
     EXPECT_EQ(a.m_showColour, b.m_showColour);
-    EXPECT_EQ(a.m_enableViews, b.m_enableViews);
-    for (int i = 0; i < ROOM_LAYERS; ++i) {
+    EXPECT_EQ(a.enable_views, b.enable_views);
+    for (int i = 0; i < kRoomLayers; ++i) {
         const CBackTS &x = *a.m_pBackgrounds[i], &y = *b.m_pBackgrounds[i];
         EXPECT_EQ(std::tie(x.visible, x.foreground, x.index, x.x, x.y, x.htiled, x.vtiled, x.hspeed, x.vspeed,
                            x.xscale, x.yscale, x.blend, x.alpha),
@@ -387,8 +387,8 @@ void ExpectSameRoom(CRoom& a, CRoom& b)
                            y.xscale, y.yscale, y.blend, y.alpha))
             << "layer " << i;
     }
-    for (int i = 0; i < ROOM_VIEWS; ++i) {
-        const CViewTS &x = *a.m_pViews[i], &y = *b.m_pViews[i];
+    for (int i = 0; i < kRoomViews; ++i) {
+        const CViewTS &x = *a.views[i], &y = *b.views[i];
         EXPECT_EQ(std::tie(x.visible, x.xview, x.yview, x.wview, x.hview, x.xport, x.yport, x.wport, x.hport, x.angle,
                            x.hborder, x.vborder, x.hspeed, x.vspeed, x.object, x.surface_id),
                   std::tie(y.visible, y.xview, y.yview, y.wview, y.hview, y.xport, y.yport, y.wport, y.hport, y.angle,
@@ -442,8 +442,8 @@ TEST_F(RoomsTest, SaveRecordRoundTripIsExact)
     room->m_pBackgrounds[5]->alpha = 0.25f;
     room->m_pBackgrounds[5]->blend = 0x0000FF;
     room->m_pBackgrounds[5]->y = -7.5f;
-    room->m_pViews[3]->angle = 12.5f;
-    room->m_pViews[3]->surface_id = 4;
+    room->views[3]->angle = 12.5f;
+    room->views[3]->surface_id = 4;
     room->GetTile(1)->visible = false;
     room->GetTile(1)->depth = -0.5f;
     CInstance* ship = CInstance::ms_ID2Instance.at(100011);

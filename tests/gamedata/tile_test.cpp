@@ -2,7 +2,6 @@
 // changes, the depth sort, and the tile built-ins on the running room.
 #include "gamedata/room.h"
 #include "gamedata/room_table.h"
-#include "gamedata/tile_builtins.h"
 #include "runtime/run_state.h"
 #include "script/function_registry.h"
 #include "support/game_loading.h"
@@ -163,9 +162,6 @@ protected:
         p.backgrounds = {bg};
         ASSERT_TRUE(LoadGameBytes(PackGame(p), false).walk);
         ScriptHarness_Init();
-        // Until the drawing family's registration calls it, the tests register the rows.
-        int index;
-        if (!Code_Function_Find("tile_get_x", &index)) RegisterTileFunctions();
         Run_Room = &m_room;
     }
     void TearDown() override { Run_Room = nullptr; }
@@ -231,6 +227,33 @@ TEST_F(TileBuiltins, BulkRemovalAndLayers)
     EXPECT_EQ(r.real, 1);
     m_room.SortTiles();
     EXPECT_EQ(m_room.GetTile(0)->depth, 8);
+}
+
+TEST(TileBuiltinRows, RegisteredInTheirOrderWithTheirCounts)
+{
+    ScriptHarness_Init();
+    struct Row {
+        const char* name;
+        int argc;
+    };
+    const Row rows[] = {
+        {"tile_get_x", 1}, {"tile_get_y", 1}, {"tile_get_left", 1}, {"tile_get_top", 1}, {"tile_get_width", 1},
+        {"tile_get_height", 1}, {"tile_get_depth", 1}, {"tile_get_visible", 1}, {"tile_get_xscale", 1},
+        {"tile_get_yscale", 1}, {"tile_get_blend", 1}, {"tile_get_alpha", 1}, {"tile_get_background", 1},
+        {"tile_set_visible", 2}, {"tile_set_background", 2}, {"tile_set_region", 5}, {"tile_set_position", 3},
+        {"tile_set_depth", 2}, {"tile_set_scale", 3}, {"tile_set_blend", 2}, {"tile_set_alpha", 2},
+        {"tile_add", 8}, {"tile_find", 3}, {"tile_exists", 1}, {"tile_delete", 1}, {"tile_delete_at", 3},
+        {"tile_layer_hide", 1}, {"tile_layer_show", 1}, {"tile_layer_delete", 1}, {"tile_layer_shift", 3},
+        {"tile_layer_find", 3}, {"tile_layer_delete_at", 3}, {"tile_layer_depth", 2},
+    };
+    int first = -1, text = -1;
+    ASSERT_TRUE(Code_Function_Find("tile_get_x", &first));
+    ASSERT_TRUE(Code_Function_Find("draw_text_ext_transformed_color", &text));
+    EXPECT_LT(text, first) << "the tile rows follow the drawing family's text rows";
+    for (int i = 0; i < 33; ++i) {
+        EXPECT_STREQ(the_functions[first + i].f_name, rows[i].name) << "row " << i;
+        EXPECT_EQ(the_functions[first + i].f_argnumb, rows[i].argc) << rows[i].name;
+    }
 }
 
 }  // namespace
