@@ -23,7 +23,7 @@ int const_numb = 0;
 
 namespace {
 
-ConstantEvaluator g_evaluator = nullptr;
+ConstantEvaluator g_evaluator = Code_Constant_EvaluateText;
 int g_evaluationCount = 0;
 
 // The single-precision value of pi widened to double.
@@ -179,7 +179,7 @@ bool CheckConstName(const char* name)
 
 void Code_Constant_SetEvaluator(ConstantEvaluator evaluator)
 {
-    g_evaluator = evaluator;
+    g_evaluator = evaluator ? evaluator : Code_Constant_EvaluateText;
 }
 
 int Code_Constant_EvaluationCount()

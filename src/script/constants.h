@@ -35,9 +35,11 @@ void INITIALIZE_Code_Constant();
 void FINALIZE_Code_Constant();
 
 // How value texts are evaluated: compile the text as an expression block
-// named name and run it with a temporary instance as self and other. The
-// code-block unit installs it; without it no value text evaluates.
+// named name and run it with a temporary instance as self and other.
 typedef bool (*ConstantEvaluator)(const char* text, const char* name, RValue* value);
+// The engine's evaluator compiles the text as an expression and runs it once;
+// tests may put another in its place, and null puts the engine's back.
+bool Code_Constant_EvaluateText(const char* text, const char* name, RValue* value);
 void Code_Constant_SetEvaluator(ConstantEvaluator evaluator);
 // The counter that numbers the evaluator's blocks.
 int Code_Constant_EvaluationCount();
