@@ -216,17 +216,16 @@ CRoom::CRoom()
 CRoom::~CRoom()
 {
     m_pPhysicsWorld.reset();
-    MemoryManager::Free(m_pCaption);
-    MemoryManager::Free(m_pCodeText);
-    MemoryManager::Free(m_pName);
-    m_pCaption = m_pCodeText = m_pName = nullptr;
     Clear();
+    MemoryManager::Free(m_pName);
     for (CBackTS* layer : m_pBackgrounds) delete layer;
     for (CViewTS* view : views) delete view;
 }
 
 void CRoom::Clear()
 {
+    // Freed here rather than forgotten, so that clearing a room in use loses nothing.
+    MemoryManager::Free(m_pCaption);
     m_pCaption = nullptr;
     m_speed = 30;
     m_width = 640;
@@ -237,6 +236,7 @@ void CRoom::Clear()
     for (CBackTS* layer : m_pBackgrounds) layer->Clear();
     enable_views = false;
     for (CViewTS* view : views) view->Clear();
+    MemoryManager::Free(m_pCodeText);
     m_pCodeText = nullptr;
     m_pCode.reset();
     m_physics = false;

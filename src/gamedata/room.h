@@ -114,8 +114,8 @@ public:
     CRoom& operator=(const CRoom&) = delete;
 
     // Every setting, layer and view back to its default (not the views' surfaces); all
-    // instances deleted (their ids removed first), tiles freed; caption, code text and
-    // record forgotten.
+    // instances deleted (their ids removed first), tiles freed; caption and code text
+    // freed, code and record let go.
     void Clear();
     // Fills a cleared room from the ROOM record at `record`; false when the record
     // does not fit the file.

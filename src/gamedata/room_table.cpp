@@ -4,6 +4,7 @@
 #include "foundation/memory_manager.h"
 #include "gamedata/loader.h"
 #include "gamedata/room.h"
+#include "runtime/run_state.h"
 #include "script/code.h"
 #include "script/error.h"
 
@@ -191,6 +192,7 @@ int Room_Next(int room)
 
 void FINALIZE_Room_Main()
 {
+    Run_Room = nullptr;
     g_RoomItems.clear();
     g_RoomNames.clear();
     g_RoomList.clear();

@@ -222,6 +222,54 @@ TEST_F(Objects, InstanceListsFollowTheParentChain)
     EXPECT_EQ(orphan.m_pObject, nullptr);
 }
 
+TEST(ObjectRecords, EveryHeaderVersionKeepsPhysicsAndEventsApart)
+{
+    gamepack::Project p = Hierarchy();
+    gamepack::Object& b = p.objects[0];
+    b.physics = true;
+    b.sensor = true;
+    b.shape = 0;
+    b.density = 2.5f;
+    b.restitution = 0.75f;
+    b.group = -3;
+    b.linearDamping = 0.25f;
+    b.angularDamping = 0.125f;
+    b.friction = 0.6f;
+    b.awake = false;
+    b.kinematic = true;
+    b.shapePoints = {{0, 0}, {8, 0}, {8, 8}};
+    for (int version : {0, 5, 6, 8, 9, 13}) {
+        SCOPED_TRACE(version);
+        p.headerVersion = version;
+        ASSERT_TRUE(LoadGameBytes(PackGame(p), false).walk);
+        const CObjectTS* o = Object_Data(0);
+        // The event table follows the physics block wherever the version puts it.
+        EXPECT_NE(o->GetEventDirect(4, 2), nullptr);
+        EXPECT_NE(Object_Data(1)->GetEventRecursive(0, 0), nullptr);
+        if (version < 6) {
+            EXPECT_FALSE(o->m_UsesPhysics);
+            EXPECT_TRUE(o->m_PhysicsPoints.empty());
+            continue;
+        }
+        EXPECT_TRUE(o->m_UsesPhysics);
+        EXPECT_TRUE(o->m_Sensor);
+        EXPECT_EQ(o->m_Shape, 0);
+        EXPECT_EQ(o->m_Density, 2.5f);
+        EXPECT_EQ(o->m_Restitution, 0.75f);
+        EXPECT_EQ(o->m_CollisionGroup, -3);
+        EXPECT_EQ(o->m_LinearDamping, 0.25f);
+        EXPECT_EQ(o->m_AngularDamping, 0.125f);
+        ASSERT_EQ(o->m_PhysicsPoints.size(), 3u);
+        EXPECT_EQ(o->m_PhysicsPoints[1].x, 8);
+        EXPECT_EQ(o->m_PhysicsPoints[2].y, 8);
+        // Before version 9 friction, awake and kinematic are not stored.
+        EXPECT_EQ(o->m_Friction, version >= 9 ? 0.6f : 0.2f);
+        EXPECT_EQ(o->m_Awake, version < 9);
+        EXPECT_EQ(o->m_Kinematic, version >= 9);
+    }
+    Object_Init();
+}
+
 TEST(ObjectCycles, ParentCyclesAreRefusedAtLoad)
 {
     struct CycleCase {

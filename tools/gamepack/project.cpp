@@ -460,6 +460,29 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
             o.solid = GetBool(val, "solid", false);
             o.persistent = GetBool(val, "persistent", false);
             o.depth = int(GetInt(val, "depth", 0));
+            if (json_object* ph = Get(val, "physics")) {
+                o.physics = true;
+                o.sensor = GetBool(ph, "sensor", o.sensor);
+                o.shape = int(GetInt(ph, "shape", o.shape));
+                o.density = float(GetReal(ph, "density", o.density));
+                o.restitution = float(GetReal(ph, "restitution", o.restitution));
+                o.group = int(GetInt(ph, "group", o.group));
+                o.linearDamping = float(GetReal(ph, "linear_damping", o.linearDamping));
+                o.angularDamping = float(GetReal(ph, "angular_damping", o.angularDamping));
+                o.friction = float(GetReal(ph, "friction", o.friction));
+                o.awake = GetBool(ph, "awake", o.awake);
+                o.kinematic = GetBool(ph, "kinematic", o.kinematic);
+                if (json_object* points = Get(ph, "points"))
+                    for (size_t i = 0; i < json_object_array_length(points); ++i) {
+                        json_object* pt = json_object_array_get_idx(points, i);
+                        if (!json_object_is_type(pt, json_type_array) || json_object_array_length(pt) != 2) {
+                            r.Fail("object " + o.name + ": each shape point is [x, y]");
+                            break;
+                        }
+                        o.shapePoints.emplace_back(float(json_object_get_double(json_object_array_get_idx(pt, 0))),
+                                                   float(json_object_get_double(json_object_array_get_idx(pt, 1))));
+                    }
+            }
             if (json_object* events = Get(val, "events")) {
                 json_object_object_foreach(events, ekey, eval) {
                     Event e;

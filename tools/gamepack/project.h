@@ -38,6 +38,14 @@ struct Object {
     bool persistent = false;
     int depth = 0;
     std::vector<Event> events;
+    // Physics settings (header version 6 and above; friction, awake and kinematic from 9).
+    bool physics = false, sensor = false;
+    int shape = 1;  // 0 circle, 1 box, 2 polygon
+    float density = 0.5f, restitution = 0.1f;
+    int group = 0;
+    float linearDamping = 0.1f, angularDamping = 0.1f, friction = 0.2f;
+    bool awake = true, kinematic = false;
+    std::vector<std::pair<float, float>> shapePoints;  // a circle's radius is the second point's x
 };
 
 struct Instance {

@@ -441,12 +441,27 @@ private:
             m_b.S32(indexOr(m_objectIndex, o.parent));
             m_b.S32(indexOr(m_spriteIndex, o.mask));
             if (m_version >= 6) {
-                // Physics off: uses physics, sensor, shape, density, restitution, group,
-                // linear and angular damping, no points.
-                m_b.U32(0); m_b.U32(0); m_b.U32(1);
-                m_b.F32(0.5f); m_b.F32(0.1f); m_b.U32(0); m_b.F32(0.1f); m_b.F32(0.1f);
-                m_b.U32(0);
-                if (m_version >= 9) { m_b.F32(0.2f); m_b.U32(1); m_b.U32(0); }
+                // Uses physics, sensor, shape, density, restitution, group, linear and
+                // angular damping, the point count; then friction, awake and kinematic
+                // (version 9 and above) and the points.
+                m_b.U32(o.physics);
+                m_b.U32(o.sensor);
+                m_b.S32(o.shape);
+                m_b.F32(o.density);
+                m_b.F32(o.restitution);
+                m_b.S32(o.group);
+                m_b.F32(o.linearDamping);
+                m_b.F32(o.angularDamping);
+                m_b.U32(uint32_t(o.shapePoints.size()));
+                if (m_version >= 9) {
+                    m_b.F32(o.friction);
+                    m_b.U32(o.awake);
+                    m_b.U32(o.kinematic);
+                }
+                for (auto [x, y] : o.shapePoints) {
+                    m_b.F32(x);
+                    m_b.F32(y);
+                }
             }
             // Event table: 12 types, each a list of {event number, KVEvent}.
             constexpr int kTypes = 12;
