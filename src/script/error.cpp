@@ -241,7 +241,7 @@ void Error_Show(const char* message, bool abort)
     Display_Error_Occurred = true;
     if (abort) {
         aborterror = true;
-        New_Room = ROOM_CHANGE_END_GAME;
+        New_Room = ROOM_CHANGE_ABORT;
         Terminate();
     }
 }

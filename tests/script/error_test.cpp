@@ -162,7 +162,7 @@ TEST_F(Errors, RunTimeReportWithCallChainAndVariables)
                         std::to_string(score) + ") = 12\n";
     EXPECT_EQ(printed, "ERROR!!! :: " + report + "\n" + dumps);
     EXPECT_TRUE(aborterror);
-    EXPECT_EQ(New_Room, ROOM_CHANGE_END_GAME);
+    EXPECT_EQ(New_Room, ROOM_CHANGE_ABORT);
 }
 
 TEST_F(Errors, TimeLineHead)
@@ -184,7 +184,7 @@ TEST_F(Errors, DisplayedErrorShowsTheWindowAndEndsTheGame)
     std::string window = "\r\n" + std::string(43, '_') + "\r\n" + "first line\r\nsecond       line\r\nthird";
     EXPECT_EQ(printed, window + "\n" + "ERROR!!! :: first line\n\nsecond\tline\r\nthird\n");
     EXPECT_TRUE(aborterror) << "the window's only answer is abort";
-    EXPECT_EQ(New_Room, ROOM_CHANGE_END_GAME);
+    EXPECT_EQ(New_Room, ROOM_CHANGE_ABORT);
     ASSERT_NE(ErrorForm, nullptr);
     EXPECT_TRUE(ErrorForm->m_flag) << "a non-fatal error passes true to the window";
 
@@ -202,7 +202,7 @@ TEST_F(Errors, FatalWithoutDisplayStillEndsTheGame)
     Error_Show("boom", true);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR!!! :: boom\n");
     EXPECT_TRUE(aborterror);
-    EXPECT_EQ(New_Room, ROOM_CHANGE_END_GAME);
+    EXPECT_EQ(New_Room, ROOM_CHANGE_ABORT);
 }
 
 TEST_F(Errors, AbortOptionAndSuppression)
