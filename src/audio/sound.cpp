@@ -27,5 +27,6 @@ bool Sound_WAVs(GameFileView& file, uint32_t body, uint32_t size)
 
 bool Audio_WAVs(GameFileView& file, uint32_t body, uint32_t size) { return Sound_WAVs(file, body, size); }
 void SND_Init() {}
+void SND_End() {}
 bool Sound_Prepare() { return true; }
 void Audio_Prepare() {}

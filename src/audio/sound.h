@@ -20,5 +20,7 @@ bool Audio_Load(GameFileView& file, uint32_t body, uint32_t size);
 bool Sound_WAVs(GameFileView& file, uint32_t body, uint32_t size);
 bool Audio_WAVs(GameFileView& file, uint32_t body, uint32_t size);
 void SND_Init();
+// Closes the sample layer at the end of the run.
+void SND_End();
 bool Sound_Prepare();
 void Audio_Prepare();

@@ -2,3 +2,4 @@
 #include "graphics/graphics_perf.h"
 
 uint64_t GraphicsPerf::ms_TimingOverflow = 0;
+int GraphicsPerf::ms_DisplayFlags = 0;

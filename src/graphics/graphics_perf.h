@@ -14,4 +14,6 @@ public:
 
     // Microseconds spent presenting, added to the frame time.
     static uint64_t ms_TimingOverflow;
+    // What the overlay shows; 2 ("-debug") asks for the timing bars.
+    static int ms_DisplayFlags;
 };

@@ -1,6 +1,6 @@
-// The input state. Minimal for now: clearing it, which error reports need, and
-// the pointer positions; the input unit grows it with keys, buttons, recording
-// and virtual keys.
+// The input state. Minimal for now: clearing it, which error reports need, the pointer
+// positions and the per-step hooks the main loop calls; the input unit grows it with
+// keys, buttons, recording and virtual keys.
 #pragma once
 
 // Clears the typed string, keys, characters, mouse buttons and wheel flags.
@@ -10,3 +10,18 @@ void IO_Clear();
 constexpr int kPointerDevices = 5;
 extern int g_MouseX, g_MouseY;
 extern int g_MousePosX[kPointerDevices], g_MousePosY[kPointerDevices];
+
+// Recording and playback of the input, as the command line asks for them.
+extern bool g_IO_Record;            // "-record FILE"
+extern bool g_IO_Playback;          // "-playback FILE"
+extern char* g_pIO_RecordFileName;  // managed; the file of either
+
+// Start-up and shutdown of the input unit.
+void IO_Init();
+void IO_Quit();
+// At the start of every step: this step's input becomes current.
+void IO_Start_Step();
+// After the step's drawing: what the input unit draws over the room (virtual keys).
+void IO_Render();
+// When a room ends.
+void DeleteAllVirtualKeys();
