@@ -2,13 +2,23 @@
 #include "runtime/game_paths.h"
 
 #include "foundation/console.h"
+#include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/loader.h"
 
 #include <cstring>
 
 char* g_pGameName = nullptr;
+std::string g_requestedExecutableFile;
 char* g_pWorkingDirectory = nullptr;
+
+void SetGameName(const std::string& path)
+{
+    MemoryManager::Free(g_pGameName);
+    g_pGameName = static_cast<char*>(MemoryManager::Alloc(path.size() + 1, __FILE__, __LINE__, true));
+    std::memcpy(g_pGameName, path.data(), path.size());
+    g_InitFilePathBuffer = false;
+}
 
 void SetWorkingDirectory()
 {
