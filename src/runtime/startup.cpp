@@ -1,0 +1,211 @@
+// The runner's start-up and shutdown in their fixed order, each step after its progress
+// line on the debug console.
+#include "runtime/startup.h"
+
+#include "audio/sound.h"
+#include "foundation/console.h"
+#include "foundation/crc.h"
+#include "foundation/file_names.h"
+#include "foundation/memory_manager.h"
+#include "foundation/text.h"
+#include "gamedata/loader.h"
+#include "gamedata/prepare.h"
+#include "graphics/d3d.h"
+#include "graphics/rom_disk.h"
+#include "graphics/texture_table.h"
+#include "runtime/command_line.h"
+#include "runtime/game_paths.h"
+#include "runtime/input.h"
+#include "runtime/main_loop.h"
+#include "runtime/run_state.h"
+#include "script/arguments.h"
+#include "script/constants.h"
+#include "script/function_registry.h"
+#include "script/optimiser.h"
+#include "script/script.h"
+#include "script/variable_registry.h"
+#include "script/vm.h"
+#include "shell/main_window.h"
+
+#include <cstdlib>
+#include <memory>
+
+int g_ExitStatus = 0;
+
+namespace {
+
+// The high-score and error forms: placeholders without state, kept for the run.
+struct Run_Score {
+    static void Create() {}
+};
+struct Code_Error {
+    static void Create() {}
+};
+std::unique_ptr<Run_Score> ScoreForm;
+std::unique_ptr<Code_Error> ErrorForm;
+
+void InitRomDisk() { RomDisk::Init(g_RomDiskData); }
+
+struct UnitStep {
+    void (*run)();  // null: the unit is not built yet
+};
+
+// The unit initialisers. The order matters: the constants need the CRC table, the
+// built-in variables the run globals.
+const UnitStep kInitialisers[] = {
+    {InitRomDisk},
+    {INITIALIZE_PlatformSpecific},
+    {InitFastCRC},
+    {INITIALIZE_Support_File},
+    {nullptr},  // INITIALIZE_Graphics_Draw: circle precision 24
+    {INITIALIZE_Code_Constant},
+    {nullptr},  // INITIALIZE_Graphics_Window: the view definitions
+    {nullptr},  // INITIALIZE_Particle_Main: particle types and systems
+    {INITIALIZE_Run_Global},
+    {nullptr},  // INITIALIZE_Sound_DirectX
+    {nullptr},  // INITIALIZE_Variable_BuiltIn: the instance and global built-in variables
+    {nullptr},  // INITIALIZE_Path: the path table
+    {nullptr},  // INITIALIZE_Score: the ten high-score entries
+    {INITIALIZE_Main},
+    {ProcessMessages},
+};
+
+void QuitVM() { VM::Quit(); }
+
+// The unit teardown, in order.
+const UnitStep kFinalisers[] = {
+    {nullptr},  // QuitKavoFunctions: the achievement cache
+    {nullptr},  // QuitNetworkingFunctions: the socket pool
+    {nullptr},  // Steam_Shutdown
+    {nullptr},  // FINALIZE_Score: the high-score file
+    {FINALIZE_Code_Constant},
+    {FINALIZE_Code_Function},
+    {FINALIZE_Code_Main},
+    {FINALIZE_Code_Phase4},
+    {FINALIZE_Code_Variable},
+    {nullptr},  // FINALIZE_Motion_Grid
+    {FINALIZE_Run_Main},
+    {nullptr},  // FINALIZE_Particle_Main
+    {FINALIZE_Support_File},
+    {FINALIZE_Graphics_Texture},
+    {FINALIZE_Script_Main},
+    {FINALIZE_Variable_Main},
+    {FINALIZE_Runner_Form},
+    {FINALIZE_All},
+    {GR_D3D_End},
+    {FINALIZE_PlatformSpecific},
+    {QuitVM},
+};
+
+void Run(const UnitStep* steps, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (steps[i].run) steps[i].run();
+}
+
+bool StartupFailed()
+{
+    g_ExitStatus = 1;
+    Run_Running = false;
+    return false;
+}
+
+}  // namespace
+
+void DrawLogo() {}
+void ProcessMessages() {}
+void INITIALIZE_PlatformSpecific() {}
+void FINALIZE_PlatformSpecific() {}
+
+bool Init()
+{
+    Run(kInitialisers, sizeof kInitialisers / sizeof kInitialisers[0]);
+    return true;
+}
+
+void Mac_Startup()
+{
+    dbg_csol->Output("\n***************************************\n*     Kavo Games Mac Runner V0.1      *\n"
+                     "***************************************\t \n");
+    BuildRunnerCommandLine(g_requestedExecutableFile);
+    dbg_csol->Output("CommandLine: %s\n", g_pCommandLine.c_str());
+    MemoryManager::Init();
+    dbg_csol->Output("MemoryManager allocated: %d\n", int(MemoryManager::Total()));
+    ProcessCommandLine(g_CommandLineArguments);
+    if (!Init()) {
+        StartupFailed();
+        return;
+    }
+    BeginToEnd();
+}
+
+bool BeginToEnd()
+{
+    if (!RunnerLoadGame()) return StartupFailed();
+    dbg_csol->Output("Get Resolution\n");
+    if (!GetResolution(g_pGameFileBuffer, g_GameFileLength)) return StartupFailed();
+    dbg_csol->Output("Create Window\n");
+    if (!CreateMainWindow(g_InitialScreenWidth, g_InitialScreenHeight)) return StartupFailed();
+    dbg_csol->Output("Init Graphics\n");
+    if (!InitGraphics()) return StartupFailed();
+    dbg_csol->Output("IO Init\n");
+    IO_Init();
+    dbg_csol->Output("Process Messages\n");
+    ProcessMessages();
+    // No splash picture is shown while the game is prepared.
+    dbg_csol->Output("Splash!\n");
+    dbg_csol->Output("Start Frame\n");
+    GR_D3D_Start_Frame();
+    dbg_csol->Output("Part Create Textures\n");
+    dbg_csol->Output("Debug Init Remote Interface\n");
+    dbg_csol->Output("VM Init\n");
+    VM::Init();
+    dbg_csol->Output("Create Score Form\n");
+    ScoreForm = std::make_unique<Run_Score>();
+    Run_Score::Create();
+    dbg_csol->Output("Create Load Form\n");
+    dbg_csol->Output("Create Error Form\n");
+    ErrorForm = std::make_unique<Code_Error>();
+    Code_Error::Create();
+    dbg_csol->Output("Do The Work\n");
+    if (!DoTheWork()) return StartupFailed();
+    return true;
+}
+
+bool DoTheWork()
+{
+    std::srand(2101988);
+    if (!RunnerLoadWad()) {
+        dbg_csol->Output("Failed to load the game\n");
+        return false;
+    }
+    Variable_Global_Init();
+    dbg_csol->Output("PrepareGame()\n");
+    if (!PrepareGame()) return false;
+    dbg_csol->Output("Run_Start\n");
+    Run_Start();
+    return true;
+}
+
+int Mac_Process() { return MainLoop_Process(); }
+
+void Mac_End()
+{
+    if (!Run_Running) Run_EndGame();
+    EndOfGame();
+}
+
+void EndOfGame()
+{
+    IO_Quit();
+    SND_End();
+}
+
+void Quit()
+{
+    Run(kFinalisers, sizeof kFinalisers / sizeof kFinalisers[0]);
+    ScoreForm.reset();
+    ErrorForm.reset();
+    // The window and its GL driver stay until the process ends: unloading the driver
+    // first would leave its exit handlers nothing to run on.
+}
