@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     view.setRenderSize(kWidth, kHeight);
     view.beginRender(true);
     GR_D3D_Init(nullptr, kWidth, kHeight, 0);
-    view.endRender({0, 0, kWidth, kHeight}, false);
+    view.endRender(kWidth, kHeight, false);
 
     int page = MakePage();
     KVTPageEntry entry{16, 16, 16, 16, 0, 0, 16, 16, 16, 16, static_cast<int16_t>(page)};
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
             GR_D3D_Start_Frame();
             for (const Quad& q : positions) GR_Texture_Draw(&entry, 0, 0, q.x, q.y, scale, scale, 0, 0xFFFFFF, 1);
             GR_D3D_Finish_Frame(false);
-            view.endRender({0, 0, kWidth, kHeight}, false);  // ends with glFinish
+            view.endRender(kWidth, kHeight, false);  // ends with glFinish
         }
         return Seconds(start, Timing_Time());
     };
@@ -112,7 +112,7 @@ int main(int argc, char** argv)
             glTexCoordPointer(2, GL_FLOAT, sizeof(SVertex_Float), &vertices[0].u);
             glDrawArrays(GL_TRIANGLES, 0, quads * 6);
             GR_D3D_Finish_Frame(false);
-            view.endRender({0, 0, kWidth, kHeight}, false);
+            view.endRender(kWidth, kHeight, false);
         }
         return Seconds(start, Timing_Time());
     };

@@ -34,21 +34,23 @@ void FillTopRed()
 
 class ViewTest : public DeviceTest {};
 
-TEST_F(ViewTest, PresentingLetterboxesTheTargetIntoTheWindow)
+TEST_F(ViewTest, PresentingDrawsTheTargetIntoItsRectangleTopRowsAtTheTop)
 {
     FillTopRed();
     KVGLView& view = testgfx::View();
-    // Into a band half as high: the picture is scaled to 160 x 120 and centred.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, 320, 120);  // as endRender sets it to the bounds
+    glViewport(0, 0, testgfx::kWidth, testgfx::kHeight);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    view.renderRenderTarget(view.renderTarget(), {0, 0, 320, 120});
-    EXPECT_EQ(Hex(WindowPixel(10, 60)), Hex(RGBA(0, 0, 255))) << "left of the picture";
-    EXPECT_EQ(Hex(WindowPixel(160, 100)), Hex(RGBA(255, 0, 0))) << "the top half of the picture is red";
-    EXPECT_EQ(Hex(WindowPixel(160, 20)), Hex(RGBA(0, 0, 0))) << "its bottom half was cleared";
-    EXPECT_EQ(Hex(WindowPixel(300, 60)), Hex(RGBA(0, 0, 255))) << "right of the picture";
+    // Into (80, 60) 160 x 120 of the window, counted from its top left.
+    view.renderRenderTarget(view.renderTarget(), {80, 60, 160, 120}, 0, 0);
+    // GL counts window rows from the bottom: the picture covers rows 60..179.
+    EXPECT_EQ(Hex(WindowPixel(10, 120)), Hex(RGBA(0, 0, 255))) << "left of the picture";
+    EXPECT_EQ(Hex(WindowPixel(160, 150)), Hex(RGBA(255, 0, 0))) << "the top half of the picture is red";
+    EXPECT_EQ(Hex(WindowPixel(160, 90)), Hex(RGBA(0, 0, 0))) << "its bottom half was cleared";
+    EXPECT_EQ(Hex(WindowPixel(300, 120)), Hex(RGBA(0, 0, 255))) << "right of the picture";
+    EXPECT_EQ(Hex(WindowPixel(160, 200)), Hex(RGBA(0, 0, 255))) << "above the picture";
     glEnable(GL_SCISSOR_TEST);
     view.renderTarget()->bindRenderTarget();
     Graphics::SetViewPort(0, 0, testgfx::kWidth, testgfx::kHeight);

@@ -19,7 +19,6 @@ std::string g_Failure;
 bool g_Open = false;
 std::unique_ptr<KVGLView> g_View;
 
-ViewRect Bounds() { return {0, 0, kWidth, kHeight}; }
 } // namespace
 
 bool OpenDevice()
@@ -39,7 +38,7 @@ bool OpenDevice()
     g_View->setRenderSize(kWidth, kHeight);
     g_View->beginRender(true);
     GR_D3D_Init(nullptr, kWidth, kHeight, 0);
-    g_View->endRender(Bounds(), false);
+    g_View->endRender(kWidth, kHeight, false);
     g_Open = true;
     return true;
 }
@@ -56,7 +55,7 @@ void BeginFrame()
 void EndFrame()
 {
     GR_D3D_Finish_Frame(false);
-    g_View->endRender(Bounds(), g_fFlip);
+    g_View->endRender(kWidth, kHeight, g_fFlip);
 }
 
 void ResetSettings()

@@ -1,39 +1,170 @@
-// The game view's frame bracket over the primary render target.
+// The game view's frame bracket over the primary render target, the letterboxed blit
+// into the window and the splash picture.
 #include "shell/platform/game_view.h"
 
+#include "foundation/console.h"
+#include "foundation/load_save.h"
+#include "foundation/memory_manager.h"
+#include "graphics/d3d.h"
 #include "graphics/graphics.h"
+#include "graphics/png_decode.h"
 #include "graphics/platform/gl.h"
+#include "runtime/game_paths.h"
 #include "shell/platform/window.h"
 
-#include <algorithm>
+#include <SDL.h>
+#include <png.h>
+
+#include <vector>
 
 namespace {
-// Clears colour to black and depth to 1.0 with every channel writable, then puts the
-// colour mask back as it was.
-void ClearBlack()
+
+// Runs the body with every colour channel writable, then puts the mask back.
+template <class Body>
+void WithFullColourMask(Body body)
 {
     GLboolean mask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    body();
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+}
+
+void ClearBlack()
+{
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glColorMask(mask[0], mask[1], mask[2], mask[3]);
 }
-} // namespace
+
+// Draws the texture over (x0, y0)-(x1, y1) of a w x h area with (0, 0) at its top left,
+// the texture's first row at the top; every GL setting changed here is put back.
+void DrawTexturedQuad(unsigned texture, float w, float h, float x0, float y0, float x1, float y1, float u0,
+                      float v0, float u1, float v1, GLint filter)
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, w, h, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FOG);
+    glDisable(GL_SCISSOR_TEST);
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    // A strip: top left, top right, bottom left, bottom right.
+    const float vertices[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
+    const float coords[8] = {u0, v0, u1, v0, u0, v1, u1, v1};
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, vertices);
+    glTexCoordPointer(2, GL_FLOAT, 0, coords);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+// Uploads the bundle's PNG file as a texture; a record without a texture when the
+// file is absent or does not decode.
+KVTexture LoadTextureFile(const char* name)
+{
+    KVTexture texture;
+    if (g_pGameName == nullptr || !LoadSave::BundleFileExists(name)) return texture;
+    int size = 0;
+    char* data = LoadSave::ReadBundleFile(name, &size);
+    if (data == nullptr) return texture;
+    kvPNGFile png;
+    png.data = reinterpret_cast<unsigned char*>(data);
+    png.size = size;
+    if (ReadPNG(&png) && png.pixels != nullptr) {
+        texture.width = png.width;
+        texture.height = png.height;
+        glGenTextures(1, &texture.tid);
+        glBindTexture(GL_TEXTURE_2D, texture.tid);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, png.rowBytes / 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, png.width, png.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, png.pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    FreePNG(&png);
+    MemoryManager::Free(data);
+    return texture;
+}
+
+// The bound framebuffer's w x h pixels, written top row first as an RGBA PNG.
+bool SaveFramebuffer(const std::string& path, int w, int h)
+{
+    if (w <= 0 || h <= 0) return false;
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(w);
+    image.height = static_cast<png_uint_32>(h);
+    image.format = PNG_FORMAT_RGBA;
+    // GL reads the bottom row first: a negative stride writes the rows top first.
+    bool ok = png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), -w * 4, nullptr) != 0;
+    png_image_free(&image);
+    return ok;
+}
+
+}  // namespace
+
+KVGLView::KVGLView() { prepareGL(); }
+
+KVGLView::~KVGLView()
+{
+    if (m_Splash.tid != 0) glDeleteTextures(1, &m_Splash.tid);
+}
+
+void KVGLView::prepareGL()
+{
+    MakeDesktopContextCurrent();
+    m_Splash = LoadTextureFile("splash.png");
+    m_RequiresClear = true;
+}
 
 void KVGLView::setRenderSize(int width, int height)
 {
-    if (m_pRenderTarget && static_cast<int>(m_pRenderTarget->width()) == width &&
-        static_cast<int>(m_pRenderTarget->height()) == height)
+    if (m_pRenderTarget && static_cast<int>(m_RenderWidth) == width && static_cast<int>(m_RenderHeight) == height)
         return;
-    m_ClearRequested = true;
+    m_RequiresClear = true;
     MakeDesktopContextCurrent();
     m_pRenderTarget.reset();
-    m_pRenderTarget = std::make_unique<GLRenderTarget>(static_cast<float>(width), static_cast<float>(height));
-    // Every new target becomes the default framebuffer: the old one's name is gone.
+    m_RenderWidth = static_cast<float>(width);
+    m_RenderHeight = static_cast<float>(height);
+    m_pRenderTarget = std::make_unique<GLRenderTarget>(m_RenderWidth, m_RenderHeight);
+    // The device draws into the default framebuffer whenever no surface is the target:
+    // it must name the live target, not one released with an earlier size.
     g_defaultFramebuffer = static_cast<int>(m_pRenderTarget->renderBuffer());
 }
+
+void KVGLView::setWaitForVBlank(bool wait) { SDL_GL_SetSwapInterval(wait ? 1 : 0); }
 
 void KVGLView::beginRender(bool splash)
 {
@@ -42,78 +173,94 @@ void KVGLView::beginRender(bool splash)
     pushRenderBufferStack(0);
     m_pRenderTarget->bindRenderTarget();
     pushRenderBufferStack(static_cast<int>(m_pRenderTarget->renderBuffer()));
-    g_DeviceWidth = static_cast<int>(m_pRenderTarget->width());
-    g_DeviceHeight = static_cast<int>(m_pRenderTarget->height());
+    g_DeviceWidth = static_cast<int>(m_RenderWidth);
+    g_DeviceHeight = static_cast<int>(m_RenderHeight);
     glViewport(0, 0, g_DeviceWidth, g_DeviceHeight);
     glScissor(0, 0, g_DeviceWidth, g_DeviceHeight);
     glDepthMask(GL_TRUE);
-    if (m_ClearRequested || splash) {
-        ClearBlack();
-        m_ClearRequested = false;
-    }
+    glDisable(GL_SCISSOR_TEST);
+    WithFullColourMask([&] {
+        if (m_RequiresClear) {
+            m_RequiresClear = false;
+            ClearBlack();
+        }
+        if (splash) {
+            ClearBlack();
+            renderSplash();
+        }
+    });
     glEnable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 }
 
-void KVGLView::endRender(const ViewRect& bounds, bool flip)
+void KVGLView::renderSplash()
+{
+    if (m_Splash.tid == 0 || m_Splash.width <= 0 || m_Splash.height <= 0) return;
+    const float W = m_RenderWidth, H = m_RenderHeight;
+    const float a = W / H, b = static_cast<float>(m_Splash.width) / static_cast<float>(m_Splash.height);
+    float x0 = 0, y0 = 0, x1 = W, y1 = H;
+    if (b > a) {
+        y0 = static_cast<float>(static_cast<int>((H - static_cast<int>(a * H / b)) * 0.5f));
+        y1 = H - y0;
+    } else if (a > b) {
+        x0 = static_cast<float>(static_cast<int>((W - static_cast<int>(b * W / a)) * 0.5f));
+        x1 = W - x0;
+    }
+    // The target's rows grow upwards: its top is drawn at the bottom of the framebuffer.
+    DrawTexturedQuad(m_Splash.tid, W, H, x0, H - y0, x1, H - y1, 0, 0, 1, 1, GL_LINEAR);
+}
+
+void KVGLView::readWindowSize() { GetDesktopDrawableSize(&m_ViewWidth, &m_ViewHeight); }
+
+KVRectF KVGLView::FillRect(float W, float H, float r, bool trackWindowSize)
+{
+    if (trackWindowSize || H <= 0 || r <= 0) return {0, 0, W, H};
+    if (W / H > r) return {(W - r * H) * 0.5f, 0, r * H, H};
+    return {0, (H - W / r) * 0.5f, W, W / r};
+}
+
+KVRectF KVGLView::getTrackingFillRect() const
+{
+    const float ratio = m_RenderHeight > 0 ? m_RenderWidth / m_RenderHeight : 1.0f;
+    return FillRect(static_cast<float>(m_ViewWidth), static_cast<float>(m_ViewHeight), ratio, bTrackWindowSize);
+}
+
+void KVGLView::endRender(int width, int height, bool flip)
 {
     popRenderBufferStack();
     popRenderBufferStack();
     if (flip && m_pRenderTarget) {
+        readWindowSize();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(bounds.x, bounds.y, bounds.w, bounds.h);
-        glScissor(bounds.x, bounds.y, bounds.w, bounds.h);
-        glDisable(GL_SCISSOR_TEST);
-        ClearBlack();
-        renderRenderTarget(m_pRenderTarget.get(), bounds);
+        WithFullColourMask([&] {
+            glViewport(0, 0, m_ViewWidth, m_ViewHeight);
+            glScissor(0, 0, m_ViewWidth, m_ViewHeight);
+            glDisable(GL_SCISSOR_TEST);
+            ClearBlack();
+            renderArea = getTrackingFillRect();
+            renderRenderTarget(m_pRenderTarget.get(), renderArea, width, height);
+        });
+        if (!m_CapturePath.empty()) {
+            if (!SaveFramebuffer(m_CapturePath, m_ViewWidth, m_ViewHeight))
+                dbg_csol->Output("Cannot save the window to %s\n", m_CapturePath.c_str());
+            m_CapturePath.clear();
+        }
     }
     glFinish();
     if (flip) SwapDesktopWindow();
 }
 
-void KVGLView::renderRenderTarget(GLRenderTarget* target, const ViewRect& bounds)
+void KVGLView::renderRenderTarget(GLRenderTarget* target, const KVRectF& to, int fromWidth, int fromHeight)
 {
-    if (target == nullptr || !target->isOk() || bounds.w <= 0 || bounds.h <= 0) return;
-    float scale = std::min(bounds.w / target->width(), bounds.h / target->height());
-    float w = target->width() * scale, h = target->height() * scale;
-    float x0 = bounds.x + (bounds.w - w) / 2, y0 = bounds.y + (bounds.h - h) / 2;
-
-    // The device keeps its own view of the GL state: everything changed here is put back.
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(bounds.x, bounds.x + bounds.w, bounds.y, bounds.y + bounds.h, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glEnable(GL_TEXTURE_2D);
-    target->bindTexture();
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    // GL's y grows upward in the window as in the target's texture.
-    const float vertices[8] = {x0, y0, x0 + w, y0, x0 + w, y0 + h, x0, y0 + h};
-    const float coords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, vertices);
-    glTexCoordPointer(2, GL_FLOAT, 0, coords);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    target->unbindTexture();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopClientAttrib();
-    glPopAttrib();
+    if (target == nullptr || !target->isOk()) return;
+    readWindowSize();
+    const float w = target->width(), h = target->height();
+    const bool scaled = static_cast<float>(fromWidth) != w || static_cast<float>(fromHeight) != h;
+    const GLint filter = scaled && set_texlinear ? GL_LINEAR : GL_NEAREST;
+    // Half a texel in from every edge, so the edge texels are not blended with the border.
+    const float u0 = 0.5f / w, u1 = (w - 0.5f) / w, v0 = 0.5f / h, v1 = (h - 0.5f) / h;
+    // The target's last row is the top of the picture: the top of the window gets v1.
+    DrawTexturedQuad(target->textureName(), static_cast<float>(m_ViewWidth), static_cast<float>(m_ViewHeight), to.x,
+                     to.y, to.x + to.w, to.y + to.h, u0, v1, u1, v0, filter);
 }

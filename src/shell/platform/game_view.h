@@ -1,32 +1,76 @@
 // The game view: owns the primary render target that every frame is drawn into,
-// brackets each tick's drawing, and presents the target letterboxed in the window.
+// brackets each tick's drawing, and presents the target in the window, scaled into the
+// largest centred rectangle of its proportions with black bars around it. It also draws
+// the start-up splash picture.
 #pragma once
 
 #include "shell/platform/gl_render_target.h"
 
 #include <memory>
+#include <string>
 
-struct ViewRect {
-    int x, y, w, h;
+// A rectangle in view points, origin at the top left.
+struct KVRectF {
+    float x, y, w, h;
+};
+
+// A texture of the view's own: its natural size and the GL name (0 for none).
+struct KVTexture {
+    int width = 0, height = 0;
+    unsigned tid = 0;
 };
 
 class KVGLView {
 public:
-    // Makes a new primary render target when the size changes.
+    KVGLView();
+    ~KVGLView();
+    KVGLView(const KVGLView&) = delete;
+    KVGLView& operator=(const KVGLView&) = delete;
+
+    // Makes the context current and loads "splash.png" of the bundle (none when absent).
+    void prepareGL();
+    // A new primary target when the size differs from the current one (then cleared at
+    // the next frame); the same size keeps the target and its pixels.
     void setRenderSize(int width, int height);
-    // Makes the context current and binds the primary target for this tick's drawing;
-    // clears it to black after a resize, and when splash is true (the start-up splash
-    // picture is then drawn over it).
+    float renderWidth() const { return m_RenderWidth; }
+    float renderHeight() const { return m_RenderHeight; }
+    void setWaitForVBlank(bool wait);
+
+    // Binds the primary target for this tick's drawing; with splash, clears it and draws
+    // the splash picture.
     void beginRender(bool splash);
-    // Drops this tick's render targets; with flip, draws the primary target letterboxed
-    // into bounds of the window and presents it.
-    void endRender(const ViewRect& bounds, bool flip);
-    // Draws the target's texture into the largest rectangle of its shape centred in bounds.
-    void renderRenderTarget(GLRenderTarget* target, const ViewRect& bounds);
+    // Drops this tick's render targets; with flip, draws the primary target into the
+    // window (its fill rectangle, renderArea) and presents it. (width, height) is the
+    // size the frame was meant for: the blit is scaled unless it is the target's size.
+    void endRender(int width, int height, bool flip);
+    // Draws the target's texture into the rectangle of the window, linear filtering only
+    // when scaled and texture interpolation is on.
+    void renderRenderTarget(GLRenderTarget* target, const KVRectF& to, int fromWidth, int fromHeight);
+    // Where the primary target goes in the current window (letterboxed unless
+    // bTrackWindowSize).
+    KVRectF getTrackingFillRect() const;
+    // The same for a view of W x H points and a target of width-to-height ratio r.
+    static KVRectF FillRect(float W, float H, float r, bool trackWindowSize);
 
     GLRenderTarget* renderTarget() const { return m_pRenderTarget.get(); }
 
+    // When set, the target is stretched over the whole window instead of letterboxed.
+    bool bTrackWindowSize = false;
+    // Where the target was last drawn in the window (the mouse is mapped through it).
+    KVRectF renderArea{0, 0, 0, 0};
+
+    // Saves the window's next presented frame (as drawn, bars included) as a PNG file:
+    // the whole-game tests read it back.
+    void captureNextFrame(const std::string& path) { m_CapturePath = path; }
+
 private:
+    void renderSplash();
+    void readWindowSize();
+
     std::unique_ptr<GLRenderTarget> m_pRenderTarget;
-    bool m_ClearRequested = false;
+    float m_RenderWidth = 0, m_RenderHeight = 0;
+    bool m_RequiresClear = true;
+    KVTexture m_Splash;
+    int m_ViewWidth = 0, m_ViewHeight = 0;  // the window's drawable area, in pixels
+    std::string m_CapturePath;
 };
