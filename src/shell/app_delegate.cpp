@@ -1,0 +1,243 @@
+// The application delegate: launching, finding the game file, and the engine's state
+// machine, stepped on the main thread once per tick.
+#include "shell/app_delegate.h"
+
+#include "foundation/console.h"
+#include "foundation/load_save.h"
+#include "foundation/timing.h"
+#include "graphics/graphics.h"
+#include "runtime/command_line.h"
+#include "runtime/game_paths.h"
+#include "runtime/run_state.h"
+#include "runtime/startup.h"
+#include "shell/main_window.h"
+#include "shell/platform/game_view.h"
+#include "shell/platform/window.h"
+#include "shell/platform/window_fit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+Mac_RunnerAppDelegate* macRunnerDelegate = nullptr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Outside the running state nothing paces the steps but the timer's period.
+constexpr int64_t kTimerMicroseconds = 1000000 / 60;
+
+// The shell's own lines go to the system log.
+template <class... Args>
+void SystemLog(const char* format, Args... args)
+{
+    std::fprintf(stderr, format, args...);
+    std::fflush(stderr);
+}
+
+bool IsFile(const std::string& path)
+{
+    std::error_code error;
+    return fs::is_regular_file(fs::path(path), error);
+}
+
+std::string JoinedArguments(const std::vector<std::string>& arguments)
+{
+    std::string text;
+    for (const std::string& argument : arguments) {
+        if (!text.empty()) text += ' ';
+        text += argument;
+    }
+    return text;
+}
+
+}  // namespace
+
+void Mac_RunnerAppDelegate::applicationDidFinishLaunching(const std::vector<std::string>& arguments)
+{
+    macRunnerDelegate = this;
+    g_ProcessArguments = arguments;
+    SystemLog("Command Line = %s\n", JoinedArguments(arguments).c_str());
+    ProcessCommandLine(arguments);
+    SystemLog("Data path = <%s>\n", pathForDataFile());
+    startGame();
+    bDoGameEngineStep = false;
+}
+
+void Mac_RunnerAppDelegate::startGame()
+{
+    g_requestedExecutableFile.clear();
+    const bool named = g_pGameName != nullptr;
+    std::string candidate;
+    if (named) {
+        candidate = g_pGameName;
+    } else {
+        // The folder of the executable stands in for the bundle's resources.
+        candidate = fs::path(GetExeName()).parent_path().string() + "/game.ios";
+    }
+    if (IsFile(candidate)) {
+        const fs::path path = fs::path(candidate);
+        g_requestedExecutableFile = path.filename().string();
+        SystemLog("requested file - %s\n", g_requestedExecutableFile.c_str());
+        if (path.extension().string() == ".zip") {
+            // g_pGameName keeps naming the archive.
+            enterState(ENGINE_EXPANDING);
+        } else {
+            takeGameFile(candidate);
+        }
+    } else if (named) {
+        // A file named on the command line that is not there is not waited for.
+        dbg_csol->Output("Cannot find the game file %s\n", candidate.c_str());
+        g_ExitStatus = 1;
+        enterState(ENGINE_QUITTING);
+    } else {
+        enterState(ENGINE_NO_GAME);
+    }
+}
+
+void Mac_RunnerAppDelegate::takeGameFile(const std::string& path)
+{
+    std::error_code error;
+    fs::path full = fs::absolute(fs::path(path), error);
+    const std::string text = error ? path : full.lexically_normal().string();
+    g_requestedExecutableFile = text;
+    SetGameName(text);
+    enterState(ENGINE_GAME_KNOWN);
+}
+
+bool Mac_RunnerAppDelegate::timerFunc()
+{
+    if (!DesktopMinimised() && engineState != ENGINE_ENDING) bDoGameEngineStep = true;
+    return engineState != ENGINE_QUITTING;
+}
+
+void Mac_RunnerAppDelegate::enterState(int state)
+{
+    engineState = state;
+    dateStateEntered = Timing_Time();
+}
+
+bool Mac_RunnerAppDelegate::beenInStateForSecs(float seconds) const
+{
+    return static_cast<double>(Timing_Time() - dateStateEntered) >= seconds * 1e6;
+}
+
+void Mac_RunnerAppDelegate::windowWillClose()
+{
+    Run_Running = false;
+    enterState(ENGINE_ENDING);
+}
+
+void Mac_RunnerAppDelegate::expandArchive()
+{
+    const std::string folder = std::string(GetSavePrePend()) + "game";
+    const std::string archive = g_pGameName ? std::string(g_pGameName) : folder + "/GameAssetsMac.zip";
+    std::error_code error;
+    fs::create_directories(fs::path(folder + "/assets"), error);
+    SystemLog("game name - %s\n", archive.c_str());
+    SystemLog("game dir name - %s\n", folder.c_str());
+    SystemLog("assets dir name - %s\n", (folder + "/assets").c_str());
+    if (LoadSave::_ExpandCompressedFile(folder.c_str(), archive.c_str(), nullptr, 0, 0) < 1) {
+        dbg_csol->Output("Error on Expand: %s\n", archive.c_str());
+        g_ExitStatus = 1;
+        enterState(ENGINE_QUITTING);
+        return;
+    }
+    const std::string game = folder + "/assets/game.ios";
+    if (!IsFile(game)) {
+        dbg_csol->Output("Not an iOS package: %s holds no assets/game.ios\n", archive.c_str());
+        g_ExitStatus = 1;
+        enterState(ENGINE_QUITTING);
+        return;
+    }
+    takeGameFile(game);
+}
+
+void Mac_RunnerAppDelegate::performGameStep()
+{
+    const int state = engineState;
+    KVGLView* view = GameView();
+    g_fFlip = true;
+    if (view) view->beginRender(false);
+    int contentWidth = 0, contentHeight = 0;
+    switch (state) {
+    case ENGINE_NO_GAME:
+        // The asset download is not available: without a game there is nothing to run.
+        dbg_csol->Output("No game to play: name one with -game FILE or put game.ios beside the runner\n");
+        g_ExitStatus = 1;
+        enterState(ENGINE_QUITTING);
+        break;
+    case ENGINE_DOWNLOADING: break;
+    case ENGINE_DOWNLOADED: enterState(ENGINE_EXPANDING); break;
+    case ENGINE_EXPANDING: expandArchive(); break;
+    case ENGINE_DOWNLOAD_FAILED: enterState(ENGINE_NO_GAME); break;
+    case ENGINE_GAME_KNOWN: enterState(ENGINE_SETTLING); break;
+    case ENGINE_SETTLING:
+        if (beenInStateForSecs(0.1f)) enterState(ENGINE_STARTING);
+        break;
+    case ENGINE_STARTING:
+        enterState(ENGINE_RUNNING);
+        if (view) view->endRender(0, 0, true);
+        m_StartedUp = true;
+        Mac_Startup();
+        UpdateRoomSize();
+        view = GameView();
+        if (view) view->beginRender(false);
+        break;
+    case ENGINE_RUNNING: {
+        g_fFlip = false;
+        const bool paused = Run_Paused;
+        if (singleStep) Run_Paused = false;
+        Mac_Process();
+        if (!Run_Running) {
+            Mac_End();
+            enterState(ENGINE_QUITTING);
+        }
+        GetDesktopDrawableSize(&contentWidth, &contentHeight);
+        singleStep = false;
+        Run_Paused = paused;
+        break;
+    }
+    case ENGINE_ENDING:
+        if (!m_EndingDone) {
+            m_EndingDone = true;
+            Mac_End();
+            bDoGameEngineStep = false;
+        }
+        // The window is gone: the application ends at once.
+        enterState(ENGINE_QUITTING);
+        break;
+    default: break;
+    }
+    if (view) {
+        if (state == ENGINE_RUNNING && g_fFlip && ++presentedFrames == captureFrame && !capturePath.empty())
+            view->captureNextFrame(capturePath);
+        view->endRender(contentWidth, contentHeight, g_fFlip);
+    }
+}
+
+int RunApplication(int argc, char** argv)
+{
+    Mac_RunnerAppDelegate delegate;
+    if (const char* path = std::getenv("RUNNER_CAPTURE")) delegate.capturePath = path;
+    if (const char* frame = std::getenv("RUNNER_CAPTURE_FRAME")) delegate.captureFrame = std::atoi(frame);
+    delegate.applicationDidFinishLaunching(std::vector<std::string>(argv, argv + argc));
+    for (;;) {
+        const DesktopEvents events = PumpDesktopEvents();
+        if (events.closeRequested && delegate.engineState != ENGINE_ENDING &&
+            delegate.engineState != ENGINE_QUITTING)
+            delegate.windowWillClose();
+        if (!delegate.timerFunc()) break;
+        if (delegate.bDoGameEngineStep) {
+            delegate.bExecutingGameStep = true;
+            delegate.performGameStep();
+            delegate.bExecutingGameStep = false;
+        }
+        if (delegate.engineState != ENGINE_RUNNING) Timing_Sleep(kTimerMicroseconds);
+    }
+    if (delegate.startedUp()) Quit();
+    macRunnerDelegate = nullptr;
+    return g_ExitStatus;
+}

@@ -1,0 +1,104 @@
+// The main window at start-up: opened with the game's size, fitted to the screen, shown
+// with the splash frames and set up from the game's window flags.
+#include "shell/main_window.h"
+
+#include "foundation/timing.h"
+#include "gamedata/loader.h"
+#include "graphics/d3d.h"
+#include "graphics/graphics.h"
+#include "graphics/window.h"
+#include "shell/platform/game_view.h"
+#include "shell/platform/window.h"
+#include "shell/platform/window_fit.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<KVGLView> g_pGameView;
+int g_GameWidth = 0, g_GameHeight = 0;  // the game's size
+
+// Bits of the game's window flags used here.
+enum : uint32_t {
+    kFlagFullScreen = 0x01,
+    kFlagVSync = 0x02,
+    kFlagInterpolate = 0x08,
+    kFlagResizable = 0x40,
+};
+
+void SplashFrame()
+{
+    g_pGameView->beginRender(true);
+    GR_D3D_Finish_Frame(true);
+    g_pGameView->endRender(g_GameWidth, g_GameHeight, true);
+}
+
+}  // namespace
+
+KVGLView* GameView() { return g_pGameView.get(); }
+
+bool CreateMainWindow(int width, int height)
+{
+    if (!CreateDesktopWindow(width, height)) return false;
+    g_GameWidth = width;
+    g_GameHeight = height;
+    wind_regionwidth = width;
+    wind_regionheight = height;
+    g_pGameView = std::make_unique<KVGLView>();
+    DisplayMainWindow();
+    return true;
+}
+
+void DisplayMainWindow()
+{
+    UpdateRoomSize();
+    MakeVisibleAndDisplaySplash();
+}
+
+void UpdateRoomSize()
+{
+    if (!g_pGameView) return;
+    g_pGameView->setRenderSize(g_GameWidth, g_GameHeight);
+    float w = static_cast<float>(g_GameWidth), h = static_cast<float>(g_GameHeight);
+    int screenW = 0, screenH = 0;
+    if (GetScreenUsableSize(&screenW, &screenH) && screenW > 0 && screenH > 0) {
+        if (w > screenW) {
+            h = h / (w / screenW);
+            w = static_cast<float>(screenW);
+        }
+        if (h > screenH) {
+            w = w / (h / screenH);
+            h = static_cast<float>(screenH);
+        }
+    }
+    SetDesktopContentSize(static_cast<int>(w), static_cast<int>(h));
+}
+
+void MakeVisibleAndDisplaySplash()
+{
+    if (!g_pGameView) return;
+    const uint32_t flags = g_InitialScreenFlags;
+    SplashFrame();
+    SplashFrame();
+    wind_fullscreen = false;
+    if (flags & kFlagFullScreen) {
+        wind_fullscreen = true;
+        SetDesktopFullScreen(true);
+    }
+    set_texlinear = g_InterpolatePixels = (flags & kFlagInterpolate) != 0;
+    g_Sync = (flags & kFlagVSync) != 0;
+    g_pGameView->setWaitForVBlank(g_Sync);
+    SetDesktopResizable((flags & kFlagResizable) != 0);
+    for (int i = 0; i < 30; ++i) {
+        SplashFrame();
+        Timing_Sleep(10000);
+    }
+}
+
+void DestroyMainWindow()
+{
+    if (!g_pGameView) return;
+    MakeDesktopContextCurrent();
+    g_pGameView.reset();
+    DestroyDesktopWindow();
+}

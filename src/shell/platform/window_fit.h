@@ -1,0 +1,18 @@
+// The SDL half of fitting and showing the main window: the screen's usable area, the
+// content size, full screen, resizing and the event pump of the main thread.
+#pragma once
+
+// The usable area of the screen that holds the window (without panels), in pixels;
+// false without a screen.
+bool GetScreenUsableSize(int* w, int* h);
+void SetDesktopContentSize(int w, int h);
+void SetDesktopFullScreen(bool on);
+void SetDesktopResizable(bool on);
+bool DesktopMinimised();
+
+// What the main thread's event pump saw since the last call.
+struct DesktopEvents {
+    bool closeRequested = false;  // the window's close button, or the process asked to quit
+};
+// Takes every pending window-system event.
+DesktopEvents PumpDesktopEvents();
