@@ -1,0 +1,181 @@
+// Whole-game runs: packing with the gamepack command and playing with the runner binary.
+#include "support/game_run.h"
+
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+namespace gamerun {
+namespace {
+
+struct Spawned {
+    int status = -1;
+    bool timedOut = false;
+    std::string out, err;
+};
+
+// Runs the program with the arguments and extra environment entries, collecting both
+// output streams until it exits or the time is up.
+Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int timeoutSeconds)
+{
+    Spawned result;
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return result;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(err[0]);
+        close(out[1]);
+        close(err[1]);
+        // A group of its own, so that a kill on time-out reaches nothing else.
+        setpgid(0, 0);
+        for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    int open = 2;
+    while (open > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.timedOut = true;
+            kill(-child, SIGKILL);
+            break;
+        }
+        if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (pollfd& fd : fds)
+        if (fd.fd >= 0) close(fd.fd);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!result.timedOut && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    return result;
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> Run::Lines() const { return SplitLines(output); }
+
+std::vector<std::string> Run::GameLog() const
+{
+    std::vector<std::string> log;
+    for (const std::string& line : Lines())
+        if (line.rfind("| ", 0) == 0) log.push_back(line.substr(2));
+    return log;
+}
+
+TempFolder::TempFolder()
+{
+    char pattern[] = "/tmp/runner_game_XXXXXX";
+    if (const char* made = mkdtemp(pattern)) m_Path = made;
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code error;
+    if (!m_Path.empty()) std::filesystem::remove_all(m_Path, error);
+}
+
+std::string GameProject(const std::string& name) { return std::string(RUNNER_SOURCE_DIR) + "/tests/games/" + name; }
+
+std::string Pack(const std::string& project, const std::string& file, const std::vector<std::string>& extra)
+{
+    std::vector<std::string> argv = {std::string(RUNNER_BINARY_DIR) + "/gamepack", project, "-o", file};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    Spawned run = Spawn(argv, {}, 120);
+    if (run.status == 0) return "";
+    return "gamepack failed (" + std::to_string(run.status) + "): " + run.out + run.err;
+}
+
+Run Play(const std::string& gameFile, const RunOptions& options)
+{
+    std::vector<std::string> argv = {std::string(RUNNER_BINARY_DIR) + "/runner"};
+    argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
+    if (options.gameArgument) {
+        argv.push_back("-game");
+        argv.push_back(gameFile);
+    }
+    std::vector<std::string> environment = {"RUNNER_UNATTENDED=1", "ALSOFT_DRIVERS=null"};
+    if (!options.capturePath.empty()) {
+        environment.push_back("RUNNER_CAPTURE=" + options.capturePath);
+        environment.push_back("RUNNER_CAPTURE_FRAME=" + std::to_string(options.captureFrame));
+    }
+    Spawned spawned = Spawn(argv, environment, options.timeoutSeconds);
+    Run run;
+    run.exitStatus = spawned.status;
+    run.timedOut = spawned.timedOut;
+    run.output = std::move(spawned.out);
+    run.errors = std::move(spawned.err);
+    return run;
+}
+
+bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected, std::string* missing)
+{
+    size_t at = 0;
+    for (const std::string& want : expected) {
+        while (at < lines.size() && lines[at] != want) ++at;
+        if (at == lines.size()) {
+            if (missing) *missing = want;
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
+
+Picture ReadPicture(const std::string& path)
+{
+    Picture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    image.format = PNG_FORMAT_RGBA;
+    picture.pixels.resize(static_cast<size_t>(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        picture.pixels.clear();
+        return picture;
+    }
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    return picture;
+}
+
+}  // namespace gamerun

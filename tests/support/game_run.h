@@ -1,0 +1,63 @@
+// Whole-game runs for tests: a game project (tests/games/<name>/ or any folder) packed by
+// the gamepack command, played by the real runner binary on the suite's display with
+// nobody there, and what it printed, its exit status and, when asked, a PNG of its window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gamerun {
+
+struct RunOptions {
+    std::vector<std::string> arguments;  // put before "-game FILE" (or instead, see gameArgument)
+    bool gameArgument = true;            // pass "-game FILE"
+    std::string capturePath;             // save the window of this presented frame as a PNG
+    int captureFrame = 1;
+    int timeoutSeconds = 120;  // the runner is killed after this (a test failure, not a wait)
+};
+
+struct Run {
+    int exitStatus = -1;  // -1 when it did not exit by itself
+    bool timedOut = false;
+    std::string output;  // standard output
+    std::string errors;  // standard error
+    std::vector<std::string> Lines() const;
+    // The game's own log: the lines the test games print through scr_log ("| " + text),
+    // without the marker.
+    std::vector<std::string> GameLog() const;
+};
+
+// A fresh folder under /tmp, removed with the object.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+};
+
+// tests/games/<name>
+std::string GameProject(const std::string& name);
+// Packs the project into the file with the gamepack command (extra arguments after it);
+// the command's output when it fails, else an empty text.
+std::string Pack(const std::string& project, const std::string& file, const std::vector<std::string>& extra = {});
+// Runs the runner on the game file.
+Run Play(const std::string& gameFile, const RunOptions& options = {});
+
+// True when the lines appear in this order among the output lines (others may come between).
+bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected, std::string* missing);
+
+// A decoded PNG file: pixels as words with bytes R, G, B, A; empty when it does not decode.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+Picture ReadPicture(const std::string& path);
+
+}  // namespace gamerun
