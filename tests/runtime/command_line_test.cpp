@@ -1,0 +1,108 @@
+// The command line's switches and the run configuration they set.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/sound.h"
+#include "foundation/memory_manager.h"
+#include "gamedata/options.h"
+#include "graphics/graphics_perf.h"
+#include "runtime/command_line.h"
+#include "runtime/game_paths.h"
+#include "runtime/input.h"
+#include "runtime/run_state.h"
+#include "script/code.h"
+#include "script/extension_table.h"
+#include "script/vm.h"
+
+namespace {
+
+class CommandLine : public testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset()
+    {
+        MemoryManager::Free(g_pGameName);
+        g_pGameName = nullptr;
+        MemoryManager::Free(g_pIO_RecordFileName);
+        g_pIO_RecordFileName = nullptr;
+        g_fVMTrace = g_fNoErrors = g_SteamWorkshop = false;
+        option_displayerrors = true;
+        ProcessCommandLine({});
+    }
+    static std::string Game() { return g_pGameName ? g_pGameName : "(none)"; }
+    static std::string RecordFile() { return g_pIO_RecordFileName ? g_pIO_RecordFileName : "(none)"; }
+};
+
+TEST_F(CommandLine, EachSwitchSetsItsPartOfTheConfiguration)
+{
+    ProcessCommandLine({"runner", "-debug", "-trace", "-ext", "-noerrors", "-oldexec", "-noaudio", "-inawindow",
+                        "-steam"});
+    EXPECT_TRUE(DebugMode);
+    EXPECT_EQ(GraphicsPerf::ms_DisplayFlags, 2);
+    EXPECT_TRUE(g_fVMTrace);
+    EXPECT_TRUE(ExtDisabled);
+    EXPECT_FALSE(option_displayerrors);
+    EXPECT_TRUE(g_fNoErrors);
+    EXPECT_FALSE(g_fVMUse);
+    EXPECT_TRUE(g_fNoAudio);
+    EXPECT_TRUE(g_fInAWindow);
+    EXPECT_TRUE(g_SteamWorkshop);
+
+    // A parse starts from the defaults again, except for what outlives it.
+    ProcessCommandLine({"runner"});
+    EXPECT_FALSE(DebugMode);
+    EXPECT_EQ(GraphicsPerf::ms_DisplayFlags, 0);
+    EXPECT_FALSE(ExtDisabled);
+    EXPECT_TRUE(g_fVMUse);
+    EXPECT_FALSE(g_fNoAudio);
+    EXPECT_FALSE(g_fInAWindow);
+    EXPECT_TRUE(g_fVMTrace);
+    EXPECT_FALSE(option_displayerrors);
+    EXPECT_TRUE(g_fNoErrors);
+    EXPECT_TRUE(g_SteamWorkshop);
+}
+
+TEST_F(CommandLine, FileSwitchesTakeTheNextArgumentWhole)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string game, record;
+        bool recording, playing;
+    } cases[] = {
+        {{"-game", "a b/c d.ios"}, "a b/c d.ios", "(none)", false, false},
+        {{"-game", "first.ios", "-game", "second.ios"}, "first.ios", "(none)", false, false},
+        {{"-game"}, "", "(none)", false, false},
+        {{"-game", "-debug"}, "-debug", "(none)", false, false},
+        {{"-record", "in.rec", "-playback", "out.rec"}, "(none)", "out.rec", true, true},
+        {{"-playback", "\"quoted\" name"}, "(none)", "\"quoted\" name", false, true},
+        {{"-GAME", "x.ios", "-Debug", "game.ios"}, "(none)", "(none)", false, false},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        ProcessCommandLine(c.arguments);
+        EXPECT_EQ(Game(), c.game) << c.arguments[0];
+        EXPECT_EQ(RecordFile(), c.record) << c.arguments[0];
+        EXPECT_EQ(g_IO_Record, c.recording) << c.arguments[0];
+        EXPECT_EQ(g_IO_Playback, c.playing) << c.arguments[0];
+        EXPECT_FALSE(DebugMode) << c.arguments[0];
+    }
+}
+
+TEST_F(CommandLine, TheRunnersOwnLineEndsWithTheRequestedGame)
+{
+    g_ProcessArguments = {"/bin/runner", "-debug", "two words"};
+    BuildRunnerCommandLine("/games/my game.ios");
+    EXPECT_EQ(g_CommandLineArguments,
+              (std::vector<std::string>{"-debug", "two words", "-game", "/games/my game.ios"}));
+    EXPECT_EQ(g_pCommandLine, "-debug two words -game /games/my game.ios");
+    // A game already named keeps its name.
+    ProcessCommandLine({"/bin/runner", "-game", "named.ios"});
+    ProcessCommandLine(g_CommandLineArguments);
+    EXPECT_EQ(Game(), "named.ios");
+    g_ProcessArguments.clear();
+}
+
+}  // namespace
