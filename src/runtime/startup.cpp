@@ -11,6 +11,10 @@
 #include "gamedata/loader.h"
 #include "gamedata/prepare.h"
 #include "graphics/d3d.h"
+#include "graphics/display.h"
+#include "graphics/shapes.h"
+#include "graphics/window.h"
+#include "library/file_builtins.h"
 #include "graphics/rom_disk.h"
 #include "graphics/texture_table.h"
 #include "runtime/command_line.h"
@@ -57,9 +61,9 @@ const UnitStep kInitialisers[] = {
     {INITIALIZE_PlatformSpecific},
     {InitFastCRC},
     {INITIALIZE_Support_File},
-    {nullptr},  // INITIALIZE_Graphics_Draw: circle precision 24
+    {INITIALIZE_Graphics_Draw},
     {INITIALIZE_Code_Constant},
-    {nullptr},  // INITIALIZE_Graphics_Window: the view definitions
+    {INITIALIZE_Graphics_Window},
     {nullptr},  // INITIALIZE_Particle_Main: particle types and systems
     {INITIALIZE_Run_Global},
     {nullptr},  // INITIALIZE_Sound_DirectX
@@ -87,9 +91,11 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Run_Main},
     {nullptr},  // FINALIZE_Particle_Main
     {FINALIZE_Support_File},
+    {FINALIZE_Graphics_Display},
     {FINALIZE_Graphics_Texture},
     {FINALIZE_Script_Main},
     {FINALIZE_Variable_Main},
+    {FINALIZE_Function_File},
     {FINALIZE_Runner_Form},
     {FINALIZE_All},
     {GR_D3D_End},

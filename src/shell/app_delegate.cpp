@@ -159,6 +159,10 @@ void Mac_RunnerAppDelegate::performGameStep()
 {
     const int state = engineState;
     KVGLView* view = GameView();
+    // The game's size changes between frames: the target is never replaced mid-frame.
+    if (view && (static_cast<int>(view->renderWidth()) != g_WindowWidth ||
+                 static_cast<int>(view->renderHeight()) != g_WindowHeight))
+        UpdateRoomSize();
     g_fFlip = true;
     if (view) view->beginRender(false);
     int contentWidth = 0, contentHeight = 0;

@@ -16,13 +16,13 @@
 namespace {
 
 std::unique_ptr<KVGLView> g_pGameView;
-int g_GameWidth = 0, g_GameHeight = 0;  // the game's size
 
 // Bits of the game's window flags used here.
 enum : uint32_t {
     kFlagFullScreen = 0x01,
     kFlagVSync = 0x02,
     kFlagInterpolate = 0x08,
+    kFlagShowCursor = 0x20,
     kFlagResizable = 0x40,
 };
 
@@ -30,7 +30,7 @@ void SplashFrame()
 {
     g_pGameView->beginRender(true);
     GR_D3D_Finish_Frame(true);
-    g_pGameView->endRender(g_GameWidth, g_GameHeight, true);
+    g_pGameView->endRender(g_WindowWidth, g_WindowHeight, true);
 }
 
 }  // namespace
@@ -39,11 +39,8 @@ KVGLView* GameView() { return g_pGameView.get(); }
 
 bool CreateMainWindow(int width, int height)
 {
+    // The window, the game's size and the drawing region's size.
     if (!CreateDesktopWindow(width, height)) return false;
-    g_GameWidth = width;
-    g_GameHeight = height;
-    wind_regionwidth = width;
-    wind_regionheight = height;
     g_pGameView = std::make_unique<KVGLView>();
     DisplayMainWindow();
     return true;
@@ -58,8 +55,8 @@ void DisplayMainWindow()
 void UpdateRoomSize()
 {
     if (!g_pGameView) return;
-    g_pGameView->setRenderSize(g_GameWidth, g_GameHeight);
-    float w = static_cast<float>(g_GameWidth), h = static_cast<float>(g_GameHeight);
+    g_pGameView->setRenderSize(g_WindowWidth, g_WindowHeight);
+    float w = static_cast<float>(g_WindowWidth), h = static_cast<float>(g_WindowHeight);
     int screenW = 0, screenH = 0;
     if (GetScreenUsableSize(&screenW, &screenH) && screenW > 0 && screenH > 0) {
         if (w > screenW) {
@@ -86,6 +83,7 @@ void MakeVisibleAndDisplaySplash()
         SetDesktopFullScreen(true);
     }
     set_texlinear = g_InterpolatePixels = (flags & kFlagInterpolate) != 0;
+    if (!(flags & kFlagShowCursor)) HideMouseCursor();
     g_Sync = (flags & kFlagVSync) != 0;
     g_pGameView->setWaitForVBlank(g_Sync);
     SetDesktopResizable((flags & kFlagResizable) != 0);
