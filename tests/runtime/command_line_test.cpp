@@ -13,7 +13,7 @@
 #include "runtime/input.h"
 #include "runtime/run_state.h"
 #include "script/code.h"
-#include "script/extension_table.h"
+#include "script/external.h"
 #include "script/vm.h"
 
 namespace {
