@@ -1,5 +1,5 @@
 // Filling the resource tables by hand, for tests that need names without a game file:
-// objects and rooms are made in their real tables, the kinds still minimal keep names.
+// every kind is made in its real table, named as given.
 #include "gamedata/background.h"
 #include "gamedata/font.h"
 #include "gamedata/object.h"
@@ -7,34 +7,22 @@
 #include "gamedata/room_table.h"
 #include "gamedata/sprite.h"
 
-namespace {
-
-ResourceRecords* Records(eMinimalResource kind)
-{
-    switch (kind) {
-    case eMinimalResource::Sprite: return &g_SpriteRecords;
-    case eMinimalResource::Background: return &g_BackgroundRecords;
-    case eMinimalResource::Font: return &g_FontRecords;
-    default: return nullptr;
-    }
-}
-
-}  // namespace
-
 void MinimalResource_Add(eMinimalResource kind, const char* name)
 {
-    if (kind == eMinimalResource::Object)
-        Object_Data(Object_Add())->SetName(name);
-    else if (kind == eMinimalResource::Room)
-        g_RoomNames[size_t(Room_Add())] = name ? name : "";
-    else if (ResourceRecords* records = Records(kind))
-        records->Add(name);
+    switch (kind) {
+    case eMinimalResource::Object: Object_Data(Object_Add())->SetName(name); break;
+    case eMinimalResource::Room: g_RoomNames[size_t(Room_Add())] = name ? name : ""; break;
+    case eMinimalResource::Sprite: Sprite_SetName(Sprite_AddEmpty(), name); break;
+    case eMinimalResource::Background: Background_SetName(Background_AddEmpty(), name); break;
+    case eMinimalResource::Font: Font_SetName(Font_Add(nullptr, 12, false, false, 32, 128), name); break;
+    }
 }
 
 void MinimalResource_Clear()
 {
     Object_Init();
     Room_Init();
-    for (auto kind : {eMinimalResource::Sprite, eMinimalResource::Background, eMinimalResource::Font})
-        Records(kind)->Clear();
+    Sprite_Init();
+    Background_Init();
+    Font_Init();
 }

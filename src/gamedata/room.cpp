@@ -58,15 +58,13 @@ void SetText(char*& field, const char* text)
     std::memcpy(field, text, n);
 }
 
-// The size of a background of the game file (its page entry's full size), or false.
+// The size of a background (its page entry's full size for a game-file one), or false.
 bool BackgroundSize(int index, int& width, int& height)
 {
-    const uint32_t record = g_BackgroundRecords.Record(index);
-    if (!record || !g_GameFile.Contains(record, 20)) return false;
-    const uint32_t entry = g_GameFile.u32(record + 16);
-    if (!entry || !g_GameFile.Contains(entry, 22)) return false;
-    width = g_GameFile.s16(entry + 16);
-    height = g_GameFile.s16(entry + 18);
+    const CBackground* background = Background_Data(index);
+    if (!background) return false;
+    width = background->GetWidth();
+    height = background->GetHeight();
     return true;
 }
 

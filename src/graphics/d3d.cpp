@@ -9,6 +9,7 @@
 #include "graphics/render_states.h"
 #include "graphics/surface.h"
 #include "graphics/texture_table.h"
+#include "graphics/bitmap.h"
 #include "graphics/display.h"
 #include "graphics/window.h"
 
@@ -293,6 +294,29 @@ void GR_D3D_Set_Region(int w, int h)
     region_height = h;
     GR_D3D_Set_View_Port(0, 0, w, h);
     GR_D3D_Set_View_Area(0, 0, static_cast<float>(w), static_cast<float>(h), 0);
+}
+
+IBitmap* GR_D3D_Screenshot_Part(int x, int y, int w, int h)
+{
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    w = std::min(w, GR_Window_Get_Width() - x);
+    h = std::min(h, GR_Window_Get_Height() - y);
+    if (w <= 0 || h <= 0) return nullptr;
+    uint32_t* pixels = Graphics::GrabScreenRect(0, 0, x, y, w, h);
+    if (pixels == nullptr) return nullptr;
+    IBitmap* bitmap = IBitmap::Create();
+    bitmap->SetPixelFormat(pf32Bit);
+    bitmap->SetWidth(w);
+    bitmap->SetHeight(h);
+    void* bits = nullptr;
+    int stride = 0;
+    void* token = bitmap->LockBits(0, &bits, &stride);
+    for (int row = 0; row < h && bits != nullptr; ++row)
+        std::memcpy(static_cast<uint8_t*>(bits) + ptrdiff_t(row) * stride, pixels + size_t(row) * size_t(w), size_t(w) * 4);
+    bitmap->UnlockBits(token);
+    MemoryManager::Free(pixels);
+    return bitmap;
 }
 
 unsigned GR_D3D_GetPixel(int x, int y)

@@ -17,6 +17,11 @@ void GR_D3D_Set_View_Area(float x, float y, float w, float h, float angle);
 void GR_D3D_Set_Region(int w, int h);
 void GR_D3D_Get_Region(int& w, int& h);
 
+class IBitmap;
+// A rectangle of the drawn screen as a new 32-bit bitmap the caller owns (bytes R, G, B, A);
+// x and y below 0 become 0, the size is cut to the window; null when nothing is left.
+IBitmap* GR_D3D_Screenshot_Part(int x, int y, int w, int h);
+
 // The screen pixel at (x, y) as a script colour 0x00BBGGRR; 0 when it cannot be read.
 unsigned GR_D3D_GetPixel(int x, int y);
 

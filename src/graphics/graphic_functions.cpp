@@ -11,7 +11,7 @@ void InitGraphicFunctions()
     RegisterDrawFunctions();
     RegisterTextureFunctions();
     RegisterTextFunctions();
-    // The sprite and background drawing rows come here with their unit.
+    RegisterSpriteDrawFunctions();
     RegisterTileFunctions();
     // The surface rows come here with their unit.
 }

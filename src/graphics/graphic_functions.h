@@ -12,3 +12,4 @@ void RegisterColourFunctions();
 void RegisterDrawFunctions();
 void RegisterTextureFunctions();
 void RegisterTextFunctions();
+void RegisterSpriteDrawFunctions();

@@ -1,6 +1,7 @@
 // The texture table: ids are slots, freed slots are reused first.
 #include "graphics/texture_table.h"
 
+#include "graphics/bitmap32.h"
 #include "graphics/graphics.h"
 #include "graphics/texture.h"
 
@@ -75,6 +76,16 @@ int GR_Texture_Create_And_Fill(int w, int h, unsigned char* data, unsigned lengt
     else
         texture = Graphics::CreateTextureFromFile(data, length, &info, eTextureFormat_RGBA8, false);
     return NewSlot(texture, w, h, texture->width, texture->height);
+}
+
+int GR_Texture_Create_Direct(const CBitmap32* bitmap)
+{
+    if (bitmap == nullptr || !bitmap->Exists() || bitmap->Pixels() == nullptr || bitmap->GetWidth() <= 0 ||
+        bitmap->GetHeight() <= 0)
+        return -1;
+    const int w = bitmap->GetWidth(), h = bitmap->GetHeight();
+    return GR_Texture_Create_And_Fill(w, h, reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(bitmap->Pixels())),
+                                      unsigned(w) * unsigned(h) * 4);
 }
 
 int GR_Texture_Add(Texture* texture, int w, int h) { return NewSlot(texture, w, h, w, h); }

@@ -7,6 +7,7 @@
 
 struct Texture;
 struct KVTPageEntry;
+class CBitmap32;
 
 struct TextureSlot {
     Texture* texture;  // null when freed
@@ -39,6 +40,8 @@ int GR_Texture_Create_From_File(unsigned char* blob, unsigned size);
 // RGBA pixels when length is w * h * 4, otherwise an image blob that the texture takes over.
 int GR_Texture_Create_And_Fill(int w, int h, unsigned char* data, unsigned length);
 int GR_Texture_Add(Texture* texture, int w, int h);
+// A texture of the bitmap's pixels; -1 for no bitmap or an empty one.
+int GR_Texture_Create_Direct(const CBitmap32* bitmap);
 // White pixels with the given alpha bytes; -1 when the copy fails.
 int GR_Texture_Create_Bytes(int w, int h, DynamicArrayOfByte* alphas);
 bool GR_Texture_Fill(int id, TDWordArray* pixels);

@@ -4,6 +4,7 @@
 #include "runtime/tsl_functions.h"
 
 #include "foundation/console.h"
+#include "gamedata/resource_builtins.h"
 #include "graphics/graphic_functions.h"
 #include "library/buffer_builtins.h"
 #include "library/ds_builtins.h"
@@ -25,7 +26,7 @@ const RegistrationStep kSteps[] = {
     {"Graphic..", InitGraphicFunctions},
     {"Action..", nullptr},      // InitActionFunctions
     {"File..", InitFileFunctions},
-    {"Resource..", nullptr},    // InitResourceFunctions
+    {"Resource..", InitResourceFunctions},
     {"Interaction..", nullptr}, // InitInteractionFunctions
     {"3D..", nullptr},          // Init3DFunctions
     {"Particle..", nullptr},    // InitParticlesFunctions

@@ -1,5 +1,7 @@
 // The script built-ins: script_exists, script_name / script_get_name,
 // script_get_text and script_execute. The resource built-ins' table registers them.
+#include "script/script_builtins.h"
+
 #include "script/arguments.h"
 #include "script/builtin_args.h"
 #include "script/error.h"

@@ -51,7 +51,7 @@ TEST(Loader, MinimalGamePrintsTheSequenceChunkByChunk)
               "Process Chunk: BGND   4\n"
               "Process Chunk: PATH   4\n"
               "Process Chunk: SCPT   16\n"
-              "Process Chunk: FONT   4\n"
+              "Process Chunk: FONT   516\n"
               "Process Chunk: TMLN   4\n"
               "Process Chunk: OBJT   268\n"
               "Process Chunk: ROOM   984\n"

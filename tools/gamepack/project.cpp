@@ -2,6 +2,8 @@
 #include "project.h"
 
 #include <json-c/json.h>
+
+#include <algorithm>
 #include <png.h>
 
 #include <cstring>
@@ -357,6 +359,17 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
             s.transparent = GetBool(val, "transparent", false);
             s.smooth = GetBool(val, "smooth", false);
             s.preload = GetBool(val, "preload", true);
+            s.bboxMode = int(GetInt(val, "bbox_mode", 0));
+            if (json_object* box = Get(val, "bbox")) {
+                if (!json_object_is_type(box, json_type_array) || json_object_array_length(box) != 4) {
+                    r.Fail("sprite " + s.name + ": \"bbox\" must list left, top, right and bottom");
+                    break;
+                }
+                for (size_t i = 0; i < 4; ++i) s.bbox[i] = json_object_get_int(json_object_array_get_idx(box, i));
+                if (!Get(val, "bbox_mode")) s.bboxMode = 2;
+            }
+            s.singleMask = GetBool(val, "single_mask", false);
+            s.trim = GetBool(val, "trim", false);
             json_object* frames = Get(val, "frames");
             if (!frames || !json_object_is_type(frames, json_type_array) || json_object_array_length(frames) == 0) {
                 r.Fail("sprite " + s.name + ": \"frames\" must list at least one PNG file");
@@ -387,6 +400,7 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
             b.transparent = GetBool(val, "transparent", false);
             b.smooth = GetBool(val, "smooth", false);
             b.preload = GetBool(val, "preload", true);
+            b.trim = GetBool(val, "trim", false);
             b.image.file = GetString(val, "image", "");
             std::string e;
             if (b.image.file.empty()) {
@@ -399,6 +413,61 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
             }
             p.backgrounds.push_back(std::move(b));
         }
+    }
+
+    if (json_object* fonts = Get(root, "fonts")) {
+        json_object_object_foreach(fonts, key, val) {
+            Font f;
+            f.name = key;
+            f.face = GetString(val, "face", "");
+            f.size = int(GetInt(val, "size", f.size));
+            f.bold = GetBool(val, "bold", false);
+            f.italic = GetBool(val, "italic", false);
+            f.first = int(GetInt(val, "first", f.first));
+            f.last = int(GetInt(val, "last", f.last));
+            f.charset = int(GetInt(val, "charset", 0));
+            f.antialias = int(GetInt(val, "antialias", 1));
+            f.xscale = float(GetReal(val, "xscale", 1));
+            f.yscale = float(GetReal(val, "yscale", 1));
+            const std::string file = GetString(val, "file", "");
+            std::string e;
+            if (!file.empty()) {
+                // A font file, rasterised here; a name that is not absolute is in the project folder.
+                if (!RasteriseFont(file[0] == '/' ? file : dir + "/" + file, f, e)) {
+                    r.Fail("font " + f.name + ": " + e);
+                    break;
+                }
+            } else {
+                // A glyph image and its glyph table: [character, x, y, w, h, shift, offset] each.
+                f.sheet.file = GetString(val, "image", "");
+                json_object* glyphs = Get(val, "glyphs");
+                if (f.sheet.file.empty() || !glyphs || !json_object_is_type(glyphs, json_type_array)) {
+                    r.Fail("font " + f.name + ": needs \"file\", or \"image\" with \"glyphs\"");
+                    break;
+                }
+                if (!ReadPng(dir + "/" + f.sheet.file, f.sheet, e)) {
+                    r.Fail("font " + f.name + ": " + e);
+                    break;
+                }
+                for (size_t i = 0; i < json_object_array_length(glyphs); ++i) {
+                    json_object* g = json_object_array_get_idx(glyphs, i);
+                    if (!json_object_is_type(g, json_type_array) || json_object_array_length(g) != 7) {
+                        r.Fail("font " + f.name + ": glyph " + std::to_string(i) + " must list 7 numbers");
+                        break;
+                    }
+                    auto at = [&](size_t k) { return json_object_get_int(json_object_array_get_idx(g, k)); };
+                    f.glyphs.push_back(Glyph{at(0), at(1), at(2), at(3), at(4), at(5), at(6)});
+                }
+                std::stable_sort(f.glyphs.begin(), f.glyphs.end(),
+                                 [](const Glyph& a, const Glyph& b) { return a.ch < b.ch; });
+            }
+            p.fonts.push_back(std::move(f));
+        }
+    }
+    if (json_object* page = Get(root, "code_page")) {
+        if (!json_object_is_type(page, json_type_array) || json_object_array_length(page) != 256)
+            return error = manifest + ": \"code_page\" must list 256 character codes", false;
+        for (size_t i = 0; i < 256; ++i) p.codePage.push_back(uint16_t(json_object_get_int(json_object_array_get_idx(page, i))));
     }
 
     if (json_object* paths = Get(root, "paths")) {

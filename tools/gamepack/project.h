@@ -138,6 +138,10 @@ struct Sprite {
     int xorigin = 0, yorigin = 0;
     bool precise = false;
     bool transparent = false, smooth = false, preload = true;
+    int bboxMode = 0;                       // 0 automatic, 1 full image, 2 manual
+    int bbox[4] = {0, 0, 0, 0};             // manual box: left, top, right, bottom
+    bool singleMask = false;                // one mask (of frame 0) for every frame
+    bool trim = false;                      // page entries cut to the visible pixels
 };
 
 // Extension packages (the extension chunk). Every text is written as a string, so
@@ -169,6 +173,27 @@ struct Background {
     std::string name;
     Image image;
     bool transparent = false, smooth = false, preload = true;
+    bool trim = false;  // the page entry cut to the visible pixels
+};
+
+// One glyph as the font chunk stores it: the rectangle on the glyph sheet, the advance
+// and the offset from the pen to the rectangle's left edge.
+struct Glyph {
+    int ch = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    int shift = 0, offset = 0;
+};
+
+struct Font {
+    std::string name;
+    std::string face;  // the font face name
+    int size = 12;
+    bool bold = false, italic = false;
+    int first = 32, last = 127;
+    int charset = 0, antialias = 1;
+    float xscale = 1, yscale = 1;
+    Image sheet;  // white pixels whose alpha is the glyphs' coverage
+    std::vector<Glyph> glyphs;
 };
 
 struct Project {
@@ -195,6 +220,10 @@ struct Project {
     std::vector<Room> rooms;
     std::vector<Sprite> sprites;
     std::vector<Background> backgrounds;
+    std::vector<Font> fonts;
+    // The font chunk's code-page table: position n stands for this character code
+    // (every position for itself unless the project says otherwise).
+    std::vector<uint16_t> codePage;
     std::vector<Path> paths;
     std::vector<TimeLine> timelines;
     int texturePageSize = 1024;
@@ -206,6 +235,9 @@ bool LoadProject(const std::string& dir, Project& project, std::string& error);
 
 // Decodes a PNG file into 8-bit RGBA.
 bool ReadPng(const std::string& path, Image& image, std::string& error);
+// Rasterises characters first..last of a TrueType (or other FreeType) font file at a
+// pixel size onto one glyph sheet; false with a message.
+bool RasteriseFont(const std::string& path, Font& font, std::string& error);
 // Encodes 8-bit RGBA as a PNG file image in memory.
 bool WritePng(const Image& image, std::vector<uint8_t>& out, std::string& error);
 

@@ -38,7 +38,7 @@ public:
         Backgrounds();
         Paths();
         Scripts();
-        EmptyList("FONT");
+        Fonts();
         TimeLines();
         Objects();
         Rooms();
@@ -65,10 +65,19 @@ private:
     int m_lastInstanceId = 100000;
     int m_lastTileId = 10000000;
 
+    // One texture-page entry per sprite frame, then per background, then per font sheet:
+    // the picture packed (cut to its visible pixels when trimmed) and where it sits in
+    // the full image.
+    struct PageItem {
+        Image picture;
+        int xoffset = 0, yoffset = 0;
+        int fullWidth = 0, fullHeight = 0;
+    };
     PackedPages m_pages;
-    std::vector<FormBuilder::Label> m_entryLabels;  // one per frame, sprites in order
+    std::vector<PageItem> m_items;
+    std::vector<FormBuilder::Label> m_entryLabels;  // one per item
     std::vector<size_t> m_firstEntry;               // per sprite
-    size_t m_firstBackgroundEntry = 0;
+    size_t m_firstBackgroundEntry = 0, m_firstFontEntry = 0;
 
     bool Resolve(std::string& error)
     {
@@ -314,18 +323,46 @@ private:
         m_b.EndChunk();
     }
 
+    static PageItem Item(const Image& image, bool trim)
+    {
+        PageItem item{image, 0, 0, image.width, image.height};
+        if (!trim) return item;
+        int left = image.width, right = -1, top = image.height, bottom = -1;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (image.rgba[(size_t(y) * image.width + x) * 4 + 3]) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        if (right < 0) left = right = top = bottom = 0;  // nothing visible: one pixel stays
+        Image cut;
+        cut.width = right - left + 1;
+        cut.height = bottom - top + 1;
+        cut.rgba.resize(size_t(cut.width) * cut.height * 4);
+        for (int y = 0; y < cut.height; ++y)
+            std::copy_n(&image.rgba[(size_t(y + top) * image.width + left) * 4], size_t(cut.width) * 4,
+                        &cut.rgba[size_t(y) * cut.width * 4]);
+        item.picture = std::move(cut);
+        item.xoffset = left;
+        item.yoffset = top;
+        return item;
+    }
+
     void PackTextures()
     {
-        std::vector<const Image*> frames;
         for (const Sprite& s : m_p.sprites) {
-            m_firstEntry.push_back(frames.size());
-            for (const Image& f : s.frames) frames.push_back(&f);
+            m_firstEntry.push_back(m_items.size());
+            for (const Image& f : s.frames) m_items.push_back(Item(f, s.trim));
         }
-        // Each background is one more entry after the sprites' frames.
-        m_firstBackgroundEntry = frames.size();
-        for (const Background& b : m_p.backgrounds) frames.push_back(&b.image);
-        m_pages = PackImages(frames, m_p.texturePageSize);
-        for (size_t i = 0; i < frames.size(); ++i) m_entryLabels.push_back(m_b.NewLabel());
+        // Each background is one more entry after the sprites' frames, each font sheet after those.
+        m_firstBackgroundEntry = m_items.size();
+        for (const Background& b : m_p.backgrounds) m_items.push_back(Item(b.image, b.trim));
+        m_firstFontEntry = m_items.size();
+        for (const Font& f : m_p.fonts) m_items.push_back(Item(f.sheet, false));
+        std::vector<const Image*> pictures;
+        for (const PageItem& item : m_items) pictures.push_back(&item.picture);
+        m_pages = PackImages(pictures, m_p.texturePageSize);
+        for (size_t i = 0; i < m_items.size(); ++i) m_entryLabels.push_back(m_b.NewLabel());
     }
 
     // Record lists: count + offsets, then the records, each bound to its label.
@@ -368,28 +405,33 @@ private:
                             top = std::min(top, y); bottom = std::max(bottom, y);
                         }
             if (right < 0) left = right = top = bottom = 0;
+            if (s.bboxMode == 1) left = 0, top = 0, right = w - 1, bottom = h - 1;
+            if (s.bboxMode == 2) left = s.bbox[0], top = s.bbox[1], right = s.bbox[2], bottom = s.bbox[3];
             m_b.RefString(s.name);
             for (int v : {w, h, left, right, bottom, top}) m_b.S32(v);
             m_b.U32(s.transparent);
             m_b.U32(s.smooth);
             m_b.U32(s.preload);
-            m_b.S32(0);  // bounding-box mode: automatic
+            m_b.S32(s.bboxMode);
             m_b.U32(s.precise);
             m_b.S32(s.xorigin);
             m_b.S32(s.yorigin);
             m_b.S32(int32_t(s.frames.size()));
             for (size_t f = 0; f < s.frames.size(); ++f) m_b.Ref(m_entryLabels[m_firstEntry[si] + f]);
-            // Precise sprites carry one mask per frame: rows of ceil(w/8) bytes, bit 7 first.
-            m_b.S32(s.precise ? int32_t(s.frames.size()) : 0);
-            if (s.precise)
-                for (const Image& f : s.frames)
-                    for (int y = 0; y < h; ++y)
-                        for (int bx = 0; bx < (w + 7) / 8; ++bx) {
-                            uint8_t bits = 0;
-                            for (int k = 0; k < 8 && bx * 8 + k < w; ++k)
-                                if (f.rgba[(size_t(y) * w + bx * 8 + k) * 4 + 3]) bits |= uint8_t(0x80 >> k);
-                            m_b.U8(bits);
-                        }
+            // Precise sprites carry one mask per frame (or one for all): rows of ceil(w/8)
+            // bytes, bit 7 first.
+            const size_t masks = s.precise ? (s.singleMask ? 1 : s.frames.size()) : 0;
+            m_b.S32(int32_t(masks));
+            for (size_t m = 0; m < masks; ++m) {
+                const Image& f = s.frames[m];
+                for (int y = 0; y < h; ++y)
+                    for (int bx = 0; bx < (w + 7) / 8; ++bx) {
+                        uint8_t bits = 0;
+                        for (int k = 0; k < 8 && bx * 8 + k < w; ++k)
+                            if (f.rgba[(size_t(y) * w + bx * 8 + k) * 4 + 3]) bits |= uint8_t(0x80 >> k);
+                        m_b.U8(bits);
+                    }
+            }
         });
     }
 
@@ -521,6 +563,39 @@ private:
         });
     }
 
+    // Font records with their glyph records, then the 512-byte code-page table that
+    // closes the chunk.
+    void Fonts()
+    {
+        m_b.BeginChunk("FONT");
+        RecordList(m_p.fonts, [&](const Font& f, size_t i) {
+            m_b.RefString(f.name);
+            m_b.RefString(f.face);
+            m_b.S32(f.size);
+            m_b.U32(f.bold);
+            m_b.U32(f.italic);
+            m_b.U32(uint32_t(f.first & 0xFFFF) | uint32_t(f.charset & 0xFF) << 16 | uint32_t((f.antialias + 1) & 0xFF) << 24);
+            m_b.S32(f.last);
+            m_b.Ref(m_entryLabels[m_firstFontEntry + i]);
+            m_b.F32(f.xscale);
+            m_b.F32(f.yscale);
+            m_b.S32(int32_t(f.glyphs.size()));
+            std::vector<FormBuilder::Label> glyphs;
+            for (size_t g = 0; g < f.glyphs.size(); ++g) {
+                glyphs.push_back(m_b.NewLabel());
+                m_b.Ref(glyphs.back());
+            }
+            for (size_t g = 0; g < f.glyphs.size(); ++g) {
+                const Glyph& gl = f.glyphs[g];
+                m_b.Bind(glyphs[g]);
+                for (int v : {gl.ch, gl.x, gl.y, gl.w, gl.h, gl.shift, gl.offset}) m_b.U16(uint16_t(v));
+            }
+        });
+        m_b.Align(4);
+        for (int n = 0; n < 256; ++n) m_b.U16(m_p.codePage.size() == 256 ? m_p.codePage[size_t(n)] : uint16_t(n));
+        m_b.EndChunk();
+    }
+
     void Paths()
     {
         RecordChunk("PATH", m_p.paths, [&](const Path& p, size_t) {
@@ -638,16 +713,13 @@ private:
         m_b.BeginChunk("TPAG");
         m_b.U32(uint32_t(m_entryLabels.size()));
         for (FormBuilder::Label l : m_entryLabels) m_b.Ref(l);
-        std::vector<const Image*> images;
-        for (const Sprite& s : m_p.sprites)
-            for (const Image& f : s.frames) images.push_back(&f);
-        for (const Background& b : m_p.backgrounds) images.push_back(&b.image);
-        for (size_t frame = 0; frame < images.size(); ++frame) {
-            const Image& f = *images[frame];
-            const PagePlacement& pl = m_pages.placements[frame];
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            const PageItem& item = m_items[i];
+            const PagePlacement& pl = m_pages.placements[i];
+            const int w = item.picture.width, h = item.picture.height;
             m_b.Align(4);
-            m_b.Bind(m_entryLabels[frame]);
-            for (int v : {pl.x, pl.y, f.width, f.height, 0, 0, f.width, f.height, f.width, f.height, pl.page})
+            m_b.Bind(m_entryLabels[i]);
+            for (int v : {pl.x, pl.y, w, h, item.xoffset, item.yoffset, w, h, item.fullWidth, item.fullHeight, pl.page})
                 m_b.U16(uint16_t(v));
         }
         m_b.EndChunk();

@@ -1,0 +1,238 @@
+// Built-ins of the background resources: queries, loading, captures, generated images,
+// copies, deleting and saving, with the two signature sets of the version-dependent members.
+#include "gamedata/resource_builtins.h"
+
+#include "foundation/console.h"
+#include "gamedata/background.h"
+#include "gamedata/loader.h"
+#include "gamedata/resource_args.h"
+#include "graphics/bitmap.h"
+#include "graphics/bitmap32.h"
+#include "graphics/d3d.h"
+#include "graphics/png_writer.h"
+#include "script/error.h"
+#include "script/function_registry.h"
+
+#include <memory>
+
+namespace {
+CBackground* BackgroundArg(int argc, const RValue* args) { return Background_Data(Res_Int(argc, args, 0)); }
+
+RESOURCE_BINDING(F_BackgroundExists) { Result_Bool(result, Background_Exists(Res_Int(argc, args, 0))); }
+RESOURCE_BINDING(F_BackgroundGetName) { Res_Name(result, Background_Name(Res_Int(argc, args, 0))); }
+
+template <int (*Get)(const CBackground&)>
+RESOURCE_BINDING(F_BackgroundGet)
+{
+    result.SetReal(-1);
+    if (const CBackground* background = BackgroundArg(argc, args)) result.SetReal(Get(*background));
+}
+
+int Width(const CBackground& b) { return b.GetWidth(); }
+int Height(const CBackground& b) { return b.GetHeight(); }
+int Transparent(const CBackground& b) { return b.GetTransparent(); }
+int Smooth(const CBackground& b) { return b.Smooth(); }
+int Preload(const CBackground& b) { return b.GetPreload(); }
+
+RESOURCE_BINDING(F_BackgroundSetAlphaFromBackground)
+{
+    CBackground* background = BackgroundArg(argc, args);
+    const CBackground* source = Background_Data(Res_Int(argc, args, 1));
+    if (background && source) background->SetAlphaFromBackground(source);
+}
+
+RESOURCE_BINDING(F_BackgroundCreateColor)
+{
+    const int index = Background_AddEmpty();
+    result.SetReal(index);
+    Background_Data(index)->CreateColor(Res_Int(argc, args, 0), Res_Int(argc, args, 1),
+                                        uint32_t(Res_Int(argc, args, 2)), argc == 3 || Res_Flag(argc, args, 3));
+}
+
+RESOURCE_BINDING(F_BackgroundCreateGradient)
+{
+    const int index = Background_AddEmpty();
+    result.SetReal(index);
+    Background_Data(index)->CreateGradient(Res_Int(argc, args, 0), Res_Int(argc, args, 1),
+                                           uint32_t(Res_Int(argc, args, 2)), uint32_t(Res_Int(argc, args, 3)),
+                                           Res_Int(argc, args, 4), argc == 5 || Res_Flag(argc, args, 5));
+}
+
+RESOURCE_BINDING(F_BackgroundReplace)
+{
+    const int index = Res_Int(argc, args, 0);
+    if (!Background_Exists(index)) {
+        Error_Show_Action("Trying to replace non-existing background.", false);
+        return;
+    }
+    const bool preload = argc == 4 || Res_Flag(argc, args, 4);
+    Result_Bool(result, Background_Replace(index, Res_Text(argc, args, 1), Res_FlagAtLeast(argc, args, 2),
+                                           Res_FlagAtLeast(argc, args, 3), preload));
+}
+
+RESOURCE_BINDING(F_BackgroundReplaceAlpha)
+{
+    const int index = Res_Int(argc, args, 0);
+    if (!Background_Exists(index)) {
+        Error_Show_Action("Trying to replace non-existing background.", false);
+        return;
+    }
+    Result_Bool(result, Background_Replace_Alpha(index, Res_Text(argc, args, 1), Res_FlagAtLeast(argc, args, 2)));
+}
+
+RESOURCE_BINDING(F_BackgroundAdd)
+{
+    const bool preload = argc == 3 || Res_Flag(argc, args, 3);
+    result.SetReal(Background_Add(Res_Text(argc, args, 0), Res_FlagAtLeast(argc, args, 1),
+                                  Res_FlagAtLeast(argc, args, 2), preload));
+}
+
+RESOURCE_BINDING(F_BackgroundAddAlpha)
+{
+    result.SetReal(Background_Add_Alpha(Res_Text(argc, args, 0), Res_FlagAtLeast(argc, args, 1)));
+}
+
+RESOURCE_BINDING(F_BackgroundUnsupported)
+{
+    result.SetReal(-1);
+    dbg_csol->Output("unsupported function");
+}
+
+// Surfaces come with their own unit: until then no surface can be captured.
+IBitmap* SurfaceCapture(int, int, int, int, int) { return nullptr; }
+
+// The capture in a new background; first is the index of x.
+void CreateFromCapture(RValue& result, int argc, const RValue* args, int first, IBitmap* image, int newerCount,
+                       bool olderKeepsAlphaUnlessTransparent)
+{
+    const int index = Background_AddEmpty();
+    result.SetReal(index);
+    std::unique_ptr<IBitmap> hold(image);
+    if (!image) return;
+    const int a = first + 4;
+    CBackground* background = Background_Data(index);
+    if (argc == newerCount) {
+        const bool remove = Res_Flag(argc, args, a);
+        background->CreateFromBitmap(image, remove, Res_Flag(argc, args, a + 1), false, !remove);
+    } else if (argc == newerCount + 1) {
+        const bool transparent = Res_Flag(argc, args, a);
+        background->CreateFromBitmap(image, transparent, Res_Flag(argc, args, a + 1), Res_Flag(argc, args, a + 2),
+                                     olderKeepsAlphaUnlessTransparent && !transparent);
+    }
+}
+
+RESOURCE_BINDING(F_BackgroundCreateFromScreen)
+{
+    CreateFromCapture(result, argc, args, 0,
+                      GR_D3D_Screenshot_Part(Res_Int(argc, args, 0), Res_Int(argc, args, 1), Res_Int(argc, args, 2),
+                                             Res_Int(argc, args, 3)),
+                      6, false);
+}
+
+RESOURCE_BINDING(F_BackgroundCreateFromSurface)
+{
+    CreateFromCapture(result, argc, args, 1,
+                      SurfaceCapture(Res_Int(argc, args, 0), Res_Int(argc, args, 1), Res_Int(argc, args, 2),
+                                     Res_Int(argc, args, 3), Res_Int(argc, args, 4)),
+                      7, true);
+}
+
+RESOURCE_BINDING(F_BackgroundDelete)
+{
+    const int index = Res_Int(argc, args, 0);
+    if (!Background_Exists(index)) {
+        Error_Show_Action("Trying to delete non-existing background.", false);
+        return;
+    }
+    Result_Bool(result, Background_Delete(index));
+}
+
+RESOURCE_BINDING(F_BackgroundDuplicate)
+{
+    const int index = Res_Int(argc, args, 0);
+    if (!Background_Exists(index)) {
+        Error_Show_Action("Trying to duplicate non-existing background.", false);
+        return;
+    }
+    result.SetReal(Background_Duplicate(index));
+}
+
+RESOURCE_BINDING(F_BackgroundAssign)
+{
+    if (!Background_Assign(Res_Int(argc, args, 0), Res_Int(argc, args, 1)))
+        Error_Show_Action("Error assigning a background.", false);
+}
+
+RESOURCE_BINDING(F_BackgroundSave)
+{
+    const CBackground* background = BackgroundArg(argc, args);
+    if (!background) {
+        Error_Show_Action("Trying to save non-existing background bitmap.", false);
+        return;
+    }
+    const char* name = Res_Text(argc, args, 1);
+    if (!name || !*name) {
+        Error_Show_Action("Trying to save background bitmap to empty image file name.", false);
+        return;
+    }
+    const CBitmap32* picture = background->Bitmap();
+    if (!picture || !picture->Pixels()) {
+        dbg_csol->Output("background_save() failed - no bitmap data available\n");
+        return;
+    }
+    // The picture is written at the size of its own pixels, so nothing is read past them.
+    CBitmap32 image(*picture);
+    WritePNG32(name, image.Pixels(), image.GetWidth(), image.GetHeight());
+}
+
+const FunctionEntry kBackgroundQueries[] = {
+    {"background_name", F_BackgroundGetName, 1},
+    {"background_exists", F_BackgroundExists, 1},
+    {"background_get_name", F_BackgroundGetName, 1},
+    {"background_get_width", F_BackgroundGet<Width>, 1},
+    {"background_get_height", F_BackgroundGet<Height>, 1},
+    {"background_get_transparent", F_BackgroundGet<Transparent>, 1},
+    {"background_get_smooth", F_BackgroundGet<Smooth>, 1},
+    {"background_get_preload", F_BackgroundGet<Preload>, 1},
+    {"background_set_alpha_from_background", F_BackgroundSetAlphaFromBackground, 2},
+};
+
+const FunctionEntry kBackgroundBlockNewer[] = {
+    {"background_create_color", F_BackgroundCreateColor, 3},
+    {"background_replace", F_BackgroundReplace, 4},
+    {"background_create_from_screen", F_BackgroundCreateFromScreen, 6},
+    {"background_create_from_surface", F_BackgroundCreateFromSurface, 7},
+    {"background_create_gradient", F_BackgroundCreateGradient, 5},
+    {"background_add", F_BackgroundAdd, 3},
+    {"background_add_background", F_BackgroundUnsupported, 1},
+    {"background_replace_background", F_BackgroundUnsupported, 2},
+};
+
+const FunctionEntry kBackgroundBlockOlder[] = {
+    {"background_create_color", F_BackgroundCreateColor, 4},
+    {"background_replace", F_BackgroundReplace, 5},
+    {"background_create_from_screen", F_BackgroundCreateFromScreen, 7},
+    {"background_create_from_surface", F_BackgroundCreateFromSurface, 8},
+    {"background_create_gradient", F_BackgroundCreateGradient, 6},
+    {"background_add", F_BackgroundAdd, 4},
+    {"background_add_alpha", F_BackgroundAddAlpha, 2},
+    {"background_replace_alpha", F_BackgroundReplaceAlpha, 3},
+};
+
+const FunctionEntry kBackgroundCopies[] = {
+    {"background_delete", F_BackgroundDelete, 1},
+    {"background_duplicate", F_BackgroundDuplicate, 1},
+    {"background_assign", F_BackgroundAssign, 2},
+    {"background_save", F_BackgroundSave, 2},
+};
+} // namespace
+
+void RegisterBackgroundFunctions()
+{
+    Function_Add_Table(kBackgroundQueries);
+    if (g_fileVersion < 800)
+        Function_Add_Table(kBackgroundBlockOlder);
+    else
+        Function_Add_Table(kBackgroundBlockNewer);
+    Function_Add_Table(kBackgroundCopies);
+}

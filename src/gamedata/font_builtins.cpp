@@ -1,0 +1,134 @@
+// Built-ins of the font resources: queries, system and sprite fonts, replacing and deleting.
+#include "gamedata/resource_builtins.h"
+
+#include "gamedata/font.h"
+#include "gamedata/resource_args.h"
+#include "gamedata/sprite.h"
+#include "script/error.h"
+#include "script/function_registry.h"
+
+namespace {
+const CFontTS* FontArg(int argc, const RValue* args) { return Font_Data(Res_Int(argc, args, 0)); }
+
+RESOURCE_BINDING(F_FontExists) { Result_Bool(result, Font_Exists(Res_Int(argc, args, 0))); }
+RESOURCE_BINDING(F_FontGetName) { Res_Name(result, Font_Name(Res_Int(argc, args, 0))); }
+
+// The face name; the empty string for a missing font or one without a face name.
+RESOURCE_BINDING(F_FontGetFontName)
+{
+    const CFontTS* font = FontArg(argc, args);
+    Res_Name(result, font ? font->GetName() : nullptr);
+}
+
+template <int (*Get)(const CFontTS&)>
+RESOURCE_BINDING(F_FontGet)
+{
+    result.SetReal(-1);
+    if (const CFontTS* font = FontArg(argc, args)) result.SetReal(Get(*font));
+}
+
+int Size(const CFontTS& f) { return f.GetSize(); }
+int Bold(const CFontTS& f) { return f.GetBold(); }
+int Italic(const CFontTS& f) { return f.GetItalic(); }
+int First(const CFontTS& f) { return f.GetFirst(); }
+int Last(const CFontTS& f) { return f.GetLast(); }
+
+RESOURCE_BINDING(F_FontAdd)
+{
+    result.SetReal(Font_Add(Res_Text(argc, args, 0), Res_Int(argc, args, 1), Res_FlagAtLeast(argc, args, 2),
+                            Res_FlagAtLeast(argc, args, 3), Res_Int(argc, args, 4), Res_Int(argc, args, 5)));
+}
+
+RESOURCE_BINDING(F_FontReplace)
+{
+    const int index = Res_Int(argc, args, 0);
+    if (!Font_Exists(index)) {
+        Error_Show_Action("Trying to replace non-existing font.", false);
+        return;
+    }
+    Result_Bool(result, Font_Replace(index, Res_Text(argc, args, 1), Res_Int(argc, args, 2),
+                                     Res_FlagAtLeast(argc, args, 3), Res_FlagAtLeast(argc, args, 4),
+                                     Res_Int(argc, args, 5), Res_Int(argc, args, 6)));
+}
+
+RESOURCE_BINDING(F_FontAddSprite)
+{
+    const int sprite = Res_Int(argc, args, 0);
+    if (!Sprite_Exists(sprite)) {
+        Error_Show_Action("Trying to create font from non-existing sprite.", false);
+        return;
+    }
+    result.SetReal(Font_AddSprite(sprite, Res_Int(argc, args, 1), Res_FlagAtLeast(argc, args, 2),
+                                  Res_Int(argc, args, 3)));
+}
+
+RESOURCE_BINDING(F_FontAddSpriteExt)
+{
+    const int sprite = Res_Int(argc, args, 0);
+    if (!Sprite_Exists(sprite)) {
+        Error_Show_Action("Trying to create font from non-existing sprite.", false);
+        return;
+    }
+    result.SetReal(Font_AddSpriteExt(sprite, Res_Text(argc, args, 1), Res_FlagAtLeast(argc, args, 2),
+                                     Res_Int(argc, args, 3)));
+}
+
+// The two checks of the sprite-font replacements; false after reporting.
+bool ReplaceTargets(int argc, const RValue* args)
+{
+    if (!Font_Exists(Res_Int(argc, args, 0))) {
+        Error_Show_Action("Trying to replace non-existing font.", false);
+        return false;
+    }
+    if (!Sprite_Exists(Res_Int(argc, args, 1))) {
+        Error_Show_Action("Trying to replace font from non-existing sprite.", false);
+        return false;
+    }
+    return true;
+}
+
+RESOURCE_BINDING(F_FontReplaceSprite)
+{
+    if (!ReplaceTargets(argc, args)) return;
+    Result_Bool(result, Font_ReplaceSprite(Res_Int(argc, args, 0), Res_Int(argc, args, 1), Res_Int(argc, args, 2),
+                                           Res_FlagAtLeast(argc, args, 3), Res_Int(argc, args, 4)));
+}
+
+RESOURCE_BINDING(F_FontReplaceSpriteExt)
+{
+    if (!ReplaceTargets(argc, args)) return;
+    Result_Bool(result, Font_ReplaceSpriteExt(Res_Int(argc, args, 0), Res_Int(argc, args, 1), Res_Text(argc, args, 2),
+                                              Res_FlagAtLeast(argc, args, 3), Res_Int(argc, args, 4)));
+}
+
+RESOURCE_BINDING(F_FontDelete)
+{
+    const int index = Res_Int(argc, args, 0);
+    if (!Font_Exists(index)) {
+        Error_Show_Action("Trying to delete non-existing font.", false);
+        return;
+    }
+    Result_Bool(result, Font_Delete(index));
+}
+
+const FunctionEntry kFontFunctions[] = {
+    {"font_name", F_FontGetName, 1},
+    {"font_exists", F_FontExists, 1},
+    {"font_get_name", F_FontGetName, 1},
+    {"font_get_fontname", F_FontGetFontName, 1},
+    {"font_get_size", F_FontGet<Size>, 1},
+    {"font_get_bold", F_FontGet<Bold>, 1},
+    {"font_get_italic", F_FontGet<Italic>, 1},
+    {"font_get_first", F_FontGet<First>, 1},
+    {"font_get_last", F_FontGet<Last>, 1},
+    {"font_add", F_FontAdd, 6},
+    {"font_replace", F_FontReplace, 7},
+    {"font_add_sprite", F_FontAddSprite, 4},
+    {"font_add_sprite_ext", F_FontAddSpriteExt, 4},
+    {"font_replace_sprite", F_FontReplaceSprite, 5},
+    {"font_replace_sprite_ext", F_FontReplaceSpriteExt, 5},
+    {"font_delete", F_FontDelete, 1},
+};
+} // namespace
+
+void RegisterFontFunctions() { Function_Add_Table(kFontFunctions); }

@@ -1,0 +1,329 @@
+// What collisions need of a sprite: the maximum radius, the bounding box by its mode,
+// the collision masks, and the five pixel tests against another sprite, a point, a
+// rectangle, an ellipse and a line.
+#include "gamedata/sprite.h"
+
+#include "foundation/memory_manager.h"
+#include "gamedata/texture_pages.h"
+#include "graphics/bitmap32.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+constexpr float kPi = 3.1415927f;
+
+int CeilRadius(int dx, int dy) { return int(std::ceil(std::sqrt(float(dx) * float(dx) + float(dy) * float(dy)))); }
+
+// Room pixels into one sprite's mask pixels for the point, rectangle, ellipse and line
+// tests: exact integers when unscaled and unturned, else the floor of the turned and
+// scaled offset.
+class MaskMapping {
+public:
+    MaskMapping(const CSprite& sprite, int frame, int x, int y, float xscale, float yscale, float angle)
+        : m_sprite(sprite), m_mask(sprite.Mask(frame)), m_x(x), m_y(y), m_sx(xscale), m_sy(yscale)
+    {
+        const bool turned = std::fabs(angle) >= 0.0001f;
+        m_exact = xscale == 1.0f && yscale == 1.0f && !turned;
+        if (turned) {
+            const float a = -angle * kPi / 180.0f;
+            m_cos = std::cos(a);
+            m_sin = std::sin(a);
+        }
+    }
+
+    // Whether the room position (real coordinates) lands on a solid mask pixel.
+    bool Solid(float px, float py) const
+    {
+        const float dx = px - float(m_x), dy = py - float(m_y);
+        int mx, my;
+        if (m_exact) {
+            mx = int(std::floor(dx)) + m_sprite.GetXOrigin();
+            my = int(std::floor(dy)) + m_sprite.GetYOrigin();
+        } else {
+            mx = int(std::floor(float(m_sprite.GetXOrigin()) + (dx * m_cos + dy * m_sin) / m_sx));
+            my = int(std::floor(float(m_sprite.GetYOrigin()) + (dy * m_cos - dx * m_sin) / m_sy));
+        }
+        return SolidAt(mx, my);
+    }
+
+    bool SolidAt(int mx, int my) const
+    {
+        const int w = m_sprite.GetWidth(), h = m_sprite.GetHeight();
+        if (mx < 0 || my < 0 || mx >= w || my >= h) return false;
+        return m_mask == nullptr || (m_mask[size_t(mx) + size_t(w) * size_t(my)] & 1);
+    }
+
+private:
+    const CSprite& m_sprite;
+    const uint8_t* m_mask;
+    int m_x, m_y;
+    float m_sx, m_sy;
+    float m_cos = 1.0f, m_sin = 0.0f;
+    bool m_exact;
+};
+
+// The instance-against-instance form: the reciprocals of the scales multiply, and the
+// mapped position is truncated toward zero.
+class CollisionMapping {
+public:
+    CollisionMapping(const CSprite& sprite, int frame, int x, int y, float xscale, float yscale, float angle)
+        : m_sprite(sprite), m_mask(sprite.Mask(frame)), m_x(x), m_y(y)
+    {
+        m_exact = xscale == 1.0f && yscale == 1.0f && angle == 0.0f;
+        m_rx = 1.0f / xscale;
+        m_ry = 1.0f / yscale;
+        const float a = -angle * kPi / 180.0f;
+        m_cos = std::cos(a);
+        m_sin = std::sin(a);
+    }
+
+    bool Solid(int i, int j) const
+    {
+        const int dx = i - m_x, dy = j - m_y;
+        int mx, my;
+        if (m_exact) {
+            mx = dx + m_sprite.GetXOrigin();
+            my = dy + m_sprite.GetYOrigin();
+        } else {
+            mx = int(float(m_sprite.GetXOrigin()) + (float(dx) * m_cos + float(dy) * m_sin) * m_rx);
+            my = int(float(m_sprite.GetYOrigin()) + (float(dy) * m_cos - float(dx) * m_sin) * m_ry);
+        }
+        const int w = m_sprite.GetWidth(), h = m_sprite.GetHeight();
+        if (mx < 0 || my < 0 || mx >= w || my >= h) return false;
+        return m_mask == nullptr || (m_mask[size_t(mx) + size_t(w) * size_t(my)] & 1);
+    }
+
+private:
+    const CSprite& m_sprite;
+    const uint8_t* m_mask;
+    int m_x, m_y;
+    float m_rx, m_ry, m_cos, m_sin;
+    bool m_exact;
+};
+
+tagKVRECT Intersect(const tagKVRECT& a, const tagKVRECT& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+// One term of the ellipse test: (d / r)^2, with a radius of 0 meeting only its own axis.
+float EllipseTerm(int d, int r)
+{
+    if (r == 0) return d == 0 ? 0.0f : 2.0f;
+    const float t = float(d) / float(r);
+    return t * t;
+}
+} // namespace
+
+// ---- Radius and bounding box ----
+
+void CSprite::ComputeMaxRadius()
+{
+    const int w = m_width, h = m_height, xo = m_xorigin, yo = m_yorigin;
+    m_maxradius = std::max(std::max(CeilRadius(xo, yo), CeilRadius(w - xo, yo)),
+                           std::max(CeilRadius(xo, h - yo), CeilRadius(w - xo, h - yo)));
+}
+
+void CSprite::SetBoundingBox(const tagKVRECT& rect)
+{
+    if (m_bboxmode == BBOX_MODE_MANUAL) m_bbox = rect;
+}
+
+void CSprite::SetBoundingBoxMode(int mode)
+{
+    if (mode < BBOX_MODE_AUTOMATIC || mode > BBOX_MODE_MANUAL || mode == m_bboxmode) return;
+    m_bboxmode = mode;
+    ComputeBoundingBox();
+}
+
+void CSprite::ComputeBoundingBox()
+{
+    ComputeMaxRadius();
+    if (m_bboxmode == BBOX_MODE_MANUAL) return;
+    if (m_bboxmode == BBOX_MODE_FULL || !m_transparent) {
+        m_bbox = {0, 0, m_width - 1, m_height - 1};
+        return;
+    }
+    if (m_numb <= 0) {
+        m_bbox = {0, 0, 0, 0};
+        return;
+    }
+    if (m_bitmaps.empty()) {
+        m_bbox = m_autoBox;
+        return;
+    }
+    tagKVRECT box = {m_width - 1, m_height - 1, 0, 0};
+    for (const auto& bitmap : m_bitmaps) {
+        if (!bitmap) continue;
+        tagKVRECT* frame = bitmap->BoundingBox();
+        if (!frame) continue;
+        box.left = std::min(box.left, frame->left);
+        box.top = std::min(box.top, frame->top);
+        box.right = std::max(box.right, frame->right);
+        box.bottom = std::max(box.bottom, frame->bottom);
+        MemoryManager::Free(frame);
+    }
+    m_bbox = box;
+}
+
+// ---- Masks ----
+
+void CSprite::SetCollisionChecking(bool precise)
+{
+    if (precise == m_precise) return;
+    m_precise = precise;
+    CreateMask();
+}
+
+void CSprite::FreeMask()
+{
+    m_masks.clear();
+    m_maskExists = false;
+}
+
+bool CSprite::MasksFromPixels(const std::vector<std::vector<uint32_t>>& frames)
+{
+    const size_t w = size_t(std::max(m_width, 0)), h = size_t(std::max(m_height, 0));
+    for (const auto& pixels : frames) {
+        std::vector<uint8_t> mask(w * h, 0);
+        for (size_t i = 0; i < mask.size() && i < pixels.size(); ++i) mask[i] = (pixels[i] >> 24) != 0;
+        m_masks.push_back(std::move(mask));
+    }
+    m_maskExists = !m_masks.empty();
+    return m_maskExists;
+}
+
+void CSprite::CreateMask()
+{
+    FreeMask();
+    if (!m_precise || m_numb <= 0) return;
+    if (!m_bitmaps.empty()) {
+        if (!m_transparent) return;
+        // One mask per frame from the alpha of its bitmap, read at the sprite's size.
+        std::vector<std::vector<uint32_t>> frames;
+        for (const auto& bitmap : m_bitmaps) {
+            std::vector<uint32_t> pixels(size_t(std::max(m_width, 0)) * size_t(std::max(m_height, 0)), 0);
+            if (bitmap && bitmap->Pixels())
+                for (int y = 0; y < std::min(m_height, bitmap->GetHeight()); ++y)
+                    for (int x = 0; x < std::min(m_width, bitmap->GetWidth()); ++x)
+                        pixels[size_t(x) + size_t(m_width) * size_t(y)] =
+                            bitmap->Pixels()[size_t(x) + size_t(bitmap->GetWidth()) * size_t(y)];
+            frames.push_back(std::move(pixels));
+        }
+        MasksFromPixels(frames);
+        return;
+    }
+    // Game-file frames: the masks the file gave come back; a sprite loaded without any
+    // gets them from the pixels of its texture pages, where those can be read.
+    if (!m_fileMasks.empty()) {
+        m_masks = m_fileMasks;
+        m_maskExists = true;
+        return;
+    }
+    if (!m_transparent || !BorrowsPageEntries()) return;
+    std::vector<std::vector<uint32_t>> frames(static_cast<size_t>(m_numb));
+    for (int i = 0; i < m_numb; ++i) {
+        const KVTPageEntry* entry = PageEntry(i);
+        if (!GrabFramePixels(i, frames[size_t(i)]) || !entry) return;
+        // A page entry whose full size differs from the sprite's is read at the sprite's size.
+        std::vector<uint32_t> sized(size_t(std::max(m_width, 0)) * size_t(std::max(m_height, 0)), 0);
+        for (int y = 0; y < std::min<int>(m_height, entry->oh); ++y)
+            for (int x = 0; x < std::min<int>(m_width, entry->ow); ++x)
+                sized[size_t(x) + size_t(m_width) * size_t(y)] = frames[size_t(i)][size_t(x) + size_t(entry->ow) * size_t(y)];
+        frames[size_t(i)] = std::move(sized);
+    }
+    MasksFromPixels(frames);
+    m_fileMasks = m_masks;
+}
+
+const uint8_t* CSprite::Mask(int frame) const
+{
+    if (m_masks.empty()) return nullptr;
+    const int count = int(m_masks.size());
+    int index = frame % count;
+    if (index < 0) index += count;
+    const std::vector<uint8_t>& mask = m_masks[size_t(index)];
+    return mask.size() == size_t(std::max(m_width, 0)) * size_t(std::max(m_height, 0)) ? mask.data() : nullptr;
+}
+
+// ---- Pixel tests ----
+
+bool CSprite::PreciseCollision(int frame, const tagKVRECT& box, int x, int y, float xscale, float yscale,
+                               float angle, const CSprite* other, int otherFrame, const tagKVRECT& otherBox, int ox,
+                               int oy, float oxscale, float oyscale, float oangle) const
+{
+    if (!other || m_numb <= 0 || other->m_numb <= 0) return false;
+    const CollisionMapping self(*this, frame, x, y, xscale, yscale, angle);
+    const CollisionMapping that(*other, otherFrame, ox, oy, oxscale, oyscale, oangle);
+    const tagKVRECT area = Intersect(box, otherBox);
+    for (int i = area.left; i <= area.right; ++i)
+        for (int j = area.top; j <= area.bottom; ++j)
+            if (self.Solid(i, j) && that.Solid(i, j)) return true;
+    return false;
+}
+
+bool CSprite::PreciseCollisionPoint(int frame, const tagKVRECT&, int x, int y, float xscale, float yscale,
+                                    float angle, int px, int py) const
+{
+    if (m_masks.empty()) return true;
+    if (m_numb <= 0) return false;
+    return MaskMapping(*this, frame, x, y, xscale, yscale, angle).Solid(float(px), float(py));
+}
+
+bool CSprite::PreciseCollisionRectangle(int frame, const tagKVRECT& box, int x, int y, float xscale, float yscale,
+                                        float angle, const tagKVRECT& rect) const
+{
+    if (m_masks.empty()) return true;
+    if (m_numb <= 0) return false;
+    const MaskMapping map(*this, frame, x, y, xscale, yscale, angle);
+    const tagKVRECT area = Intersect(box, rect);
+    for (int i = area.left; i <= area.right; ++i)
+        for (int j = area.top; j <= area.bottom; ++j)
+            if (map.Solid(float(i), float(j))) return true;
+    return false;
+}
+
+bool CSprite::PreciseCollisionEllipse(int frame, const tagKVRECT& box, int x, int y, float xscale, float yscale,
+                                      float angle, const tagKVRECT& rect) const
+{
+    if (m_masks.empty()) return true;
+    if (m_numb <= 0) return false;
+    const int cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
+    const int rx = (rect.right - rect.left) / 2, ry = (rect.bottom - rect.top) / 2;
+    const MaskMapping map(*this, frame, x, y, xscale, yscale, angle);
+    const tagKVRECT area = Intersect(box, rect);
+    for (int i = area.left; i <= area.right; ++i)
+        for (int j = area.top; j <= area.bottom; ++j) {
+            if (EllipseTerm(i - cx, rx) + EllipseTerm(j - cy, ry) > 1.0f) continue;
+            if (map.Solid(float(i), float(j))) return true;
+        }
+    return false;
+}
+
+bool CSprite::PreciseCollisionLine(int frame, const tagKVRECT& box, int x, int y, float xscale, float yscale,
+                                   float angle, int x1, int y1, int x2, int y2) const
+{
+    if (m_masks.empty()) return true;
+    if (m_numb <= 0) return false;
+    if (x1 == x2 || y1 == y2) {
+        // Either end may come first: the rectangle runs from the smaller to the larger.
+        const tagKVRECT rect = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+        return PreciseCollisionRectangle(frame, box, x, y, xscale, yscale, angle, rect);
+    }
+    const MaskMapping map(*this, frame, x, y, xscale, yscale, angle);
+    if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
+        // One sample per pixel row, from the end with the smaller y.
+        if (y2 < y1) std::swap(x1, x2), std::swap(y1, y2);
+        const float slope = float(x2 - x1) / float(y2 - y1);
+        for (int j = std::max(box.top, y1); j <= std::min(box.bottom, y2); ++j)
+            if (map.Solid(float(x1) + float(j - y1) * slope, float(j))) return true;
+    } else {
+        if (x2 < x1) std::swap(x1, x2), std::swap(y1, y2);
+        const float slope = float(y2 - y1) / float(x2 - x1);
+        for (int i = std::max(box.left, x1); i <= std::min(box.right, x2); ++i)
+            if (map.Solid(float(i), float(y1) + float(i - x1) * slope)) return true;
+    }
+    return false;
+}

@@ -1,0 +1,18 @@
+// The resource family of built-ins: InitResourceFunctions registers the tables of the
+// sprite, background, sound, font, script, path, timeline, object and room members and
+// the asset lookups, in that fixed order (a kind whose unit is not built yet registers
+// nothing until it is).
+#pragma once
+
+void InitResourceFunctions();
+
+// Each table is registered by the file that holds its bindings.
+void RegisterSpriteFunctions();
+void RegisterBackgroundFunctions();
+void RegisterFontFunctions();
+void RegisterScriptResourceFunctions();
+void RegisterAssetFunctions();
+
+// Marks the bounding boxes of the current room's instances that show the sprite (by
+// sprite_index) to be recomputed before their next use.
+void MarkInstancesAsDirty(int sprite);

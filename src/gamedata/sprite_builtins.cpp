@@ -1,0 +1,419 @@
+// Built-ins of the sprite resources: queries, setters, loading from files, captures,
+// copies, merging, deleting and saving. Two signature sets stand for the version-dependent
+// members; the bindings choose their form by the number of arguments passed.
+#include "gamedata/resource_builtins.h"
+
+#include "foundation/console.h"
+#include "gamedata/loader.h"
+#include "gamedata/resource_args.h"
+#include "gamedata/sprite.h"
+#include "graphics/bitmap.h"
+#include "graphics/bitmap32.h"
+#include "graphics/png_writer.h"
+#include "graphics/d3d.h"
+#include "script/error.h"
+#include "script/function_registry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+// The sprite named by argument 0, or null.
+CSprite* SpriteArg(int argc, const RValue* args) { return Sprite_Data(Res_Int(argc, args, 0)); }
+
+// ---- Names and getters ----
+
+RESOURCE_BINDING(F_SpriteExists) { Result_Bool(result, Sprite_Exists(Res_Int(argc, args, 0))); }
+RESOURCE_BINDING(F_SpriteGetName) { Res_Name(result, Sprite_Name(Res_Int(argc, args, 0))); }
+
+// Getters answer -1 for a missing sprite.
+template <int (*Get)(const CSprite&)>
+RESOURCE_BINDING(F_SpriteGet)
+{
+    result.SetReal(-1);
+    if (const CSprite* sprite = SpriteArg(argc, args)) result.SetReal(Get(*sprite));
+}
+
+int Number(const CSprite& s) { return s.GetCount(); }
+int Width(const CSprite& s) { return s.GetWidth(); }
+int Height(const CSprite& s) { return s.GetHeight(); }
+int Transparent(const CSprite& s) { return s.GetTransparent(); }
+int Smooth(const CSprite& s) { return s.GetSmooth(); }
+int Preload(const CSprite& s) { return s.GetPreload(); }
+int XOffset(const CSprite& s) { return s.GetXOrigin(); }
+int YOffset(const CSprite& s) { return s.GetYOrigin(); }
+int BBoxMode(const CSprite& s) { return s.GetBBoxMode(); }
+int BBoxLeft(const CSprite& s) { return s.GetBoundingBox().left; }
+int BBoxRight(const CSprite& s) { return s.GetBoundingBox().right; }
+int BBoxTop(const CSprite& s) { return s.GetBoundingBox().top; }
+int BBoxBottom(const CSprite& s) { return s.GetBoundingBox().bottom; }
+int Precise(const CSprite& s) { return s.GetPrecise(); }
+
+// ---- Setters ----
+
+RESOURCE_BINDING(F_SpriteCollisionMask)
+{
+    CSprite* sprite = SpriteArg(argc, args);
+    if (!sprite) {
+        Error_Show_Action("Trying to set the collision mask of a non-existing sprite.", false);
+        return;
+    }
+    // The masks are rebuilt as precise masks, whatever the further values say.
+    sprite->SetPrecise(true);
+    sprite->ComputeCollisionMask();
+    MarkInstancesAsDirty(Res_Int(argc, args, 0));
+}
+
+RESOURCE_BINDING(F_ResourceNoEffect) { result.SetReal(0); }
+
+RESOURCE_BINDING(F_SpriteSetOffset)
+{
+    CSprite* sprite = SpriteArg(argc, args);
+    if (!sprite) return;
+    sprite->SetOrigin(Res_Int(argc, args, 1), Res_Int(argc, args, 2));
+    MarkInstancesAsDirty(Res_Int(argc, args, 0));
+}
+
+RESOURCE_BINDING(F_SpriteSetBboxMode)
+{
+    CSprite* sprite = SpriteArg(argc, args);
+    if (!sprite) return;
+    sprite->SetBoundingBoxMode(Res_Int(argc, args, 1));
+    MarkInstancesAsDirty(Res_Int(argc, args, 0));
+}
+
+RESOURCE_BINDING(F_SpriteSetBbox)
+{
+    CSprite* sprite = SpriteArg(argc, args);
+    if (!sprite) return;
+    sprite->SetBoundingBox(
+        {Res_Int(argc, args, 1), Res_Int(argc, args, 2), Res_Int(argc, args, 3), Res_Int(argc, args, 4)});
+    MarkInstancesAsDirty(Res_Int(argc, args, 0));
+}
+
+RESOURCE_BINDING(F_SpriteSetPrecise)
+{
+    CSprite* sprite = SpriteArg(argc, args);
+    if (!sprite) return;
+    sprite->SetCollisionChecking(Res_FlagAtLeast(argc, args, 1));
+    MarkInstancesAsDirty(Res_Int(argc, args, 0));
+}
+
+RESOURCE_BINDING(F_SpriteSetAlphaFromSprite)
+{
+    CSprite* sprite = SpriteArg(argc, args);
+    const CSprite* source = Sprite_Data(Res_Int(argc, args, 1));
+    if (sprite && source) sprite->SetAlphaFromSprite(source);
+}
+
+// ---- Loading ----
+
+RESOURCE_BINDING(F_SpriteAdd)
+{
+    result.SetReal(-1);
+    const char* name = Res_Text(argc, args, 0);
+    if (argc == 6) {
+        const bool remove = Res_FlagAtLeast(argc, args, 2);
+        result.SetReal(Sprite_Add(name, Res_Int(argc, args, 1), false, remove, Res_Flag(argc, args, 3), false,
+                                  Res_Int(argc, args, 4), Res_Int(argc, args, 5)));
+    } else {
+        result.SetReal(Sprite_Add(name, Res_Int(argc, args, 1), Res_FlagAtLeast(argc, args, 2),
+                                  Res_FlagAtLeast(argc, args, 3), Res_Flag(argc, args, 4), Res_Flag(argc, args, 5),
+                                  Res_Int(argc, args, 6), Res_Int(argc, args, 7)));
+    }
+}
+
+RESOURCE_BINDING(F_SpriteReplace)
+{
+    const int index = Res_Int(argc, args, 0);
+    if (!Sprite_Exists(index)) {
+        Error_Show_Action("Trying to replace non-existing sprite.", false);
+        return;
+    }
+    const char* name = Res_Text(argc, args, 1);
+    bool done;
+    if (argc == 7)
+        done = Sprite_Replace(index, name, Res_Int(argc, args, 2), true, Res_FlagAtLeast(argc, args, 3),
+                              Res_Flag(argc, args, 4), true, Res_Int(argc, args, 5), Res_Int(argc, args, 6));
+    else
+        done = Sprite_Replace(index, name, Res_Int(argc, args, 2), Res_FlagAtLeast(argc, args, 3),
+                              Res_FlagAtLeast(argc, args, 4), Res_Flag(argc, args, 5), Res_Flag(argc, args, 6),
+                              Res_Int(argc, args, 7), Res_Int(argc, args, 8));
+    Result_Bool(result, done);
+}
+
+RESOURCE_BINDING(F_SpriteAddAlpha)
+{
+    result.SetReal(Sprite_Add_Alpha(Res_Text(argc, args, 0), Res_Int(argc, args, 1), Res_FlagAtLeast(argc, args, 2),
+                                    Res_Flag(argc, args, 3), Res_Int(argc, args, 4), Res_Int(argc, args, 5)));
+}
+
+RESOURCE_BINDING(F_SpriteReplaceAlpha)
+{
+    const int index = Res_Int(argc, args, 0);
+    if (!Sprite_Exists(index)) {
+        Error_Show_Action("Trying to replace non-existing sprite.", false);
+        return;
+    }
+    Result_Bool(result, Sprite_Replace_Alpha(index, Res_Text(argc, args, 1), Res_Int(argc, args, 2),
+                                             Res_FlagAtLeast(argc, args, 3), Res_Flag(argc, args, 4),
+                                             Res_Int(argc, args, 5), Res_Int(argc, args, 6)));
+}
+
+RESOURCE_BINDING(F_SpriteUnsupported)
+{
+    result.SetReal(-1);
+    dbg_csol->Output("unsupported function");
+}
+
+// ---- Captures ----
+
+// Surfaces come with their own unit: until then no surface can be captured.
+IBitmap* SurfaceCapture(int, int, int, int, int) { return nullptr; }
+
+// sprite_create_from_screen / _surface: first is the index of x (after the surface).
+void CreateFromCapture(RValue& result, int argc, const RValue* args, int first, IBitmap* image, bool newer,
+                       bool preloadNewer, bool keepAlphaOlder)
+{
+    const int index = Sprite_AddEmpty();
+    result.SetReal(index);
+    std::unique_ptr<IBitmap> hold(image);
+    if (!image) return;
+    CSprite* sprite = Sprite_Data(index);
+    const int a = first + 4;  // the arguments after x, y, w, h
+    if (newer) {
+        const bool remove = Res_Flag(argc, args, a);
+        sprite->CreateFromBitmap(image, true, remove, Res_Flag(argc, args, a + 1), preloadNewer,
+                                 Res_Int(argc, args, a + 2), Res_Int(argc, args, a + 3), !remove);
+    } else {
+        sprite->CreateFromBitmap(image, Res_Flag(argc, args, a), Res_Flag(argc, args, a + 1),
+                                 Res_Flag(argc, args, a + 2), Res_Flag(argc, args, a + 3), Res_Int(argc, args, a + 4),
+                                 Res_Int(argc, args, a + 5), keepAlphaOlder);
+    }
+}
+
+RESOURCE_BINDING(F_SpriteCreateFromScreen)
+{
+    IBitmap* image = GR_D3D_Screenshot_Part(Res_Int(argc, args, 0), Res_Int(argc, args, 1), Res_Int(argc, args, 2),
+                                            Res_Int(argc, args, 3));
+    CreateFromCapture(result, argc, args, 0, image, argc == 8, true, false);
+}
+
+RESOURCE_BINDING(F_SpriteCreateFromSurface)
+{
+    IBitmap* image = SurfaceCapture(Res_Int(argc, args, 0), Res_Int(argc, args, 1), Res_Int(argc, args, 2),
+                                                Res_Int(argc, args, 3), Res_Int(argc, args, 4));
+    CreateFromCapture(result, argc, args, 1, image, argc == 9, false, true);
+}
+
+// sprite_add_from_screen / _surface: the short forms carry no background and smooth options.
+void AddFromCapture(int argc, const RValue* args, int first, IBitmap* image, bool longForm)
+{
+    std::unique_ptr<IBitmap> hold(image);
+    CSprite* sprite = SpriteArg(argc, args);
+    if (!image || !sprite) return;
+    const bool remove = longForm && Res_Flag(argc, args, first + 4);
+    const bool smooth = longForm && Res_Flag(argc, args, first + 5);
+    sprite->AddFromBitmap(image, remove, smooth, !remove);
+}
+
+RESOURCE_BINDING(F_SpriteAddFromScreen)
+{
+    if (!SpriteArg(argc, args)) {
+        Error_Show_Action("Trying to add to non-existing sprite.", false);
+        return;
+    }
+    AddFromCapture(argc, args, 1,
+                   GR_D3D_Screenshot_Part(Res_Int(argc, args, 1), Res_Int(argc, args, 2), Res_Int(argc, args, 3),
+                                          Res_Int(argc, args, 4)),
+                   argc >= 7);
+}
+
+RESOURCE_BINDING(F_SpriteAddFromSurface)
+{
+    if (!SpriteArg(argc, args)) {
+        Error_Show_Action("Trying to add to non-existing sprite.", false);
+        return;
+    }
+    AddFromCapture(argc, args, 2,
+                   SurfaceCapture(Res_Int(argc, args, 1), Res_Int(argc, args, 2), Res_Int(argc, args, 3),
+                                              Res_Int(argc, args, 4), Res_Int(argc, args, 5)),
+                   argc >= 8);
+}
+
+// ---- Copies ----
+
+RESOURCE_BINDING(F_SpriteDelete)
+{
+    const int index = Res_Int(argc, args, 0);
+    if (!Sprite_Exists(index)) {
+        Error_Show_Action("Trying to delete non-existing sprite.", false);
+        return;
+    }
+    Result_Bool(result, Sprite_Delete(index));
+}
+
+RESOURCE_BINDING(F_SpriteDuplicate)
+{
+    const int index = Res_Int(argc, args, 0);
+    if (!Sprite_Exists(index)) {
+        Error_Show_Action("Trying to duplicate non-existing sprite.", false);
+        return;
+    }
+    result.SetReal(Sprite_Duplicate(index));
+}
+
+RESOURCE_BINDING(F_SpriteAssign)
+{
+    if (!Sprite_Assign(Res_Int(argc, args, 0), Res_Int(argc, args, 1)))
+        Error_Show_Action("Error assigning a sprite.", false);
+}
+
+RESOURCE_BINDING(F_SpriteMerge)
+{
+    CSprite* target = SpriteArg(argc, args);
+    const CSprite* source = Sprite_Data(Res_Int(argc, args, 1));
+    if (!target) {
+        Error_Show_Action("Trying to merge to non-existing sprite.", false);
+        return;
+    }
+    if (!source) {
+        Error_Show_Action("Trying to merge from non-existing sprite.", false);
+        return;
+    }
+    target->AddFromSprite(source);
+}
+
+// ---- Saving ----
+
+// The two checks of both save members; the file name, or null after reporting.
+const char* SaveTarget(int argc, const RValue* args, int nameArg)
+{
+    if (!SpriteArg(argc, args)) {
+        Error_Show_Action("Trying to save non-existing sprite bitmap.", false);
+        return nullptr;
+    }
+    const char* name = Res_Text(argc, args, nameArg);
+    if (!name || !*name) {
+        Error_Show_Action("Trying to save sprite bitmap to empty image file name.", false);
+        return nullptr;
+    }
+    return name;
+}
+
+RESOURCE_BINDING(F_SpriteSave)
+{
+    const char* name = SaveTarget(argc, args, 2);
+    if (!name) return;
+    const CSprite* sprite = SpriteArg(argc, args);
+    std::unique_ptr<CBitmap32> image(sprite->GetBitmap32(Res_Int(argc, args, 1)));
+    if (!image || !image->Exists()) {
+        dbg_csol->Output("sprite_save() failed - no bitmap data available\n");
+        return;
+    }
+    // The frame is written at the size of its pixels, so nothing is read past them.
+    WritePNG32(name, image->Pixels(), image->GetWidth(), image->GetHeight());
+}
+
+RESOURCE_BINDING(F_SpriteSaveStrip)
+{
+    const char* name = SaveTarget(argc, args, 1);
+    if (!name) return;
+    const CSprite* sprite = SpriteArg(argc, args);
+    const int frames = sprite->GetCount(), w = sprite->GetWidth(), h = sprite->GetHeight();
+    if (frames <= 0 || w <= 0 || h <= 0) return;
+    const size_t stripWidth = size_t(frames) * size_t(w);
+    std::vector<uint32_t> strip(stripWidth * size_t(h), 0xFF000000u);
+    for (int f = 0; f < frames; ++f) {
+        const CBitmap32* frame = sprite->FrameBitmap(f);
+        if (!frame || !frame->Pixels()) {
+            dbg_csol->Output("sprite_save_strip() failed - Missing bitmap data\n");
+            return;
+        }
+        for (int y = 0; y < std::min(h, frame->GetHeight()); ++y)
+            for (int x = 0; x < std::min(w, frame->GetWidth()); ++x)
+                strip[size_t(y) * stripWidth + size_t(f) * size_t(w) + size_t(x)] =
+                    frame->Pixels()[size_t(y) * size_t(frame->GetWidth()) + size_t(x)];
+    }
+    WritePNG32(name, strip.data(), int(stripWidth), h);
+}
+
+const FunctionEntry kSpriteQueries[] = {
+    {"sprite_name", F_SpriteGetName, 1},
+    {"sprite_exists", F_SpriteExists, 1},
+    {"sprite_get_name", F_SpriteGetName, 1},
+    {"sprite_get_number", F_SpriteGet<Number>, 1},
+    {"sprite_get_width", F_SpriteGet<Width>, 1},
+    {"sprite_get_height", F_SpriteGet<Height>, 1},
+    {"sprite_get_transparent", F_SpriteGet<Transparent>, 1},
+    {"sprite_get_smooth", F_SpriteGet<Smooth>, 1},
+    {"sprite_get_preload", F_SpriteGet<Preload>, 1},
+    {"sprite_get_xoffset", F_SpriteGet<XOffset>, 1},
+    {"sprite_get_yoffset", F_SpriteGet<YOffset>, 1},
+    {"sprite_get_bbox_mode", F_SpriteGet<BBoxMode>, 1},
+    {"sprite_get_bbox_left", F_SpriteGet<BBoxLeft>, 1},
+    {"sprite_get_bbox_right", F_SpriteGet<BBoxRight>, 1},
+    {"sprite_get_bbox_top", F_SpriteGet<BBoxTop>, 1},
+    {"sprite_get_bbox_bottom", F_SpriteGet<BBoxBottom>, 1},
+    {"sprite_get_precise", F_SpriteGet<Precise>, 1},
+    {"sprite_collision_mask", F_SpriteCollisionMask, 9},
+    {"sprite_set_cache_size", F_ResourceNoEffect, 2},
+    {"sprite_set_cache_size_ext", F_ResourceNoEffect, 3},
+    {"font_set_cache_size", F_ResourceNoEffect, 2},
+    {"sprite_get_tpe", F_ResourceNoEffect, 2},
+    {"sprite_set_offset", F_SpriteSetOffset, 3},
+    {"sprite_set_bbox_mode", F_SpriteSetBboxMode, 2},
+    {"sprite_set_bbox", F_SpriteSetBbox, 5},
+    {"sprite_set_precise", F_SpriteSetPrecise, 2},
+    {"sprite_set_alpha_from_sprite", F_SpriteSetAlphaFromSprite, 2},
+};
+
+// The version-dependent block: the newer signatures (file version 800 and above).
+const FunctionEntry kSpriteBlockNewer[] = {
+    {"sprite_add", F_SpriteAdd, 6},
+    {"sprite_create_from_screen", F_SpriteCreateFromScreen, 8},
+    {"sprite_add_from_screen", F_SpriteAddFromScreen, 7},
+    {"sprite_create_from_surface", F_SpriteCreateFromSurface, 9},
+    {"sprite_add_from_surface", F_SpriteAddFromSurface, 8},
+    {"sprite_replace", F_SpriteReplace, 7},
+    {"sprite_add_sprite", F_SpriteUnsupported, 1},
+    {"sprite_replace_sprite", F_SpriteUnsupported, 2},
+    {"sprite_save_strip", F_SpriteSaveStrip, 2},
+};
+
+const FunctionEntry kSpriteBlockOlder[] = {
+    {"sprite_add", F_SpriteAdd, 8},
+    {"sprite_create_from_screen", F_SpriteCreateFromScreen, 10},
+    {"sprite_add_from_screen", F_SpriteAddFromScreen, 5},
+    {"sprite_create_from_surface", F_SpriteCreateFromSurface, 11},
+    {"sprite_add_from_surface", F_SpriteAddFromSurface, 6},
+    {"sprite_replace", F_SpriteReplace, 9},
+    {"sprite_add_alpha", F_SpriteAddAlpha, 6},
+    {"sprite_replace_alpha", F_SpriteReplaceAlpha, 7},
+};
+
+const FunctionEntry kSpriteCopies[] = {
+    {"sprite_delete", F_SpriteDelete, 1},
+    {"sprite_duplicate", F_SpriteDuplicate, 1},
+    {"sprite_assign", F_SpriteAssign, 2},
+    {"sprite_merge", F_SpriteMerge, 2},
+    {"sprite_save", F_SpriteSave, 3},
+};
+} // namespace
+
+void MarkInstancesAsDirty(int)
+{
+    // Instances keep no bounding box of their own yet; the instance unit marks them here.
+}
+
+void RegisterSpriteFunctions()
+{
+    Function_Add_Table(kSpriteQueries);
+    if (g_fileVersion < 800)
+        Function_Add_Table(kSpriteBlockOlder);
+    else
+        Function_Add_Table(kSpriteBlockNewer);
+    Function_Add_Table(kSpriteCopies);
+}

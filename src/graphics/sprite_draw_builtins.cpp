@@ -1,0 +1,206 @@
+// Built-ins that draw sprites and backgrounds: each checks its resource, converts its
+// arguments and calls the resource's draw routine. Plain variants draw white with the
+// current alpha; tiled ones cover the current room.
+#include "graphics/graphic_functions.h"
+
+#include "gamedata/background.h"
+#include "gamedata/room.h"
+#include "gamedata/sprite.h"
+#include "graphics/draw_args.h"
+#include "graphics/draw_colour.h"
+#include "runtime/instance.h"
+#include "runtime/run_state.h"
+#include "script/error.h"
+#include "script/function_registry.h"
+
+#include <cmath>
+
+namespace {
+#define BINDING(name) void name(RValue&, CInstance* self, CInstance*, int argc, RValue* args)
+#define F(i) ArgF(argc, args, i)
+#define C(i) ArgColour(argc, args, i)
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+int FloorToInt(float f) { return (f > -2147483648.0f && f < 2147483648.0f) ? int(std::floor(f)) : 0; }
+
+// The calling instance's current frame.
+int InstanceFrame(const CInstance* self) { return self ? FloorToInt(self->i_image_index) : 0; }
+
+// Sprite = argument 0 truncated; frame = argument 1 floored, or the instance's frame when
+// negative. Null (after reporting) when no sprite has that index.
+const CSprite* SpriteAndFrame(CInstance* self, int argc, const RValue* args, int& frame)
+{
+    const int sprite = Trunc_Int32(Arg_Real(argc, args, 0));
+    frame = FloorToInt(F(1));
+    if (frame < 0) frame = InstanceFrame(self);
+    const CSprite* data = Sprite_Data(sprite);
+    if (!data) Error_Show_Action("Trying to draw non-existing sprite.", false);
+    return data;
+}
+
+const CBackground* BackgroundArg(int argc, const RValue* args)
+{
+    const CBackground* data = Background_Data(ArgI(argc, args, 0));
+    if (!data) Error_Show_Action("Trying to draw non-existing background.", false);
+    return data;
+}
+
+float RoomWidth() { return Run_Room ? float(Run_Room->m_width) : 0.0f; }
+float RoomHeight() { return Run_Room ? float(Run_Room->m_height) : 0.0f; }
+
+BINDING(F_DrawSprite)
+{
+    int frame;
+    if (const CSprite* s = SpriteAndFrame(self, argc, args, frame)) s->DrawSimple(frame, F(2), F(3));
+}
+
+BINDING(F_DrawSpriteExt)
+{
+    int frame;
+    if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
+        s->Draw(frame, F(2), F(3), F(4), F(5), F(6), C(7), F(8));
+}
+
+BINDING(F_DrawSpritePos)
+{
+    // The frame is truncated, without the instance's frame for negative numbers.
+    const CSprite* s = Sprite_Data(Trunc_Int32(Arg_Real(argc, args, 0)));
+    if (!s) {
+        Error_Show_Action("Trying to draw non-existing sprite.", false);
+        return;
+    }
+    s->DrawPos(Trunc_Int32(Arg_Real(argc, args, 1)), F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), 0xFFFFFFFFu,
+               F(10));
+}
+
+BINDING(F_DrawSpriteStretched)
+{
+    int frame;
+    if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
+        s->DrawStretched(frame, F(2), F(3), F(4), F(5), kWhite, GR_Draw_Get_Alpha());
+}
+
+BINDING(F_DrawSpriteStretchedExt)
+{
+    int frame;
+    if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
+        s->DrawStretched(frame, F(2), F(3), F(4), F(5), C(6), F(7));
+}
+
+BINDING(F_DrawSpritePart)
+{
+    int frame;
+    if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
+        s->DrawPart(frame, F(2), F(3), F(4), F(5), F(6), F(7), 1, 1, kWhite, GR_Draw_Get_Alpha());
+}
+
+BINDING(F_DrawSpritePartExt)
+{
+    int frame;
+    if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
+        s->DrawPart(frame, F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), C(10), F(11));
+}
+
+BINDING(F_DrawSpriteGeneral)
+{
+    int frame;
+    if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
+        s->DrawGeneral(frame, F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), F(10), C(11), C(12), C(13), C(14),
+                       F(15));
+}
+
+BINDING(F_DrawSpriteTiled)
+{
+    int frame;
+    if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
+        s->DrawTiled(frame, F(2), F(3), 1, 1, true, true, 0, 0, RoomWidth(), RoomHeight(), kWhite, GR_Draw_Get_Alpha());
+}
+
+BINDING(F_DrawSpriteTiledExt)
+{
+    int frame;
+    if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
+        s->DrawTiled(frame, F(2), F(3), F(4), F(5), true, true, 0, 0, RoomWidth(), RoomHeight(), C(6), F(7));
+}
+
+BINDING(F_DrawBackground)
+{
+    if (const CBackground* b = BackgroundArg(argc, args)) b->DrawSimple(F(1), F(2));
+}
+
+BINDING(F_DrawBackgroundExt)
+{
+    if (const CBackground* b = BackgroundArg(argc, args)) b->Draw(F(1), F(2), F(3), F(4), F(5), C(6), F(7));
+}
+
+BINDING(F_DrawBackgroundStretched)
+{
+    if (const CBackground* b = BackgroundArg(argc, args))
+        b->DrawStretched(F(1), F(2), F(3), F(4), kWhite, GR_Draw_Get_Alpha());
+}
+
+BINDING(F_DrawBackgroundStretchedExt)
+{
+    if (const CBackground* b = BackgroundArg(argc, args)) b->DrawStretched(F(1), F(2), F(3), F(4), C(5), F(6));
+}
+
+BINDING(F_DrawBackgroundPart)
+{
+    if (const CBackground* b = BackgroundArg(argc, args))
+        b->DrawPart(F(1), F(2), F(3), F(4), F(5), F(6), 1, 1, kWhite, GR_Draw_Get_Alpha());
+}
+
+BINDING(F_DrawBackgroundPartExt)
+{
+    if (const CBackground* b = BackgroundArg(argc, args))
+        b->DrawPart(F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), C(9), F(10));
+}
+
+BINDING(F_DrawBackgroundGeneral)
+{
+    if (const CBackground* b = BackgroundArg(argc, args))
+        b->DrawGeneral(F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), C(10), C(11), C(12), C(13), F(14));
+}
+
+BINDING(F_DrawBackgroundTiled)
+{
+    if (const CBackground* b = BackgroundArg(argc, args))
+        b->DrawTiled(F(1), F(2), 1, 1, true, true, 0, 0, RoomWidth(), RoomHeight(), kWhite, GR_Draw_Get_Alpha());
+}
+
+BINDING(F_DrawBackgroundTiledExt)
+{
+    if (const CBackground* b = BackgroundArg(argc, args))
+        b->DrawTiled(F(1), F(2), F(3), F(4), true, true, 0, 0, RoomWidth(), RoomHeight(), C(5), F(6));
+}
+
+// draw_self needs the instance's sprite and image fields, which come with the instance
+// unit; until then it reports the missing sprite as any draw of a sprite would.
+BINDING(F_DrawSelf) { Error_Show_Action("Trying to draw non-existing sprite.", false); }
+
+const FunctionEntry kSpriteDrawFunctions[] = {
+    {"draw_self", F_DrawSelf, 0},
+    {"draw_sprite", F_DrawSprite, 4},
+    {"draw_sprite_ext", F_DrawSpriteExt, 9},
+    {"draw_sprite_pos", F_DrawSpritePos, 11},
+    {"draw_sprite_stretched", F_DrawSpriteStretched, 6},
+    {"draw_sprite_stretched_ext", F_DrawSpriteStretchedExt, 8},
+    {"draw_sprite_part", F_DrawSpritePart, 8},
+    {"draw_sprite_part_ext", F_DrawSpritePartExt, 12},
+    {"draw_sprite_general", F_DrawSpriteGeneral, 16},
+    {"draw_sprite_tiled", F_DrawSpriteTiled, 4},
+    {"draw_sprite_tiled_ext", F_DrawSpriteTiledExt, 8},
+    {"draw_background", F_DrawBackground, 3},
+    {"draw_background_ext", F_DrawBackgroundExt, 8},
+    {"draw_background_stretched", F_DrawBackgroundStretched, 5},
+    {"draw_background_stretched_ext", F_DrawBackgroundStretchedExt, 7},
+    {"draw_background_part", F_DrawBackgroundPart, 7},
+    {"draw_background_part_ext", F_DrawBackgroundPartExt, 11},
+    {"draw_background_general", F_DrawBackgroundGeneral, 15},
+    {"draw_background_tiled", F_DrawBackgroundTiled, 3},
+    {"draw_background_tiled_ext", F_DrawBackgroundTiledExt, 7},
+};
+} // namespace
+
+void RegisterSpriteDrawFunctions() { Function_Add_Table(kSpriteDrawFunctions); }
