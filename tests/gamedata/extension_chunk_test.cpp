@@ -10,29 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-uint32_t U32(const Bytes& b, uint32_t at)
-{
-    uint32_t v;
-    std::memcpy(&v, &b[at], 4);
-    return v;
-}
-
-void Put(Bytes& b, uint32_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
-
-uint32_t ChunkBody(const Bytes& b, const char* tag)
-{
-    for (uint32_t at = 8; at + 8 <= b.size(); at += 8 + U32(b, at + 4))
-        if (std::memcmp(&b[at], tag, 4) == 0) return at + 8;
-    ADD_FAILURE() << "no chunk " << tag;
-    return 0;
-}
 
 // Offsets of the records: package p, its file f, that file's function k.
 uint32_t PackageAt(const Bytes& b, int p) { return U32(b, ChunkBody(b, "EXTN") + 4 + 4 * p); }

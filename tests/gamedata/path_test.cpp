@@ -39,6 +39,12 @@ TEST(Path, PositionsByLength)
     const CPath closed = Make(0, true, {{0, 0, 100}, {100, 0, 100}});
     const CPath corner = Make(0, false, {{0, 0, 100}, {30, 0, 100}, {30, 40, 100}});
     const CPath still = Make(0, false, {{5, 5, 70}, {5, 5, 70}});
+    // Smooth, precision 1: P0, the piece's middle (87.5, 12.5) with speed 100, P2; two
+    // legs of equal length.
+    const CPath curve = Make(1, false, {{0, 0, 0}, {100, 0, 100}, {100, 100, 200}}, 1);
+    // Smooth and closed, precision 1: the four middles (87.5, 12.5), (87.5, 87.5),
+    // (12.5, 87.5), (12.5, 12.5) and the first again, a square of side 75.
+    const CPath ring = Make(1, true, {{0, 0, 100}, {100, 0, 100}, {100, 100, 100}, {0, 100, 100}}, 1);
     const PositionCase cases[] = {
         {"open quarter", open, 0.25f, 25, 0, 87.5f},
         {"open half speed", open, 0.5f, 50, 0, 75},
@@ -49,6 +55,15 @@ TEST(Path, PositionsByLength)
         {"corner on second leg", corner, 0.5f, 30, 5, 100},
         {"corner at the joint", corner, 30.0f / 70.0f, 30, 0, 100},
         {"zero length answers the first point", still, 0.6f, 5, 5, 70},
+        {"smooth halfway up the first leg", curve, 0.25f, 43.75f, 6.25f, 50},
+        {"smooth at the piece's middle", curve, 0.5f, 87.5f, 12.5f, 100},
+        {"smooth three quarters", curve, 0.75f, 93.75f, 56.25f, 150},
+        {"smooth end is the last point", curve, 1, 100, 100, 200},
+        {"smooth ring starts at the first middle", ring, 0, 87.5f, 12.5f, 100},
+        {"smooth ring, an eighth", ring, 0.125f, 87.5f, 50, 100},
+        {"smooth ring, half", ring, 0.5f, 12.5f, 87.5f, 100},
+        {"smooth ring, seven eighths", ring, 0.875f, 50, 12.5f, 100},
+        {"smooth ring end is its start", ring, 1, 87.5f, 12.5f, 100},
         {"no points", CPath(), 0.5f, 0, 0, 100},
     };
     for (const PositionCase& c : cases) {
@@ -66,6 +81,8 @@ TEST(Path, PositionsByLength)
     EXPECT_FLOAT_EQ(closed.GetPathLength(), 200);
     EXPECT_EQ(closed.GetInternalCount(), 3);
     EXPECT_FLOAT_EQ(corner.GetPathLength(), 70);
+    EXPECT_FLOAT_EQ(curve.GetPathLength(), float(2 * std::sqrt(87.5 * 87.5 + 12.5 * 12.5)));
+    EXPECT_FLOAT_EQ(ring.GetPathLength(), 300);
     EXPECT_EQ(CPath().GetPathLength(), 0);
 }
 

@@ -34,6 +34,26 @@ gamepack::Project ProjectFromTests(const std::string& folder)
     return project;
 }
 
+uint32_t U32(const std::vector<uint8_t>& bytes, uint32_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, &bytes[at], 4);
+    return v;
+}
+
+void Put(std::vector<uint8_t>& bytes, uint32_t at, uint32_t value)
+{
+    std::memcpy(&bytes[at], &value, 4);
+}
+
+uint32_t ChunkBody(const std::vector<uint8_t>& bytes, const char* tag)
+{
+    for (uint32_t at = 8; at + 8 <= bytes.size(); at += 8 + U32(bytes, at + 4))
+        if (std::memcmp(&bytes[at], tag, 4) == 0) return at + 8;
+    ADD_FAILURE() << "no chunk " << tag;
+    return 0;
+}
+
 GameLoad LoadGameBytes(const std::vector<uint8_t>& bytes, bool prepare)
 {
     Loader_Reset();
