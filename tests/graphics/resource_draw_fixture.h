@@ -1,6 +1,6 @@
 // A packed game's sprites, backgrounds and fonts for drawing tests: a 3-frame sprite, a
 // bar, a white block, a trimmed sprite, a background of two halves (and a trimmed one)
-// and a font of block glyphs, loaded before each test, with a room to tile over.
+// and fonts of block glyphs, loaded before each test, with a room to tile over.
 #pragma once
 
 #include "graphics/screenshot_fixture.h"
@@ -44,6 +44,16 @@ inline gamepack::Font BlockFont()
     return f;
 }
 
+// A font whose only glyph, 'A' (a block 5 x 7), does not move the pen: a line of it has a
+// total width of 0.
+inline gamepack::Font FlatFont()
+{
+    gamepack::Font f = BlockFont();
+    f.name = "fnt_flat";
+    f.glyphs = {{65, 0, 0, 5, 7, 0, 0}};
+    return f;
+}
+
 class ResourceDraw : public ScreenshotTest {
 protected:
     void SetUp() override
@@ -70,6 +80,7 @@ protected:
         cut.trim = true;
         p.backgrounds.push_back(cut);
         p.fonts.push_back(BlockFont());
+        p.fonts.push_back(FlatFont());
         resfix::Load(p);
         m_room.m_width = testgfx::kWidth;
         m_room.m_height = testgfx::kHeight;

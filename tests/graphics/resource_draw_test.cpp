@@ -6,6 +6,21 @@
 namespace {
 using namespace resdraw;
 
+// The box of the lit pixels inside [x0, x1) x [y0, y1); Any() is false when none is lit.
+struct LitBox {
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    bool Any() const { return right >= left; }
+};
+LitBox Lit(const PNGFile& file, int x0, int y0, int x1, int y1)
+{
+    LitBox box;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (file.At(x, y) & 0xFFFFFF)
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x), std::max(box.bottom, y)};
+    return box;
+}
+
 TEST_F(ResourceDraw, SpriteFramesOriginScaleRotationAndBlend)
 {
     ExpectProbes("sprites",
@@ -154,6 +169,104 @@ TEST_F(ResourceDraw, TheDebugFontDrawsInsideItsGlyphBoxes)
     EXPECT_NEAR(scaled, 2 * plain, 3);
 }
 
+// The edges of the layout in the packed font: centred text of odd width, lines of rotated
+// text stepping along +x, and a colour draw of a line whose total width is 0.
+TEST_F(ResourceDraw, CentredOddWidthsRotatedLinesAndAFlatLine)
+{
+    ExpectProbes("edges",
+                 "draw_set_font(fnt_blocks);"
+                 "draw_set_halign(fa_center); draw_text(150, 100, \"A \"); draw_set_halign(fa_left);"  // 9 wide: x - 4
+                 "draw_text_transformed(60, 100, \"A#A\", 1, 1, 90);"  // lines at x 60-66 and 67-73, y 95-99
+                 "draw_set_font(fnt_flat);"
+                 "draw_text_color(230, 150, \"AA\", c_red, c_blue, c_blue, c_lime, 1);",  // both A at 230-234
+                 {{145, 102, kBlack}, {146, 102, kWhite}, {150, 102, kWhite}, {151, 102, kBlack},
+                  {63, 97, kWhite},   {70, 97, kWhite},   {75, 97, kBlack},   {63, 101, kBlack},
+                  {63, 94, kBlack},
+                  // No span to spread over: the start colours, red along the top, lime along the bottom.
+                  {230, 150, RGBA(255, 0, 0), 50}, {234, 150, RGBA(255, 0, 0), 50},
+                  {230, 156, RGBA(0, 255, 0), 50}, {234, 156, RGBA(0, 255, 0), 50}, {235, 153, kBlack}});
+}
+
+// The debug font through the layout: '#' breaks the line and "\#" stands for a '#', a
+// wrap width breaks between words, the alignments move lines by their width and height,
+// turned lines step along +x, and the colour form spreads its corners along the line.
+// Its glyphs are 11 x 13 (the space 7 wide), so each draw is checked by the box of its lit
+// pixels.
+TEST_F(ResourceDraw, TheDebugFontThroughTheLayout)
+{
+    auto glyph = [](char c) { return g_DebugFontGlyphs[c - kDebugFontFirstChar]; };
+    const int w = glyph('H')[2], h = glyph('H')[3];
+    ASSERT_EQ(w, 11);
+    ASSERT_EQ(h, 13);
+    ASSERT_EQ(glyph(' ')[2], 7);
+    PNGFile file = Shoot("draw_set_font(-1);"
+                         "draw_text(10, 10, \"H#H\");"
+                         "draw_text(60, 10, \"H\\#H\");"
+                         "draw_text_ext(130, 10, \"H H\", -1, 12);"
+                         "draw_set_halign(fa_right); draw_text(60, 80, \"H\");"
+                         "draw_set_halign(fa_center); draw_text(150, 80, \"HH\");"
+                         "draw_set_halign(fa_left); draw_set_valign(fa_bottom); draw_text(210, 110, \"H#H\");"
+                         "draw_set_valign(fa_middle); draw_text(260, 110, \"H#H\"); draw_set_valign(fa_top);"
+                         "draw_text_color(10, 150, \"HHHH\", c_red, c_blue, c_blue, c_red, 1);"
+                         "draw_text_transformed(200, 200, \"H#H\", 1, 1, 90);");
+    ASSERT_TRUE(file.ok);
+    ASSERT_FALSE(file.pixels.empty());
+
+    // '#': one H on each of two lines, 13 apart.
+    EXPECT_TRUE(Lit(file, 0, 0, 50, 10 + h).Any());
+    EXPECT_TRUE(Lit(file, 0, 10 + h, 50, 10 + 2 * h).Any());
+    EXPECT_LE(Lit(file, 0, 0, 50, 60).right, 10 + w);
+    // "\#": one line of three glyphs, the '#' lit between the two H.
+    const LitBox hash = Lit(file, 55, 0, 120, 60);
+    EXPECT_LE(hash.bottom, 10 + h);
+    EXPECT_GT(hash.right, 60 + 2 * w);
+    EXPECT_LE(hash.right, 60 + 3 * w);
+    EXPECT_TRUE(Lit(file, 60 + w + 1, 0, 60 + 2 * w - 1, 60).Any());
+    // A wrap width of 12 holds one H a line.
+    EXPECT_TRUE(Lit(file, 125, 10 + h, 185, 10 + 2 * h).Any());
+    EXPECT_LE(Lit(file, 125, 0, 185, 60).right, 130 + w);
+
+    // Right: the line ends at x; centred: half the width either side.
+    const LitBox right = Lit(file, 0, 70, 115, 100);
+    EXPECT_LE(right.right, 60);
+    EXPECT_GE(right.left, 60 - w - 1);
+    const LitBox centre = Lit(file, 120, 70, 185, 100);
+    EXPECT_GE(centre.left, 150 - w - 1);
+    EXPECT_LE(centre.right, 150 + w);
+    EXPECT_LT(centre.left, 150 - w / 2);
+    EXPECT_GT(centre.right, 150 + w / 2);
+    // Bottom: two lines ending at y; middle: half their height above y.
+    const LitBox bottom = Lit(file, 190, 60, 245, 115);
+    EXPECT_LE(bottom.bottom, 110);
+    EXPECT_GE(bottom.top, 110 - 2 * h - 1);
+    EXPECT_LT(bottom.top, 110 - h);
+    const LitBox middle = Lit(file, 250, 60, 300, 140);
+    EXPECT_GE(middle.top, 110 - h - 1);
+    EXPECT_LE(middle.bottom, 110 + h);
+    EXPECT_LT(middle.top, 110);
+    EXPECT_GT(middle.bottom, 110);
+
+    // The gradient: the first H reddest, the last bluest.
+    auto channels = [&](int x0, int x1) {
+        int red = 0, blue = 0;
+        for (int y = 145; y < 170; ++y)
+            for (int x = x0; x < x1; ++x) red += int(file.At(x, y) & 0xFF), blue += int((file.At(x, y) >> 16) & 0xFF);
+        return std::pair<int, int>(red, blue);
+    };
+    const auto first = channels(10, 10 + w), last = channels(10 + 3 * w, 10 + 4 * w);
+    EXPECT_GT(first.first, 2 * first.second);
+    EXPECT_GT(last.second, 2 * last.first);
+    EXPECT_LE(Lit(file, 0, 140, 100, 175).right, 10 + 4 * w);
+
+    // Turned a quarter: each line runs up from y, the second 13 to the right of the first.
+    const LitBox turned = Lit(file, 190, 180, 240, 215);
+    EXPECT_GE(turned.left, 199);
+    EXPECT_GE(turned.top, 200 - w - 1);
+    EXPECT_LE(turned.bottom, 201);
+    EXPECT_GT(turned.right, 200 + h + 2);
+    EXPECT_LE(turned.right, 200 + 2 * h + 1);
+}
+
 TEST_F(ResourceDraw, StringWidthAndHeightFollowTheLayout)
 {
     struct Case {
@@ -170,6 +283,9 @@ TEST_F(ResourceDraw, StringWidthAndHeightFollowTheLayout)
         {"string_height(\"A\")", 7},
         {"string_height(\"A#B#\")", 14},         // a trailing '#' adds no line
         {"string_height(\"A##B\")", 21},
+        {"string_height(\"A\" + chr(13) + chr(10) + \"B\")", 21},  // a carriage return then a line feed: two breaks
+        {"string_height(\"A\" + chr(10) + \"B\" + chr(13) + \"B\")", 21},
+        {"string_width(\"AB\" + chr(10) + \"A\")", 10},
         {"string_height(\"\")", 1},
         {"string_width_ext(\"AA AA\", -1, 15)", 12},
         {"string_height_ext(\"AA AA\", -1, 15)", 14},
