@@ -95,7 +95,8 @@ TEST(RoomTable, RoomCodeCompilesUnderItsNames)
     p.objects.resize(1);
     p.objects[0].name = "obj";
     p.rooms[1].code = {"Room.rm1", "made = 1;"};
-    p.rooms[1].instances.push_back({"obj", 0, 0});
+    p.rooms[1].instances.resize(1);
+    p.rooms[1].instances[0].object = "obj";
     p.rooms[1].instances[0].code = {"inst", "made = 2;"};
     GameLoad load = LoadGameBytes(PackGame(p));
     ASSERT_TRUE(load.prepared) << load.console;

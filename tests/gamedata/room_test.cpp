@@ -28,6 +28,16 @@ gamepack::Image Solid(int width, int height)
     return image;
 }
 
+gamepack::Instance Placed(const char* object, int x, int y, int id)
+{
+    gamepack::Instance in;
+    in.object = object;
+    in.x = x;
+    in.y = y;
+    in.id = id;
+    return in;
+}
+
 // Room 0 "rm_main" (800 x 600): a stretched layer over a 64 x 32 background, a layer
 // without a background, two views, three instances and two tiles, a physics world.
 // Room 1 "rm_store" holds two instances and a tile; room 2 is empty.
@@ -86,13 +96,13 @@ gamepack::Project Rooms()
     v1.followObject = 100002;
     main.views = {v0, v1};
     main.instances.resize(3);
-    main.instances[0] = {"obj_wall", 10, 20, 100010};
-    main.instances[1] = {"obj_ship", 30, 40, 100011};
+    main.instances[0] = Placed("obj_wall", 10, 20, 100010);
+    main.instances[1] = Placed("obj_ship", 30, 40, 100011);
     main.instances[1].colour = 0x80FF0000;  // alpha 128, blend 0xFF0000
     main.instances[1].xscale = 2;
     main.instances[1].yscale = -1;
     main.instances[1].angle = 45;
-    main.instances[2] = {"obj_wall", 50, 60, 100012};
+    main.instances[2] = Placed("obj_wall", 50, 60, 100012);
     main.instances[2].code.name = "inst";
     main.instances[2].code.source = "made = 1;";
     gamepack::Tile t0;
@@ -120,8 +130,8 @@ gamepack::Project Rooms()
     gamepack::Room store;
     store.name = "rm_store";
     store.instances.resize(2);
-    store.instances[0] = {"obj_wall", 1, 2, 100020};
-    store.instances[1] = {"obj_ship", 3, 4, 100021};
+    store.instances[0] = Placed("obj_wall", 1, 2, 100020);
+    store.instances[1] = Placed("obj_ship", 3, 4, 100021);
     gamepack::Tile t2;
     t2.background = "bg_floor";
     store.tiles = {t2};
