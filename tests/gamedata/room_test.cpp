@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -501,6 +502,47 @@ TEST_F(RoomsTest, SaveRecordRoundTripIsExact)
     kept.reset();
     restored.reset();
     EXPECT_TRUE(CInstance::ms_ID2Instance.empty());
+}
+
+TEST_F(RoomsTest, ACutSaveRecordRestoresWhatItHolds)
+{
+    CRoom* room = Enter(0);
+    room->m_pPhysicsWorld.reset();
+    Buffer_Standard buffer(64, eBuffer_Format_Grow, 1);
+    room->Serialise(&buffer);
+    std::vector<uint8_t> saved = Bytes(buffer);
+    m_rooms.clear();
+
+    // A record cut anywhere (a short or damaged file) reads what is there and no more.
+    const int whole = int(saved.size());
+    for (int cut : {0, 1, 9, 40, whole / 3, whole / 2, whole - 4, whole - 1}) {
+        SCOPED_TRACE(cut);
+        Buffer_Standard part(cut, eBuffer_Format_Fixed, 1);
+        std::copy(saved.begin(), saved.begin() + cut, part.m_pData);
+        CRoom restored;
+        restored.DeSerialise(&part);
+        EXPECT_LE(restored.GetTileCount(), 2);
+        EXPECT_LE(restored.m_Active.GetCount(), 3);
+    }
+    EXPECT_TRUE(CInstance::ms_ID2Instance.empty());
+
+    // A tile count far beyond what the rest holds restores no tiles.
+    Buffer_Standard damaged(whole, eBuffer_Format_Fixed, 1);
+    std::copy(saved.begin(), saved.end(), damaged.m_pData);
+    CRoom probe;
+    probe.DeSerialise(&damaged);
+    ASSERT_EQ(probe.GetTileCount(), 2);
+    // Caption and code text with their ends, six numbers, the layers and the views.
+    const int tileCountAt = int(sizeof "Main room" + sizeof "room_made = 1;") + 4 * 6 + kRoomLayers * 13 * 4 + 4 +
+                            kRoomViews * 16 * 4;
+    ASSERT_EQ(U32(saved, uint32_t(tileCountAt)), 2u);
+    damaged.Seek(eBuffer_Start, tileCountAt);
+    RValue huge(1e9);
+    damaged.Write(eBuffer_S32, &huge);
+    damaged.Seek(eBuffer_Start, 0);
+    CRoom refused;
+    refused.DeSerialise(&damaged);
+    EXPECT_EQ(refused.GetTileCount(), 0);
 }
 
 TEST_F(RoomsTest, SavingARoomWithPhysicsIsAnError)
