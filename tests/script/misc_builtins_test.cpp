@@ -14,6 +14,7 @@
 #include "script/misc_builtins.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
+#include "foundation/file_fixture.h"
 #include "support/script_harness.h"
 
 namespace {
@@ -243,6 +244,22 @@ TEST_F(ExecuteFileTest, MissingFileIsReported)
     ScriptRun r = RunProgram("return execute_file('" + m_dir + "/none.txt') + 1;");
     EXPECT_DOUBLE_EQ(r.real, 1);
     EXPECT_NE(r.output.find("Trying to execute non-existing file."), std::string::npos) << r.output;
+}
+
+// A plain name is looked up in the game's own areas: the save area's file
+// first, the bundle's when the save area has none.
+class ExecuteFileAreas : public FileAreaTest {};
+
+TEST_F(ExecuteFileAreas, SaveAreaBeforeBundle)
+{
+    ResetScriptState();
+    Put(m_game + "/prog.txt", "return 1;");
+    EXPECT_DOUBLE_EQ(RunProgram("return execute_file('prog.txt');").real, 1);
+    Put(SaveFolder() + "/prog.txt", "return 2;");
+    EXPECT_DOUBLE_EQ(RunProgram("return execute_file('prog.txt');").real, 2);
+    ScriptRun none = RunProgram("return execute_file('other.txt') + 5;");
+    EXPECT_DOUBLE_EQ(none.real, 5);
+    EXPECT_NE(none.output.find("Trying to execute non-existing file."), std::string::npos) << none.output;
 }
 
 TEST(ShowDebugMessage, PrintsTextAndNumbers)
