@@ -130,28 +130,21 @@ bool IsAddress(const char* path)
 {
     return std::strncmp(path, "http://", 7) == 0 || std::strncmp(path, "https://", 8) == 0;
 }
-
-bool ResolveFile(const char* path, char (&fullName)[kResolvedNameSize])
-{
-    return Resource_ResolveFile(path, fullName);
-}
 } // namespace
 
 int Sprite_Add(const char* path, int frames, bool precise, bool transparent, bool smooth, bool preload,
                int xorigin, int yorigin)
 {
     if (path == nullptr) return -1;
-    const int before = s_sprites.Number();
-    const int index = Sprite_AddEmpty();
     if (IsAddress(path)) {
         // Downloads need the HTTP layer, which this build does not have yet.
         dbg_csol->Output("sprite_add: loading a sprite from an address is not available\n");
-        s_sprites.Shrink(before);
-        SyncCount();
         return -1;
     }
+    const int before = s_sprites.Number();
+    const int index = Sprite_AddEmpty();
     char fullName[kResolvedNameSize];
-    if (!ResolveFile(path, fullName) ||
+    if (!Resource_ResolveFile(path, fullName) ||
         !Sprite_Data(index)->LoadFromFile(fullName, frames, precise, transparent, smooth, preload, xorigin, yorigin,
                                           !transparent)) {
         s_sprites.Shrink(before);
@@ -166,7 +159,7 @@ bool Sprite_Replace(int index, const char* path, int frames, bool precise, bool 
 {
     if (!s_sprites.InRange(index)) return false;
     char fullName[kResolvedNameSize];
-    if (!ResolveFile(path, fullName)) return false;
+    if (!Resource_ResolveFile(path, fullName)) return false;
     if (!s_sprites.Exists(index)) s_sprites.Put(index, std::make_unique<CSprite>());
     return Sprite_Data(index)->LoadFromFile(fullName, frames, precise, transparent, smooth, preload, xorigin,
                                             yorigin, !transparent);
@@ -175,7 +168,7 @@ bool Sprite_Replace(int index, const char* path, int frames, bool precise, bool 
 int Sprite_Add_Alpha(const char* path, int frames, bool precise, bool preload, int xorigin, int yorigin)
 {
     char fullName[kResolvedNameSize];
-    if (!ResolveFile(path, fullName)) return -1;
+    if (!Resource_ResolveFile(path, fullName)) return -1;
     const int before = s_sprites.Number();
     const int index = Sprite_AddEmpty();
     if (!Sprite_Data(index)->LoadFromFile(fullName, frames, precise, true, false, preload, xorigin, yorigin, true)) {
@@ -191,7 +184,7 @@ bool Sprite_Replace_Alpha(int index, const char* path, int frames, bool precise,
 {
     if (!s_sprites.InRange(index)) return false;
     char fullName[kResolvedNameSize];
-    if (!ResolveFile(path, fullName)) return false;
+    if (!Resource_ResolveFile(path, fullName)) return false;
     if (!s_sprites.Exists(index)) s_sprites.Put(index, std::make_unique<CSprite>());
     return Sprite_Data(index)->LoadFromFile(fullName, frames, precise, true, false, preload, xorigin, yorigin, true);
 }

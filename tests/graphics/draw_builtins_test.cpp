@@ -2,6 +2,8 @@
 // texture queries, paths, fonts and alignment.
 #include "graphics/device_fixture.h"
 
+#include "graphics/builtin_calls.h"
+
 #include "graphics/d3d.h"
 #include "graphics/draw_args.h"
 #include "graphics/draw_colour.h"
@@ -16,23 +18,8 @@
 
 namespace {
 
-double Real(const std::string& expression)
-{
-    ScriptRun run = RunExpression(expression);
-    EXPECT_TRUE(run.compiled) << expression << ": " << run.error;
-    return run.real;
-}
-
-// Runs source that reports an error, without the error window, and gives what it printed.
-std::string Reported(const std::string& source)
-{
-    ResetScriptState();
-    ScriptRun run = RunProgram(source + " return 0;");
-    EXPECT_TRUE(run.compiled) << run.error;
-    ResetScriptState();
-    New_Room = ROOM_CHANGE_NONE;
-    return run.output;
-}
+using testgfx::Real;
+using testgfx::Reported;
 
 class DrawStates : public DeviceTest {};
 

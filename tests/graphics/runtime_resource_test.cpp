@@ -7,6 +7,7 @@
 #include "gamedata/resource_files.h"
 #include "gamedata/texture_pages.h"
 #include "graphics/bitmap32.h"
+#include "graphics/builtin_calls.h"
 #include "runtime/game_paths.h"
 
 #include <filesystem>
@@ -33,23 +34,8 @@ void WriteSaveFile(const char* name, const gamepack::Image& image)
     WriteFile(path, image);
 }
 
-double Real(const std::string& expression)
-{
-    ScriptRun run = RunExpression(expression);
-    EXPECT_TRUE(run.compiled) << expression << ": " << run.error;
-    return run.real;
-}
-
-// What a program printed (errors included), the error window answering by itself.
-std::string Printed(const std::string& source)
-{
-    ResetScriptState();
-    ScriptRun run = RunProgram(source + " return 0;");
-    EXPECT_TRUE(run.compiled) << run.error;
-    ResetScriptState();
-    New_Room = ROOM_CHANGE_NONE;
-    return run.output;
-}
+using testgfx::Real;
+using testgfx::Reported;
 
 class RuntimeResources : public ResourceDraw {};
 
@@ -149,39 +135,39 @@ TEST_F(RuntimeResources, DuplicatesOfTrimmedEntriesComeBackAtFullSize)
                   {33, 13, kGreen}, {31, 12, kBlack}, {34, 12, kBlack}});
 
     // A copy is saved at the size of its pixels; a game-file sprite has none to save.
-    EXPECT_EQ(Printed("sprite_save(" + std::to_string(copy) + ", 0, \"copy.png\");"), "");
+    EXPECT_EQ(Reported("sprite_save(" + std::to_string(copy) + ", 0, \"copy.png\");"), "");
     PNGFile saved = ReadPNG(SavePath("copy.png"));
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.width, 6);
     EXPECT_EQ(saved.At(2, 2), kGreen);
     EXPECT_EQ(saved.At(0, 0) >> 24, 0u);
-    EXPECT_NE(Printed("sprite_save(spr_trim, 0, \"no.png\");").find("sprite_save() failed - no bitmap data available\n"),
+    EXPECT_NE(Reported("sprite_save(spr_trim, 0, \"no.png\");").find("sprite_save() failed - no bitmap data available\n"),
               std::string::npos);
-    EXPECT_NE(Printed("sprite_save(spr_trim, 0, \"\");").find("Trying to save sprite bitmap to empty image file name."),
+    EXPECT_NE(Reported("sprite_save(spr_trim, 0, \"\");").find("Trying to save sprite bitmap to empty image file name."),
               std::string::npos);
-    EXPECT_NE(Printed("sprite_save(999, 0, \"x.png\");").find("Trying to save non-existing sprite bitmap."),
+    EXPECT_NE(Reported("sprite_save(999, 0, \"x.png\");").find("Trying to save non-existing sprite bitmap."),
               std::string::npos);
 }
 
 TEST_F(RuntimeResources, MergingAndSavingStrips)
 {
-    EXPECT_NE(Printed("sprite_merge(spr_rgb, spr_bar);").find(
+    EXPECT_NE(Reported("sprite_merge(spr_rgb, spr_bar);").find(
                   "sprite_merge() requires the destination sprite to have been duplicated"),
               std::string::npos);
     const int copy = int(Real("sprite_duplicate(spr_rgb)"));
     const std::string c = std::to_string(copy);
-    EXPECT_NE(Printed("sprite_merge(" + c + ", spr_bar);").find(
+    EXPECT_NE(Reported("sprite_merge(" + c + ", spr_bar);").find(
                   "sprite_merge() requires the source sprite to have been duplicated"),
               std::string::npos);
-    EXPECT_NE(Printed("sprite_merge(999, spr_bar);").find("Trying to merge to non-existing sprite."), std::string::npos);
-    EXPECT_NE(Printed("sprite_merge(" + c + ", 999);").find("Trying to merge from non-existing sprite."),
+    EXPECT_NE(Reported("sprite_merge(999, spr_bar);").find("Trying to merge to non-existing sprite."), std::string::npos);
+    EXPECT_NE(Reported("sprite_merge(" + c + ", 999);").find("Trying to merge from non-existing sprite."),
               std::string::npos);
     const int bar = int(Real("sprite_duplicate(spr_bar)"));
-    EXPECT_EQ(Printed("sprite_merge(" + c + ", " + std::to_string(bar) + ");").find("Trying"), std::string::npos);
+    EXPECT_EQ(Reported("sprite_merge(" + c + ", " + std::to_string(bar) + ");").find("Trying"), std::string::npos);
     EXPECT_EQ(Sprite_Data(copy)->GetCount(), 4);
     EXPECT_EQ(Sprite_Data(copy)->GetWidth(), 4);  // the merged frame is stretched to 4 x 4
 
-    Printed("sprite_save_strip(" + c + ", \"strip4.png\");");
+    Reported("sprite_save_strip(" + c + ", \"strip4.png\");");
     PNGFile strip = ReadPNG(SavePath("strip4.png"));
     ASSERT_TRUE(strip.ok);
     EXPECT_EQ(strip.width, 16);
@@ -201,16 +187,16 @@ TEST_F(RuntimeResources, BackgroundsMadeAndCopiedWhileRunning)
     EXPECT_EQ(Real("background_get_width(" + std::to_string(copy) + ")"), 8);
     ASSERT_NE(Background_Data(copy)->Bitmap(), nullptr);
     EXPECT_EQ(Background_Data(copy)->Bitmap()->GetWidth(), 8);
-    EXPECT_EQ(Printed("background_save(" + std::to_string(copy) + ", \"bg.png\");"), "");
+    EXPECT_EQ(Reported("background_save(" + std::to_string(copy) + ", \"bg.png\");"), "");
     PNGFile saved = ReadPNG(SavePath("bg.png"));
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.width, 8);
     EXPECT_EQ(saved.height, 8);
     EXPECT_EQ(saved.At(2, 2), kBlue);
     EXPECT_EQ(saved.At(1, 1) >> 24, 0u);
-    EXPECT_NE(Printed("background_save(bg_trim, \"no.png\");").find("background_save() failed - no bitmap data available\n"),
+    EXPECT_NE(Reported("background_save(bg_trim, \"no.png\");").find("background_save() failed - no bitmap data available\n"),
               std::string::npos);
-    EXPECT_NE(Printed("background_set_alpha_from_background(bg_trim, bg_halves);")
+    EXPECT_NE(Reported("background_set_alpha_from_background(bg_trim, bg_halves);")
                   .find("Both bitmaps need to be duplicated first\n"),
               std::string::npos);
 
@@ -227,7 +213,7 @@ TEST_F(RuntimeResources, BackgroundsMadeAndCopiedWhileRunning)
                   {32, 12, kBlue}, {31, 11, kBlack}});
     EXPECT_EQ(Real("background_assign(" + std::to_string(int(colour)) + ", bg_halves)"), 0);
     EXPECT_EQ(Background_Data(int(colour))->GetWidth(), 8);
-    EXPECT_NE(Printed("background_assign(999, bg_halves);").find("Error assigning a background."), std::string::npos);
+    EXPECT_NE(Reported("background_assign(999, bg_halves);").find("Error assigning a background."), std::string::npos);
 }
 
 TEST_F(RuntimeResources, ADownloadThatDoesNotDecodeReportsMinusOne)

@@ -2,6 +2,7 @@
 // and room positions.
 #include "graphics/device_fixture.h"
 
+#include "graphics/builtin_calls.h"
 #include "graphics/window.h"
 
 #include "gamedata/options.h"
@@ -20,13 +21,7 @@
 
 namespace {
 
-double Real(const std::string& expression)
-{
-    ScriptRun run = RunExpression(expression);
-    EXPECT_TRUE(run.compiled) << expression << ": " << run.error;
-    EXPECT_FALSE(run.isString) << expression;
-    return run.real;
-}
+using testgfx::Real;
 
 // A running room with views, and the globals the conversions read, put back afterwards.
 class ViewMapping : public ::testing::Test {
