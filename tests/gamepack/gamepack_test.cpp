@@ -1,5 +1,9 @@
 // The gamepack command: packing project folders, and its messages for bad projects.
+#include "gamedata/background.h"
+#include "gamedata/font.h"
 #include "gamedata/loader.h"
+#include "gamedata/sprite.h"
+#include "gamedata/texture_pages.h"
 #include "support/game_loading.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +41,29 @@ protected:
     }
     void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
     void Write(const std::string& name, const std::string& text) { std::ofstream(m_dir + "/" + name) << text; }
+    // A w x h PNG file, opaque white where the pixel function says so, transparent elsewhere.
+    template <class Fn>
+    void WritePicture(const std::string& name, int w, int h, Fn opaque)
+    {
+        gamepack::Image image;
+        image.width = w;
+        image.height = h;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < 4; ++k) image.rgba.push_back(opaque(x, y) ? 255 : 0);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(gamepack::WritePng(image, bytes, error)) << error;
+        std::ofstream(m_dir + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    GameLoad PackAndLoad()
+    {
+        CommandRun run = Gamepack(m_dir + " -o " + m_dir + "/game.ios --source");
+        EXPECT_EQ(run.status, 0) << run.output;
+        std::ifstream in(m_dir + "/game.ios", std::ios::binary);
+        return LoadGameBytes(std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
     std::string m_dir;
 };
 
@@ -66,6 +93,74 @@ TEST_F(GamepackCommand, PacksTheSmallestProjectIntoAFileTheLoaderReads)
     ASSERT_EQ(Gamepack(project + " -o " + m_dir + "/again.ios --source --version 9").status, 0);
     std::ifstream again(m_dir + "/again.ios", std::ios::binary);
     EXPECT_EQ(bytes, std::vector<uint8_t>((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()));
+}
+
+// What game.json says of sprites, backgrounds and fonts reaches the runner: a manual box,
+// one mask for every frame, trimmed page entries that keep the full size, a font drawn
+// from a glyph image (its glyphs sorted) and the code-page table.
+TEST_F(GamepackCommand, SpritesBackgroundsAndFontsFromTheProjectFile)
+{
+    // 6 x 5 frames visible only inside (1, 1)-(3, 2) and (2, 1)-(4, 3).
+    WritePicture("a.png", 6, 5, [](int x, int y) { return x >= 1 && x <= 3 && y >= 1 && y <= 2; });
+    WritePicture("b.png", 6, 5, [](int x, int y) { return x >= 2 && x <= 4 && y >= 1 && y <= 3; });
+    WritePicture("bg.png", 8, 8, [](int x, int y) { return x >= 2 && x < 6 && y >= 3 && y < 5; });
+    WritePicture("glyphs.png", 8, 4, [](int x, int) { return x != 3; });
+    std::string page;
+    for (int i = 0; i < 256; ++i) page += (i ? "," : "") + std::to_string(i == 65 ? 0x410 : i);
+    Write("game.json", "{\"name\":\"t\",\"rooms\":[{\"name\":\"r\"}],"
+                       "\"sprites\":{\"spr\":{\"frames\":[\"a.png\",\"b.png\"],\"xorigin\":3,\"yorigin\":2,"
+                       "\"precise\":true,\"transparent\":true,\"single_mask\":true,\"trim\":true,\"bbox\":[0,1,4,3]},"
+                       "\"spr_full\":{\"frames\":[\"a.png\"],\"transparent\":true,\"bbox_mode\":1}},"
+                       "\"backgrounds\":{\"bg\":{\"image\":\"bg.png\",\"trim\":true}},"
+                       "\"fonts\":{\"fnt\":{\"image\":\"glyphs.png\",\"face\":\"Blocks\",\"size\":7,\"first\":65,"
+                       "\"last\":66,\"glyphs\":[[66,4,0,4,4,5,0],[65,0,0,3,4,4,1]]}},"
+                       "\"code_page\":[" + page + "]}");
+    GameLoad load = PackAndLoad();
+    ASSERT_TRUE(load.walk) << load.console;
+
+    const CSprite* s = Sprite_Data(Sprite_Find("spr"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetWidth(), 6);
+    EXPECT_EQ(s->GetHeight(), 5);
+    EXPECT_EQ(s->GetCount(), 2);
+    EXPECT_EQ(s->GetXOrigin(), 3);
+    EXPECT_EQ(s->GetBBoxMode(), BBOX_MODE_MANUAL);
+    const tagKVRECT box = s->GetBoundingBox();
+    EXPECT_EQ(std::vector<int>({box.left, box.top, box.right, box.bottom}), std::vector<int>({0, 1, 4, 3}));
+    ASSERT_EQ(s->MaskCount(), 1);
+    EXPECT_EQ(s->Mask(0)[1 + 6 * 1], 1);
+    EXPECT_EQ(s->Mask(0)[4 + 6 * 3], 0);  // frame 1's pixel: the mask is frame 0's
+    // The entries hold only the visible pixels, placed in the full frame.
+    const KVTPageEntry* second = s->PageEntry(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->w, 3);
+    EXPECT_EQ(second->h, 3);
+    EXPECT_EQ(second->ow, 6);
+    EXPECT_EQ(second->oh, 5);
+    const tagKVRECT full = Sprite_Data(Sprite_Find("spr_full"))->GetBoundingBox();
+    EXPECT_EQ(std::vector<int>({full.left, full.top, full.right, full.bottom}), std::vector<int>({0, 0, 5, 4}));
+
+    const CBackground* bg = Background_Data(Background_Find("bg"));
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->GetWidth(), 8);
+    EXPECT_EQ(bg->GetHeight(), 8);
+    ASSERT_NE(bg->PageEntry(), nullptr);
+    EXPECT_EQ(bg->PageEntry()->w, 4);
+    EXPECT_EQ(bg->PageEntry()->h, 2);
+
+    const CFontTS* f = Font_Data(Font_Find("fnt"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f->GetName(), "Blocks");
+    EXPECT_EQ(f->GetFirst(), 65);
+    EXPECT_EQ(f->GetLast(), 66);
+    ASSERT_EQ(f->GlyphCount(), 2);
+    EXPECT_EQ(f->Glyph(0).ch, 65);
+    EXPECT_EQ(f->Glyph(0).offset, 1);
+    EXPECT_EQ(f->GetGlyph('B')->x, 4);
+    EXPECT_EQ(f->TextHeight(nullptr), 4);
+    ASSERT_NE(g_pFontCodePageTranslation, nullptr);
+    EXPECT_EQ(g_pFontCodePageTranslation[65], 0x410);
+    EXPECT_EQ(g_pFontCodePageTranslation[66], 66);
 }
 
 TEST_F(GamepackCommand, BadProjectsAndCommandLinesSayWhatIsWrong)
@@ -100,7 +195,21 @@ TEST_F(GamepackCommand, BadProjectsAndCommandLinesSayWhatIsWrong)
          "-o OUT --source", 1, "extension x: function g: \"argc\" is smaller"},
         {"missing sprite image", "{\"name\":\"t\",\"sprites\":{\"s\":{\"frames\":[\"a.png\"]}}}", "-o OUT --source", 1,
          "sprite s"},
+        {"short box", "{\"name\":\"t\",\"sprites\":{\"s\":{\"frames\":[\"g.png\"],\"bbox\":[0,0,1]}}}",
+         "-o OUT --source", 1, "sprite s: \"bbox\" must list left, top, right and bottom"},
+        {"font without glyphs", "{\"name\":\"t\",\"fonts\":{\"f\":{\"image\":\"g.png\"}}}", "-o OUT --source", 1,
+         "font f: needs \"file\", or \"image\" with \"glyphs\""},
+        {"glyph of six numbers", "{\"name\":\"t\",\"fonts\":{\"f\":{\"image\":\"g.png\",\"glyphs\":[[65,0,0,1,1,1]]}}}",
+         "-o OUT --source", 1, "font f: glyph 0 must list 7 numbers"},
+        {"glyph off the image",
+         "{\"name\":\"t\",\"fonts\":{\"f\":{\"image\":\"g.png\",\"glyphs\":[[65,0,0,1,1,1,0],[66,3,0,2,1,2,0]]}}}",
+         "-o OUT --source", 1, "font f: glyph 1 lies outside g.png"},
+        {"missing font file", "{\"name\":\"t\",\"fonts\":{\"f\":{\"file\":\"none.ttf\"}}}", "-o OUT --source", 1,
+         "font f:"},
+        {"short code page", "{\"name\":\"t\",\"code_page\":[1,2,3]}", "-o OUT --source", 1,
+         "\"code_page\" must list 256 character codes"},
     };
+    WritePicture("g.png", 4, 2, [](int, int) { return true; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::remove((m_dir + "/game.json").c_str());

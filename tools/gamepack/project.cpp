@@ -456,7 +456,14 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
                         break;
                     }
                     auto at = [&](size_t k) { return json_object_get_int(json_object_array_get_idx(g, k)); };
-                    f.glyphs.push_back(Glyph{at(0), at(1), at(2), at(3), at(4), at(5), at(6)});
+                    const Glyph glyph{at(0), at(1), at(2), at(3), at(4), at(5), at(6)};
+                    // The runner draws the rectangle from the sheet: it must lie on it.
+                    if (glyph.x < 0 || glyph.y < 0 || glyph.w < 0 || glyph.h < 0 ||
+                        glyph.x + glyph.w > f.sheet.width || glyph.y + glyph.h > f.sheet.height) {
+                        r.Fail("font " + f.name + ": glyph " + std::to_string(i) + " lies outside " + f.sheet.file);
+                        break;
+                    }
+                    f.glyphs.push_back(glyph);
                 }
                 std::stable_sort(f.glyphs.begin(), f.glyphs.end(),
                                  [](const Glyph& a, const Glyph& b) { return a.ch < b.ch; });
