@@ -28,6 +28,25 @@ RefString* RefString::Make(const char* text)
     return Make(text ? text : "", text ? std::strlen(text) : 0);
 }
 
+RefString* RefString::Append(RefString* text, const char* more, size_t length)
+{
+    const size_t old = static_cast<size_t>(text->m_length), total = old + length;
+    const size_t room = static_cast<size_t>(MemoryManager::GetSize(text)) - sizeof(RefString) - 1;
+    if (total > room) {
+        const size_t grown = total + total / 2;
+        auto* bigger = static_cast<RefString*>(
+            MemoryManager::Alloc(sizeof(RefString) + grown + 1, __FILE__, __LINE__, false));
+        bigger->m_refCount = 1;
+        std::memcpy(bigger->MutableText(), text->Text(), old);
+        text->Destroy();
+        text = bigger;
+    }
+    if (length) std::memcpy(text->MutableText() + old, more, length);
+    text->m_length = static_cast<int32_t>(total);
+    text->MutableText()[total] = '\0';
+    return text;
+}
+
 void RefString::Destroy()
 {
     MemoryManager::Free(this);

@@ -28,6 +28,11 @@ struct RefString {
     // before it is shared; the terminator is in place.
     static RefString* Allocate(size_t length);
 
+    // Appends to a text only its caller holds (a count of one), in place when
+    // its block has room, else in a larger block (growing by half again);
+    // returns the text, which may have moved. Nobody else can see the change.
+    static RefString* Append(RefString* text, const char* more, size_t length);
+
     void AddRef() { ++m_refCount; }
     void Release()
     {

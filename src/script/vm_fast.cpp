@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/instance.h"
+#include "runtime/instance_lists.h"
 #include "script/arguments.h"
 #include "script/function_registry.h"
 #include "script/variable_list.h"
@@ -37,7 +38,8 @@ enum FOp : uint16_t {
     X(PushLocal) X(PushSelf) X(PushUnqualified) X(PushGlobal) X(PushBuiltIn) X(PushArgument)           \
     X(PushVariable) X(PushLocalAt) X(PushSelfAt) X(PushUnqualifiedAt) X(PushGlobalAt)                 \
     X(PopLocal) X(PopSelf) X(PopUnqualified) X(PopGlobal) X(PopVariable)                              \
-    X(PopLocalAt) X(PopSelfAt) X(PopUnqualifiedAt) X(PopGlobalAt)                                     \
+    X(PopLocalAt) X(PopSelfAt) X(PopUnqualifiedAt) X(PopGlobalAt) X(PushAtStack) X(PopAtStack)         \
+    X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst)  \
     X(AddConst) X(SubConst) X(MulConst) X(DivConst) X(RemConst) X(ModConst) X(CompareConst)            \
     X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI)                                                \
     X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV)        \
@@ -174,9 +176,15 @@ int Decode(FInsn& f, const uint32_t* operand)
     switch (op) {
         case eVM_Push:
             switch (t1) {
-                case eVM_None: f.a.bits = static_cast<uint32_t>(VM_Immediate(w)); return F_Push4;
-                case eVM_Float:
+                case eVM_None:
+                    f.a.bits = static_cast<uint32_t>(VM_Immediate(w));
+                    f.constant = VM_Immediate(w);
+                    return F_Push4;
                 case eVM_Int:
+                    f.constant = static_cast<int32_t>(operand[0]);
+                    f.a.bits = operand[0];
+                    return F_Push4;
+                case eVM_Float:
                 case eVM_Bool: f.a.bits = operand[0]; return F_Push4;
                 case eVM_Double:
                 case eVM_Long: std::memcpy(&f.a.bits, operand, 8); return F_Push8;
@@ -184,7 +192,8 @@ int Decode(FInsn& f, const uint32_t* operand)
                 case eVM_Variable: {
                     const uint32_t v = operand[0];
                     f.id = VM_VarId(v);
-                    if (!(v & VM_VAR_IMMEDIATE)) return F_Generic;
+                    f.constant = static_cast<int32_t>(v);
+                    if (!(v & VM_VAR_IMMEDIATE)) return IsUserVariable(f.id) ? F_PushAtStack : F_Generic;
                     const bool indexed = !(v & VM_VAR_NO_INDEX);
                     f.sel = VM_Immediate(w) + ((v & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0);
                     if (!IsUserVariable(f.id)) {
@@ -207,7 +216,8 @@ int Decode(FInsn& f, const uint32_t* operand)
             if (t1 != eVM_Variable || t2 == eVM_Float || t2 > eVM_String) return F_Generic;
             const uint32_t v = operand[0];
             f.id = VM_VarId(v);
-            if (!(v & VM_VAR_IMMEDIATE)) return F_Generic;
+            f.constant = static_cast<int32_t>(v);
+            if (!(v & VM_VAR_IMMEDIATE)) return IsUserVariable(f.id) ? F_PopAtStack : F_Generic;
             const bool indexed = !(v & VM_VAR_NO_INDEX);
             f.sel = VM_Immediate(w) + ((v & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0);
             const int kind = IsUserVariable(f.id) ? SelectorKind(f.sel) : -1;
@@ -316,6 +326,37 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
                 kinds[i] = base + 5;
             }
         }
+        // a[i] and a[3] through a constant selector: the index and the selector
+        // come from the run, the array element is read or written in place.
+        auto intPush = [&](size_t k) {
+            const uint32_t w = fc->insns[k].word;
+            return k < n && plain[k] == F_Push4 && (VM_Type1(w) == eVM_None || VM_Type1(w) == eVM_Int);
+        };
+        auto elementAt = [&](size_t k) {
+            return k < n && (plain[k] == F_PushAtStack || plain[k] == F_PopAtStack) &&
+                   !(static_cast<uint32_t>(fc->insns[k].constant) & VM_VAR_NO_INDEX);
+        };
+        if (intPush(i) && isPush(i + 1) && i + 2 < n && plain[i + 2] == F_ConvVI && elementAt(i + 3) &&
+            free(i + 1, i + 3)) {
+            kinds[i] = plain[i + 3] == F_PushAtStack ? F_ElementVar : F_StoreElementVar;
+            continue;
+        }
+        if (intPush(i) && intPush(i + 1) && elementAt(i + 2) && free(i + 1, i + 2)) {
+            kinds[i] = plain[i + 2] == F_PushAtStack ? F_ElementConst : F_StoreElementConst;
+            continue;
+        }
+        // x += "text" and x += y on the same variable: texts append in place.
+        const bool sameStore = isStore(i + 3) && fc->insns[i + 3].varKind == fc->insns[i].varKind &&
+                               fc->insns[i + 3].id == fc->insns[i].id;
+        if (isPush(i) && sameStore && plain[i + 1] == F_PushText && i + 2 < n &&
+            fc->insns[i + 2].word == VM_Word(eVM_Add, eVM_String, eVM_Variable) && free(i + 1, i + 3)) {
+            kinds[i] = F_AppendConst;
+            continue;
+        }
+        if (isPush(i) && sameStore && isPush(i + 1) && plain[i + 2] == F_Add_VV && free(i + 1, i + 3)) {
+            kinds[i] = F_AppendVar;
+            continue;
+        }
         if (isPush(i) && i + 3 < n && kinds[i + 1] == F_CompareConst && free(i + 1, i + 3)) {
             kinds[i] = F_CompareVarConst;
             fc->insns[i].target = fc->insns[i + 1].target;
@@ -380,7 +421,6 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
         const bool intConstant = VM_Opcode(w) == eVM_Push && (VM_Type1(w) == eVM_None || VM_Type1(w) == eVM_Int);
         if (kinds[i] != F_Push4 || !intConstant || targeted[i + 1]) continue;
         const int next = kinds[i + 1];
-        fc->insns[i].constant = static_cast<int32_t>(static_cast<uint32_t>(fc->insns[i].a.bits));
         int fused = -1;
         for (int family = 0; family < 6; ++family)
             if (next == F_Add_VI + family * (F_Sub_VV - F_Add_VV)) fused = F_AddConst + family;
@@ -551,6 +591,40 @@ ALWAYS_INLINE inline RValue* ValueOf(FInsn* f, VMExec* e)
     return var ? &var->m_value : nullptr;
 }
 
+// The list a selector taken from the stack names, for the user variable id,
+// when access through it is a plain list access (else the plain way decides).
+ALWAYS_INLINE inline const CVariableList* ListOfSelector(VMExec* e, int selector, int id, bool write)
+{
+    switch (selector) {
+        case INSTANCE_LOCAL: return e->locals;
+        case INSTANCE_SELF: return e->selfVars;
+        case INSTANCE_UNQUALIFIED: return DeclaredGlobal(id) ? e->globalVars : e->selfVars;
+        case INSTANCE_GLOBAL: return e->globalVars;
+        default:
+            if (selector >= INSTANCE_ID_BASE && !write) {
+                CInstance* inst = Instance_Find(selector);
+                if (inst && !inst->i_marked) return inst->m_pVariables;
+            }
+            return nullptr;
+    }
+}
+
+// Appends a text to a string variable, in place when only the variable holds its text.
+ALWAYS_INLINE inline bool Append(RValue* target, RefString* more)
+{
+    if (target->kind != VALUE_STRING) return false;
+    const size_t length = more ? more->m_length : 0, had = target->str ? target->str->m_length : 0;
+    if (had + length > 0x7FFFFFFFu) return false;
+    if (target->str && target->str->m_refCount == 1) {
+        if (length) target->str = RefString::Append(target->str, more->Text(), length);
+    } else {
+        RefString* joined = ConcatTexts(target->str, more);
+        if (target->str) target->str->Release();
+        target->str = joined;
+    }
+    return true;
+}
+
 // The number a plain variable push would push, when it is a real.
 ALWAYS_INLINE inline bool RealOf(FInsn* f, VMExec* e, double* out)
 {
@@ -593,7 +667,9 @@ bool VM_RunFast(VMExec* e, uint8_t** spInOut)
     VMFastCode* fc = nullptr;
     FInsn* ip = nullptr;
     int index = 0;             // the array index a push or pop took
+    int selector = 0;          // and the selector it took
     RVariable* var = nullptr;  // the variable a push or pop found
+    FInsn* element = nullptr;  // the element push or pop a fused run ends with
     bool done = true;
 
 #define NEXT_INSN()                                                                     \
@@ -701,19 +777,93 @@ L_PushUnqualifiedAt:
     goto push_item;
 L_PushGlobalAt:
     var = FindCached(ip, e->globalVars);
-push_item: {
+push_item:
     index = LoadI(sp);
-    RValue* item = var ? ExistingItem(var, index) : nullptr;
     sp += 4;
+    selector = ip->sel;
+push_element: {
+    RValue* item = var ? ExistingItem(var, index) : nullptr;
     if (!item) {
         SYNC_PC();
-        sp = PushVariable(e, sp, ip->sel, ip->id, index);
+        sp = PushVariable(e, sp, selector, ip->id, index);
         CHECK_ABORT();
         ADVANCE();
     }
     sp -= 16;
     Store(sp, Copy(*item));
     ADVANCE();
+}
+L_PushAtStack:
+L_PopAtStack: {
+    // The index (when there is one) on top, the selector below it.
+    const uint32_t v = static_cast<uint32_t>(ip->constant);
+    index = 0;
+    if (!(v & VM_VAR_NO_INDEX)) {
+        index = LoadI(sp);
+        sp += 4;
+    }
+    selector = LoadI(sp) + ((v & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0);
+    sp += 4;
+    const bool write = ip->plain == &&L_PopAtStack;
+    const CVariableList* list = ListOfSelector(e, selector, ip->id, write);
+    var = list ? FindCached(ip, list) : nullptr;
+    if (write) goto pop_element;
+    goto push_element;
+}
+    // ---- Array elements through a constant selector ----
+L_ElementVar:
+L_StoreElementVar:
+    element = ip + 3;
+    {
+        double x;
+        if (sp - 20 < low || !RealOf(ip + 1, e, &x)) goto* ip->plain;
+        index = TruncToInt32(x);
+    }
+    goto element_access;
+L_ElementConst:
+L_StoreElementConst:
+    element = ip + 2;
+    if (sp - 8 < low) goto* ip->plain;
+    index = ip[1].constant;
+element_access: {
+    const bool write = element->plain == &&L_PopAtStack;
+    const int selector =
+        ip->constant + ((static_cast<uint32_t>(element->constant) & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0);
+    if (write && (VM_Type2(element->word) != eVM_Variable || sp + 16 > empty)) goto* ip->plain;
+    const CVariableList* list = ListOfSelector(e, selector, element->id, write);
+    var = list ? FindCached(element, list) : nullptr;
+    RValue* item = var ? ExistingItem(var, index) : nullptr;
+    if (!item) goto* ip->plain;
+    ip = element + 1;
+    if (write) {
+        g_fIndexOutOfRange = false;
+        Replace(*item, LoadV(sp));
+        sp += 16;
+        NEXT_INSN();
+    }
+    sp -= 16;
+    Store(sp, Copy(*item));
+    goto* ip->op;
+}
+L_AppendConst: {
+    RValue* x;
+    if (sp - 20 < low || !(x = ValueOf(ip, e)) || !Append(x, ip[1].a.text)) goto* ip->plain;
+    g_fIndexOutOfRange = false;
+    ip += 4;
+    goto* ip->op;
+}
+L_AppendVar: {
+    RValue* x;
+    const RValue* y;
+    if (sp - 32 < low || !(x = ValueOf(ip, e)) || !(y = ValueOf(ip + 1, e))) goto* ip->plain;
+    if (x->kind == VALUE_REAL && y->kind == VALUE_REAL) {
+        x->real += y->real;
+    } else if (y->kind != VALUE_STRING || !Append(x, y->str)) {
+        goto* ip->plain;
+    }
+    g_fIndexOutOfRange = false;
+    ip += 4;
+    goto* ip->op;
 }
 L_PushArgument:
     if (ip->id >= builtin_numb || builtin_variables[ip->id].f_getroutine != ip->a.getter) goto push_slow;
@@ -771,15 +921,17 @@ L_PopUnqualifiedAt:
     goto pop_item;
 L_PopGlobalAt:
     var = FindCached(ip, e->globalVars);
-pop_item: {
+pop_item:
     index = LoadI(sp);
     sp += 4;
+    selector = ip->sel;
+pop_element: {
     RValue value;
     if (!TAKE_VALUE(VM_Type2(ip->word), &value)) goto pop_slow_taken;
     RValue* item = var ? ExistingItem(var, index) : nullptr;
     if (!item) {
         SYNC_PC();
-        StoreVariable(e, ip->sel, ip->id, index, &value);
+        StoreVariable(e, selector, ip->id, index, &value);
         CHECK_ABORT();
         ADVANCE();
     }

@@ -82,6 +82,9 @@ uint8_t* DoShl(uint8_t types, uint8_t* sp, VMExec* exec);
 uint8_t* DoShr(uint8_t types, uint8_t* sp, VMExec* exec);
 uint8_t* DoSet(uint8_t types, uint8_t* sp, VMExec* exec, int opcode);
 
+// A new text holding a followed by b (an absent text counts as empty).
+RefString* ConcatTexts(RefString* a, RefString* b);
+
 // Variable access by selector, as push and pop do it.
 bool ReadVariable(VMExec* e, int selector, int id, int index, RValue* out);
 bool WriteVariable(VMExec* e, int selector, int id, int index, RValue* value);

@@ -143,7 +143,9 @@ inline bool BothDI(const Operand& l, const Operand& r) { return IsDI(l) && IsDI(
 inline bool BothI(const Operand& l, const Operand& r) { return l.type == eVM_Int && r.type == eVM_Int; }
 inline int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
-RefString* Concat(RefString* a, RefString* b)
+}  // namespace
+
+RefString* ConcatTexts(RefString* a, RefString* b)
 {
     size_t na = a ? a->m_length : 0, nb = b ? b->m_length : 0;
     RefString* out = RefString::Allocate(na + nb);
@@ -151,6 +153,8 @@ RefString* Concat(RefString* a, RefString* b)
     if (nb) std::memcpy(out->MutableText() + na, b->Text(), nb);
     return out;
 }
+
+namespace {
 
 RefString* Repeat(RefString* text, int64_t n)
 {
@@ -192,7 +196,7 @@ Check Add(const Operand& l, const Operand& r, Result& out)
     }
     if (l.type == eVM_String && r.type == eVM_String) {
         out.type = eVM_String;
-        out.s = Concat(l.s, r.s);
+        out.s = ConcatTexts(l.s, r.s);
         return Check::Ok;
     }
     return Check::Unlisted;
