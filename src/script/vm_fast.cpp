@@ -85,6 +85,7 @@ struct FInsn {
     int32_t slot;        // argument slot of a push of argument0 ... argument15
     int32_t varKind;     // a plain variable push or pop: VarKind, else -1
     int32_t listOffset;  // of the frame's field holding the list (kVarLocal ... kVarGlobal)
+    int32_t plainKind;   // the handler `plain` names (label addresses are not compared)
 };
 
 // Where a plain push or pop finds its variable: the first three in a list the
@@ -432,7 +433,10 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
         }
         if (fused >= 0) kinds[i] = fused;
     }
-    for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].plain = labels[plainKinds[i]];
+    for (size_t i = 0; i < fc->insns.size(); ++i) {
+        fc->insns[i].plain = labels[plainKinds[i]];
+        fc->insns[i].plainKind = plainKinds[i];
+    }
     FuseVariables(fc, kinds, plainKinds, targeted);
     for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].op = labels[kinds[i]];
     return fc;
@@ -804,7 +808,7 @@ L_PopAtStack: {
     }
     selector = LoadI(sp) + ((v & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0);
     sp += 4;
-    const bool write = ip->plain == &&L_PopAtStack;
+    const bool write = ip->plainKind == F_PopAtStack;
     const CVariableList* list = ListOfSelector(e, selector, ip->id, write);
     var = list ? FindCached(ip, list) : nullptr;
     if (write) goto pop_element;
@@ -826,7 +830,7 @@ L_StoreElementConst:
     if (sp - 8 < low) goto* ip->plain;
     index = ip[1].constant;
 element_access: {
-    const bool write = element->plain == &&L_PopAtStack;
+    const bool write = element->plainKind == F_PopAtStack;
     const int selector =
         ip->constant + ((static_cast<uint32_t>(element->constant) & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0);
     if (write && (VM_Type2(element->word) != eVM_Variable || sp + 16 > empty)) goto* ip->plain;

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "runtime/instance.h"
+#include "script/code.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
+#include "support/script_harness.h"
 #include "vm_asm.h"
 
 namespace {
@@ -162,6 +164,39 @@ TEST_P(VMFused, ArrayElementsThroughAConstantSelector)
     EXPECT_EQ(Outcome(Asm().PushShort(eVM_Self).PushVar(eVM_Self, b).Conv(eVM_Variable, eVM_Int)
                           .PushVar(0, a, true, true).Ret()),
               "0");
+}
+
+TEST_P(VMFused, CompiledArrayLoopsOfLocals)
+{
+    // The element runs as the compiler lays them out: the selector and the
+    // index pushed, the element read or written through the stack.
+    struct Case {
+        const char* source;
+        double result;
+    } cases[] = {
+        {"var a; a[0] = 5; a[1] = 7; return a[1];", 7},
+        {"var i, a; for (i = 0; i < 10; i += 1) { a[i] = i * 2; } return a[3];", 6},
+        {"var i, s, a; s = 0; for (i = 0; i < 10; i += 1) { a[i] = i * 2; } "
+         "for (i = 0; i < 10; i += 1) { s += a[i]; } return s;", 90},
+        {"a[2] = 4; b = a[2] + a[0]; return b;", 4},
+    };
+    for (const Case& c : cases) {
+        ScriptRun r = RunProgram(c.source);
+        ASSERT_TRUE(r.compiled) << c.source << ": " << r.error;
+        EXPECT_EQ(r.output, "") << c.source;
+        EXPECT_EQ(r.real, c.result) << c.source;
+        // Run again: the decoded block and its caches outlive the first run.
+        CCode code(c.source, false);
+        ASSERT_TRUE(code.Compile("again"));
+        for (int run = 0; run < 3; ++run) {
+            ConsoleCapture capture;
+            RValue value;
+            Code_Execute(self, self, &code, &value);
+            EXPECT_EQ(capture.Text(), "") << c.source << " run " << run;
+            EXPECT_EQ(value.GetReal(), c.result) << c.source << " run " << run;
+            value.Free();
+        }
+    }
 }
 
 TEST_P(VMFused, RecursionThroughFusedRunsOverflowsAtTheSameDepth)
