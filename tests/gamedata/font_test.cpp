@@ -285,6 +285,17 @@ TEST(TrueTypeFont, RasterisedAtPackTimeWithAdvancesAndOneLineHeight)
     EXPECT_EQ(f->TextWidth(U16("Mi").data()), m->shift + i->shift);
     EXPECT_EQ(f->GetGlyph(' ')->w, 0);
     EXPECT_GT(f->GetGlyph(' ')->shift, 0);
+
+    // A glyph wider than the usual sheet widens the sheet: every rectangle stays on it.
+    gamepack::Font huge;
+    huge.name = "fnt_huge";
+    huge.size = 900;
+    huge.first = huge.last = 'W';
+    ASSERT_TRUE(gamepack::RasteriseFont(path, huge, error)) << error;
+    ASSERT_EQ(huge.glyphs.size(), 1u);
+    EXPECT_GT(huge.glyphs[0].w, 512);
+    EXPECT_LE(huge.glyphs[0].x + huge.glyphs[0].w, huge.sheet.width);
+    EXPECT_EQ(huge.sheet.rgba.size(), size_t(huge.sheet.width) * size_t(huge.sheet.height) * 4);
 }
 
 } // namespace

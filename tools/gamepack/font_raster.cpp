@@ -82,19 +82,22 @@ bool RasteriseFont(const std::string& path, Font& font, std::string& error)
     if (glyphs.empty()) return error = path + ": has none of the characters " + std::to_string(font.first) + " to " + std::to_string(font.last), false;
 
     // Rows of glyph rectangles, each one line high; the bitmap's left edge is the
-    // rectangle's left edge, so the offset is the bitmap's left bearing.
+    // rectangle's left edge, so the offset is the bitmap's left bearing. The sheet is
+    // widened for a glyph wider than its usual width.
+    int sheetWidth = kSheetWidth;
+    for (const Rendered& r : glyphs) sheetWidth = std::max(sheetWidth, r.width);
     int x = 0, y = 0;
     font.glyphs.clear();
     for (const Rendered& r : glyphs) {
         const int w = std::max(r.width, 0);
-        if (x + w > kSheetWidth) {
+        if (x + w > sheetWidth) {
             x = 0;
             y += lineHeight + kGap;
         }
         font.glyphs.push_back(Glyph{r.ch, x, y, w, lineHeight, r.advance, r.left});
         x += w + kGap;
     }
-    font.sheet.width = kSheetWidth;
+    font.sheet.width = sheetWidth;
     font.sheet.height = y + lineHeight;
     font.sheet.rgba.assign(size_t(font.sheet.width) * size_t(font.sheet.height) * 4, 0);
     for (size_t i = 0; i < glyphs.size(); ++i) {
