@@ -49,14 +49,14 @@ public:
         for (int i = 0; i < count; ++i) {
             m_instances.push_back(std::make_unique<CInstance>(0, 0, 100001 + i, 0, false));
             CInstance* inst = m_instances.back().get();
-            CInstance::ms_ID2Instance[inst->i_id] = inst;
+            CInstance::ms_ID2Instance->Add(inst->i_id, inst);
             g_RoomActiveInstances.push_back(inst);
         }
     }
     ~Room()
     {
         g_RoomActiveInstances.clear();
-        for (auto& inst : m_instances) CInstance::ms_ID2Instance.erase(inst->i_id);
+        for (auto& inst : m_instances) CInstance::ms_ID2Instance->Delete(inst->i_id, eDelete_None);
     }
 
 private:

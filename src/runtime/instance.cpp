@@ -1,15 +1,23 @@
-// Construction, object binding, copying and the save record of instances.
+// Construction, object binding, copying, the image setters and the bounding box of
+// instances, and the id table.
 #include "runtime/instance.h"
 
 #include "gamedata/object.h"
-#include "library/buffer.h"
+#include "gamedata/room.h"
+#include "gamedata/sprite.h"
+#include "runtime/angles.h"
+#include "runtime/instance_lists.h"
+#include "runtime/run_state.h"
 #include "script/builtin_args.h"
 #include "script/variable_list.h"
 
-std::unordered_map<int, CInstance*> CInstance::ms_ID2Instance;
+#include <algorithm>
+#include <cmath>
+
+Hash<CInstance>* const CInstance::ms_ID2Instance = new Hash<CInstance>(INSTANCE_ID_BUCKETS);
 uint64_t CInstance::ms_CurrentCreateCounter = 0;
 
-CInstance::CInstance(float x, float y, int id, int objectIndex, bool addToObject)
+CInstance::CInstance(float x, float y, int id, int objectIndex, bool joinObject)
     : i_bbox_dirty(true),
       i_visible(false),
       i_solid(false),
@@ -23,6 +31,7 @@ CInstance::CInstance(float x, float y, int id, int objectIndex, bool addToObject
       i_id(id),
       i_objectindex(objectIndex),
       m_pObject(nullptr),
+      m_pPhysicsObject(nullptr),
       i_sprite_index(-1),
       i_image_index(0),
       i_image_speed(1),
@@ -47,6 +56,7 @@ CInstance::CInstance(float x, float y, int id, int objectIndex, bool addToObject
       i_hspeed(0),
       i_vspeed(0),
       i_bbox{0, 0, 0, 0},
+      i_alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
       m_pVariables(new CVariableList()),
       i_path_index(-1),
       i_path_position(0),
@@ -69,15 +79,19 @@ CInstance::CInstance(float x, float y, int id, int objectIndex, bool addToObject
       i_depth(0),
       i_sort_depth(0)
 {
-    for (int& alarm : i_alarm) alarm = -1;
-    SetObjectIndex(objectIndex, addToObject);
+    SetObjectIndex(objectIndex, joinObject);
 }
 
 CInstance::~CInstance()
 {
     LeaveObject();
+    // An object change not yet relinked still has the instance in the former lists.
+    if (m_pPreviousObject && Object_Data(m_previousBoundObject) == m_pPreviousObject)
+        m_pPreviousObject->RemoveInstance(this);
     delete m_pVariables;
 }
+
+// ---- Object binding ----
 
 void CInstance::LeaveObject()
 {
@@ -86,6 +100,18 @@ void CInstance::LeaveObject()
     if (m_pObject && Object_Data(m_boundObject) == m_pObject) m_pObject->RemoveInstance(this);
     m_pObject = nullptr;
     m_boundObject = -1;
+}
+
+// Mask, depth, flags and sprite as the object gives them.
+void CInstance::TakeObjectDefaults(const CObjectTS* object)
+{
+    i_mask_index = object->m_MaskIndex;
+    i_depth = float(object->m_Depth);
+    i_solid = object->IsSolid();
+    i_visible = object->IsVisible();
+    i_persistent = object->IsPersistent();
+    SetSpriteIndex(object->m_SpriteIndex);
+    i_bbox_dirty = true;
 }
 
 void CInstance::SetObjectIndex(int index, bool joinObject)
@@ -97,55 +123,38 @@ void CInstance::SetObjectIndex(int index, bool joinObject)
     m_pObject = object;
     m_boundObject = index;
     if (joinObject) object->AddInstance(this);
-    i_mask_index = object->m_MaskIndex;
-    i_depth = float(object->m_Depth);
-    i_solid = object->IsSolid();
-    i_visible = object->IsVisible();
-    i_persistent = object->IsPersistent();
-    SetSpriteIndex(object->m_SpriteIndex);
-    i_bbox_dirty = true;
+    TakeObjectDefaults(object);
 }
 
-void CInstance::SetPosition(float x, float y)
+void CInstance::ChangeObjectIndex(int index)
 {
-    if (x == i_x && y == i_y) return;
-    i_x = x;
-    i_y = y;
-    i_bbox_dirty = true;
+    g_InstanceChangeArray.push_back(this);
+    i_objectindex = index;
+    if (m_pPreviousObject == nullptr) {
+        m_pPreviousObject = m_pObject;
+        m_previousBoundObject = m_boundObject;
+    }
+    m_pObject = nullptr;
+    m_boundObject = -1;
+    CObjectTS* object = Object_Data(index);
+    if (!object) return;
+    m_pObject = object;
+    m_boundObject = index;
+    TakeObjectDefaults(object);
+    g_InstanceChangeDepth.push_back(this);
 }
 
-void CInstance::SetImageScaleX(float v)
+void CInstance::RelinkObjectTypes()
 {
-    if (v == i_image_xscale) return;
-    i_image_xscale = v;
-    i_bbox_dirty = true;
-}
-
-void CInstance::SetImageScaleY(float v)
-{
-    if (v == i_image_yscale) return;
-    i_image_yscale = v;
-    i_bbox_dirty = true;
-}
-
-void CInstance::SetImageAngle(float v)
-{
-    if (v == i_image_angle) return;
-    i_image_angle = v;
-    i_bbox_dirty = true;
-}
-
-void CInstance::SetSpriteIndex(int v)
-{
-    // The frame reset against the sprite's frame count comes with the sprites' table.
-    i_sprite_index = v;
-    i_bbox_dirty = true;
-}
-
-void CInstance::CreatePhysicsBody(CRoom*)
-{
-    // Bodies arrive with the physics world's bodies and fixtures; a room without a
-    // world (every room until then) makes none.
+    if (m_pPreviousObject && Object_Data(m_previousBoundObject) == m_pPreviousObject)
+        m_pPreviousObject->RemoveInstance(this);
+    m_pPreviousObject = nullptr;
+    m_previousBoundObject = -1;
+    if (m_pObject) m_pObject->AddInstance(this);
+    if (!i_deactivated && Run_Room) {
+        Run_Room->m_Active.Delete(this, eDelete_None);
+        Run_Room->m_Active.Add(this);
+    }
 }
 
 void CInstance::Assign(const CInstance* other, bool joinObject)
@@ -186,7 +195,7 @@ void CInstance::Assign(const CInstance* other, bool joinObject)
     m_pObject = other->m_pObject;
     m_boundObject = other->m_boundObject;
     if (m_pObject && joinObject) m_pObject->AddInstance(this);
-    for (int i = 0; i < INSTANCE_ALARMS; ++i) i_alarm[i] = other->i_alarm[i];
+    std::copy(std::begin(other->i_alarm), std::end(other->i_alarm), std::begin(i_alarm));
     m_pVariables->Assign(other->m_pVariables);
     i_marked = other->i_marked;
     i_deactivated = other->i_deactivated;
@@ -207,88 +216,113 @@ void CInstance::Assign(const CInstance* other, bool joinObject)
     m_pCreationCode = other->m_pCreationCode;
 }
 
-// ---- The save record ----
+// ---- Image and bounding box ----
 
-namespace {
-
-// Writes or reads each field with its buffer type; numbers pass through the buffer's
-// scratch value. Integers are truncated toward zero when read back, flags are 0 or 1.
-struct RecordWriter {
-    IBuffer* buffer;
-    void Put(eBuffer_Type type, double v)
-    {
-        buffer->m_Temp = RValue(v);
-        buffer->Write(type, &buffer->m_Temp);
-    }
-    void I(int& v) { Put(eBuffer_S32, v); }
-    void F(float& v) { Put(eBuffer_F32, v); }
-    void B(bool& v) { Put(eBuffer_S32, v ? 1 : 0); }
-    void U(uint32_t& v) { Put(eBuffer_U32, v); }
-};
-
-struct RecordReader {
-    IBuffer* buffer;
-    double Get(eBuffer_Type type)
-    {
-        buffer->Read(type, &buffer->m_Temp);
-        return buffer->m_Temp.GetReal();
-    }
-    void I(int& v) { v = Trunc_Int32(Get(eBuffer_S32)); }
-    void F(float& v) { v = float(Get(eBuffer_F32)); }
-    void B(bool& v) { v = Get(eBuffer_S32) != 0; }
-    void U(uint32_t& v) { v = uint32_t(Trunc_Int64(Get(eBuffer_U32))); }
-};
-
-}  // namespace
-
-// The fields after the object index, in the record's order.
-template <class IO>
-void CInstance::RecordFields(IO& io)
+void CInstance::SetPosition(float x, float y)
 {
-    io.I(i_sprite_index);
-    for (float* f : {&i_image_index, &i_image_speed, &i_image_xscale, &i_image_yscale, &i_image_angle, &i_image_alpha})
-        io.F(*f);
-    io.U(i_image_blend);
-    io.I(i_mask_index);
-    io.F(i_depth);
-    io.B(i_precise);
-    for (float* f : {&i_x, &i_y, &i_xstart, &i_ystart, &i_xprevious, &i_yprevious, &i_direction, &i_speed,
-                     &i_friction, &i_gravity_direction, &i_gravity, &i_hspeed, &i_vspeed})
-        io.F(*f);
-    for (int* v : {&i_bbox.left, &i_bbox.right, &i_bbox.top, &i_bbox.bottom}) io.I(*v);
-    for (bool* b : {&i_visible, &i_solid, &i_persistent}) io.B(*b);
-    for (int& alarm : i_alarm) io.I(alarm);
-    io.B(i_marked);
-    io.B(i_deactivated);
-    io.I(i_path_index);
-    for (float* f : {&i_path_position, &i_path_positionprevious, &i_path_speed, &i_path_scale, &i_path_orientation})
-        io.F(*f);
-    io.I(i_path_endaction);
-    io.F(i_path_xstart);
-    io.F(i_path_ystart);
-    io.I(i_timeline_index);
-    io.F(i_timeline_position);
-    io.F(i_timeline_speed);
-    io.B(i_timeline_running);
-    io.B(i_timeline_loop);
+    if (x == i_x && y == i_y) return;
+    i_x = x;
+    i_y = y;
+    i_bbox_dirty = true;
 }
 
-void CInstance::Serialise(IBuffer* buffer)
+void CInstance::SetImageScaleX(float v)
 {
-    RecordWriter w{buffer};
-    w.I(i_id);
-    w.I(i_objectindex);
-    RecordFields(w);
-    m_pVariables->Serialise(buffer);
+    if (v == i_image_xscale) return;
+    i_image_xscale = v;
+    i_bbox_dirty = true;
 }
 
-bool CInstance::DeSerialise(IBuffer* buffer)
+void CInstance::SetImageScaleY(float v)
 {
-    RecordReader r{buffer};
-    r.I(i_id);
-    int object = 0;
-    r.I(object);
-    SetObjectIndex(object, true);
-    RecordFields(r);
-    return m_pVariables->DeSerialise(buffer);
+    if (v == i_image_yscale) return;
+    i_image_yscale = v;
+    i_bbox_dirty = true;
+}
+
+void CInstance::SetImageAngle(float v)
+{
+    if (v == i_image_angle) return;
+    i_image_angle = v;
+    i_bbox_dirty = true;
+}
+
+void CInstance::Set_MaskIndex(int v)
+{
+    if (v == i_mask_index) return;
+    i_mask_index = v;
+    i_bbox_dirty = true;
+}
+
+void CInstance::SetSpriteIndex(int v)
+{
+    i_sprite_index = v;
+    const CSprite* sprite = Sprite_Data(v);
+    const int frames = sprite ? sprite->GetCount() : 0;
+    if (std::trunc(i_image_index) >= frames) i_image_index = 0;
+    i_bbox_dirty = true;
+}
+
+int CInstance::GetImageNumber() const
+{
+    const CSprite* sprite = Sprite_Data(i_sprite_index);
+    return sprite ? sprite->GetCount() : 0;
+}
+
+tagKVRECT Instance_PlaceBox(const tagKVRECT& box, int xo, int yo, float x, float y, float sx, float sy, float angle)
+{
+    tagKVRECT r;
+    if (angle == 0) {
+        r.left = Round_Int32(double(sx) * (box.left - xo) + x);
+        r.right = Round_Int32(r.left + double(sx) * (box.right - box.left + 1) - 1);
+        if (r.right < r.left) std::swap(r.left, r.right);
+        r.top = Round_Int32(double(sy) * (box.top - yo) + y);
+        r.bottom = Round_Int32(r.top + double(sy) * (box.bottom - box.top + 1) - 1);
+        if (r.bottom < r.top) std::swap(r.top, r.bottom);
+        return r;
+    }
+    const double a = Degrees_ToRadians(angle);
+    const double c = std::cos(a), s = std::sin(a);
+    const int L = std::min(box.left, box.right), R = std::max(box.left, box.right);
+    const int T = std::min(box.top, box.bottom), B = std::max(box.top, box.bottom);
+    const double xl = double(L - xo) * sx, xr = double(R - xo + 1) * sx - 1;
+    const double yt = double(T - yo) * sy, yb = double(B - yo + 1) * sy - 1;
+    r.left = Round_Int32(x + std::min(c * xr, c * xl) + std::min(s * yb, s * yt));
+    r.right = Round_Int32(x + std::max(c * xr, c * xl) + std::max(s * yb, s * yt));
+    r.top = Round_Int32(y + std::min(c * yb, c * yt) - std::max(s * xl, s * xr));
+    r.bottom = Round_Int32(y + std::max(c * yb, c * yt) - std::min(s * xl, s * xr));
+    return r;
+}
+
+void CInstance::Compute_BoundingBox()
+{
+    const CSprite* sprite = Sprite_Data(i_mask_index >= 0 ? i_mask_index : i_sprite_index);
+    if (sprite == nullptr) {
+        i_bbox = {INSTANCE_NO_BOX, INSTANCE_NO_BOX, INSTANCE_NO_BOX, INSTANCE_NO_BOX};
+        i_precise = false;
+    } else {
+        i_bbox = Instance_PlaceBox(sprite->GetBoundingBox(), sprite->GetXOrigin(), sprite->GetYOrigin(), i_x, i_y,
+                                   i_image_xscale, i_image_yscale, i_image_angle);
+        i_precise = sprite->GetPrecise();
+    }
+    i_bbox_dirty = false;
+}
+
+void CInstance::CreatePhysicsBody(CRoom*)
+{
+    // Rooms have no physics world until the physics unit lands: no body is made.
+}
+
+// ---- The id table ----
+
+void FINALIZE_Instance_Class()
+{
+    Hash<CInstance>* table = CInstance::ms_ID2Instance;
+    // Each instance is deleted before its node goes: a destructor may look itself up.
+    for (auto it = table->GetIterator(); !it.Done();) {
+        CInstance* instance = it.Current();
+        it.Next();
+        delete instance;
+    }
+    table->Clear(eDelete_None);
 }

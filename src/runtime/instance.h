@@ -1,17 +1,18 @@
 // One live instance of an object: its id and object, position and motion, image state,
 // bounding box, alarms, path and timeline state, user variables, the flags by which the
 // step creates, destroys and removes it, and the links of its room's depth-ordered list.
-// The instance unit grows the motion, collision and path behaviour on these fields.
+// Fields are public and plain: the VM's built-in variables read and write them directly.
 #pragma once
 
+#include "foundation/hash.h"
 #include "foundation/linked_list.h"
 #include "foundation/rect.h"
 
 #include <cstdint>
-#include <unordered_map>
 
 class CCode;
 class CObjectTS;
+class CPhysicsObject;
 class CRoom;
 class CVariableList;
 class IBuffer;
@@ -29,33 +30,91 @@ enum : int {
 };
 
 constexpr int INSTANCE_ALARMS = 12;
+// Buckets of the id table; an id's bucket is its low nine bits.
+constexpr int INSTANCE_ID_BUCKETS = 512;
+// The box of an instance without a collision sprite: no test in a room meets it.
+constexpr int INSTANCE_NO_BOX = -100000;
+
+// Path end actions.
+enum : int { PATH_END_STOP = 0, PATH_END_RESTART = 1, PATH_END_CONTINUE = 2, PATH_END_REVERSE = 3 };
 
 class CInstance {
 public:
-    // An instance with default fields and an empty variable list, bound to its object
-    // (SetObjectIndex); with addToObject false it is not entered in the object's lists.
-    CInstance(float x, float y, int id, int objectIndex, bool addToObject);
+    // An instance with the default fields and an empty variable list, bound to its
+    // object (SetObjectIndex); with joinObject false it is not entered in the object's
+    // lists. Neither the id table nor a room list is joined: the room does both.
+    CInstance(float x, float y, int id, int objectIndex, bool joinObject);
     virtual ~CInstance();
     CInstance(const CInstance&) = delete;
     CInstance& operator=(const CInstance&) = delete;
 
+    // ---- Object binding ----
     // Stores the index (-1 as 0), leaves the former object's lists and, when the index
     // names an object, takes its sprite, mask, depth and flags (joining its lists when asked).
     void SetObjectIndex(int index, bool joinObject);
-    // Copies the other instance's whole state (not its create counter, physics body,
-    // destroyed and created flags or list links).
+    // The first half of an object change: queued for relinking and refiling, fields
+    // taken from the new object, no list joined yet.
+    void ChangeObjectIndex(int index);
+    // The second half, after the phase: leaves the previous object's lists, joins the new
+    // object's and (unless deactivated) is refiled in the room under its new depth.
+    void RelinkObjectTypes();
+    // Copies the other instance's state (not its create counter, physics body, destroyed
+    // and created flags or list links).
     void Assign(const CInstance* other, bool joinObject);
 
-    // Setters that mark the bounding box dirty when the value changes.
+    // ---- Image and bounding box ----
+    // Recomputes bbox and precise from the collision sprite; clears bbox_dirty.
+    void Compute_BoundingBox();
+    // The box, recomputed first when dirty.
+    const tagKVRECT& GetBoundingBox()
+    {
+        if (i_bbox_dirty) Compute_BoundingBox();
+        return i_bbox;
+    }
+    // Setters that mark the box dirty only when the value changes.
     void SetPosition(float x, float y);
     void SetImageScaleX(float v);
     void SetImageScaleY(float v);
     void SetImageAngle(float v);
+    void Set_MaskIndex(int v);
+    // Always marks the box dirty; image_index restarts at 0 when past the sprite's frames.
     void SetSpriteIndex(int v);
-    // Builds the physics body in a room with a physics world (nothing without one).
+    // Frames of the instance's sprite; 0 when it does not exist.
+    int GetImageNumber() const;
+
+    // ---- Motion ----
+    void SetDirection(double degrees);
+    void SetSpeed(float v);
+    void SetHspeed(float v);
+    void SetVspeed(float v);
+    // Adds a push of `amount` along `degrees` to hspeed and vspeed.
+    void AddTo_Speed(double degrees, double amount);
+    // Direction and speed from hspeed and vspeed.
+    void Compute_Speed1();
+    // hspeed and vspeed from direction and speed.
+    void Compute_Speed2();
+    // One step of friction and gravity.
+    void Adapt_Speed();
+
+    // ---- Paths ----
+    void Assign_Path(int path, float speed, float scale, float orientation, bool relative, int endAction);
+    // One step along the path; true when an end was reached while path_speed was not 0.
+    bool Adapt_Path();
+    void SetPathPosition(float v);
+    void SetPathPositionPrevious(float v);
+    void SetPathSpeed(float v) { i_path_speed = v; }
+
+    // ---- Alarms ----
+    int GetTimer(int i) const { return i >= 0 && i < INSTANCE_ALARMS ? i_alarm[i] : -1; }
+    void SetTimer(int i, int v)
+    {
+        if (i >= 0 && i < INSTANCE_ALARMS) i_alarm[i] = v;
+    }
+
+    // Builds the body in the room's physics world (nothing without one).
     void CreatePhysicsBody(CRoom* room);
 
-    // The save record: the fields in their fixed order, then the variable list.
+    // ---- The save record: the fields in their fixed order, then the variable list ----
     void Serialise(IBuffer* buffer);
     bool DeSerialise(IBuffer* buffer);
 
@@ -63,15 +122,16 @@ public:
     bool i_visible;
     bool i_solid;
     bool i_persistent;
-    bool i_marked;       // marked for deletion
+    bool i_marked;  // marked for removal after the step
     bool i_deactivated;
-    bool i_destroyed;
-    bool i_carried_over;
-    bool i_created;
+    bool i_destroyed;     // the destroy event has started
+    bool i_carried_over;  // a persistent instance brought into the room at its start
+    bool i_created;       // the create event has run
     uint64_t i_create_counter;
     int i_id;
     int i_objectindex;
     CObjectTS* m_pObject;  // null when the index names no object
+    CPhysicsObject* m_pPhysicsObject;
     int i_sprite_index;
     float i_image_index;
     float i_image_speed;
@@ -80,7 +140,7 @@ public:
     float i_image_angle;
     float i_image_alpha;
     uint32_t i_image_blend;
-    int i_mask_index;
+    int i_mask_index;  // negative: the instance's own sprite
     bool i_precise;
     float i_x;
     float i_y;
@@ -115,17 +175,36 @@ public:
     float i_depth;
     float i_sort_depth;  // the depth under which the room filed it
 
-    // Live instances by id.
-    static std::unordered_map<int, CInstance*> ms_ID2Instance;
+    // Live instances by id; made before the game starts and kept for the whole run.
+    static Hash<CInstance>* const ms_ID2Instance;
+    // Copied into each new instance: an event pass skips instances above its mark.
     static uint64_t ms_CurrentCreateCounter;
 
 private:
+    // Leaves the object's instance lists and forgets the object.
     void LeaveObject();
-    int m_boundObject = -1;  // the table index m_pObject was found under
+    void TakeObjectDefaults(const CObjectTS* object);
+    int m_boundObject = -1;          // the table index m_pObject was found under
+    int m_previousBoundObject = -1;  // the same for m_pPreviousObject
     template <class IO>
     void RecordFields(IO& io);
 };
 
-// A room's live instances, from the smallest depth to the largest.
+// A room's live instances, from the smallest depth to the largest; an instance joins
+// after every instance of equal or smaller depth.
 typedef OLinkedList<CInstance, float, &CInstance::i_depth, &CInstance::i_sort_depth> CInstanceList;
 typedef LinkedList<CInstance> CInstanceChain;
+
+// The live instance with this id, or null.
+inline CInstance* Instance_Find(int id)
+{
+    return CInstance::ms_ID2Instance->Find(static_cast<uint32_t>(id));
+}
+
+// Run teardown: deletes every instance the id table still holds, then empties it.
+void FINALIZE_Instance_Class();
+
+// The box of a sprite box (left, top, right, bottom, origin xo, yo) placed at (x, y) with
+// scales and an angle in degrees.
+tagKVRECT Instance_PlaceBox(const tagKVRECT& spriteBox, int xo, int yo, float x, float y, float sx, float sy,
+                            float angle);

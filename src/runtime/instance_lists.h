@@ -4,15 +4,15 @@
 // that the room and object units replace with their own.
 #pragma once
 
-#include <vector>
+#include "runtime/instance.h"
 
-class CInstance;
+#include <vector>
 
 // The current room's active instances in list order (empty without a room).
 extern std::vector<CInstance*> g_RoomActiveInstances;
 // Instances whose object was changed this step and that are not yet in the new object's list.
 extern std::vector<CInstance*> g_InstanceChangeArray;
+// Instances whose object was changed this step, to be refiled under their new depth.
+extern std::vector<CInstance*> g_InstanceChangeDepth;
 // The instance list of an object in list order; null when there is no such object.
 std::vector<CInstance*>* Object_InstanceList(int objectIndex);
-// Live instance by id, null when none.
-CInstance* Instance_Find(int id);

@@ -8,6 +8,7 @@
 
 std::vector<CInstance*> g_RoomActiveInstances;
 std::vector<CInstance*> g_InstanceChangeArray;
+std::vector<CInstance*> g_InstanceChangeDepth;
 
 namespace {
 std::vector<std::vector<CInstance*>> g_objectInstances;
@@ -18,10 +19,4 @@ std::vector<CInstance*>* Object_InstanceList(int objectIndex)
     if (!Object_Exists(objectIndex)) return nullptr;
     if (static_cast<size_t>(objectIndex) >= g_objectInstances.size()) g_objectInstances.resize(objectIndex + 1);
     return &g_objectInstances[objectIndex];
-}
-
-CInstance* Instance_Find(int id)
-{
-    auto it = CInstance::ms_ID2Instance.find(id);
-    return it == CInstance::ms_ID2Instance.end() ? nullptr : it->second;
 }

@@ -524,7 +524,7 @@ TEST_F(RoomsTest, ACutSaveRecordRestoresWhatItHolds)
         EXPECT_LE(restored.GetTileCount(), 2);
         EXPECT_LE(restored.m_Active.GetCount(), 3);
     }
-    EXPECT_TRUE(CInstance::ms_ID2Instance.empty());
+    EXPECT_EQ(CInstance::ms_ID2Instance->GetCount(), 0);
 
     // A tile count far beyond what the rest holds restores no tiles.
     Buffer_Standard damaged(whole, eBuffer_Format_Fixed, 1);

@@ -224,13 +224,13 @@ TEST(CompilerWith, VisitsEveryInstanceOfAll)
 {
     ResetScriptState();
     CInstance a(0, 0, 100101, 0, false), b(0, 0, 100102, 0, false), c(0, 0, 100103, 0, false);
-    for (CInstance* i : {&a, &b, &c}) CInstance::ms_ID2Instance[i->i_id] = i;
+    for (CInstance* i : {&a, &b, &c}) CInstance::ms_ID2Instance->Add(i->i_id, i);
     g_RoomActiveInstances = {&a, &b, &c};
     EXPECT_DOUBLE_EQ(RunProgram("global.n = 0; with (all) global.n += 1; return global.n;").real, 3);
     EXPECT_DOUBLE_EQ(RunProgram("global.n = 0; with (all) { global.n += 1; break } return global.n;").real, 1);
     EXPECT_DOUBLE_EQ(RunProgram("with (all) w = 3; return (100101).w + (100102).w + (100103).w;").real, 9);
     g_RoomActiveInstances.clear();
-    for (CInstance* i : {&a, &b, &c}) CInstance::ms_ID2Instance.erase(i->i_id);
+    for (CInstance* i : {&a, &b, &c}) CInstance::ms_ID2Instance->Delete(i->i_id, eDelete_None);
 }
 
 TEST(CompilerInstances, ConstantIdsBeyondTheImmediateReachTheirInstance)
@@ -239,12 +239,12 @@ TEST(CompilerInstances, ConstantIdsBeyondTheImmediateReachTheirInstance)
     for (int id : {132767, 132768, 165536, 200000, 2000000}) {
         SCOPED_TRACE(id);
         CInstance far(0, 0, id, 0, false);
-        CInstance::ms_ID2Instance[id] = &far;
+        CInstance::ms_ID2Instance->Add(id, &far);
         std::string n = std::to_string(id);
         ScriptRun r = RunProgram("(" + n + ").w = 9; w = 1; return (" + n + ").w * 10 + w;");
         ASSERT_TRUE(r.compiled) << r.error;
         EXPECT_DOUBLE_EQ(r.real, 91);
-        CInstance::ms_ID2Instance.erase(id);
+        CInstance::ms_ID2Instance->Delete(id, eDelete_None);
     }
 }
 

@@ -195,7 +195,9 @@ TEST_F(Registries, AccessBySelector)
     int var = Variable_FindName("reg_selector_var");
     CInstance first(0, 0, 100010, 0, false), second(0, 0, 100011, 0, false), gone(0, 0, 100012, 0, false);
     gone.i_marked = true;
-    CInstance::ms_ID2Instance = {{100010, &first}, {100011, &second}, {100012, &gone}};
+    CInstance::ms_ID2Instance->Add(100010, &first);
+    CInstance::ms_ID2Instance->Add(100011, &second);
+    CInstance::ms_ID2Instance->Add(100012, &gone);
     *Object_InstanceList(0) = {&gone, &first, &second};
     g_RoomActiveInstances = {&gone, &first, &second};
 
@@ -225,7 +227,7 @@ TEST_F(Registries, AccessBySelector)
     EXPECT_FALSE(Variable_SetValue(-4, var, 0, &v));
     EXPECT_FALSE(Variable_GetValue(-8, var, 0, &out));
 
-    CInstance::ms_ID2Instance.clear();
+    for (int id : {100010, 100011, 100012}) CInstance::ms_ID2Instance->Delete(id, eDelete_None);
     Object_InstanceList(0)->clear();
     g_RoomActiveInstances.clear();
     MinimalResource_Clear();

@@ -189,7 +189,7 @@ void VMTest::SetUp()
     self = new CInstance(0, 0, 100001, 0, true);
     other = new CInstance(0, 0, 100002, 1, true);
     for (CInstance* inst : {self, other}) {
-        CInstance::ms_ID2Instance[inst->i_id] = inst;
+        CInstance::ms_ID2Instance->Add(inst->i_id, inst);
         Object_InstanceList(inst->i_objectindex)->push_back(inst);
         g_RoomActiveInstances.push_back(inst);
     }
@@ -198,7 +198,7 @@ void VMTest::SetUp()
 void VMTest::TearDown()
 {
     for (CInstance* inst : {self, other}) {
-        CInstance::ms_ID2Instance.erase(inst->i_id);
+        CInstance::ms_ID2Instance->Delete(inst->i_id, eDelete_None);
         delete inst;
     }
     for (int object : {0, 1})

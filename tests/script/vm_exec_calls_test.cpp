@@ -204,7 +204,7 @@ protected:
     {
         CInstance* inst = new CInstance(0, 0, id, object, true);
         made.push_back(inst);
-        CInstance::ms_ID2Instance[id] = inst;
+        CInstance::ms_ID2Instance->Add(id, inst);
         Object_InstanceList(object)->push_back(inst);
         g_RoomActiveInstances.push_back(inst);
         return inst;
@@ -213,7 +213,7 @@ protected:
     void TearDown() override
     {
         for (CInstance* inst : made) {
-            CInstance::ms_ID2Instance.erase(inst->i_id);
+            CInstance::ms_ID2Instance->Delete(inst->i_id, eDelete_None);
             delete inst;
         }
         VMTest::TearDown();

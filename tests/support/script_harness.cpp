@@ -63,7 +63,7 @@ CInstance* HarnessInstance()
     static CInstance* instance = nullptr;
     if (instance == nullptr) {
         instance = new CInstance(0, 0, 100001, 0, false);
-        CInstance::ms_ID2Instance[instance->i_id] = instance;
+        CInstance::ms_ID2Instance->Add(instance->i_id, instance);
     }
     return instance;
 }
