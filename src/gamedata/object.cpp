@@ -213,8 +213,18 @@ bool CObjectTS::IsDecendentOf(int index) const
 
 void CObjectTS::SetParent(int index)
 {
+    // The instances of this object and its descendants sit in the with-descendants
+    // lists of every ancestor: they leave the old chain's lists and join the new one's.
+    std::vector<CInstance*> moved;
+    for (auto* node = m_InstancesRecursive.GetFirst(); node; node = node->next) moved.push_back(node->item);
+    int steps = g_ObjectNumber + 1;
+    for (CObjectTS* o = m_pParent; o && o != this && steps-- > 0; o = o->m_pParent)
+        for (CInstance* instance : moved) o->m_InstancesRecursive.Delete(instance, eDelete_None);
     m_ParentIndex = index;
-    if (index >= 0 && index <= 999999) m_pParent = Object_Data(index);
+    m_pParent = index >= 0 && index <= 999999 ? Object_Data(index) : nullptr;
+    steps = g_ObjectNumber + 1;
+    for (CObjectTS* o = m_pParent; o && o != this && steps-- > 0; o = o->m_pParent)
+        for (CInstance* instance : moved) o->m_InstancesRecursive.AddLast(instance);
 }
 
 void CObjectTS::AddInstance(CInstance* instance)

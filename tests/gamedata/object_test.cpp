@@ -183,7 +183,7 @@ TEST_F(Objects, PerEventListsAndCollisionPairs)
     EXPECT_EQ(obj_has_event[8][0], (std::vector<int>{2, 3, 6}));
     Object_Data(6)->SetParent(-1);
     EXPECT_EQ(Object_Data(6)->m_ParentIndex, -1);
-    EXPECT_EQ(Object_Data(6)->m_pParent, Object_Data(2)) << "-1 leaves the parent object as it was";
+    EXPECT_EQ(Object_Data(6)->m_pParent, nullptr) << "-1 leaves no parent behind";
 }
 
 TEST_F(Objects, InstanceListsFollowTheParentChain)
@@ -268,6 +268,43 @@ TEST(ObjectRecords, EveryHeaderVersionKeepsPhysicsAndEventsApart)
         EXPECT_EQ(o->m_Kinematic, version >= 9);
     }
     Object_Init();
+}
+
+TEST_F(Objects, AParentChangeMovesTheInstancesBetweenTheWithDescendantsLists)
+{
+    // A(1) is B(0)'s child; D(3) is C(2)'s child.
+    CObjectTS* a = Object_Data(1);
+    CObjectTS* b = Object_Data(0);
+    CObjectTS* c = Object_Data(2);
+    CInstance first(0, 0, 100001, 1, true);
+    auto members = [](const CObjectTS* o) {
+        std::vector<CInstance*> v;
+        for (auto* n = o->m_InstancesRecursive.GetFirst(); n; n = n->next) v.push_back(n->item);
+        return v;
+    };
+    a->SetParent(2);
+    EXPECT_TRUE(members(b).empty()) << "the former parent lets go";
+    EXPECT_EQ(members(c), (std::vector<CInstance*>{&first}));
+    {
+        CInstance second(0, 0, 100002, 1, true);
+        EXPECT_EQ(members(c), (std::vector<CInstance*>{&first, &second}));
+        EXPECT_TRUE(members(b).empty());
+        a->SetParent(-1);
+        EXPECT_TRUE(members(c).empty());
+        EXPECT_EQ(members(a), (std::vector<CInstance*>{&first, &second}));
+        // Leaving along the new chain leaves nothing behind anywhere.
+    }
+    EXPECT_EQ(members(a), (std::vector<CInstance*>{&first}));
+    CInstance third(0, 0, 100003, 1, true);
+    EXPECT_TRUE(members(b).empty()) << "no parent: new instances join no former parent";
+    EXPECT_TRUE(members(c).empty());
+    // A grandchild's instances move with their parent's chain.
+    CInstance child(0, 0, 100004, 3, true);  // D, child of C
+    c->SetParent(0);
+    EXPECT_EQ(members(b), (std::vector<CInstance*>{&child}));
+    c->SetParent(-1);
+    EXPECT_TRUE(members(b).empty());
+    EXPECT_EQ(members(c), (std::vector<CInstance*>{&child}));
 }
 
 TEST(ObjectCycles, ParentCyclesAreRefusedAtLoad)
