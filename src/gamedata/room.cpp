@@ -359,13 +359,12 @@ bool CRoom::LoadFromChunk(const GameFileView& file, uint32_t record)
 void CRoom::Activate(CInstance* instance)
 {
     m_Active.Add(instance);
-    CInstance::ms_ID2Instance[instance->i_id] = instance;
+    Instance_Register(instance);
 }
 
 void CRoom::Unregister(CInstance* instance)
 {
-    auto it = CInstance::ms_ID2Instance.find(instance->i_id);
-    if (it != CInstance::ms_ID2Instance.end() && it->second == instance) CInstance::ms_ID2Instance.erase(it);
+    Instance_Unregister(instance);
 }
 
 void CRoom::Assign(const CRoom* source, bool instantiate)
@@ -431,7 +430,7 @@ void CRoom::Assign(const CRoom* source, bool instantiate)
         CInstance* in = new CInstance(from->i_x, from->i_y, from->i_id, from->i_objectindex, false);
         in->Assign(from, false);
         m_Deactive.AddLast(in);
-        CInstance::ms_ID2Instance[in->i_id] = in;
+        Instance_Register(in);
     }
 }
 
@@ -564,7 +563,7 @@ void CRoom::DeSerialise(IBuffer* b)
         CInstance* in = new CInstance(0, 0, 0, -1, false);
         in->DeSerialise(b);
         m_Deactive.AddLast(in);
-        CInstance::ms_ID2Instance[in->i_id] = in;
+        Instance_Register(in);
     }
 }
 

@@ -315,6 +315,21 @@ void CInstance::CreatePhysicsBody(CRoom*)
 
 // ---- The id table ----
 
+void Instance_Register(CInstance* instance)
+{
+    const uint32_t key = static_cast<uint32_t>(instance->i_id);
+    if (Hash<CInstance>::Node* node = CInstance::ms_ID2Instance->FindNode(key))
+        node->item = instance;
+    else
+        CInstance::ms_ID2Instance->Add(key, instance);
+}
+
+void Instance_Unregister(CInstance* instance)
+{
+    Hash<CInstance>::Node* node = CInstance::ms_ID2Instance->FindNode(static_cast<uint32_t>(instance->i_id));
+    if (node && node->item == instance) CInstance::ms_ID2Instance->DeleteNode(node, eDelete_None);
+}
+
 void FINALIZE_Instance_Class()
 {
     Hash<CInstance>* table = CInstance::ms_ID2Instance;

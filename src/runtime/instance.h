@@ -201,6 +201,12 @@ inline CInstance* Instance_Find(int id)
     return CInstance::ms_ID2Instance->Find(static_cast<uint32_t>(id));
 }
 
+// The id's entry names this instance from now on: an entry the id already has is taken
+// over, so that one id never names two instances.
+void Instance_Register(CInstance* instance);
+// Removes the id's entry when it names this instance.
+void Instance_Unregister(CInstance* instance);
+
 // Run teardown: deletes every instance the id table still holds, then empties it.
 void FINALIZE_Instance_Class();
 

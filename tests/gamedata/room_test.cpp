@@ -154,7 +154,7 @@ protected:
         m_rooms.clear();
         Room_Init();
         Object_Init();
-        CInstance::ms_ID2Instance.clear();
+        CInstance::ms_ID2Instance->Clear(eDelete_None);
     }
     // A run-time copy of a resource room, as entering the room makes it.
     CRoom* Enter(int index)
@@ -246,7 +246,7 @@ TEST_F(RoomsTest, InstantiationMakesLayersViewsInstancesAndTiles)
 
     // Instances: filed by depth (the ship's -3 before the walls' 5), registered by id.
     EXPECT_EQ(Ids(room), (std::vector<int>{100011, 100010, 100012}));
-    CInstance* ship = CInstance::ms_ID2Instance.at(100011);
+    CInstance* ship = Instance_Find(100011);
     EXPECT_EQ(ship->i_x, 30);
     EXPECT_EQ(ship->i_y, 40);
     EXPECT_EQ(ship->i_objectindex, 1);
@@ -256,9 +256,9 @@ TEST_F(RoomsTest, InstantiationMakesLayersViewsInstancesAndTiles)
     EXPECT_EQ(ship->i_image_yscale, -1);
     EXPECT_EQ(ship->i_image_angle, 45);
     EXPECT_EQ(ship->i_depth, -3);
-    EXPECT_EQ(CInstance::ms_ID2Instance.at(100010)->i_image_alpha, 1);
-    EXPECT_EQ(CInstance::ms_ID2Instance.at(100010)->m_pCreationCode, nullptr);
-    EXPECT_NE(CInstance::ms_ID2Instance.at(100012)->m_pCreationCode, nullptr);
+    EXPECT_EQ(Instance_Find(100010)->i_image_alpha, 1);
+    EXPECT_EQ(Instance_Find(100010)->m_pCreationCode, nullptr);
+    EXPECT_NE(Instance_Find(100012)->m_pCreationCode, nullptr);
     EXPECT_EQ(Object_Data(0)->m_Instances.GetCount(), 2);
     EXPECT_EQ(room->GetCode(), Room_Data(0)->GetCode()) << "the creation code is shared";
 
@@ -287,7 +287,7 @@ TEST_F(RoomsTest, InstantiationMakesLayersViewsInstancesAndTiles)
 
     // Leaving the room deletes its instances and their ids.
     m_rooms.clear();
-    EXPECT_TRUE(CInstance::ms_ID2Instance.empty());
+    EXPECT_TRUE(CInstance::ms_ID2Instance->GetCount() == 0);
     EXPECT_EQ(Object_Data(0)->m_Instances.GetCount(), 0);
 }
 
@@ -312,7 +312,7 @@ TEST_F(RoomsTest, StoredListsOfRoomsMadeAtRunTime)
     EXPECT_EQ(tileId, room_maxtileid);
     CRoom* copy = Enter(added);
     EXPECT_EQ(Ids(copy), (std::vector<int>{id}));
-    const CInstance* made = CInstance::ms_ID2Instance.at(id);
+    const CInstance* made = Instance_Find(id);
     EXPECT_EQ(made->i_x, 3) << "stored positions are truncated";
     EXPECT_EQ(made->i_y, 4);
     EXPECT_EQ(made->i_image_alpha, 1);
@@ -340,7 +340,7 @@ TEST_F(RoomsTest, EnteringAnAssignedRoomGivesEachIdOnce)
     const std::vector<int> ids = Ids(entered);
     EXPECT_EQ(ids, (std::vector<int>{100021, 100020}));
     EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size()) << "no id twice";
-    EXPECT_EQ(CInstance::ms_ID2Instance.at(100020), entered->m_Active.GetLast());
+    EXPECT_EQ(Instance_Find(100020), entered->m_Active.GetLast());
     EXPECT_EQ(entered->GetTileCount(), 1);
 
     // An instance added to the resource room's live list (not stored) is copied once.
@@ -354,7 +354,7 @@ TEST_F(RoomsTest, EnteringAnAssignedRoomGivesEachIdOnce)
 TEST_F(RoomsTest, ListUpkeep)
 {
     CRoom* room = Enter(0);
-    CInstance* wall = CInstance::ms_ID2Instance.at(100010);
+    CInstance* wall = Instance_Find(100010);
     wall->i_deactivated = true;
     room->UpdateActive();
     EXPECT_EQ(Ids(room), (std::vector<int>{100011, 100012}));
@@ -375,7 +375,7 @@ TEST_F(RoomsTest, ListUpkeep)
     for (CInstance* in = room->m_Active.GetFirst(); in; in = CInstanceList::NextOf(in)) in->i_marked = true;
     room->RemoveMarked();
     EXPECT_EQ(room->m_Active.GetCount(), 0);
-    EXPECT_TRUE(CInstance::ms_ID2Instance.empty());
+    EXPECT_TRUE(CInstance::ms_ID2Instance->GetCount() == 0);
 }
 
 // Everything a save record holds, compared field by field.
@@ -457,13 +457,13 @@ TEST_F(RoomsTest, SaveRecordRoundTripIsExact)
     room->views[3]->surface_id = 4;
     room->GetTile(1)->visible = false;
     room->GetTile(1)->depth = -0.5f;
-    CInstance* ship = CInstance::ms_ID2Instance.at(100011);
+    CInstance* ship = Instance_Find(100011);
     ship->i_alarm[3] = 17;
     ship->i_path_speed = -2.5f;
     ship->i_timeline_loop = true;
     RValue v(42);
     ship->m_pVariables->SetVar(Variable_FindName("saved_score"), 0, &v);
-    CInstance::ms_ID2Instance.at(100012)->i_deactivated = true;
+    Instance_Find(100012)->i_deactivated = true;
     room->UpdateActive();
 
     Buffer_Standard buffer(64, eBuffer_Format_Grow, 1);
@@ -488,11 +488,11 @@ TEST_F(RoomsTest, SaveRecordRoundTripIsExact)
     EXPECT_EQ(restored->m_Deactive.GetCount(), 1);
     EXPECT_EQ(restored->m_Deactive.GetFirst()->i_id, 100012);
     for (int id : {100010, 100011, 100012}) {
-        ASSERT_TRUE(CInstance::ms_ID2Instance.count(id));
-        EXPECT_EQ(CInstance::ms_ID2Instance.at(id)->i_id, id) << "every restored instance is found by its id";
+        ASSERT_TRUE(Instance_Find(id) != nullptr);
+        EXPECT_EQ(Instance_Find(id)->i_id, id) << "every restored instance is found by its id";
     }
     RValue out;
-    EXPECT_TRUE(CInstance::ms_ID2Instance.at(100011)->m_pVariables->GetVar(Variable_FindName("saved_score"), 0, &out));
+    EXPECT_TRUE(Instance_Find(100011)->m_pVariables->GetVar(Variable_FindName("saved_score"), 0, &out));
     EXPECT_EQ(out.real, 42);
 
     // Saving the restored room writes the same bytes.
@@ -501,7 +501,7 @@ TEST_F(RoomsTest, SaveRecordRoundTripIsExact)
     EXPECT_EQ(Bytes(again), saved);
     kept.reset();
     restored.reset();
-    EXPECT_TRUE(CInstance::ms_ID2Instance.empty());
+    EXPECT_TRUE(CInstance::ms_ID2Instance->GetCount() == 0);
 }
 
 TEST_F(RoomsTest, ACutSaveRecordRestoresWhatItHolds)
