@@ -1,0 +1,159 @@
+// Finding and performing object events, timeline moments, and the library
+// initialisation code.
+#include "runtime/events.h"
+
+#include "foundation/memory_manager.h"
+#include "gamedata/event.h"
+#include "gamedata/object.h"
+#include "gamedata/room.h"
+#include "gamedata/timeline.h"
+#include "runtime/event_context.h"
+#include "runtime/instance.h"
+#include "runtime/run_state.h"
+#include "script/code.h"
+#include "script/error.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Handlers now running through Perform_Event_Object.
+int g_nestingDepth = 0;
+
+// The action libraries' initialisation texts; nothing fills the table.
+std::vector<std::string> libcode;
+
+// The object's parent, looked up by index: a negative index or one that names no
+// object ends the chain.
+const CObjectTS* ParentOf(const CObjectTS* object)
+{
+    return object->m_ParentIndex < 0 ? nullptr : Object_Data(object->m_ParentIndex);
+}
+
+// The first handler of (type, number) from the object up its chain. The walk is
+// bounded by the number of objects, so a parent cycle cannot trap it.
+CEvent* FindUpChain(const CObjectTS* from, int type, int number, int* owner)
+{
+    int steps = Object_Number() + 1;
+    for (const CObjectTS* o = from; o && steps-- > 0; o = ParentOf(o))
+        if (CEvent* event = o->GetEventDirect(type, number)) {
+            *owner = o->m_ID;
+            return event;
+        }
+    return nullptr;
+}
+
+// Sets the current object and event for a handler and puts them back afterwards.
+class CurrentEventScope {
+public:
+    CurrentEventScope(int object, int type, int number)
+        : m_object(Current_Object), m_type(Current_Event_Type), m_number(Current_Event_Number)
+    {
+        Current_Object = object;
+        Current_Event_Type = type;
+        Current_Event_Number = number;
+    }
+    ~CurrentEventScope()
+    {
+        Current_Object = m_object;
+        Current_Event_Type = m_type;
+        Current_Event_Number = m_number;
+    }
+    CurrentEventScope(const CurrentEventScope&) = delete;
+    CurrentEventScope& operator=(const CurrentEventScope&) = delete;
+
+private:
+    int m_object, m_type, m_number;
+};
+
+bool RoomChangePending()
+{
+    return New_Room != ROOM_CHANGE_NONE;
+}
+
+}  // namespace
+
+CEvent* Find_Event(int object, int type, int number, int* owner)
+{
+    *owner = object;
+    const CObjectTS* from = Object_Data(object);
+    if (!from) return nullptr;
+    if (CEvent* event = FindUpChain(from, type, number, owner)) return event;
+    if (type != EVENT_COLLISION) return nullptr;
+    const CObjectTS* other = Object_Data(number);
+    if (!other) return nullptr;
+    // A handler for colliding with an ancestor of the other object, nearest first.
+    int steps = Object_Number() + 1;
+    for (const CObjectTS* p = ParentOf(other); p && steps-- > 0; p = ParentOf(p))
+        if (CEvent* event = FindUpChain(from, type, p->m_ID, owner)) return event;
+    *owner = object;
+    return nullptr;
+}
+
+void Perform_Event_Object(CInstance* self, CInstance* other, int object, int type, int number)
+{
+    if (RoomChangePending()) return;
+    int owner = object;
+    CEvent* event = Find_Event(object, type, number, &owner);
+    if (!event) return;
+    if (++g_nestingDepth > EVENT_NESTING_LIMIT) {
+        Error_Show_Action("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting",
+                          true);
+    } else {
+        CurrentEventScope scope(owner, type, number);
+        event->Execute(self, other);
+    }
+    --g_nestingDepth;
+}
+
+void Perform_Event(CInstance* self, CInstance* other, int type, int number)
+{
+    if (self == nullptr) return;
+    Perform_Event_Object(self, other, self->i_objectindex, type, number);
+}
+
+void Perform_Event_All(int type, int number)
+{
+    if (RoomChangePending() || Run_Room == nullptr) return;
+    for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
+        CInstance* next = inst->m_pNext;
+        if (!inst->i_marked && !inst->i_deactivated) Perform_Event(inst, inst, type, number);
+        inst = next;
+    }
+}
+
+void Perform_Event_TimeLine(CInstance* self, CInstance* other, int timeline, int moment)
+{
+    if (RoomChangePending()) return;
+    const CTimeLine* line = TimeLine_Data(timeline);
+    CEvent* event = line ? line->GetEvent(moment) : nullptr;
+    if (!event) return;
+    CurrentEventScope scope(timeline, EVENT_TIMELINE, line->GetStep(moment));
+    event->Execute(self, other);
+}
+
+void Library_Execute_InitCode()
+{
+    for (size_t i = 0; i < libcode.size(); ++i) {
+        if (libcode[i].empty()) continue;
+        CCode code(libcode[i].c_str(), false);
+        char name[32];
+        std::snprintf(name, sizeof name, "Library.%d", int(i));
+        if (code.Compile(name)) {
+            CInstance temporary(0, 0, 0, 0, false);
+            RValue result;
+            Code_Execute(&temporary, &temporary, &code, &result);
+        } else {
+            std::string message = "COMPILATION ERROR in library initialization code\n";
+            message += Code_Error_String ? Code_Error_String : "";
+            Error_Show(message.c_str(), true);
+        }
+    }
+}
+
+void FINALIZE_Event_Action()
+{
+    libcode.clear();
+}
