@@ -14,7 +14,10 @@
 
 #include "foundation/console.h"
 #include "runtime/instance.h"
+#include "gamedata/room.h"
+#include "gamedata/room_table.h"
 #include "runtime/instance_lists.h"
+#include "runtime/run_state.h"
 #include "runtime/tsl_functions.h"
 #include "script/code.h"
 #include "script/constants.h"
@@ -41,26 +44,23 @@ const Program kPrograms[] = {
     {"with", 5, {}, 1000},
 };
 
-// The room's active instances for one program run.
+// The current room with its instances for one program run.
 class Room {
 public:
     explicit Room(int count)
     {
-        for (int i = 0; i < count; ++i) {
-            m_instances.push_back(std::make_unique<CInstance>(0, 0, 100001 + i, 0, false));
-            CInstance* inst = m_instances.back().get();
-            CInstance::ms_ID2Instance->Add(inst->i_id, inst);
-            g_RoomActiveInstances.push_back(inst);
-        }
+        room_maxid = 100000;
+        Run_Room = &m_room;
+        for (int i = 0; i < count; ++i) m_room.AddInstance(0, 0, 0);
     }
     ~Room()
     {
-        g_RoomActiveInstances.clear();
-        for (auto& inst : m_instances) CInstance::ms_ID2Instance->Delete(inst->i_id, eDelete_None);
+        m_room.ClearInstances();
+        Run_Room = nullptr;
     }
 
 private:
-    std::vector<std::unique_ptr<CInstance>> m_instances;
+    CRoom m_room;
 };
 
 bool ReadFile(const std::string& path, std::string* text)

@@ -1,18 +1,48 @@
-// The instances that game code reaches through a selector: the current room's
-// active list, each object's instance list and the instances whose object
-// changed during the step. Minimal until rooms and objects land: plain lists
-// that the room and object units replace with their own.
+// The instances that game code reaches through a selector: the current room's active
+// list, an object's instances together with its descendants', and the instances whose
+// object changed during the step and that have not joined the new object's lists yet.
 #pragma once
 
+#include "gamedata/object.h"
+#include "gamedata/room.h"
 #include "runtime/instance.h"
+#include "runtime/run_state.h"
 
 #include <vector>
 
-// The current room's active instances in list order (empty without a room).
-extern std::vector<CInstance*> g_RoomActiveInstances;
-// Instances whose object was changed this step and that are not yet in the new object's list.
+// Instances whose object was changed this phase, relinked after it.
 extern std::vector<CInstance*> g_InstanceChangeArray;
-// Instances whose object was changed this step, to be refiled under their new depth.
+// Instances whose object was changed this phase, to be refiled under their new depth.
 extern std::vector<CInstance*> g_InstanceChangeDepth;
-// The instance list of an object in list order; null when there is no such object.
-std::vector<CInstance*>* Object_InstanceList(int objectIndex);
+
+// Visits the current room's active instances in list order until visit returns true;
+// true when it did. Each successor is taken before its instance is visited.
+template <class Visit>
+bool Room_VisitActive(Visit visit)
+{
+    if (Run_Room == nullptr) return false;
+    for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
+        CInstance* next = inst->m_pNext;
+        if (visit(inst)) return true;
+        inst = next;
+    }
+    return false;
+}
+
+// Visits the instances of the object and its descendants in the order they joined,
+// then those changed into exactly this object during the phase, until visit returns
+// true; true when it did. Nothing for an index that names no object.
+template <class Visit>
+bool Object_VisitInstances(int index, Visit visit)
+{
+    const CObjectTS* object = Object_Data(index);
+    if (object == nullptr) return false;
+    for (auto* node = object->m_InstancesRecursive.GetFirst(); node != nullptr;) {
+        auto* next = node->next;
+        if (visit(node->item)) return true;
+        node = next;
+    }
+    for (CInstance* inst : g_InstanceChangeArray)
+        if (inst->i_objectindex == index && visit(inst)) return true;
+    return false;
+}

@@ -142,20 +142,20 @@ bool Variable_SetValue_Direct(CInstance* inst, int id, int index, RValue* value)
 
 bool Variable_GetValue(int selector, int id, int index, RValue* out)
 {
+    // The first addressable instance of the set is read.
+    bool result = false;
+    auto read = [&](CInstance* inst) {
+        if (!Addressable(inst)) return false;
+        result = Variable_GetValue_Direct(inst, id, index, out);
+        return true;
+    };
     if (selector == INSTANCE_ALL) {
-        for (CInstance* inst : g_RoomActiveInstances)
-            if (Addressable(inst)) return Variable_GetValue_Direct(inst, id, index, out);
-        return false;
+        Room_VisitActive(read);
+        return result;
     }
     if (selector >= 0 && selector < INSTANCE_ID_BASE) {
-        std::vector<CInstance*>* list = Object_InstanceList(selector);
-        if (!list) return false;
-        for (CInstance* inst : *list)
-            if (Addressable(inst)) return Variable_GetValue_Direct(inst, id, index, out);
-        for (CInstance* inst : g_InstanceChangeArray)
-            if (inst->i_objectindex == selector && Addressable(inst))
-                return Variable_GetValue_Direct(inst, id, index, out);
-        return false;
+        Object_VisitInstances(selector, read);
+        return result;
     }
     if (selector >= INSTANCE_ID_BASE) {
         CInstance* inst = Instance_Find(selector);
@@ -167,21 +167,18 @@ bool Variable_GetValue(int selector, int id, int index, RValue* out)
 
 bool Variable_SetValue(int selector, int id, int index, RValue* value)
 {
+    // Every addressable instance of the set is written; the last write's result counts.
+    bool result = true;
+    auto write = [&](CInstance* inst) {
+        if (Addressable(inst)) result = Variable_SetValue_Direct(inst, id, index, value);
+        return false;
+    };
     if (selector == INSTANCE_ALL) {
-        bool result = true;
-        for (CInstance* inst : g_RoomActiveInstances)
-            if (Addressable(inst)) result = Variable_SetValue_Direct(inst, id, index, value);
+        Room_VisitActive(write);
         return result;
     }
     if (selector >= 0 && selector < INSTANCE_ID_BASE) {
-        std::vector<CInstance*>* list = Object_InstanceList(selector);
-        if (!list) return true;
-        bool result = true;
-        for (CInstance* inst : *list)
-            if (Addressable(inst)) result = Variable_SetValue_Direct(inst, id, index, value);
-        for (CInstance* inst : g_InstanceChangeArray)
-            if (inst->i_objectindex == selector && Addressable(inst))
-                result = Variable_SetValue_Direct(inst, id, index, value);
+        Object_VisitInstances(selector, write);
         return result;
     }
     if (selector >= INSTANCE_ID_BASE) {

@@ -635,16 +635,14 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, VMExec* e)
     } else if (selector == INSTANCE_ALL || selector >= 0) {
         const int base = static_cast<int>(g_withInstances.size());
         g_withInstances.push_back(nullptr);
+        auto collect = [](CInstance* inst) {
+            if (Countable(inst)) g_withInstances.push_back(inst);
+            return false;
+        };
         if (selector == INSTANCE_ALL) {
-            for (CInstance* inst : g_RoomActiveInstances)
-                if (Countable(inst)) g_withInstances.push_back(inst);
+            Room_VisitActive(collect);
         } else if (selector < INSTANCE_ID_BASE) {
-            if (std::vector<CInstance*>* list = Object_InstanceList(selector)) {
-                for (CInstance* inst : *list)
-                    if (Countable(inst)) g_withInstances.push_back(inst);
-                for (CInstance* inst : g_InstanceChangeArray)
-                    if (inst->i_objectindex == selector && Countable(inst)) g_withInstances.push_back(inst);
-            }
+            Object_VisitInstances(selector, collect);
         } else {
             CInstance* inst = Instance_Find(selector);
             if (Countable(inst)) g_withInstances.push_back(inst);

@@ -7,6 +7,7 @@
 
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
+#include "support/test_room.h"
 #include "script/variable_registry.h"
 #include "support/script_harness.h"
 
@@ -223,14 +224,11 @@ TEST(CompilerOrder, ArgumentsRightToLeftAndNoShortCircuit)
 TEST(CompilerWith, VisitsEveryInstanceOfAll)
 {
     ResetScriptState();
-    CInstance a(0, 0, 100101, 0, false), b(0, 0, 100102, 0, false), c(0, 0, 100103, 0, false);
-    for (CInstance* i : {&a, &b, &c}) CInstance::ms_ID2Instance->Add(i->i_id, i);
-    g_RoomActiveInstances = {&a, &b, &c};
+    TestRoom room(100101);
+    for (int i = 0; i < 3; ++i) room.Add(0);
     EXPECT_DOUBLE_EQ(RunProgram("global.n = 0; with (all) global.n += 1; return global.n;").real, 3);
     EXPECT_DOUBLE_EQ(RunProgram("global.n = 0; with (all) { global.n += 1; break } return global.n;").real, 1);
     EXPECT_DOUBLE_EQ(RunProgram("with (all) w = 3; return (100101).w + (100102).w + (100103).w;").real, 9);
-    g_RoomActiveInstances.clear();
-    for (CInstance* i : {&a, &b, &c}) CInstance::ms_ID2Instance->Delete(i->i_id, eDelete_None);
 }
 
 TEST(CompilerInstances, ConstantIdsBeyondTheImmediateReachTheirInstance)

@@ -9,6 +9,7 @@
 #include "gamedata/resource_lookup.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
+#include "support/test_room.h"
 #include "script/arguments.h"
 #include "script/function_registry.h"
 #include "script/variable_list.h"
@@ -193,19 +194,17 @@ TEST_F(Registries, AccessBySelector)
     MinimalResource_Add(eMinimalResource::Object, "obj_a");
     MinimalResource_Add(eMinimalResource::Object, "obj_empty");
     int var = Variable_FindName("reg_selector_var");
-    CInstance first(0, 0, 100010, 0, false), second(0, 0, 100011, 0, false), gone(0, 0, 100012, 0, false);
+    TestRoom room(100010);
+    CInstance& gone = *room.Add(0);  // 100010, first in the lists
+    room.Add(0);                     // 100011
+    CInstance& second = *room.Add(0);
     gone.i_marked = true;
-    CInstance::ms_ID2Instance->Add(100010, &first);
-    CInstance::ms_ID2Instance->Add(100011, &second);
-    CInstance::ms_ID2Instance->Add(100012, &gone);
-    *Object_InstanceList(0) = {&gone, &first, &second};
-    g_RoomActiveInstances = {&gone, &first, &second};
 
     RValue v(1), out;
     // A write through an instance id that does not exist succeeds silently; the read fails.
     EXPECT_TRUE(Variable_SetValue(100099, var, 0, &v));
     EXPECT_FALSE(Variable_GetValue(100099, var, 0, &out));
-    EXPECT_TRUE(Variable_SetValue(100012, var, 0, &v)) << "a marked instance is skipped";
+    EXPECT_TRUE(Variable_SetValue(100010, var, 0, &v)) << "a marked instance is skipped";
     EXPECT_FALSE(gone.m_pVariables->Exists(var));
     // An object without instances takes the write and stores nothing.
     EXPECT_TRUE(Variable_SetValue(1, var, 0, &v));
@@ -220,16 +219,13 @@ TEST_F(Registries, AccessBySelector)
     EXPECT_EQ(out.real, 2);
     EXPECT_TRUE(Variable_GetValue(INSTANCE_ALL, var, 0, &out));
     EXPECT_EQ(out.real, 2);
-    EXPECT_TRUE(Variable_GetValue(100011, var, 0, &out));
+    EXPECT_TRUE(Variable_GetValue(100012, var, 0, &out));
     EXPECT_EQ(out.real, 3);
     second.i_deactivated = true;
-    EXPECT_TRUE(Variable_GetValue(100011, var, 0, &out)) << "a deactivated instance is read by id";
+    EXPECT_TRUE(Variable_GetValue(100012, var, 0, &out)) << "a deactivated instance is read by id";
     EXPECT_FALSE(Variable_SetValue(-4, var, 0, &v));
     EXPECT_FALSE(Variable_GetValue(-8, var, 0, &out));
 
-    for (int id : {100010, 100011, 100012}) CInstance::ms_ID2Instance->Delete(id, eDelete_None);
-    Object_InstanceList(0)->clear();
-    g_RoomActiveInstances.clear();
     MinimalResource_Clear();
 }
 

@@ -186,24 +186,15 @@ void VMTest::SetUp()
     MinimalResource_Clear();
     MinimalResource_Add(eMinimalResource::Object, "obj_a");
     MinimalResource_Add(eMinimalResource::Object, "obj_b");
-    self = new CInstance(0, 0, 100001, 0, true);
-    other = new CInstance(0, 0, 100002, 1, true);
-    for (CInstance* inst : {self, other}) {
-        CInstance::ms_ID2Instance->Add(inst->i_id, inst);
-        Object_InstanceList(inst->i_objectindex)->push_back(inst);
-        g_RoomActiveInstances.push_back(inst);
-    }
+    m_room = std::make_unique<TestRoom>(100001);
+    self = m_room->Add(0);
+    other = m_room->Add(1);
 }
 
 void VMTest::TearDown()
 {
-    for (CInstance* inst : {self, other}) {
-        CInstance::ms_ID2Instance->Delete(inst->i_id, eDelete_None);
-        delete inst;
-    }
-    for (int object : {0, 1})
-        if (std::vector<CInstance*>* list = Object_InstanceList(object)) list->clear();
-    g_RoomActiveInstances.clear();
+    m_room.reset();
+    self = other = nullptr;
     g_InstanceChangeArray.clear();
     for (RValue& slot : Argument) slot.Free();
     g_ArgumentCount = 0;

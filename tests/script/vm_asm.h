@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/console.h"
 #include "script/opcodes.h"
 #include "script/rvalue.h"
+#include "support/test_room.h"
 
 class CInstance;
 
@@ -117,6 +119,8 @@ protected:
 
     // Adds a script of this bytecode to the script table; returns its call index.
     int AddScript(const char* name, const Asm& code);
+    // The current room: self and other, and what a test adds.
+    std::unique_ptr<TestRoom> m_room;
     CInstance* self = nullptr;   // id 100001, object 0
     CInstance* other = nullptr;  // id 100002, object 1
 

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 #include "runtime/instance.h"
@@ -200,26 +201,21 @@ protected:
         return Visits();
     }
 
+    // An instance of the room; ids follow on from self and other.
     CInstance* Make(int id, int object)
     {
-        CInstance* inst = new CInstance(0, 0, id, object, true);
-        made.push_back(inst);
-        CInstance::ms_ID2Instance->Add(id, inst);
-        Object_InstanceList(object)->push_back(inst);
-        g_RoomActiveInstances.push_back(inst);
+        CInstance* inst = m_room->Add(object);
+        EXPECT_EQ(inst->i_id, id);
         return inst;
     }
 
     void TearDown() override
     {
-        for (CInstance* inst : made) {
-            CInstance::ms_ID2Instance->Delete(inst->i_id, eDelete_None);
-            delete inst;
-        }
         VMTest::TearDown();
+        made.clear();
     }
 
-    std::vector<CInstance*> made;
+    std::vector<std::unique_ptr<CInstance>> made;  // outside the room
 };
 
 TEST_P(VMWith, VisitingOrders)
@@ -249,9 +245,8 @@ TEST_P(VMWith, MarkedDeactivatedAndChangedInstances)
     EXPECT_EQ(Visit(eVM_All), "100001 100002 100001 ");
     EXPECT_EQ(Visit(0), "100001 100001 ");
     // An instance changed to object 0 this step counts for object 0.
-    CInstance* e = new CInstance(0, 0, 100005, 0, false);
-    made.push_back(e);
-    g_InstanceChangeArray.push_back(e);
+    made.push_back(std::make_unique<CInstance>(0, 0, 100005, 0, false));
+    g_InstanceChangeArray.push_back(made.back().get());
     EXPECT_EQ(Visit(0), "100001 100005 100001 ");
 }
 
