@@ -151,7 +151,8 @@ void CInstance::RelinkObjectTypes()
     m_pPreviousObject = nullptr;
     m_previousBoundObject = -1;
     if (m_pObject) m_pObject->AddInstance(this);
-    if (!i_deactivated && Run_Room) {
+    // Refiled under the new depth, when it is in the running room's active list.
+    if (!i_deactivated && Run_Room && (m_pPrev != nullptr || Run_Room->m_Active.GetFirst() == this)) {
         Run_Room->m_Active.Delete(this, eDelete_None);
         Run_Room->m_Active.Add(this);
     }

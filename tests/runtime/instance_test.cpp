@@ -8,7 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "gamedata/object.h"
 #include "gamedata/resource_lookup.h"
+#include "gamedata/room.h"
+#include "gamedata/room_table.h"
 #include "gamedata/sprite.h"
 #include "graphics/bitmap.h"
 #include "library/buffer.h"
@@ -16,6 +19,8 @@
 #include "script/rvalue.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
+#include "runtime/instance_lists.h"
+#include "runtime/run_state.h"
 
 namespace {
 
@@ -577,4 +582,62 @@ TEST_F(Instances, AssignCopiesTheStateButNotTheCounterOrFlagsOfTheRun)
     EXPECT_TRUE(to.m_pVariables->Exists(Variable_FindName("inst_assign_v")));
     EXPECT_NE(to.m_pVariables, from.m_pVariables);
     CInstance::ms_CurrentCreateCounter = 0;
+}
+
+TEST_F(Instances, AnObjectChangeTakesEffectInTwoHalves)
+{
+    MinimalResource_Add(eMinimalResource::Object, "obj_from");
+    MinimalResource_Add(eMinimalResource::Object, "obj_to");
+    CObjectTS* from = Object_Data(0);
+    CObjectTS* to = Object_Data(1);
+    to->m_Depth = 5;
+    to->m_Flags = OBJECT_SOLID | OBJECT_PERSISTENT;
+    const int sprite = AddSprite({0, 0, 3, 3}, 0, 0, 2);
+    to->m_SpriteIndex = sprite;
+
+    CRoom room;
+    room_maxid = 100000;
+    Run_Room = &room;
+    CInstance* moving = room.AddInstance(0, 0, 0);
+    CInstance* between = room.AddInstance(0, 0, 0);
+    between->i_depth = 3;
+    room.m_Active.Delete(between, eDelete_None);
+    room.m_Active.Add(between);
+    EXPECT_TRUE(moving->i_visible);
+
+    moving->ChangeObjectIndex(1);
+    EXPECT_EQ(moving->i_objectindex, 1);
+    EXPECT_EQ(moving->m_pObject, to);
+    EXPECT_EQ(moving->m_pPreviousObject, from);
+    EXPECT_EQ(moving->i_depth, 5.0f);
+    EXPECT_TRUE(moving->i_solid);
+    EXPECT_FALSE(moving->i_visible);
+    EXPECT_TRUE(moving->i_persistent);
+    EXPECT_EQ(moving->i_sprite_index, sprite);
+    // Until the phase ends the instance stays in the old lists and place.
+    EXPECT_EQ(from->m_Instances.GetCount(), 2);
+    EXPECT_EQ(to->m_Instances.GetCount(), 0);
+    EXPECT_EQ(room.m_Active.GetFirst(), moving);
+    ASSERT_EQ(g_InstanceChangeArray.size(), 1u);
+    ASSERT_EQ(g_InstanceChangeDepth.size(), 1u);
+
+    for (CInstance* inst : g_InstanceChangeArray) inst->RelinkObjectTypes();
+    g_InstanceChangeArray.clear();
+    g_InstanceChangeDepth.clear();
+    EXPECT_EQ(moving->m_pPreviousObject, nullptr);
+    EXPECT_EQ(from->m_Instances.GetCount(), 1);
+    EXPECT_EQ(to->m_Instances.GetCount(), 1);
+    EXPECT_EQ(to->m_Instances.GetFirst()->item, moving);
+    EXPECT_EQ(room.m_Active.GetFirst(), between) << "refiled under its new depth";
+    EXPECT_EQ(room.m_Active.GetLast(), moving);
+
+    // Changed into an object that does not exist: no object and nothing to refile.
+    between->ChangeObjectIndex(9);
+    EXPECT_EQ(between->m_pObject, nullptr);
+    EXPECT_TRUE(g_InstanceChangeDepth.empty());
+    between->RelinkObjectTypes();
+    g_InstanceChangeArray.clear();
+    EXPECT_EQ(from->m_Instances.GetCount(), 0);
+    room.ClearInstances();
+    Run_Room = nullptr;
 }
