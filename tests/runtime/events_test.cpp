@@ -263,7 +263,7 @@ TEST_F(Events, NothingIsPerformedWhileARoomChangeIsPending)
     EXPECT_EQ(Real(child, "gone"), -1);
     EXPECT_EQ(Real(child, "tick"), -1);
     EXPECT_EQ(g_seen.calls, 0);
-    New_Room = ROOM_CHANGE_END_GAME;
+    New_Room = ROOM_CHANGE_END;
     Perform_Event(&child, &child, 0, 0);
     EXPECT_EQ(Real(child, "made"), -1);
     New_Room = ROOM_CHANGE_NONE;
