@@ -18,6 +18,7 @@
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
+#include "script/vm_calls.h"
 #include "script/vm_internal.h"
 #include "script/vm_stack.h"
 

@@ -47,8 +47,6 @@ CVariableList* VM_EmptyList();
 // Points the frame at the global scope's list again (after code that may have replaced it).
 void VM_RefreshGlobals(VMExec* exec);
 
-// Makes the instance the running code's self (and its variables the frame's).
-void VM_SetSelf(VMExec* exec, CInstance* self);
 
 namespace vm {
 
@@ -102,12 +100,6 @@ uint8_t* MakeVariable(int type, uint8_t* sp);
 // Calls built-in or extension function index with the n variables on top as
 // its arguments, the first on top; the result replaces them.
 uint8_t* CallBuiltIn(VMExec* e, uint8_t* sp, int index, int n);
-// Calls script number scriptIndex with the n variables on top as its
-// arguments: the running code becomes the script's, from its start (a script
-// without bytecode leaves the real 0 instead).
-uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n);
-// Ends the innermost script call with the result; the caller's code runs on.
-uint8_t* ReturnFromScript(VMExec* e, const RValue& result);
 
 }  // namespace vm
 
