@@ -656,7 +656,11 @@ void VM_FreeFastCode(VMFastCode* code)
 
 // Runs the frame from its pc. True when the frame is done (its code ended at
 // depth 0, or an error stopped it); false when it must go on in the plain loop.
-bool VM_RunFast(VMExec* e, uint8_t** spInOut)
+// Without common-subexpression elimination and cross-jumping the optimiser
+// keeps one indirect jump at the end of every handler instead of folding them
+// into a few shared ones, so the processor predicts each handler's successor
+// on its own (about 440 dispatch jumps instead of 26).
+__attribute__((optimize("no-gcse", "no-crossjumping"))) bool VM_RunFast(VMExec* e, uint8_t** spInOut)
 {
     static const void* const kLabels[] = {
 #define FAST_LABEL(name) &&L_##name,
