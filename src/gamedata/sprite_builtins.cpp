@@ -403,11 +403,6 @@ const FunctionEntry kSpriteCopies[] = {
 };
 } // namespace
 
-void MarkInstancesAsDirty(int)
-{
-    // Instances keep no bounding box of their own yet; the instance unit marks them here.
-}
-
 void RegisterSpriteFunctions()
 {
     Function_Add_Table(kSpriteQueries);

@@ -3,6 +3,7 @@
 #include "runtime/instance.h"
 
 #include "gamedata/object.h"
+#include "gamedata/resource_builtins.h"
 #include "gamedata/room.h"
 #include "gamedata/sprite.h"
 #include "runtime/angles.h"
@@ -307,6 +308,15 @@ void CInstance::Compute_BoundingBox()
         i_precise = sprite->GetPrecise();
     }
     i_bbox_dirty = false;
+}
+
+void MarkInstancesAsDirty(int sprite)
+{
+    if (Run_Room == nullptr) return;
+    for (CInstance* in = Run_Room->m_Active.GetFirst(); in; in = CInstanceList::NextOf(in))
+        if (in->i_sprite_index == sprite) in->i_bbox_dirty = true;
+    for (CInstance* in = Run_Room->m_Deactive.GetFirst(); in; in = CInstanceChain::NextOf(in))
+        if (in->i_sprite_index == sprite) in->i_bbox_dirty = true;
 }
 
 void CInstance::CreatePhysicsBody(CRoom*)

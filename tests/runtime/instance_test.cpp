@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gamedata/object.h"
+#include "gamedata/resource_builtins.h"
 #include "gamedata/resource_lookup.h"
 #include "gamedata/room.h"
 #include "gamedata/room_table.h"
@@ -21,6 +22,7 @@
 #include "script/variable_registry.h"
 #include "runtime/instance_lists.h"
 #include "runtime/run_state.h"
+#include "support/test_room.h"
 
 namespace {
 
@@ -375,6 +377,38 @@ TEST_F(Instances, ASpriteChangeRestartsTheFramesOnlyPastTheLastOne)
     gone.SetSpriteIndex(99);
     EXPECT_EQ(gone.i_image_index, 0.0f) << "a missing sprite has no frames";
     EXPECT_EQ(gone.GetImageNumber(), 0);
+}
+
+TEST_F(Instances, ASpriteBoxChangeReachesTheRoomsInstancesThatShowIt)
+{
+    const int sprite = AddSprite({0, 0, 3, 3}, 0, 0);
+    const int other = AddSprite({0, 0, 3, 3}, 0, 0);
+    TestRoom test;
+    CInstance* shows = test.Add(0, 10, 10);
+    CInstance* asleep = test.Add(0, 20, 20);
+    CInstance* masks = test.Add(0, 30, 30);
+    CInstance* elsewhere = test.Add(0, 40, 40);
+    shows->SetSpriteIndex(sprite);
+    asleep->SetSpriteIndex(sprite);
+    masks->SetSpriteIndex(other);
+    masks->Set_MaskIndex(sprite);
+    elsewhere->SetSpriteIndex(other);
+    asleep->i_deactivated = true;
+    test.room.UpdateActive();
+    ASSERT_EQ(test.room.m_Deactive.GetFirst(), asleep);
+    for (CInstance* in : {shows, asleep, masks, elsewhere}) EXPECT_EQ(in->GetBoundingBox().right, in->i_x + 3);
+
+    Sprite_Data(sprite)->SetBoundingBox({0, 0, 7, 7});
+    MarkInstancesAsDirty(sprite);
+    EXPECT_EQ(shows->GetBoundingBox().right, 17);
+    EXPECT_EQ(asleep->GetBoundingBox().right, 27) << "deactivated instances are marked too";
+    EXPECT_FALSE(masks->i_bbox_dirty) << "only sprite_index is compared";
+    EXPECT_EQ(masks->GetBoundingBox().right, 33);
+    EXPECT_FALSE(elsewhere->i_bbox_dirty);
+
+    Run_Room = nullptr;
+    MarkInstancesAsDirty(sprite);  // no running room: nothing to mark
+    Run_Room = &test.room;
 }
 
 TEST_F(Instances, DepthFilingAmongEqualDepths)
