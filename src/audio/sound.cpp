@@ -28,5 +28,6 @@ bool Sound_WAVs(GameFileView& file, uint32_t body, uint32_t size)
 bool Audio_WAVs(GameFileView& file, uint32_t body, uint32_t size) { return Sound_WAVs(file, body, size); }
 void SND_Init() {}
 void SND_End() {}
+void Sound_Tick() {}
 bool Sound_Prepare() { return true; }
 void Audio_Prepare() {}

@@ -22,5 +22,7 @@ bool Audio_WAVs(GameFileView& file, uint32_t body, uint32_t size);
 void SND_Init();
 // Closes the sample layer at the end of the run.
 void SND_End();
+// Once per frame: the sound units move their playing voices on.
+void Sound_Tick();
 bool Sound_Prepare();
 void Audio_Prepare();

@@ -26,6 +26,8 @@ void GR_3D_Set_Depth(float z)
     GR_Depth = GR_3DMode ? std::fmin(16000.0f, std::fmax(-16000.0f, z)) : 0.0f;
 }
 
+void GR_3D_Clear_Z() { Graphics::Clear(0, 1.0f, 0, eClear_ZBuffer); }
+
 void GR_3D_Projection_Ortho(float x, float y, float w, float h, float angle)
 {
     float a = angle * -3.1415927f / 180.0f;

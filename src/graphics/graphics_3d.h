@@ -10,6 +10,8 @@ extern float GR_Depth;
 bool GR_3D_Set_Mode(bool on);
 // z clamped to -16000..16000 in 3D mode; 0 in 2D mode.
 void GR_3D_Set_Depth(float z);
+// Clears the depth buffer of the current target.
+void GR_3D_Clear_Z();
 // A 2D view of the area (x, y, w, h) turned by angle degrees, y growing downward on the
 // window (and upward inside a texture target, so that it comes out upright).
 void GR_3D_Projection_Ortho(float x, float y, float w, float h, float angle);

@@ -1,10 +1,20 @@
-// The input state. Minimal for now: clearing it, which error reports need, the pointer
-// positions and the per-step hooks the main loop calls; the input unit grows it with
-// keys, buttons, recording and virtual keys.
+// The input state. Minimal for now: clearing it, which error reports need, the key and
+// button tables the step's input events read, the pointer positions and the per-step
+// hooks the main loop calls; the input unit fills the tables and grows it with
+// recording and virtual keys.
 #pragma once
 
 // Clears the typed string, keys, characters, mouse buttons and wheel flags.
 void IO_Clear();
+
+// Per key code, bit 0: held now; went down during the last step; went up during it.
+extern unsigned char _IO_KeyDown[256], _IO_KeyPressed[256], _IO_KeyReleased[256];
+// Mouse buttons 1 (left), 2 (right), 3 (middle) and the wheel of a pointer device.
+bool IO_Button_Down(int button, int device);
+bool IO_Button_Pressed(int button, int device);
+bool IO_Button_Released(int button, int device);
+bool IO_Wheel_Up();
+bool IO_Wheel_Down();
 
 // The main pointer in window pixels, and the positions of pointer devices 0..4.
 constexpr int kPointerDevices = 5;

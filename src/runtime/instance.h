@@ -104,6 +104,13 @@ public:
     void SetPathPositionPrevious(float v);
     void SetPathSpeed(float v) { i_path_speed = v; }
 
+    // ---- Collision tests (room pixels; a marked instance never collides) ----
+    // The point lies in the box (left and top edges in, right + 1 and bottom + 1 out) and
+    // the instance has a collision sprite with frames.
+    bool Collision_Point(float x, float y, bool precise);
+    // The boxes overlap and both have a collision sprite with frames; never with itself.
+    bool Collision_Instance(CInstance* other, bool precise);
+
     // ---- Alarms ----
     int GetTimer(int i) const { return i >= 0 && i < INSTANCE_ALARMS ? i_alarm[i] : -1; }
     void SetTimer(int i, int v)

@@ -1,0 +1,277 @@
+// The main loop: the frame the shell runs every tick (pacing, one step, presenting, the
+// pending room change), the phases of one step in their order with the early exit on a
+// room change, instance movement and the deferred change lists.
+#include "runtime/main_loop.h"
+
+#include "audio/sound.h"
+#include "foundation/console.h"
+#include "foundation/memory_manager.h"
+#include "foundation/timing.h"
+#include "gamedata/room.h"
+#include "graphics/d3d.h"
+#include "graphics/graphics_perf.h"
+#include "runtime/event_dispatch.h"
+#include "runtime/events.h"
+#include "runtime/input.h"
+#include "runtime/instance.h"
+#include "runtime/instance_lists.h"
+#include "runtime/room_draw.h"
+#include "runtime/run_state.h"
+#include "runtime/startup.h"
+
+#include <cmath>
+#include <unordered_set>
+
+std::vector<CInstance*> g_InstanceActivateDeactive;
+
+namespace {
+
+// The frame clock, in microseconds of Timing_Time.
+uint64_t curtime = 0;
+uint64_t lasttime = 0;     // when the last frame was due
+uint64_t lastfpstime = 0;  // start of the second being counted
+int newfps = 0;            // frames counted in it
+int64_t slp = 0;           // the last wait
+
+int RoomSpeed()
+{
+    if (Run_Room == nullptr) return 60;
+    if (Run_Room->m_speed <= 0) Run_Room->m_speed = 1;
+    return Run_Room->m_speed;
+}
+
+// After a phase: the deferred changes take effect, and a pending room change ends the step.
+bool StepInterrupted()
+{
+    UpdateActiveLists();
+    return New_Room != ROOM_CHANGE_NONE;
+}
+
+// The image and position pass: previous positions, the animation frame and its end
+// event; notes whether any instance follows a path or runs a timeline.
+void AdvanceImages(bool& pathRunning, bool& timelineRunning)
+{
+    pathRunning = timelineRunning = false;
+    for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
+        CInstance* next = inst->m_pNext;
+        inst->i_xprevious = inst->i_x;
+        inst->i_yprevious = inst->i_y;
+        inst->i_path_positionprevious = inst->i_path_position;
+        inst->i_image_index += inst->i_image_speed;
+        const int frames = inst->GetImageNumber();
+        if (std::trunc(inst->i_image_index) >= frames) {
+            inst->i_image_index -= static_cast<float>(frames);
+            Perform_Event(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
+        }
+        if (inst->i_path_index >= 0) pathRunning = true;
+        if (inst->i_timeline_running && inst->i_timeline_index >= 0) timelineRunning = true;
+        inst = next;
+    }
+}
+
+}  // namespace
+
+void INITIALIZE_Main()
+{
+    g_InstanceChangeArray.clear();
+    g_InstanceChangeDepth.clear();
+    g_InstanceActivateDeactive.clear();
+    g_InstanceChangeArray.reserve(32);
+    g_InstanceChangeDepth.reserve(32);
+    g_InstanceActivateDeactive.reserve(32);
+}
+
+void MainLoop_Init()
+{
+    Timing_Init();
+    lasttime = lastfpstime = Timing_Time();
+    Fps = newfps = 0;
+    ProcessMessages();
+    dbg_csol->Output("**********************************.\n");
+    dbg_csol->Output("Entering main loop.\n");
+    dbg_csol->Output("**********************************.\n");
+    DisplayMemoryError(0, nullptr);
+    g_TSL_LastTime = static_cast<int64_t>(Timing_Time());
+}
+
+int MainLoop_Process()
+{
+    MemoryManager::Memory_Tick();
+    if (Run_Room == nullptr) {
+        Run_Running = false;
+        return 60;
+    }
+    curtime = Timing_Time();
+    if (curtime < lasttime) lasttime = curtime;
+    const int speed = RoomSpeed();
+
+    // The wait runs from the last frame's due time, so a step's own time is taken off it
+    // and a long step leaves no debt for later frames.
+    const float wait = 1000000.0f / static_cast<float>(speed) - static_cast<float>(curtime - lasttime);
+    slp = wait < 0 ? 0 : wait >= 1000000.0f ? 1000000 : static_cast<int64_t>(wait);
+    Timing_Wait(slp);
+    lasttime = curtime + static_cast<uint64_t>(slp);
+
+    if (lasttime < lastfpstime) lastfpstime = lasttime;
+    if (lastfpstime / 1000000 != lasttime / 1000000) {
+        Fps = newfps;
+        newfps = 1;
+        lastfpstime = lasttime;
+    } else {
+        ++newfps;
+    }
+
+    Sound_Tick();
+    if (!Run_Paused) {
+        if (g_DoReset) {
+            GR_D3D_Reset();
+            g_DoReset = false;
+        }
+        GR_D3D_Start_Frame();
+        DoAStep();
+        IO_Render();
+        // A step that ends in a change to another room is not shown.
+        GR_D3D_Finish_Frame(New_Room < 0 && Draw_Automatic);
+
+        const int change = New_Room;
+        if (change == ROOM_CHANGE_END || change == ROOM_CHANGE_ABORT) {
+            if (change == ROOM_CHANGE_ABORT) g_ExitStatus = 1;
+            Run_Running = false;
+            return 60;
+        }
+        if (change == ROOM_CHANGE_LOAD) {
+            // Saved games load through the pending-load check of the step; nothing
+            // asks for a load by name.
+            New_Room = ROOM_CHANGE_NONE;
+            IO_Clear();
+        } else if (change == ROOM_CHANGE_RESTART) {
+            Run_EndGame();
+            StartGame();
+        } else if (change != ROOM_CHANGE_NONE) {
+            EndRoom(false);
+            StartRoom(change, false);
+        }
+    }
+    return Run_Room == nullptr ? 60 : RoomSpeed();
+}
+
+void DoAStep()
+{
+    const int64_t now = static_cast<int64_t>(Timing_Time());
+    g_TSL_DeltaTime = now - g_TSL_LastTime;
+    g_TSL_LastTime = now;
+
+    GraphicsPerf::Push(0xFF00FF00, "IO&Kavo");
+    IO_Start_Step();
+    GraphicsPerf::Pop();
+    GraphicsPerf::Push(0xFF0000FF, "Update");
+
+    bool pathRunning = false, timelineRunning = false;
+    AdvanceImages(pathRunning, timelineRunning);
+
+    HandleStep(STEP_BEGIN);
+    UpdateActiveLists();
+    // The networking and Steam callbacks of the step come here.
+    if (StepInterrupted()) return;
+    if (timelineRunning) {
+        HandleTimeLine();
+        if (StepInterrupted()) return;
+    }
+    HandleAlarm();
+    if (StepInterrupted()) return;
+    HandleKeyboard();
+    if (StepInterrupted()) return;
+    HandleJoystick();
+    if (StepInterrupted()) return;
+    HandleMouse();
+    if (StepInterrupted()) return;
+    HandleStep(STEP_NORMAL);
+    if (StepInterrupted()) return;
+    const bool physicsMoved = HandleInstanceMovement(pathRunning);
+    if (StepInterrupted()) return;
+    HandleOther();
+    if (StepInterrupted()) return;
+    HandleAsyncEvents();
+    if (StepInterrupted()) return;
+    if (!physicsMoved) {
+        HandleCollision();
+        if (StepInterrupted()) return;
+    }
+    HandleStep(STEP_END);
+    if (StepInterrupted()) return;
+    // The particle systems are updated here.
+    GraphicsPerf::Pop();
+
+    GraphicsPerf::Push(0xFF00FFFF, "Draw");
+    Run_Room->RemoveMarked();
+    if (Draw_Automatic) {
+        Draw_Room();
+        UpdateActiveLists();
+    }
+    GraphicsPerf::Pop();
+
+    GraphicsPerf::Push(0xFF008080, "Scroll");
+    Run_Room->ScrollBackground();
+    UpdateActiveLists();
+    ++Cursor_Subimage;
+    GraphicsPerf::Pop();
+}
+
+bool HandleInstanceMovement(bool pathRunning)
+{
+    (void)pathRunning;  // the physics world's step is told whether a path runs
+    const uint64_t mark = CInstance::ms_CurrentCreateCounter++;
+    for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
+        CInstance* next = inst->m_pNext;
+        inst->Adapt_Speed();
+        if (inst->Adapt_Path() && inst->i_create_counter <= mark)
+            Perform_Event(inst, inst, EVENT_OTHER, OTHER_END_OF_PATH);
+        inst->SetPosition(inst->i_x + inst->i_hspeed, inst->i_y + inst->i_vspeed);
+        inst = next;
+    }
+    return false;
+}
+
+// The queue's instances in order, each once (an instance may be queued more than once).
+std::vector<CInstance*>& TakeOnce(std::vector<CInstance*>& queue)
+{
+    static std::vector<CInstance*> taken;
+    static std::unordered_set<CInstance*> seen;
+    taken.clear();
+    seen.clear();
+    for (CInstance* inst : queue)
+        if (seen.insert(inst).second) taken.push_back(inst);
+    queue.clear();
+    return taken;
+}
+
+void ChangeInstanceTypes()
+{
+    // Copied out first: a relink may queue further changes.
+    const std::vector<CInstance*> changed = TakeOnce(g_InstanceChangeArray);
+    for (CInstance* inst : changed) inst->RelinkObjectTypes();
+}
+
+void ChangeInstanceDepths()
+{
+    std::vector<CInstance*>& changed = TakeOnce(g_InstanceChangeDepth);
+    if (Run_Room == nullptr) return;
+    // Every instance is taken out before any is filed back in.
+    size_t kept = 0;
+    for (CInstance* inst : changed) {
+        if (inst->i_deactivated) continue;
+        Run_Room->m_Active.Delete(inst, eDelete_None);
+        changed[kept++] = inst;
+    }
+    for (size_t i = 0; i < kept; ++i) Run_Room->m_Active.Add(changed[i]);
+}
+
+void UpdateActiveLists()
+{
+    if (!g_InstanceChangeArray.empty()) ChangeInstanceTypes();
+    if (!g_InstanceChangeDepth.empty()) ChangeInstanceDepths();
+    if (!g_InstanceActivateDeactive.empty()) {
+        if (Run_Room != nullptr) Run_Room->UpdateActive();
+        g_InstanceActivateDeactive.clear();
+    }
+}
