@@ -20,6 +20,7 @@
 #include "runtime/command_line.h"
 #include "runtime/game_paths.h"
 #include "runtime/input.h"
+#include "runtime/instance_variables.h"
 #include "runtime/main_loop.h"
 #include "runtime/run_state.h"
 #include "script/arguments.h"
@@ -67,7 +68,7 @@ const UnitStep kInitialisers[] = {
     {nullptr},  // INITIALIZE_Particle_Main: particle types and systems
     {INITIALIZE_Run_Global},
     {nullptr},  // INITIALIZE_Sound_DirectX
-    {nullptr},  // INITIALIZE_Variable_BuiltIn: the instance and global built-in variables
+    {INITIALIZE_Variable_BuiltIn},
     {nullptr},  // INITIALIZE_Path: the path table
     {nullptr},  // INITIALIZE_Score: the ten high-score entries
     {INITIALIZE_Main},

@@ -6,6 +6,7 @@
 #include "foundation/console.h"
 #include "gamedata/resource_builtins.h"
 #include "graphics/graphic_functions.h"
+#include "runtime/game_builtins.h"
 #include "library/buffer_builtins.h"
 #include "library/ds_builtins.h"
 #include "library/file_builtins.h"
@@ -21,7 +22,7 @@ struct RegistrationStep {
 
 const RegistrationStep kSteps[] = {
     {"HighScore..", nullptr},   // HighScore_InitLoad
-    {"Game..", nullptr},        // InitGameFunctions
+    {"Game..", InitGameFunctions},
     {"Math..", InitMathFunctions},
     {"Graphic..", InitGraphicFunctions},
     {"Action..", nullptr},      // InitActionFunctions

@@ -1,0 +1,45 @@
+// Room changes and the end of the game, as pending changes for the main loop.
+#include "runtime/room_commands.h"
+
+#include "gamedata/room_table.h"
+#include "runtime/run_state.h"
+#include "script/error.h"
+
+#include <string>
+
+namespace {
+
+void Fatal(const std::string& message)
+{
+    Error_Show_Action(message.c_str(), true);
+    New_Room = ROOM_CHANGE_ABORT;
+}
+
+}  // namespace
+
+void Command_GotoRoom(int room, int)
+{
+    New_Room = room;
+    Transition_Kind = 0;
+    if (!Room_Exists(room)) Fatal("Unexisting room number: " + std::to_string(room));
+}
+
+void Command_PreviousRoom(int transition)
+{
+    if (Current_Room == Room_First())
+        Fatal("Moving to previous room before the first room.");
+    else
+        Command_GotoRoom(Room_Previous(Current_Room), transition);
+}
+
+void Command_NextRoom(int transition)
+{
+    if (Current_Room == Room_Last())
+        Fatal("Moving to next room after the last room.");
+    else
+        Command_GotoRoom(Room_Next(Current_Room), transition);
+}
+
+void Command_CurrentRoom(int transition) { Command_GotoRoom(Current_Room, transition); }
+void Command_EndGame() { New_Room = ROOM_CHANGE_END; }
+void Command_RestartGame() { New_Room = ROOM_CHANGE_RESTART; }
