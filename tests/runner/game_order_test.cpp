@@ -1,0 +1,69 @@
+// A packed game played by the runner: the events of a room start, of every step and of the
+// game's end in their order, a room change from the begin step, and the end of the game.
+#include "support/game_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class GameOrder : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Folder = new gamerun::TempFolder();
+        const std::string game = s_Folder->Path() + "/game.ios";
+        ASSERT_EQ(gamerun::Pack(gamerun::GameProject("order"), game), "");
+        s_Run = new gamerun::Run(gamerun::Play(game));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_Run;
+        delete s_Folder;
+    }
+    static const gamerun::Run& Run() { return *s_Run; }
+
+    static gamerun::TempFolder* s_Folder;
+    static gamerun::Run* s_Run;
+};
+
+gamerun::TempFolder* GameOrder::s_Folder = nullptr;
+gamerun::Run* GameOrder::s_Run = nullptr;
+
+TEST_F(GameOrder, TheGameRunsItsRoomsAndStepsInOrderAndEnds)
+{
+    ASSERT_FALSE(Run().timedOut);
+    EXPECT_EQ(Run().exitStatus, 0) << Run().output << Run().errors;
+    // Every line the game printed, in order and nothing else.
+    const std::vector<std::string> expected = {
+        // The first room: creation code, then the create event (the default order), the
+        // game start, the room's code, the room start and the room's first drawing.
+        "instance code", "create", "game start", "room_first code", "room start", "draw 0",
+        // One whole step: begin step, alarms, step, end step, draw.
+        "begin step 1", "alarm 0 step 1", "step 1", "end step 1", "draw 1",
+        // The begin step goes to the next room: nothing later of that step runs.
+        "begin step 2", "room end",
+        // The second room: no game start this time.
+        "create", "room_second code", "room start", "draw 2",
+        "begin step 3", "alarm 0 step 3", "step 3", "end step 3", "draw 3",
+        // game_end() in the step event ends the step there; room end and game end once.
+        "begin step 4", "step 4", "room end", "game end",
+    };
+    EXPECT_EQ(Run().GameLog(), expected) << Run().output;
+}
+
+TEST_F(GameOrder, TheRunEndsAfterTheMainLoopWithTheGamesEnd)
+{
+    std::string missing;
+    EXPECT_TRUE(gamerun::InOrder(Run().Lines(),
+                                 {"StartGame()", "| room start", "StartGame() - DONE", "Entering main loop.",
+                                  "| begin step 1", "| game end"},
+                                 &missing))
+        << missing << "\n" << Run().output;
+    const std::vector<std::string> log = Run().GameLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "game start"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "game end"), 1);
+}
+
+}  // namespace
