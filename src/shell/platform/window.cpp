@@ -90,6 +90,13 @@ void MakeDesktopContextCurrent()
     if (g_pDesktop) SDL_GL_MakeCurrent(g_pDesktop->window, g_pDesktop->context);
 }
 
+void RefreshDesktopDrawable()
+{
+    if (!g_pDesktop) return;
+    SDL_GL_MakeCurrent(g_pDesktop->window, nullptr);
+    SDL_GL_MakeCurrent(g_pDesktop->window, g_pDesktop->context);
+}
+
 void SwapDesktopWindow()
 {
     if (g_pDesktop) SDL_GL_SwapWindow(g_pDesktop->window);
@@ -107,6 +114,7 @@ void GraphicsResetM()
     if (wind_fullscreen != g_pDesktop->fullScreen) {
         SDL_SetWindowFullscreen(g_pDesktop->window, wind_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         g_pDesktop->fullScreen = wind_fullscreen;
+        RefreshDesktopDrawable();
     }
     SDL_GL_SetSwapInterval(g_Sync ? 1 : 0);
 }
@@ -118,7 +126,10 @@ void SetWindowSize(int w, int h)
     g_WindowHeight = h;
     wind_regionwidth = w;
     wind_regionheight = h;
-    if (g_pDesktop != nullptr && w > 0 && h > 0) SDL_SetWindowSize(g_pDesktop->window, w, h);
+    if (g_pDesktop != nullptr && w > 0 && h > 0) {
+        SDL_SetWindowSize(g_pDesktop->window, w, h);
+        RefreshDesktopDrawable();
+    }
 }
 
 void SetDesktopWindowTitle(const char* title)

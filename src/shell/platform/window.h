@@ -15,6 +15,10 @@ void DestroyDesktopWindow();
 SDL_Window* DesktopWindow();
 // Makes the window's GL context current on this thread.
 void MakeDesktopContextCurrent();
+// The GL driver sizes the window's buffers when the context is made current: after the
+// window changes size the context is released and taken again, so that the next frame
+// draws into buffers of the new size.
+void RefreshDesktopDrawable();
 void SwapDesktopWindow();
 // The size in pixels of the window's drawable area.
 void GetDesktopDrawableSize(int* w, int* h);

@@ -26,6 +26,7 @@ void SetDesktopFullScreen(bool on)
 {
     if (SDL_Window* window = DesktopWindow())
         SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    RefreshDesktopDrawable();
 }
 
 void SetDesktopResizable(bool on)
@@ -48,6 +49,8 @@ DesktopEvents PumpDesktopEvents()
         if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             seen.closeRequested = true;
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            RefreshDesktopDrawable();
     }
     return seen;
 }
