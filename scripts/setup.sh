@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libgl-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
+  libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
   libopenal-dev libalut-dev libogg-dev libvorbisidec-dev
   libpng-dev zlib1g-dev libzip-dev libjson-c-dev libbox2d-dev
   libcurl4-openssl-dev libfreetype-dev
