@@ -1,12 +1,15 @@
 // Whole-game runs: packing with the gamepack command and playing with the runner binary.
 #include "support/game_run.h"
 
+#include "support/window_resize.h"
+
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -23,9 +26,15 @@ struct Spawned {
     std::string out, err;
 };
 
+// A window size to give the runner's window once the game runs (0 x 0: none).
+struct WindowSize {
+    int width = 0, height = 0;
+};
+
 // Runs the program with the arguments and extra environment entries, collecting both
-// output streams until it exits or the time is up.
-Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int timeoutSeconds)
+// output streams until it exits or the time is up; resizes its window when asked.
+Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int timeoutSeconds,
+              WindowSize resize = {})
 {
     Spawned result;
     int out[2], err[2];
@@ -52,6 +61,7 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     int open = 2;
+    bool resizePending = resize.width > 0 && resize.height > 0;
     while (open > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
@@ -59,7 +69,12 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
             kill(-child, SIGKILL);
             break;
         }
-        if (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+        // Once the game runs: start-up fits the window to the game's size.
+        if (resizePending && result.out.find("Entering main loop.") != std::string::npos)
+            resizePending = !ResizeWindowOf(child, resize.width, resize.height);
+        // While the window is still to be resized, look for it again every 20 ms.
+        const int wait = resizePending ? std::min<int>(20, static_cast<int>(left.count())) : static_cast<int>(left.count());
+        if (poll(fds, 2, wait) < 0 && errno != EINTR) break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
             char buffer[4096];
@@ -137,7 +152,7 @@ Run Play(const std::string& gameFile, const RunOptions& options)
         environment.push_back("RUNNER_CAPTURE=" + options.capturePath);
         environment.push_back("RUNNER_CAPTURE_FRAME=" + std::to_string(options.captureFrame));
     }
-    Spawned spawned = Spawn(argv, environment, options.timeoutSeconds);
+    Spawned spawned = Spawn(argv, environment, options.timeoutSeconds, {options.windowWidth, options.windowHeight});
     Run run;
     run.exitStatus = spawned.status;
     run.timedOut = spawned.timedOut;

@@ -14,6 +14,9 @@ struct RunOptions {
     bool gameArgument = true;            // pass "-game FILE"
     std::string capturePath;             // save the window of this presented frame as a PNG
     int captureFrame = 1;
+    // Resize the runner's window to this size once the game runs ("Entering main loop."),
+    // as a person would (0: leave it as the runner made it).
+    int windowWidth = 0, windowHeight = 0;
     int timeoutSeconds = 120;  // the runner is killed after this (a test failure, not a wait)
 };
 

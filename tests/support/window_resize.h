@@ -1,0 +1,12 @@
+// What a person does to a running program's window: resize it on the display the test
+// runs on (the X server the suite starts), found by the process that owns it.
+#pragma once
+
+#include <sys/types.h>
+
+namespace gamerun {
+
+// Resizes the top-level window of the process to w x h; false while it has none.
+bool ResizeWindowOf(pid_t pid, int w, int h);
+
+}  // namespace gamerun
