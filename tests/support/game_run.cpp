@@ -1,7 +1,7 @@
 // Whole-game runs: packing with the gamepack command and playing with the runner binary.
 #include "support/game_run.h"
 
-#include "support/window_resize.h"
+#include "support/desktop_window.h"
 
 #include <png.h>
 #include <poll.h>
@@ -26,15 +26,17 @@ struct Spawned {
     std::string out, err;
 };
 
-// A window size to give the runner's window once the game runs (0 x 0: none).
-struct WindowSize {
+// What is done to the runner's window once the game runs: a new size (0 x 0: none) and
+// a close after some time (negative: never).
+struct WindowActions {
     int width = 0, height = 0;
+    int closeAfterMs = -1;
 };
 
 // Runs the program with the arguments and extra environment entries, collecting both
 // output streams until it exits or the time is up; resizes its window when asked.
 Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int timeoutSeconds,
-              WindowSize resize = {})
+              WindowActions window = {})
 {
     Spawned result;
     int out[2], err[2];
@@ -61,7 +63,9 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     int open = 2;
-    bool resizePending = resize.width > 0 && resize.height > 0;
+    bool resizePending = window.width > 0 && window.height > 0;
+    bool closePending = window.closeAfterMs >= 0;
+    std::chrono::steady_clock::time_point running{};  // when the game's main loop began
     while (open > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
@@ -69,11 +73,18 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
             kill(-child, SIGKILL);
             break;
         }
-        // Once the game runs: start-up fits the window to the game's size.
-        if (resizePending && result.out.find("Entering main loop.") != std::string::npos)
-            resizePending = !ResizeWindowOf(child, resize.width, resize.height);
-        // While the window is still to be resized, look for it again every 20 ms.
-        const int wait = resizePending ? std::min<int>(20, static_cast<int>(left.count())) : static_cast<int>(left.count());
+        // Only once the game runs: start-up fits the window to the game's size.
+        if (running == std::chrono::steady_clock::time_point{} &&
+            result.out.find("Entering main loop.") != std::string::npos)
+            running = std::chrono::steady_clock::now();
+        const bool started = running != std::chrono::steady_clock::time_point{};
+        if (started && resizePending) resizePending = !ResizeWindowOf(child, window.width, window.height);
+        if (started && closePending &&
+            std::chrono::steady_clock::now() - running >= std::chrono::milliseconds(window.closeAfterMs))
+            closePending = !CloseWindowOf(child);
+        // While something is still to be done to the window, look again every 20 ms.
+        const bool pending = resizePending || closePending;
+        const int wait = pending ? std::min<int>(20, static_cast<int>(left.count())) : static_cast<int>(left.count());
         if (poll(fds, 2, wait) < 0 && errno != EINTR) break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
@@ -152,7 +163,7 @@ Run Play(const std::string& gameFile, const RunOptions& options)
         environment.push_back("RUNNER_CAPTURE=" + options.capturePath);
         environment.push_back("RUNNER_CAPTURE_FRAME=" + std::to_string(options.captureFrame));
     }
-    Spawned spawned = Spawn(argv, environment, options.timeoutSeconds, {options.windowWidth, options.windowHeight});
+    Spawned spawned = Spawn(argv, environment, options.timeoutSeconds, {options.windowWidth, options.windowHeight, options.closeWindowAfterMs});
     Run run;
     run.exitStatus = spawned.status;
     run.timedOut = spawned.timedOut;

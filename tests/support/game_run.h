@@ -17,6 +17,9 @@ struct RunOptions {
     // Resize the runner's window to this size once the game runs ("Entering main loop."),
     // as a person would (0: leave it as the runner made it).
     int windowWidth = 0, windowHeight = 0;
+    // Close the runner's window this many milliseconds after the game began running, as
+    // its close button does (negative: never).
+    int closeWindowAfterMs = -1;
     int timeoutSeconds = 120;  // the runner is killed after this (a test failure, not a wait)
 };
 

@@ -1,5 +1,5 @@
-// Finds a process's window through its _NET_WM_PID property and resizes it.
-#include "support/window_resize.h"
+// Finds a process's window through its _NET_WM_PID property and resizes or closes it.
+#include "support/desktop_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -35,20 +35,43 @@ Window Find(Display* display, Window window, Atom pidAtom, pid_t pid, int depth)
     return found;
 }
 
-}  // namespace
-
-bool ResizeWindowOf(pid_t pid, int w, int h)
+// Runs act(display, window) on the process's window; false when it has none.
+template <class Act>
+bool WithWindowOf(pid_t pid, Act act)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
     const Window window = pidAtom == None ? 0 : Find(display, DefaultRootWindow(display), pidAtom, pid, 0);
     if (window != 0) {
-        XResizeWindow(display, window, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        act(display, window);
         XSync(display, False);
     }
     XCloseDisplay(display);
     return window != 0;
+}
+
+}  // namespace
+
+bool ResizeWindowOf(pid_t pid, int w, int h)
+{
+    return WithWindowOf(pid, [&](Display* display, Window window) {
+        XResizeWindow(display, window, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    });
+}
+
+bool CloseWindowOf(pid_t pid)
+{
+    return WithWindowOf(pid, [](Display* display, Window window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+    });
 }
 
 }  // namespace gamerun

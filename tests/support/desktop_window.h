@@ -1,0 +1,15 @@
+// What a person does to a running program's window on the display the test runs on (the
+// X server the suite starts): resize it or close it. The window is found by the process
+// that owns it.
+#pragma once
+
+#include <sys/types.h>
+
+namespace gamerun {
+
+// Resizes the top-level window of the process to w x h; false while it has none.
+bool ResizeWindowOf(pid_t pid, int w, int h);
+// Asks the window of the process to close, as its close button does; false while it has none.
+bool CloseWindowOf(pid_t pid);
+
+}  // namespace gamerun
