@@ -6,6 +6,7 @@
 #include "foundation/console.h"
 #include "foundation/crc.h"
 #include "foundation/file_names.h"
+#include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 #include "foundation/text.h"
 #include "gamedata/loader.h"
@@ -15,6 +16,7 @@
 #include "graphics/shapes.h"
 #include "graphics/window.h"
 #include "library/file_builtins.h"
+#include "library/ini_builtins.h"
 #include "graphics/rom_disk.h"
 #include "graphics/texture_table.h"
 #include "runtime/command_line.h"
@@ -186,6 +188,8 @@ bool DoTheWork()
         dbg_csol->Output("Failed to load the game\n");
         return false;
     }
+    // One runner plays many games: each keeps its files under its own name.
+    SetSaveFolderName(g_pGameProjectName);
     Variable_Global_Init();
     dbg_csol->Output("PrepareGame()\n");
     if (!PrepareGame()) return false;
@@ -206,6 +210,8 @@ void EndOfGame()
 {
     IO_Quit();
     SND_End();
+    // The INI document a game left open is written out.
+    Ini_EndOfGame();
 }
 
 void Quit()

@@ -11,6 +11,7 @@
 #include "library/ds_builtins.h"
 #include "library/file_builtins.h"
 #include "library/maths_builtins.h"
+#include "network/kavo_builtins.h"
 #include "script/misc_builtins.h"
 
 namespace {
@@ -39,7 +40,7 @@ const RegistrationStep kSteps[] = {
     {"Gamepad..", nullptr},     // InitGamepadFunctions
     {"Buffers..", InitBufferFunctions},
     {"Networking..", nullptr},  // InitNetworkingFunctions, then InitSteamFunctions
-    {"Kavo..", nullptr},        // InitKavoFunctions, then InitMetroFunctions
+    {"Kavo..", InitKavoFunctions},  // then InitMetroFunctions
 };
 
 }  // namespace

@@ -173,4 +173,24 @@ TEST_F(RunnerStartup, ADamagedGameFileEndsTheRunnerWithAFailure)
     }
 }
 
+// Each game keeps its files in a folder of its own name, and an INI document the game left
+// open is written when the game ends.
+TEST(RunnerSaveArea, AGamesFilesGoToItsOwnFolderAndAnOpenIniIsWrittenAtTheEnd)
+{
+    gamerun::TempFolder folder;
+    const std::string game = folder.Path() + "/game.ios";
+    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("savearea"), game), "");
+    RunOptions options;
+    options.environment = {"XDG_DATA_HOME=" + folder.Path() + "/data"};
+    gamerun::Run run = Play(game, options);
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(read(folder.Path() + "/data/savearea/note.txt"), "kept") << run.output;
+    EXPECT_NE(read(folder.Path() + "/data/savearea/settings.ini").find("steps"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(folder.Path() + "/data/runner")) << "nothing in the runner's own folder";
+}
+
 }  // namespace

@@ -159,6 +159,7 @@ Run Play(const std::string& gameFile, const RunOptions& options)
         argv.push_back(gameFile);
     }
     std::vector<std::string> environment = {"RUNNER_UNATTENDED=1", "ALSOFT_DRIVERS=null"};
+    environment.insert(environment.end(), options.environment.begin(), options.environment.end());
     if (!options.capturePath.empty()) {
         environment.push_back("RUNNER_CAPTURE=" + options.capturePath);
         environment.push_back("RUNNER_CAPTURE_FRAME=" + std::to_string(options.captureFrame));

@@ -10,6 +10,7 @@
 namespace gamerun {
 
 struct RunOptions {
+    std::vector<std::string> environment;  // extra NAME=value entries for the runner
     std::vector<std::string> arguments;  // put before "-game FILE" (or instead, see gameArgument)
     bool gameArgument = true;            // pass "-game FILE"
     std::string capturePath;             // save the window of this presented frame as a PNG
