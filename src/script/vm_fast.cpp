@@ -335,16 +335,24 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
             return k < n && plain[k] == F_Push4 && (VM_Type1(w) == eVM_None || VM_Type1(w) == eVM_Int);
         };
         auto elementAt = [&](size_t k) {
-            return k < n && (plain[k] == F_PushAtStack || plain[k] == F_PopAtStack) &&
-                   !(static_cast<uint32_t>(fc->insns[k].constant) & VM_VAR_NO_INDEX);
+            if (k >= n || (static_cast<uint32_t>(fc->insns[k].constant) & VM_VAR_NO_INDEX)) return false;
+            return plain[k] == F_PushAtStack ||
+                   (plain[k] == F_PopAtStack && VM_Type2(fc->insns[k].word) == eVM_Variable);
+        };
+        // The run's selector, as the element's push or pop would take it from the stack.
+        auto selectorFor = [&](size_t k) {
+            const bool add = static_cast<uint32_t>(fc->insns[k].constant) & VM_VAR_ADD_100000;
+            fc->insns[i].sel = fc->insns[i].constant + (add ? USER_VARIABLE_BASE : 0);
         };
         if (intPush(i) && isPush(i + 1) && i + 2 < n && plain[i + 2] == F_ConvVI && elementAt(i + 3) &&
             free(i + 1, i + 3)) {
             kinds[i] = plain[i + 3] == F_PushAtStack ? F_ElementVar : F_StoreElementVar;
+            selectorFor(i + 3);
             continue;
         }
         if (intPush(i) && intPush(i + 1) && elementAt(i + 2) && free(i + 1, i + 2)) {
             kinds[i] = plain[i + 2] == F_PushAtStack ? F_ElementConst : F_StoreElementConst;
+            selectorFor(i + 2);
             continue;
         }
         // x += "text" and x += y on the same variable: texts append in place.
@@ -546,7 +554,7 @@ ALWAYS_INLINE inline void Replace(RValue& slot, const RValue& value)
 
 // The variable of the instruction's id in the list, through its cache: list
 // generations are unique, so a matching one names the same list, unchanged.
-RVariable* FindAndCache(FInsn* ip, const CVariableList* list)
+__attribute__((noinline)) RVariable* FindAndCache(FInsn* ip, const CVariableList* list)
 {
     RVariable* var = list->Find(ip->id);
     if (var) {
@@ -556,9 +564,15 @@ RVariable* FindAndCache(FInsn* ip, const CVariableList* list)
     return var;
 }
 
+// A cached variable is never null: the cache is only filled with a found one,
+// and no list has generation 0, the generation of an empty cache.
 ALWAYS_INLINE inline RVariable* FindCached(FInsn* ip, const CVariableList* list)
 {
-    if (list->Generation() == ip->cacheGeneration) return ip->cacheVar;
+    if (__builtin_expect(list->Generation() == ip->cacheGeneration, 1)) {
+        RVariable* var = ip->cacheVar;
+        if (!var) __builtin_unreachable();
+        return var;
+    }
     return FindAndCache(ip, list);
 }
 
@@ -566,6 +580,8 @@ ALWAYS_INLINE inline RVariable* FindCached(FInsn* ip, const CVariableList* list)
 ALWAYS_INLINE inline RValue* ExistingItem(RVariable* var, int index)
 {
     if (index == 0) return &var->m_value;
+    if (static_cast<unsigned>(index) < static_cast<unsigned>(ARRAY_ROW_SPAN))  // the first row
+        return var->m_rowCount > 0 && index < var->m_pRows[0].length ? &var->m_pRows[0].items[index] : nullptr;
     if (index < -(ARRAY_ROW_SPAN - 1)) return nullptr;
     const int row = index / ARRAY_ROW_SPAN, column = index - row * ARRAY_ROW_SPAN;
     if (row >= var->m_rowCount || column < 0 || column >= var->m_pRows[row].length) return nullptr;
@@ -612,6 +628,17 @@ ALWAYS_INLINE inline const CVariableList* ListOfSelector(VMExec* e, int selector
             }
             return nullptr;
     }
+}
+
+// The existing element of an array run (`run` its first instruction, with the
+// selector; `element` its push or pop), when access is a plain list access.
+template <bool Write>
+ALWAYS_INLINE inline RValue* ElementOf(VMExec* e, const FInsn* run, FInsn* element, int index)
+{
+    const CVariableList* list = ListOfSelector(e, run->sel, element->id, Write);
+    if (!list) return nullptr;
+    RVariable* var = FindCached(element, list);
+    return var ? ExistingItem(var, index) : nullptr;
 }
 
 // Appends a text to a string variable, in place when only the variable holds its text.
@@ -678,7 +705,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) bool VM_RunFast(VMExec* 
     int index = 0;             // the array index a push or pop took
     int selector = 0;          // and the selector it took
     RVariable* var = nullptr;  // the variable a push or pop found
-    FInsn* element = nullptr;  // the element push or pop a fused run ends with
+    RValue* element = nullptr; // the array element a fused run reaches
     bool done = true;
 
 #define NEXT_INSN()                                                                     \
@@ -820,40 +847,36 @@ L_PopAtStack: {
     goto push_element;
 }
     // ---- Array elements through a constant selector ----
-L_ElementVar:
-L_StoreElementVar:
-    element = ip + 3;
-    {
-        double x;
-        if (sp - 20 < low || !RealOf(ip + 1, e, &x)) goto* ip->plain;
-        index = TruncToInt32(x);
-    }
-    goto element_access;
-L_ElementConst:
-L_StoreElementConst:
-    element = ip + 2;
-    if (sp - 8 < low) goto* ip->plain;
-    index = ip[1].constant;
-element_access: {
-    const bool write = element->plainKind == F_PopAtStack;
-    const int selector =
-        ip->constant + ((static_cast<uint32_t>(element->constant) & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0);
-    if (write && (VM_Type2(element->word) != eVM_Variable || sp + 16 > empty)) goto* ip->plain;
-    const CVariableList* list = ListOfSelector(e, selector, element->id, write);
-    var = list ? FindCached(element, list) : nullptr;
-    RValue* item = var ? ExistingItem(var, index) : nullptr;
-    if (!item) goto* ip->plain;
-    ip = element + 1;
-    if (write) {
-        g_fIndexOutOfRange = false;
-        Replace(*item, LoadV(sp));
-        sp += 16;
-        NEXT_INSN();
-    }
-    sp -= 16;
-    Store(sp, Copy(*item));
-    goto* ip->op;
+L_ElementVar: {
+    double x;
+    if (sp - 20 < low || !RealOf(ip + 1, e, &x) || !(element = ElementOf<false>(e, ip, ip + 3, TruncToInt32(x))))
+        goto* ip->plain;
+    ip += 4;
+    goto element_read;
 }
+L_ElementConst:
+    if (sp - 8 < low || !(element = ElementOf<false>(e, ip, ip + 2, ip[1].constant))) goto* ip->plain;
+    ip += 3;
+element_read:
+    sp -= 16;
+    Store(sp, Copy(*element));
+    goto* ip->op;
+L_StoreElementVar: {
+    double x;
+    if (sp - 20 < low || sp + 16 > empty || !RealOf(ip + 1, e, &x) ||
+        !(element = ElementOf<true>(e, ip, ip + 3, TruncToInt32(x))))
+        goto* ip->plain;
+    ip += 4;
+    goto element_write;
+}
+L_StoreElementConst:
+    if (sp - 8 < low || sp + 16 > empty || !(element = ElementOf<true>(e, ip, ip + 2, ip[1].constant))) goto* ip->plain;
+    ip += 3;
+element_write:
+    g_fIndexOutOfRange = false;
+    Replace(*element, LoadV(sp));
+    sp += 16;
+    NEXT_INSN();
 L_AppendConst: {
     RValue* x;
     if (sp - 20 < low || !(x = ValueOf(ip, e)) || !Append(x, ip[1].a.text)) goto* ip->plain;

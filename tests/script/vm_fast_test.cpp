@@ -158,6 +158,15 @@ TEST_P(VMFused, ArrayElementsThroughAConstantSelector)
                           .PushShort(eVM_Local).PushShort(7).PushVar(0, a, true, true).Ret()),
               "error: Push :: Execution Error - Variable Index [0,7] out of range [1,4] - -7.fa(" + std::to_string(a) +
                   ",7)");
+    // Values other than variables stored into elements: a text and an int.
+    EXPECT_EQ(Outcome(Asm().PushS("t").PushShort(eVM_Local).PushVar(eVM_Self, b).Conv(eVM_Variable, eVM_Int)
+                          .PopVar(0, a, eVM_String, true, true)
+                          .PushI(9).PushShort(eVM_Local).PushShort(1).PopVar(0, a, eVM_Int, true, true)
+                          .PushShort(eVM_Local).PushShort(1).PushVar(0, a, true, true).Conv(eVM_Variable, eVM_String)
+                          .PushShort(eVM_Local).PushVar(eVM_Self, b).Conv(eVM_Variable, eVM_Int).PushVar(0, a, true, true)
+                          .Conv(eVM_Variable, eVM_String).Op(eVM_Add, eVM_String, eVM_String).Conv(eVM_String, eVM_Variable)
+                          .Ret()),
+              "text: 9t");
     // Through self, with the index of a text variable: "x" converts to 0, the
     // scalar of a variable self does not have, which reads 0.
     SetText(self, b, "x");
