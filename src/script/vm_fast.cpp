@@ -496,6 +496,39 @@ ALWAYS_INLINE inline bool ArithD(double l, double r, double* out)
     return false;
 }
 
+// The same with an int constant on the right: only 0 refuses a division, and
+// the remainder of a whole dividend needs no check of the divisor.
+template <Arith A>
+ALWAYS_INLINE inline bool ArithConst(double l, int32_t c, double* out)
+{
+    switch (A) {
+        case Arith::Add:
+        case Arith::Sub:
+        case Arith::Mul: return ArithD<A>(l, c, out);
+        case Arith::Div:
+            if (c == 0) return false;
+            *out = l / c;
+            return true;
+        case Arith::Rem:
+            if (c == 0) return false;
+            *out = static_cast<double>(static_cast<int64_t>(TruncToInt32(l)) / c);
+            return true;
+        case Arith::Mod:
+            if (c == 0) return false;
+            if (std::fabs(l) < 9007199254740992.0) {
+                const int64_t il = static_cast<int64_t>(l);
+                if (static_cast<double>(il) == l) {
+                    const int64_t r = il % c;
+                    *out = r == 0 ? (std::signbit(l) ? -0.0 : 0.0) : static_cast<double>(r);
+                    return true;
+                }
+            }
+            *out = std::fmod(l, c);
+            return true;
+    }
+    return false;
+}
+
 template <Arith A>
 ALWAYS_INLINE inline bool ArithI(int32_t l, int32_t r, int32_t* out)
 {
@@ -1172,7 +1205,7 @@ L_Ret: {
         if (sp - 4 < low) goto L_Push4; /* the plain pair's stack check */     \
         const RValue t = LoadV(sp);                                            \
         double v;                                                              \
-        if (t.kind != VALUE_REAL || !ArithD<Arith::OP>(t.real, ip->constant, &v)) goto L_Push4; \
+        if (t.kind != VALUE_REAL || !ArithConst<Arith::OP>(t.real, ip->constant, &v)) goto L_Push4; \
         Store(sp, RValue(v));                                                  \
         ip += 2;                                                               \
         NEXT_INSN();                                                           \
@@ -1207,7 +1240,7 @@ L_CompareConst: {
     }                                                                                              \
     L_##NAME##VarConst: {                                                                          \
         double l, v;                                                                               \
-        if (sp - 20 < low || !RealOf(ip, e, &l) || !ArithD<Arith::OP>(l, ip[1].constant, &v))      \
+        if (sp - 20 < low || !RealOf(ip, e, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v))      \
             goto* ip->plain;                                                                       \
         PushReal(sp, v);                                                                           \
         ip += 3;                                                                                   \
@@ -1227,7 +1260,7 @@ L_CompareConst: {
     L_##NAME##VarConstStore: {                                                                     \
         double l, v;                                                                               \
         RValue* z;                                                                                 \
-        if (sp - 20 < low || !RealOf(ip, e, &l) || !ArithD<Arith::OP>(l, ip[1].constant, &v) ||    \
+        if (sp - 20 < low || !RealOf(ip, e, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v) ||    \
             !(z = ValueOf(ip + 3, e)))                                                             \
             goto* ip->plain;                                                                       \
         g_fIndexOutOfRange = false;                                                                \
@@ -1253,7 +1286,7 @@ L_CompareConst: {
         double v;                                                                                  \
         RValue* z;                                                                                 \
         if (sp - 4 < low || sp + 16 > empty || l.kind != VALUE_REAL ||                             \
-            !ArithD<Arith::OP>(l.real, ip->constant, &v) || !(z = ValueOf(ip + 2, e)))             \
+            !ArithConst<Arith::OP>(l.real, ip->constant, &v) || !(z = ValueOf(ip + 2, e)))             \
             goto* ip->plain;                                                                       \
         sp += 16;                                                                                  \
         g_fIndexOutOfRange = false;                                                                \
