@@ -176,12 +176,6 @@ int Script_Find(const char* name)
     return -1;
 }
 
-CScript* Script_Data(int index)
-{
-    if (index < 0 || index >= Script_Main_number) return nullptr;
-    return Script_Main_items.items[index];
-}
-
 bool Script_Perform(int index, CInstance* self, CInstance* other, int count, RValue* result,
                     DynamicArrayOfRValue* arguments)
 {

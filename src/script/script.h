@@ -63,8 +63,13 @@ bool Script_Exists(int index);
 const char* Script_Name(int index);
 // The lowest index of a script with exactly this name, -1 when none.
 int Script_Find(const char* name);
-// The slot's script, null for an empty slot or an index outside the table.
-CScript* Script_Data(int index);
+// The slot's script, null for an empty slot or an index outside the table
+// (inline: every script call of the interpreter asks it).
+inline CScript* Script_Data(int index)
+{
+    if (index < 0 || index >= Script_Main_number) return nullptr;
+    return Script_Main_items.items[index];
+}
 
 // Runs script index with count arguments in the argument slots, which are
 // restored afterwards; false only when there is no such script.
