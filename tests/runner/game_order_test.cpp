@@ -66,4 +66,45 @@ TEST_F(GameOrder, TheRunEndsAfterTheMainLoopWithTheGamesEnd)
     EXPECT_EQ(std::count(log.begin(), log.end(), "game end"), 1);
 }
 
+// Of the four steps, the one that leaves the room from its begin step is not presented:
+// the window shows three frames (the last one, of the step that ends the game, included).
+TEST_F(GameOrder, AStepThatChangesTheRoomPresentsNoFrame)
+{
+    const std::string game = s_Folder->Path() + "/game.ios";
+    auto presents = [&](int frame) {
+        gamerun::RunOptions options;
+        options.capturePath = s_Folder->Path() + "/frame" + std::to_string(frame) + ".png";
+        options.captureFrame = frame;
+        gamerun::Run run = gamerun::Play(game, options);
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        return gamerun::ReadPicture(options.capturePath).width > 0;
+    };
+    EXPECT_TRUE(presents(3));
+    EXPECT_FALSE(presents(4));
+}
+
+// A persistent instance goes with the game from room to room with its state, and a
+// persistent room entered again keeps its instances and runs no creation again.
+TEST(GamePersistence, PersistentInstancesTravelAndPersistentRoomsResume)
+{
+    gamerun::TempFolder folder;
+    const std::string game = folder.Path() + "/game.ios";
+    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("persistence"), game), "");
+    gamerun::Run run = gamerun::Play(game);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    const std::vector<std::string> expected = {
+        // The creation pass takes the room's list from its last instance to its first.
+        "local create a", "keeper create", "keeper room start 1", "local room start a",
+        "keeper begin 1", "keeper room end", "local room end a",
+        // The keeper arrives with its state and is not created again.
+        "local create b", "keeper room start 2", "local room start b",
+        "keeper begin 2", "keeper room end", "local room end b",
+        // The first room resumes with its own instance: no create, but a room start.
+        "keeper room start 3", "local room start a",
+        "keeper begin 3", "keeper room end", "local room end a", "keeper game end",
+    };
+    EXPECT_EQ(run.GameLog(), expected) << run.output;
+}
+
 }  // namespace
