@@ -149,8 +149,12 @@ public:
     {
         ++this->m_count;
         K value = item->*SortValue;
-        T* at = this->m_first;
-        // A value that compares unordered (NaN) never stops the walk.
+        // A value that compares unordered (NaN) never stops the walk, so the ordered keys
+        // rise from first to last: a value no smaller than an ordered last key goes at the
+        // end, where the walk would put it. Filing many items of one key stays linear.
+        T* last = this->m_last;
+        const bool lastOrdered = last != nullptr && last->*RecordedKey == last->*RecordedKey;
+        T* at = lastOrdered && !(last->*RecordedKey > value) ? nullptr : this->m_first;
         while (at != nullptr && !(at->*RecordedKey > value))
             at = at->*Next;
         if (at == nullptr) {

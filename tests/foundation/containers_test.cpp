@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -178,6 +179,26 @@ TEST(OLinkedList, EqualKeysGoAfterAndNaNGoesLast)
         EXPECT_EQ(list.GetCount(), 5);
     }  // the destructor deletes every item
     EXPECT_EQ(Item::s_live, live);
+}
+
+TEST(OLinkedList, FilingMatchesTheWalkFromTheFirstItemWithNaNKeysAmongThem)
+{
+    // The walk from the first item, on a plain vector of (key, value): the new item goes
+    // before the first key strictly greater than its own.
+    std::vector<std::pair<float, int>> walked;
+    DepthList list;
+    const float keys[] = {2, 2, NAN, 1, 2, 3, NAN, 2.5f, 3, -1, NAN, 3, 4, 0, 4};
+    int value = 0;
+    for (int round = 0; round < 3; ++round)
+        for (float k : keys) {
+            auto at = walked.begin();
+            while (at != walked.end() && !(at->first > k)) ++at;
+            walked.insert(at, {k, value});
+            list.Add(new Item(value++, k));
+            std::vector<int> expected;
+            for (const auto& w : walked) expected.push_back(w.second);
+            ASSERT_EQ(Values(list), expected) << "after value " << value - 1;
+        }
 }
 
 TEST(Arrays, StructureInsertRemoveAndZeroedGrowth)
