@@ -1,0 +1,115 @@
+// Times the instance work of one step at room scale: a room's list filled in depth
+// order, lookups by id through the 512-bucket table, one movement step (friction,
+// gravity, the speed coupling and the move) and the bounding boxes recomputed after
+// it, plain and rotated. Prints one line per case.
+// Usage: bench_instance [instances]
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "foundation/timing.h"
+#include "gamedata/room.h"
+#include "gamedata/room_table.h"
+#include "gamedata/sprite.h"
+#include "graphics/bitmap.h"
+#include "runtime/instance.h"
+#include "runtime/run_state.h"
+
+namespace {
+
+void Report(const char* what, int operations, uint64_t from, uint64_t to)
+{
+    const double s = static_cast<double>(to - from) / 1e6;
+    std::printf("%-40s %9d ops %10.3f ms %9.1f ns/op\n", what, operations, s * 1e3, s * 1e9 / operations);
+}
+
+// A 32 x 16 sprite of one frame: the collision box every instance reads.
+int MakeSprite()
+{
+    TBitmap picture;
+    picture.SetPixelFormat(7);
+    picture.SetWidth(32);
+    picture.SetHeight(16);
+    picture.UnlockBits(picture.LockBits(0, nullptr, nullptr));
+    const int index = Sprite_AddEmpty();
+    Sprite_Data(index)->CreateFromBitmap(&picture, false, false, false, false, 16, 8, false);
+    return index;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int steps = 100;
+    Timing_Init();
+    const int sprite = MakeSprite();
+
+    CRoom room;
+    Run_Room = &room;
+    room_maxid = INSTANCE_ID_BASE;
+    // Room instances without an object: all of depth 0, each filed last.
+    std::vector<CInstance*> made;
+    made.reserve(size_t(n));
+    uint64_t t0 = Timing_Time();
+    for (int i = 0; i < n; ++i) {
+        CInstance* in = room.AddInstance(float(i % 640), float(i / 640 * 8), 0);
+        made.push_back(in);
+    }
+    uint64_t t1 = Timing_Time();
+    Report("room add (no object, depth 0)", n, t0, t1);
+
+    CInstanceList list;
+    std::vector<CInstance*> loose;
+    for (int i = 0; i < 2000 && i < n; ++i) {
+        loose.push_back(new CInstance(0, 0, 1 + i, 0, false));
+        loose.back()->i_depth = float((i * 7) % 16);
+    }
+    t0 = Timing_Time();
+    for (CInstance* in : loose) list.Add(in);
+    t1 = Timing_Time();
+    Report("depth filing (16 depths)", int(loose.size()), t0, t1);
+    list.Clear(eDelete_Delete);
+
+    long found = 0;
+    t0 = Timing_Time();
+    for (int r = 0; r < steps; ++r)
+        for (int i = 0; i < n; ++i) found += Instance_Find(made[size_t(i)]->i_id) != nullptr;
+    t1 = Timing_Time();
+    Report("id lookup", n * steps, t0, t1);
+
+    for (size_t i = 0; i < made.size(); ++i) {
+        CInstance* in = made[i];
+        in->SetSpriteIndex(sprite);
+        in->SetDirection(double(i % 360));
+        in->SetSpeed(3);
+        in->i_friction = 0.01f;
+        in->i_gravity = 0.05f;
+    }
+    t0 = Timing_Time();
+    for (int r = 0; r < steps; ++r)
+        for (CInstance* in = room.m_Active.GetFirst(); in; in = CInstanceList::NextOf(in)) {
+            in->Adapt_Speed();
+            in->SetPosition(in->i_x + in->i_hspeed, in->i_y + in->i_vspeed);
+        }
+    t1 = Timing_Time();
+    Report("movement step (friction, gravity, move)", n * steps, t0, t1);
+
+    long sum = 0;
+    for (float angle : {0.0f, 30.0f}) {
+        for (CInstance* in : made) in->SetImageAngle(angle);
+        t0 = Timing_Time();
+        for (int r = 0; r < steps; ++r)
+            for (CInstance* in : made) {
+                in->i_bbox_dirty = true;
+                sum += in->GetBoundingBox().right;
+            }
+        t1 = Timing_Time();
+        Report(angle == 0 ? "bounding box (angle 0)" : "bounding box (rotated)", n * steps, t0, t1);
+    }
+
+    room.ClearInstances();
+    Run_Room = nullptr;
+    std::printf("(%ld found, box sum %ld)\n", found, sum);
+    return 0;
+}
