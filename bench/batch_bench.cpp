@@ -2,6 +2,7 @@
 // target, and the same quads with a minimal raw-GL loop (one glDrawArrays per frame),
 // and prints quads per second for both and their ratio. Needs a display (Xvfb).
 // Usage: bench_batch [quads per frame] [frames] [quad size in pixels]
+#include "bench_display.h"
 #include "gamedata/texture_pages.h"
 #include "graphics/d3d.h"
 #include "graphics/graphics.h"
@@ -10,7 +11,6 @@
 #include "foundation/memory_manager.h"
 #include "foundation/timing.h"
 #include "shell/platform/game_view.h"
-#include "shell/platform/window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,13 +49,8 @@ int main(int argc, char** argv)
     const int quads = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int frames = argc > 2 ? std::atoi(argv[2]) : 200;
     const float size = argc > 3 ? static_cast<float>(std::atof(argv[3])) : 8.0f;
-    if (!CreateDesktopWindow(kWidth, kHeight)) return 1;
-    Timing_Init();
     KVGLView view;
-    view.setRenderSize(kWidth, kHeight);
-    view.beginRender(true);
-    GR_D3D_Init(nullptr, kWidth, kHeight, 0);
-    view.endRender(kWidth, kHeight, false);
+    if (!OpenBenchDisplay(view, kWidth, kHeight)) return 1;
 
     int page = MakePage();
     KVTPageEntry entry{16, 16, 16, 16, 0, 0, 16, 16, 16, 16, static_cast<int16_t>(page)};

@@ -3,6 +3,7 @@
 // and turned, point tests, and lines of the debug font drawn through the vertex batch
 // and measured. Prints calls and pixels or glyphs per second. Needs a display (Xvfb).
 // Usage: bench_resource [collision calls] [text frames]
+#include "bench_display.h"
 #include "foundation/rect.h"
 #include "foundation/timing.h"
 #include "gamedata/sprite.h"
@@ -10,7 +11,6 @@
 #include "graphics/d3d.h"
 #include "graphics/text.h"
 #include "shell/platform/game_view.h"
-#include "shell/platform/window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,13 +61,8 @@ int main(int argc, char** argv)
 {
     const int calls = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int frames = argc > 2 ? std::atoi(argv[2]) : 100;
-    if (!CreateDesktopWindow(kWidth, kHeight)) return 1;
-    Timing_Init();
     KVGLView view;
-    view.setRenderSize(kWidth, kHeight);
-    view.beginRender(true);
-    GR_D3D_Init(nullptr, kWidth, kHeight, 0);
-    view.endRender(kWidth, kHeight, false);
+    if (!OpenBenchDisplay(view, kWidth, kHeight)) return 1;
 
     // A 64 x 64 ring with a hole of radius 24, a 32 x 32 disc of radius 14 in the hole:
     // the boxes meet over the disc's 32 x 32, no pixel of both is solid.
