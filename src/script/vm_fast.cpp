@@ -1021,7 +1021,7 @@ pop_slow_taken:
     // ---- Branches and stack ----
 L_B:
     ip = ip->target;
-    NEXT_INSN();
+    goto* ip->op;  // the stack pointer is where the last check left it
 L_Bt: {
     const bool flag = LoadU(sp) & 1;
     sp += 4;
