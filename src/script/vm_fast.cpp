@@ -628,7 +628,8 @@ ALWAYS_INLINE inline bool DeclaredGlobal(int id)
 }
 
 // The scalar a plain variable push or pop reaches, when it exists (argument
-// slots only while the built-in reading them is the one decoded).
+// slots only while the built-in reading them is the one decoded: the table's
+// slots above its count are empty, so the getter alone tells).
 ALWAYS_INLINE inline RValue* ValueOf(FInsn* f, VMExec* e)
 {
     const CVariableList* list;
@@ -638,8 +639,7 @@ ALWAYS_INLINE inline RValue* ValueOf(FInsn* f, VMExec* e)
         if (DeclaredGlobal(f->id)) return nullptr;
         list = e->selfVars;
     } else {
-        return f->id < builtin_numb && builtin_variables[f->id].f_getroutine == f->a.getter ? &Argument.slots[f->slot]
-                                                                                            : nullptr;
+        return builtin_variables[f->id].f_getroutine == f->a.getter ? &Argument.slots[f->slot] : nullptr;
     }
     RVariable* var = FindCached(f, list);
     return var ? &var->m_value : nullptr;
@@ -931,12 +931,12 @@ L_AppendVar: {
     goto* ip->op;
 }
 L_PushArgument:
-    if (ip->id >= builtin_numb || builtin_variables[ip->id].f_getroutine != ip->a.getter) goto push_slow;
+    if (builtin_variables[ip->id].f_getroutine != ip->a.getter) goto push_slow;
     sp -= 16;
     Store(sp, Copy(Argument.slots[ip->slot]));
     ADVANCE();
 L_PushBuiltIn: {
-    if (ip->id >= builtin_numb || builtin_variables[ip->id].f_getroutine != ip->a.getter) goto push_slow;
+    if (builtin_variables[ip->id].f_getroutine != ip->a.getter) goto push_slow;
     RValue value;
     SYNC_PC();
     g_fIndexOutOfRange = false;
