@@ -173,6 +173,20 @@ TEST_F(RunnerStartup, ADamagedGameFileEndsTheRunnerWithAFailure)
     }
 }
 
+// A fatal error in game code ends the game after that phase of the step, runs the game's
+// end and exits with a failure status.
+TEST(RunnerAbort, AFatalErrorEndsTheGameWithAFailureStatus)
+{
+    gamerun::TempFolder folder;
+    const std::string game = folder.Path() + "/game.ios";
+    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("abort"), game), "");
+    gamerun::Run run = Play(game);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_TRUE(Has(run, "Unexisting room number: 99")) << run.output;
+    EXPECT_EQ(run.GameLog(), (std::vector<std::string>{"after the bad room", "game end"})) << run.output;
+}
+
 // Each game keeps its files in a folder of its own name, and an INI document the game left
 // open is written when the game ends.
 TEST(RunnerSaveArea, AGamesFilesGoToItsOwnFolderAndAnOpenIniIsWrittenAtTheEnd)
