@@ -12,6 +12,14 @@ if [ ! -f "$BUILD/CMakeCache.txt" ]; then
 fi
 cmake --build "$BUILD" -j "$JOBS"
 
+# The interpreter's fast path depends on how the optimiser lays out its handlers, so the
+# script tests also run on a release build (no sanitizers) of the same sources.
+RELEASE=${RUNNER_TEST_RELEASE_BUILD:-build-test-release}
+if [ ! -f "$RELEASE/CMakeCache.txt" ]; then
+  cmake -S . -B "$RELEASE" -G Ninja -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build "$RELEASE" -j "$JOBS" --target test_script
+
 # One display server for the whole suite.
 tmp=$(mktemp -d)
 trap 'kill "${XVFB_PID:-0}" 2>/dev/null || true; rm -rf "$tmp"' EXIT
@@ -28,3 +36,7 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 600 "$@"
+echo "Script tests on the release build:"
+"$RELEASE/tests/test_script" --gtest_brief=1 >"$tmp/release.log" 2>&1 || {
+  grep -v '^$' "$tmp/release.log" | tail -60; exit 1; }
+tail -2 "$tmp/release.log"
