@@ -9,19 +9,28 @@
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 #include "foundation/text.h"
+#include "gamedata/background.h"
+#include "gamedata/font.h"
 #include "gamedata/loader.h"
+#include "gamedata/object.h"
+#include "gamedata/object_lists.h"
 #include "gamedata/prepare.h"
+#include "gamedata/room_table.h"
+#include "gamedata/sprite.h"
 #include "graphics/d3d.h"
 #include "graphics/display.h"
 #include "graphics/shapes.h"
+#include "graphics/text.h"
 #include "graphics/window.h"
 #include "library/file_builtins.h"
 #include "library/ini_builtins.h"
 #include "graphics/rom_disk.h"
 #include "graphics/texture_table.h"
 #include "runtime/command_line.h"
+#include "runtime/events.h"
 #include "runtime/game_paths.h"
 #include "runtime/input.h"
+#include "runtime/instance.h"
 #include "runtime/instance_variables.h"
 #include "runtime/main_loop.h"
 #include "runtime/run_state.h"
@@ -91,13 +100,23 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Code_Phase4},
     {FINALIZE_Code_Variable},
     {nullptr},  // FINALIZE_Motion_Grid
+    {FINALIZE_Room_Main},
+    {FINALIZE_Instance_Class},
     {FINALIZE_Run_Main},
+    {FINALIZE_Object_Lists},
+    {FINALIZE_Object_Main},
+    {FINALIZE_Object_Class},
     {nullptr},  // FINALIZE_Particle_Main
+    {FINALIZE_Sprite_Main},
     {FINALIZE_Support_File},
     {FINALIZE_Graphics_Display},
+    {FINALIZE_Background},
     {FINALIZE_Graphics_Texture},
     {FINALIZE_Script_Main},
     {FINALIZE_Variable_Main},
+    {FINALIZE_Font_Main},
+    {FINALIZE_Graphics_Text},
+    {FINALIZE_Event_Action},
     {FINALIZE_Function_File},
     {FINALIZE_Runner_Form},
     {FINALIZE_All},
