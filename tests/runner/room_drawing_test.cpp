@@ -22,6 +22,7 @@ TEST(RoomDrawing, TheRoomIsDrawnInDepthOrderAndLetterboxedIntoTheWindow)
     options.captureFrame = 200;
     options.windowWidth = 400;
     options.windowHeight = 200;
+    options.resizeAfter = "| room shown";  // past the frames in which the window fits the room
     gamerun::Run run = gamerun::Play(game, options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;

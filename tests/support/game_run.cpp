@@ -30,6 +30,7 @@ struct Spawned {
 // a close after some time (negative: never).
 struct WindowActions {
     int width = 0, height = 0;
+    std::string resizeAfter;
     int closeAfterMs = -1;
 };
 
@@ -78,7 +79,8 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
             result.out.find("Entering main loop.") != std::string::npos)
             running = std::chrono::steady_clock::now();
         const bool started = running != std::chrono::steady_clock::time_point{};
-        if (started && resizePending) resizePending = !ResizeWindowOf(child, window.width, window.height);
+        if (started && resizePending && result.out.find(window.resizeAfter) != std::string::npos)
+            resizePending = !ResizeWindowOf(child, window.width, window.height);
         if (started && closePending &&
             std::chrono::steady_clock::now() - running >= std::chrono::milliseconds(window.closeAfterMs))
             closePending = !CloseWindowOf(child);
@@ -164,7 +166,7 @@ Run Play(const std::string& gameFile, const RunOptions& options)
         environment.push_back("RUNNER_CAPTURE=" + options.capturePath);
         environment.push_back("RUNNER_CAPTURE_FRAME=" + std::to_string(options.captureFrame));
     }
-    Spawned spawned = Spawn(argv, environment, options.timeoutSeconds, {options.windowWidth, options.windowHeight, options.closeWindowAfterMs});
+    Spawned spawned = Spawn(argv, environment, options.timeoutSeconds, {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs});
     Run run;
     run.exitStatus = spawned.status;
     run.timedOut = spawned.timedOut;

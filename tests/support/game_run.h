@@ -15,9 +15,11 @@ struct RunOptions {
     bool gameArgument = true;            // pass "-game FILE"
     std::string capturePath;             // save the window of this presented frame as a PNG
     int captureFrame = 1;
-    // Resize the runner's window to this size once the game runs ("Entering main loop."),
-    // as a person would (0: leave it as the runner made it).
+    // Resize the runner's window to this size once the runner has printed resizeAfter, as a
+    // person would (0: leave it as the runner made it). A game that fits its window to its
+    // room in its first frames prints its own line once they are past.
     int windowWidth = 0, windowHeight = 0;
+    std::string resizeAfter = "Entering main loop.";
     // Close the runner's window this many milliseconds after the game began running, as
     // its close button does (negative: never).
     int closeWindowAfterMs = -1;
