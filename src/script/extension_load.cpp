@@ -26,6 +26,8 @@ constexpr uint32_t kPackageFolder = 0, kPackageName = 4, kPackageFiles = 8;
 constexpr uint32_t kFileName = 0, kFileFinal = 4, kFileInit = 8, kFileKind = 12, kFileFunctions = 16;
 constexpr uint32_t kFunctionName = 0, kFunctionId = 4, kFunctionKind = 8, kFunctionReturn = 12,
                    kFunctionExternal = 16, kFunctionArgCount = 20, kFunctionArgTypes = 24;
+// The largest function id a record may give (the call tables stay within 256 MB).
+constexpr int kLargestFunctionId = (1 << 24) - 1;
 
 // A {count, offsets} list inside a record, checked against the whole file.
 bool OpenList(const GameFileView& file, uint32_t at, KVOffsetList& list)
@@ -39,7 +41,12 @@ bool LoadFunction(const GameFileView& file, uint32_t record, CExtensionFunction*
     if (!file.Contains(record, kFunctionArgTypes))
         return file.Fault("extension function record at offset %u lies outside the file", record);
     f->SetName(RecordText(file, record + kFunctionName));
-    f->SetId(file.s32(record + kFunctionId));
+    // Ids index the call tables, which are as long as the largest id: an id they could
+    // not hold marks a damaged record.
+    const int id = file.s32(record + kFunctionId);
+    if (id > kLargestFunctionId)
+        return file.Fault("extension function at offset %u: the id %d is beyond %d", record, id, kLargestFunctionId);
+    f->SetId(id);
     f->SetKind(file.s32(record + kFunctionKind));
     f->SetReturnType(file.s32(record + kFunctionReturn));
     f->SetExternalName(RecordText(file, record + kFunctionExternal));

@@ -179,6 +179,8 @@ TEST_F(ExtensionChunk, DamagedRecordsAreRefusedWithAMessage)
          "extension function record"},
         {"argument types past the file", [](Bytes& b) { Put(b, FunctionAt(b, 1, 0, 0) + 20, 0x20000000); },
          "argument types run past the file"},
+        {"function id beyond the call tables", [](Bytes& b) { Put(b, FunctionAt(b, 1, 0, 0) + 4, 0x7FFFFFFF); },
+         "the id 2147483647 is beyond"},
         {"name offset outside the file", [&](Bytes& b) { Put(b, FunctionAt(b, 1, 0, 0), beyond); },
          "lies outside the file"},
     };
