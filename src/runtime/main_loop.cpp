@@ -170,7 +170,6 @@ void DoAStep()
     AdvanceImages(pathRunning, timelineRunning);
 
     HandleStep(STEP_BEGIN);
-    UpdateActiveLists();
     // The networking and Steam callbacks of the step come here.
     if (StepInterrupted()) return;
     if (timelineRunning) {
@@ -204,10 +203,7 @@ void DoAStep()
 
     GraphicsPerf::Push(0xFF00FFFF, "Draw");
     Run_Room->RemoveMarked();
-    if (Draw_Automatic) {
-        Draw_Room();
-        UpdateActiveLists();
-    }
+    if (Draw_Automatic) Draw_Room();
     GraphicsPerf::Pop();
 
     GraphicsPerf::Push(0xFF008080, "Scroll");
