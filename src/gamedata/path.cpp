@@ -305,7 +305,8 @@ bool CPath::LoadFromChunk(const GameFileView& file, uint32_t record)
     if (!file.Contains(record, 20)) return file.Fault("a path record lies outside the file");
     m_kind = file.s32(record + 4);
     m_closed = file.u32(record + 8) != 0;
-    m_precision = file.s32(record + 12);
+    // Held to the range the setter allows: the curve's split depth follows it.
+    m_precision = std::clamp(file.s32(record + 12), 0, 8);
     const uint32_t n = file.u32(record + 16);
     if (!file.Contains(record + 20, uint64_t(n) * 12))
         return file.Fault("a path's %u points run past the end of the file", n);

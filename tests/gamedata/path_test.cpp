@@ -267,4 +267,23 @@ TEST(Path, TableFromTheGameFile)
     Path_Init();
 }
 
+TEST(Path, ADamagedPrecisionIsHeldToItsRange)
+{
+    // A huge split depth on long legs would make points without end.
+    gamepack::Project p;
+    p.name = "paths";
+    gamepack::Path far;
+    far.name = "pth_far";
+    far.kind = 1;
+    far.precision = 1000;
+    far.points = {{0, 0, 100}, {1e30f, 0, 100}, {1e30f, 1e30f, 100}};
+    p.paths = {far};
+    ASSERT_TRUE(LoadGameBytes(PackGame(p), false).walk);
+    ASSERT_TRUE(Path_Data(0));
+    EXPECT_EQ(Path_Data(0)->GetPrecision(), 8);
+    const CPath same = Make(1, true, {{0, 0, 100}, {1e30f, 0, 100}, {1e30f, 1e30f, 100}}, 8);
+    EXPECT_EQ(Path_Data(0)->GetInternalCount(), same.GetInternalCount());
+    Path_Init();
+}
+
 }  // namespace
