@@ -75,13 +75,6 @@ bool CTimeLine::Compile()
     return true;
 }
 
-CEvent* CTimeLine::AddMoment(int step)
-{
-    m_steps.push_back(step);
-    m_events.push_back(std::make_unique<CEvent>());
-    return m_events.back().get();
-}
-
 // ---- The timeline table ----
 
 namespace {

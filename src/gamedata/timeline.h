@@ -34,8 +34,6 @@ public:
     void DeleteMoment(int step);
     // Compiles every moment (event type 100000, number = the step); false at the first failure.
     bool Compile();
-    // Appends a moment (for building timelines in code); steps must ascend.
-    CEvent* AddMoment(int step);
 
 private:
     std::vector<std::unique_ptr<CEvent>> m_events;
