@@ -217,6 +217,8 @@ void EndRoom(bool gameEnd)
     New_Room = ROOM_CHANGE_NONE;
     Perform_Event_All(EVENT_OTHER, OTHER_ROOM_END);
     if (gameEnd) Perform_Event_All(EVENT_OTHER, OTHER_GAME_END);
+    // The end events' own changes too, before the instances are carried on or freed.
+    UpdateActiveLists();
     New_Room = change;
     DeleteAllVirtualKeys();
     TakePersistentInstances(room);

@@ -107,4 +107,20 @@ TEST(GamePersistence, PersistentInstancesTravelAndPersistentRoomsResume)
     EXPECT_EQ(run.GameLog(), expected) << run.output;
 }
 
+// Depth changes made in a room's end events take effect before the room's
+// instances are freed or carried on to the next room.
+TEST(GamePersistence, ChangesMadeAsARoomEndsAreAppliedBeforeItsInstancesGo)
+{
+    gamerun::TempFolder folder;
+    const std::string game = folder.Path() + "/game.ios";
+    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("room_end_changes"), game), "");
+    gamerun::Run run = gamerun::Play(game);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    const std::vector<std::string> expected = {
+        "keeper step 1 depth -1", "keeper room end", "local room end", "keeper step 2 depth 3", "keeper room end",
+    };
+    EXPECT_EQ(run.GameLog(), expected) << run.output;
+}
+
 }  // namespace
