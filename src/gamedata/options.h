@@ -46,10 +46,10 @@ extern int option_const_numb;
 extern char** option_const_name;
 extern char** option_const_val;
 
-extern int g_GameVersionMajor, g_GameVersionMinor;
+extern int g_GameVersionMajor, g_GameVersionMinor;  // from the constants VersionMajor / VersionMinor
 // The development environment's version recorded in the game file (0 until the header
 // gives it); window_set_caption titles the window only for 2 and 3.
-extern int g_IDE_Version;  // from the constants VersionMajor / VersionMinor
+extern int g_IDE_Version;
 
 // Switches of the command line that the options respect: "-inawindow" keeps the game
 // out of full screen; "-noerrors" keeps errors out of the error window for the whole
