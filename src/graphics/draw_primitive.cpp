@@ -18,11 +18,24 @@ KVTPageEntry* g_pPrimTPE = nullptr;
 namespace {
 SVertex_Float prim_v[kMaxPrimVertices];
 float g_PrimTexturewidth = 1.0f, g_PrimTextureheight = 1.0f;
+int64_t g_PrimHandle = -1;
+
+// The entry the primitive was begun with, while its handle still names it: a sprite
+// deleted before the primitive ends takes its entries with it, and the rest of the
+// primitive draws untextured.
+KVTPageEntry* PrimEntry()
+{
+    if (g_pPrimTPE != nullptr && TextureHandle_Entry(g_PrimHandle) != g_pPrimTPE) {
+        g_pPrimTPE = nullptr;
+        g_PrimTexture = -1;
+    }
+    return g_pPrimTPE;
+}
 
 void Add(float x, float y, uint32_t colour, float u, float v)
 {
     if (g_NumPrims >= kMaxPrimVertices) return;
-    if (g_pPrimTPE != nullptr) {
+    if (PrimEntry() != nullptr) {
         // 0..1 spans the entry's picture on its page.
         u = (g_pPrimTPE->x + g_pPrimTPE->w * u) / g_PrimTexturewidth;
         v = (g_pPrimTPE->y + g_pPrimTPE->h * v) / g_PrimTextureheight;
@@ -48,6 +61,7 @@ void GR_Draw_Primitive_Begin(int kind, int64_t texture)
     TextureSlot* page = entry != nullptr ? TextureSlotInUse(entry->tp) : nullptr;
     if (page == nullptr || page->texture == nullptr || page->uScale <= 0 || page->vScale <= 0) return;
     g_pPrimTPE = entry;
+    g_PrimHandle = texture;
     g_PrimTexture = entry->tp;
     g_PrimTexturewidth = 1.0f / page->uScale;
     g_PrimTextureheight = 1.0f / page->vScale;
@@ -67,6 +81,7 @@ void GR_Draw_Vertex_Texture_Color(float x, float y, float u, float v, uint32_t c
 void GR_Draw_Primitive_End()
 {
     if (g_PrimType < ePrimType_PointList || g_PrimType > ePrimType_TriangleFan || g_NumPrims == 0) return;
+    PrimEntry();
     TextureSlot* slot = TextureSlotInUse(g_PrimTexture);
     auto* v = static_cast<SVertex_Float*>(Graphics::AllocVerts(static_cast<ePrimType>(g_PrimType),
                                                                slot ? slot->texture : nullptr, sizeof(SVertex_Float),

@@ -4,10 +4,12 @@
 #include "graphics/image_fixtures.h"
 
 #include "graphics/draw_primitive.h"
+#include "graphics/graphics.h"
 #include "graphics/texture_handles.h"
 #include "graphics/texture_table.h"
 #include "gamedata/texture_pages.h"
 
+#include <memory>
 #include <string>
 
 using testgfx::RGBA;
@@ -105,6 +107,22 @@ TEST_F(TextureHandleDrawing, StrayNumbersDrawUntextured)
     GR_Texture_Free(m_page);
     ExpectProbes("freed page", Quad(handle), {{20, 20, kWhite}});
     EXPECT_EQ(g_pPrimTPE, nullptr);
+}
+
+TEST_F(TextureHandleDrawing, AnEntryForgottenBeforeTheEndDrawsUntextured)
+{
+    // The entry goes (its sprite deleted) after the begin and before the vertices.
+    auto entry = std::make_unique<KVTPageEntry>(m_entry);
+    GR_Draw_Primitive_Begin(ePrimType_TriangleFan, TextureHandle_FromEntry(entry.get()));
+    EXPECT_EQ(g_pPrimTPE, entry.get());
+    TextureHandle_Forget(entry.get());
+    entry.reset();
+    ExpectProbes("forgotten entry",
+                 "draw_vertex_texture(10, 10, 0, 0); draw_vertex_texture(50, 10, 1, 0);"
+                 "draw_vertex_texture(50, 50, 1, 1); draw_vertex_texture(10, 50, 0, 1); draw_primitive_end();",
+                 {{20, 20, kWhite}, {40, 40, kWhite}});
+    EXPECT_EQ(g_pPrimTPE, nullptr);
+    EXPECT_EQ(g_PrimTexture, -1);
 }
 
 } // namespace
