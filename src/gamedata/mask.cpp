@@ -16,6 +16,15 @@ constexpr float kPi = 3.1415927f;
 
 int CeilRadius(int dx, int dy) { return int(std::ceil(std::sqrt(float(dx) * float(dx) + float(dy) * float(dy)))); }
 
+// Whether mask pixel (mx, my) of the sprite is solid: nothing outside the frame, all of it
+// when the frame has no mask.
+bool MaskPixelSolid(const CSprite& sprite, const uint8_t* mask, int mx, int my)
+{
+    const int w = sprite.GetWidth(), h = sprite.GetHeight();
+    if (mx < 0 || my < 0 || mx >= w || my >= h) return false;
+    return mask == nullptr || (mask[size_t(mx) + size_t(w) * size_t(my)] & 1);
+}
+
 // Room pixels into one sprite's mask pixels for the point, rectangle, ellipse and line
 // tests: exact integers when unscaled and unturned, else the floor of the turned and
 // scaled offset.
@@ -45,14 +54,7 @@ public:
             mx = int(std::floor(float(m_sprite.GetXOrigin()) + (dx * m_cos + dy * m_sin) / m_sx));
             my = int(std::floor(float(m_sprite.GetYOrigin()) + (dy * m_cos - dx * m_sin) / m_sy));
         }
-        return SolidAt(mx, my);
-    }
-
-    bool SolidAt(int mx, int my) const
-    {
-        const int w = m_sprite.GetWidth(), h = m_sprite.GetHeight();
-        if (mx < 0 || my < 0 || mx >= w || my >= h) return false;
-        return m_mask == nullptr || (m_mask[size_t(mx) + size_t(w) * size_t(my)] & 1);
+        return MaskPixelSolid(m_sprite, m_mask, mx, my);
     }
 
 private:
@@ -90,9 +92,7 @@ public:
             mx = int(float(m_sprite.GetXOrigin()) + (float(dx) * m_cos + float(dy) * m_sin) * m_rx);
             my = int(float(m_sprite.GetYOrigin()) + (float(dy) * m_cos - float(dx) * m_sin) * m_ry);
         }
-        const int w = m_sprite.GetWidth(), h = m_sprite.GetHeight();
-        if (mx < 0 || my < 0 || mx >= w || my >= h) return false;
-        return m_mask == nullptr || (m_mask[size_t(mx) + size_t(w) * size_t(my)] & 1);
+        return MaskPixelSolid(m_sprite, m_mask, mx, my);
     }
 
 private:
