@@ -10,6 +10,8 @@
 #include "graphics/png_decode.h"
 #include "script/error.h"
 
+#include <algorithm>
+
 namespace {
 // A bitmap as a frame: its own alpha kept, or opaque with the background colour removed
 // and the edges smoothed as asked.
@@ -37,6 +39,12 @@ bool CSprite::LoadFromPNGData(const void* data, int length, int frames, bool pre
     int w = 0, h = 0;
     unsigned char* pixels = ReadPNGFile(data, length, &w, &h, false);
     if (pixels == nullptr) return false;
+    // A strip holds at most one frame per pixel column; a larger count would make that many
+    // empty frames (and a huge one would exhaust memory), so it is refused like a bad image.
+    if (frames > std::max(w, 1)) {
+        FreePNGFile();
+        return false;
+    }
     IBitmapLoader* loader = IBitmapLoader::Create(reinterpret_cast<const uint32_t*>(pixels), w, h);
     LoadStrip(loader, transparent, smooth, frames, keepAlpha);
     delete loader;

@@ -65,6 +65,9 @@ TEST_F(RuntimeResources, StripsFromTheSaveAreaBeforeTheBundle)
     const int count = Sprite_Number();
     EXPECT_EQ(Real("sprite_add(\"missing.png\", 1, 0, 0, 0, 0)"), -1);
     EXPECT_EQ(Real("sprite_add(5, 1, 0, 0, 0, 0)"), -1);
+    // More frames than the strip has columns is refused, however large the count.
+    EXPECT_EQ(Real("sprite_add(\"both.png\", 3, 0, 0, 0, 0)"), -1);
+    EXPECT_EQ(Real("sprite_add(\"both.png\", 2000000000, 0, 0, 0, 0)"), -1);
     EXPECT_EQ(Sprite_Number(), count);
 
     const std::string s = std::to_string(int(strip));
