@@ -65,9 +65,9 @@ std::vector<uint16_t> CodePageCharacters(int spriteIndex, int first)
     const CSprite* sprite = Sprite_Data(spriteIndex);
     const int frames = sprite ? sprite->GetCount() : 0;
     for (int i = 0; i < frames; ++i) {
-        const int position = first + i;
+        const int64_t position = int64_t(first) + i;
         if (g_pFontCodePageTranslation != nullptr && position >= 0 && position < 256)
-            codes.push_back(g_pFontCodePageTranslation[position]);
+            codes.push_back(g_pFontCodePageTranslation[size_t(position)]);
         else
             codes.push_back(uint16_t(position));
     }
@@ -78,7 +78,7 @@ std::vector<uint16_t> ConsecutiveCharacters(int spriteIndex, int first)
 {
     std::vector<uint16_t> codes;
     const CSprite* sprite = Sprite_Data(spriteIndex);
-    for (int i = 0; sprite && i < sprite->GetCount(); ++i) codes.push_back(uint16_t(first + i));
+    for (int i = 0; sprite && i < sprite->GetCount(); ++i) codes.push_back(uint16_t(uint32_t(first) + uint32_t(i)));
     return codes;
 }
 } // namespace

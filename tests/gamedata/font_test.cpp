@@ -208,6 +208,12 @@ TEST_F(SpriteFonts, AddSpriteReadsTheCodePageOnlyInsideIt)
     EXPECT_NE(Font_Data(font)->GetGlyph(65), nullptr);
     EXPECT_STREQ(Font_Name(font), ("__newfont" + std::to_string(font)).c_str());
     EXPECT_FALSE(Font_ReplaceSprite(font + 10, sprite, 64, false, 0));
+    // A first code at the top of the integers wraps to 16-bit codes instead of overflowing.
+    const CFontTS* top = Font_Data(Font_AddSprite(sprite, 2147483647, false, 0));
+    EXPECT_NE(top->GetGlyph(0xFFFF), nullptr);
+    EXPECT_NE(top->GetGlyph(0), nullptr);
+    EXPECT_TRUE(Font_ReplaceSprite(font, sprite, 2147483647, false, 0));
+    EXPECT_NE(Font_Data(font)->GetGlyph(0), nullptr);
 }
 
 TEST(FontTable, GrowsByFiveAndReplacesAndDeletes)
