@@ -3,13 +3,13 @@
 // and prints quads per second for both and their ratio. Needs a display (Xvfb).
 // Usage: bench_batch [quads per frame] [frames] [quad size in pixels]
 #include "bench_display.h"
+#include "foundation/memory_manager.h"
+#include "foundation/timing.h"
 #include "gamedata/texture_pages.h"
 #include "graphics/d3d.h"
 #include "graphics/graphics.h"
-#include "graphics/texture_table.h"
 #include "graphics/platform/gl.h"
-#include "foundation/memory_manager.h"
-#include "foundation/timing.h"
+#include "graphics/texture_table.h"
 #include "shell/platform/game_view.h"
 
 #include <algorithm>
@@ -42,7 +42,7 @@ struct Quad {
 };
 
 double Seconds(uint64_t from, uint64_t to) { return static_cast<double>(to - from) / 1e6; }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

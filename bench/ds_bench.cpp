@@ -17,10 +17,7 @@
 
 namespace {
 
-double Seconds(uint64_t from, uint64_t to)
-{
-    return static_cast<double>(to - from) / 1e6;
-}
+double Seconds(uint64_t from, uint64_t to) { return static_cast<double>(to - from) / 1e6; }
 
 void Report(const char* what, int operations, uint64_t from, uint64_t to)
 {

@@ -55,7 +55,7 @@ double Best(int rounds, Fn fn)
     }
     return best;
 }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -73,15 +73,16 @@ int main(int argc, char** argv)
     auto collide = [&](const tagKVRECT& box, float scale, float angle) {
         return Best(5, [&] {
             for (int i = 0; i < calls; ++i)
-                hits += ring->PreciseCollision(0, box, 100, 100, scale, scale, angle, disc.get(), 0, discBox, 100, 100, 1,
-                                               1, 0);
+                hits += ring->PreciseCollision(0, box, 100, 100, scale, scale, angle, disc.get(), 0, discBox, 100, 100,
+                                               1, 1, 0);
         });
     };
     const double plain = collide(ringBox, 1, 0), turned = collide(turnedBox, 1.5f, 30);
     int pointHits = 0;
     const double points = Best(5, [&] {
         for (int i = 0; i < calls; ++i)
-            pointHits += ring->PreciseCollisionPoint(0, ringBox, 100, 100, 1.5f, 1.5f, 30, 68 + i % 64, 68 + (i / 64) % 64);
+            pointHits +=
+                ring->PreciseCollisionPoint(0, ringBox, 100, 100, 1.5f, 1.5f, 30, 68 + i % 64, 68 + (i / 64) % 64);
     });
     std::printf("instance against instance, unscaled: %.0f calls/s, %.1f Mpixels/s\n", calls / plain,
                 calls * pixels / plain / 1e6);

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "foundation/console.h"
-#include "runtime/instance.h"
 #include "gamedata/room.h"
 #include "gamedata/room_table.h"
+#include "runtime/instance.h"
 #include "runtime/instance_lists.h"
 #include "runtime/run_state.h"
 #include "runtime/tsl_functions.h"
@@ -31,17 +31,13 @@ struct Program {
     const char* name;
     int repetitions;
     std::vector<const char*> scripts;  // scripts the program calls, from NAME.script.tsl
-    int instances = 0;                  // instances in the room (ids from 100001)
+    int instances = 0;                 // instances in the room (ids from 100001)
 };
 
 // Repetitions are chosen so that each program runs for a fraction of a second.
 const Program kPrograms[] = {
-    {"fib", 10, {"fib"}},
-    {"loops", 10, {}},
-    {"strings", 20, {}},
-    {"arrays", 40, {}},
-    {"calls", 5, {"add"}},
-    {"with", 5, {}, 1000},
+    {"fib", 10, {"fib"}}, {"loops", 10, {}},     {"strings", 20, {}},
+    {"arrays", 40, {}},   {"calls", 5, {"add"}}, {"with", 5, {}, 1000},
 };
 
 // The current room with its instances for one program run.
@@ -116,8 +112,10 @@ bool RunProgram(const std::string& dir, const Program& p)
         Code_Execute(&self, &self, &code, &value);
     }
     double seconds = CpuSeconds() - start;
-    if (value.IsString()) std::printf("%s %d %.4f \"%s\"\n", p.name, p.repetitions, seconds, value.GetString());
-    else std::printf("%s %d %.4f %.17g\n", p.name, p.repetitions, seconds, value.GetReal());
+    if (value.IsString())
+        std::printf("%s %d %.4f \"%s\"\n", p.name, p.repetitions, seconds, value.GetString());
+    else
+        std::printf("%s %d %.4f %.17g\n", p.name, p.repetitions, seconds, value.GetReal());
     value.Free();
     return true;
 }

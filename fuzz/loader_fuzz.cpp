@@ -34,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_GameFileLength = int(size);
     try {
         if (GetResolution(g_pGameFileBuffer, g_GameFileLength)) RunnerLoadWad();
-    } catch (const UnresolvedName&) {
-    }
+    } catch (const UnresolvedName&) {}
     return 0;
 }

@@ -29,8 +29,7 @@ public:
 
     void setLength(int n)
     {
-        if (n == m_length)
-            return;
+        if (n == m_length) return;
         if (n <= 0) {
             ReleaseAll();
             MemoryManager::Free(m_items);
@@ -38,16 +37,15 @@ public:
             m_length = 0;
             return;
         }
-        m_items = static_cast<T*>(MemoryManager::ReAlloc(m_items, sizeof(T) * static_cast<size_t>(n), __FILE__,
-                                                         __LINE__, true));
+        m_items = static_cast<T*>(
+            MemoryManager::ReAlloc(m_items, sizeof(T) * static_cast<size_t>(n), __FILE__, __LINE__, true));
         m_length = n;
     }
 
     // index from 0 to the length; returns the index.
     int Insert(int index, T value)
     {
-        if (index < 0 || index > m_length)
-            return -1;
+        if (index < 0 || index > m_length) return -1;
         setLength(m_length + 1);
         MoveTail(index + 1, index, m_length - 1 - index);
         m_items[index] = value;
@@ -58,8 +56,7 @@ public:
     // outside the array is ignored.
     void Remove(int index)
     {
-        if (m_items == nullptr || index < 0 || index >= m_length)
-            return;
+        if (m_items == nullptr || index < 0 || index >= m_length) return;
         Release(m_items[index]);
         MoveTail(index, index + 1, m_length - 1 - index);
         setLength(m_length - 1);
@@ -73,8 +70,7 @@ public:
     T Get(int index) const { return (index >= 0 && index < m_length) ? m_items[index] : T{}; }
     void Set(int index, T value)
     {
-        if (index >= 0 && index < m_length)
-            m_items[index] = value;
+        if (index >= 0 && index < m_length) m_items[index] = value;
     }
     T* begin() { return m_items; }
     T* end() { return m_items + m_length; }
@@ -84,8 +80,7 @@ public:
 private:
     void MoveTail(int to, int from, int count)
     {
-        if (count > 0)
-            std::memmove(m_items + to, m_items + from, sizeof(T) * static_cast<unsigned>(count));
+        if (count > 0) std::memmove(m_items + to, m_items + from, sizeof(T) * static_cast<unsigned>(count));
     }
 
     static bool MarkedFreed(const void* p)
@@ -106,15 +101,12 @@ private:
 
     void ReleaseAll()
     {
-        if (m_items == nullptr)
-            return;
+        if (m_items == nullptr) return;
         if constexpr (O == Ownership::Objects) {
             // Storage or objects already released carry the freed-memory mark.
-            if (m_length * sizeof(T) >= 4 && MarkedFreed(m_items))
-                return;
+            if (m_length * sizeof(T) >= 4 && MarkedFreed(m_items)) return;
             for (int i = 0; i < m_length; ++i)
-                if (m_items[i] != nullptr && !(sizeof(*m_items[i]) >= 4 && MarkedFreed(m_items[i])))
-                    delete m_items[i];
+                if (m_items[i] != nullptr && !(sizeof(*m_items[i]) >= 4 && MarkedFreed(m_items[i]))) delete m_items[i];
         } else if constexpr (O == Ownership::Blocks) {
             for (int i = 0; i < m_length; ++i)
                 MemoryManager::Free(const_cast<void*>(static_cast<const void*>(m_items[i])));

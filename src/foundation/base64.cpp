@@ -7,16 +7,11 @@ const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01
 
 int Value(unsigned char c)
 {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
     return -1;
 }
 
@@ -52,13 +47,11 @@ int base64_decode(const char* text, int capacity, void* destination, bool termin
     unsigned group = 0;
     int have = 0;
     auto put = [&](unsigned char b) {
-        if (written < limit)
-            out[written++] = b;
+        if (written < limit) out[written++] = b;
     };
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
         int v = Value(*p);
-        if (v < 0)
-            break;  // '=' and every character outside the alphabet end the data
+        if (v < 0) break;  // '=' and every character outside the alphabet end the data
         group = group << 6 | static_cast<unsigned>(v);
         if (++have == 4) {
             put(static_cast<unsigned char>(group >> 16));
@@ -71,10 +64,8 @@ int base64_decode(const char* text, int capacity, void* destination, bool termin
     if (have >= 2) {
         group <<= 6 * (4 - have);
         put(static_cast<unsigned char>(group >> 16));
-        if (have == 3)
-            put(static_cast<unsigned char>(group >> 8));
+        if (have == 3) put(static_cast<unsigned char>(group >> 8));
     }
-    if (terminate && limit >= 0 && written <= limit)
-        out[written] = '\0';
+    if (terminate && limit >= 0 && written <= limit) out[written] = '\0';
     return written;
 }

@@ -4,10 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-int TConsole::Create(const wchar_t*, bool)
-{
-    return 1;
-}
+int TConsole::Create(const wchar_t*, bool) { return 1; }
 
 void TConsole::Output(const char* format, ...)
 {

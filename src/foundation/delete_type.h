@@ -13,8 +13,7 @@ enum eDeleteType {
 template <typename T>
 inline void DisposeItem(T* item, eDeleteType deleteType)
 {
-    if (item == nullptr)
-        return;
+    if (item == nullptr) return;
     if (deleteType == eDelete_Delete)
         delete item;
     else if (deleteType == eDelete_Free)

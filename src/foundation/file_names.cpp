@@ -31,18 +31,15 @@ const char* LastSeparator(const char* name)
 
 char* ExtractFilePath(const char* name)
 {
-    if (name == nullptr)
-        return Copy("", 0);
+    if (name == nullptr) return Copy("", 0);
     const char* cut = LastSeparator(name);
-    if (cut == nullptr || cut == name)
-        return Copy("", 0);
+    if (cut == nullptr || cut == name) return Copy("", 0);
     return Copy(name, static_cast<size_t>(cut - name));
 }
 
 char* ExtractFileName(const char* name)
 {
-    if (name == nullptr)
-        return Copy("", 0);
+    if (name == nullptr) return Copy("", 0);
     const char* cut = LastSeparator(name);
     const char* start = cut != nullptr ? cut + 1 : name;
     return Copy(start, std::strlen(start));
@@ -54,54 +51,41 @@ char* ExtractFileExt(const char* name)
     return dot != nullptr ? Copy(dot, std::strlen(dot)) : Copy("", 0);
 }
 
-const char* ExtractFileDrive(const char* name)
-{
-    return name;
-}
+const char* ExtractFileDrive(const char* name) { return name; }
 
 bool IsPathDelimiter(const char* name, int index)
 {
-    if (name == nullptr)
-        return false;
+    if (name == nullptr) return false;
     int length = static_cast<int>(std::strlen(name));
     return index > 0 && index < length && (name[index] == '/' || name[index] == '\\');
 }
 
 char* ExcludeTrailingPathDelimiter(char* name)
 {
-    if (name == nullptr)
-        return name;
+    if (name == nullptr) return name;
     size_t n = std::strlen(name);
-    if (n >= 2 && (name[n - 1] == '/' || name[n - 1] == '\\'))
-        name[n - 1] = '\0';
+    if (n >= 2 && (name[n - 1] == '/' || name[n - 1] == '\\')) name[n - 1] = '\0';
     return name;
 }
 
 bool ForceDirectories(char* path)
 {
-    if (path == nullptr || path[0] == '\0')
-        return false;
+    if (path == nullptr || path[0] == '\0') return false;
     ExcludeTrailingPathDelimiter(path);
-    if (std::strlen(path) < 3 || DirectoryExists(path))
-        return true;
+    if (std::strlen(path) < 3 || DirectoryExists(path)) return true;
     char* parent = ExtractFilePath(path);
     bool result = ForceDirectories(parent);
     MemoryManager::Free(parent);
-    if (!DirectoryExists(path))
-        result = mkdir(path, 0775) == 0;
+    if (!DirectoryExists(path)) result = mkdir(path, 0775) == 0;
     return result;
 }
 
-char* File_TempDir()
-{
-    return nullptr;
-}
+char* File_TempDir() { return nullptr; }
 
 char* File_TempFile(const char* suffix)
 {
     char* folder = File_TempDir();
-    if (suffix == nullptr)
-        suffix = "";
+    if (suffix == nullptr) suffix = "";
     char name[kFileNameBufferSize];
     // Without a temporary folder the name is a plain relative one, which the
     // file layer places in the save area.
@@ -111,27 +95,17 @@ char* File_TempFile(const char* suffix)
             std::snprintf(name, sizeof name, "%s\\a%d%s", folder, number, suffix);
         else
             std::snprintf(name, sizeof name, "a%d%s", number, suffix);
-        if (!FileExists(name))
-            break;
+        if (!FileExists(name)) break;
     }
     MemoryManager::Free(folder);
     return Copy(name, std::strlen(name));
 }
 
-int File_ShellExecute(const char*, const char*, const char*)
-{
-    return 0;
-}
+int File_ShellExecute(const char*, const char*, const char*) { return 0; }
 
-int File_Execute(const char*, const char*, const char*, bool)
-{
-    return 0;
-}
+int File_Execute(const char*, const char*, const char*, bool) { return 0; }
 
-int CreateTempDir()
-{
-    return 1;
-}
+int CreateTempDir() { return 1; }
 
 void MakeTempDir() {}
 void DestroyTempDir() {}

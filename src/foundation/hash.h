@@ -27,8 +27,7 @@ public:
         : m_buckets(static_cast<Bucket*>(
               MemoryManager::Alloc(sizeof(Bucket) * static_cast<size_t>(bucketCount), __FILE__, __LINE__, true))),
           m_mask(bucketCount - 1)
-    {
-    }
+    {}
     ~Hash()
     {
         Clear(eDelete_Delete);
@@ -57,8 +56,7 @@ public:
     Node* FindNode(uint32_t key) const
     {
         for (Node* n = m_buckets[key & static_cast<uint32_t>(m_mask)].first; n != nullptr; n = n->next)
-            if (n->key == key)
-                return n;
+            if (n->key == key) return n;
         return nullptr;
     }
     T* Find(uint32_t key) const
@@ -75,8 +73,7 @@ public:
     bool Delete(uint32_t key, eDeleteType deleteType)
     {
         Node* n = FindNode(key);
-        if (n == nullptr)
-            return false;
+        if (n == nullptr) return false;
         DeleteNode(n, deleteType);
         return true;
     }
@@ -129,8 +126,7 @@ public:
         // Moves to the next node and returns its item; null when none is left.
         T* Next()
         {
-            if (m_node == nullptr)
-                return nullptr;
+            if (m_node == nullptr) return nullptr;
             if (m_node->next != nullptr) {
                 m_node = m_node->next;
                 return m_node->item;

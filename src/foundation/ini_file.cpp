@@ -13,8 +13,7 @@ namespace {
 char* Copy(const char* text, int n)
 {
     char* out = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(n) + 1, __FILE__, __LINE__, false));
-    if (n > 0)
-        std::memcpy(out, text, static_cast<size_t>(n));
+    if (n > 0) std::memcpy(out, text, static_cast<size_t>(n));
     out[n] = '\0';
     return out;
 }
@@ -24,10 +23,7 @@ char* Copy(const char* text)
     return Copy(text != nullptr ? text : "", text != nullptr ? static_cast<int>(std::strlen(text)) : 0);
 }
 
-bool Blank(char c)
-{
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
+bool Blank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 void FreeKeys(IniFile::Key* key)
 {
@@ -50,8 +46,7 @@ void FreeSection(IniFile::Section* section)
 IniFile::Key* FindKey(IniFile::Section* section, const char* name)
 {
     for (IniFile::Key* k = section != nullptr ? section->keys : nullptr; k != nullptr; k = k->next)
-        if (std::strcmp(k->name, name) == 0)
-            return k;
+        if (std::strcmp(k->name, name) == 0) return k;
     return nullptr;
 }
 
@@ -63,10 +58,8 @@ char QuoteFor(const char* value)
     size_t n = std::strlen(value);
     bool needs = n > 0 && (value[0] == ' ' || value[0] == '\t' || value[0] == '\'' || value[0] == '"' ||
                            std::strpbrk(value, "#;") != nullptr);
-    if (!needs)
-        return 0;
-    if (std::strchr(value, '"') == nullptr)
-        return '"';
+    if (!needs) return 0;
+    if (std::strchr(value, '"') == nullptr) return '"';
     return std::strchr(value, '\'') == nullptr ? '\'' : 0;
 }
 
@@ -76,8 +69,7 @@ IniFile::IniFile() = default;
 
 IniFile::IniFile(const char* name, bool echo) : m_pFileName(Copy(name))
 {
-    if (echo && _sysReadIniFile())
-        dbg_csol->Output("%s file contents: %.*s\n", m_pFileName, m_Length, m_pText);
+    if (echo && _sysReadIniFile()) dbg_csol->Output("%s file contents: %.*s\n", m_pFileName, m_Length, m_pText);
     ReadIniFile();
 }
 
@@ -108,8 +100,7 @@ bool IniFile::_sysReadIniFile()
         text = LoadSave::ReadSaveFile(m_pFileName, &size);
     else if (LoadSave::BundleFileExists(m_pFileName))
         text = LoadSave::ReadBundleFile(m_pFileName, &size);
-    if (text == nullptr)
-        return false;
+    if (text == nullptr) return false;
     MemoryManager::Free(m_pText);
     m_pText = text;
     m_Length = size;
@@ -129,14 +120,11 @@ bool IniFile::SkipBlanks()
     while (m_Cursor < m_Length) {
         char c = m_pText[m_Cursor];
         if (Blank(c)) {
-            if (c == '\n')
-                ++m_Line;
-            if (c == '\n' || c == '\r')
-                crossed = true;
+            if (c == '\n') ++m_Line;
+            if (c == '\n' || c == '\r') crossed = true;
             ++m_Cursor;
         } else if (c == '#' || c == ';') {
-            while (m_Cursor < m_Length && m_pText[m_Cursor] != '\n' && m_pText[m_Cursor] != '\r')
-                ++m_Cursor;
+            while (m_Cursor < m_Length && m_pText[m_Cursor] != '\n' && m_pText[m_Cursor] != '\r') ++m_Cursor;
         } else {
             break;
         }
@@ -147,13 +135,13 @@ bool IniFile::SkipBlanks()
 bool IniFile::ReadSectionHeader()
 {
     SkipBlanks();
-    const char* open = static_cast<const char*>(std::memchr(m_pText + m_Cursor, '[', static_cast<size_t>(m_Length - m_Cursor)));
-    if (open == nullptr)
-        return false;
+    const char* open =
+        static_cast<const char*>(std::memchr(m_pText + m_Cursor, '[', static_cast<size_t>(m_Length - m_Cursor)));
+    if (open == nullptr) return false;
     int start = static_cast<int>(open - m_pText) + 1;
-    const char* close = static_cast<const char*>(std::memchr(m_pText + start, ']', static_cast<size_t>(m_Length - start)));
-    if (close == nullptr)
-        return false;
+    const char* close =
+        static_cast<const char*>(std::memchr(m_pText + start, ']', static_cast<size_t>(m_Length - start)));
+    if (close == nullptr) return false;
     int end = static_cast<int>(close - m_pText);
     auto* section = static_cast<Section*>(MemoryManager::Alloc(sizeof(Section), __FILE__, __LINE__, true));
     section->name = Copy(m_pText + start, end - start);
@@ -167,34 +155,32 @@ bool IniFile::ReadKey()
 {
     int start = m_Cursor;
     const char* eq = static_cast<const char*>(std::memchr(m_pText + start, '=', static_cast<size_t>(m_Length - start)));
-    if (eq == nullptr)
-        return false;
+    if (eq == nullptr) return false;
     int nameEnd = static_cast<int>(eq - m_pText);
     m_Cursor = nameEnd + 1;
-    while (nameEnd > start && (Blank(m_pText[nameEnd - 1]) || m_pText[nameEnd - 1] == '#' || m_pText[nameEnd - 1] == ';'))
+    while (nameEnd > start &&
+           (Blank(m_pText[nameEnd - 1]) || m_pText[nameEnd - 1] == '#' || m_pText[nameEnd - 1] == ';'))
         --nameEnd;
     // A name and '=' with nothing after them on the line make no key.
-    if (SkipBlanks())
-        return true;
+    if (SkipBlanks()) return true;
     int valueStart = m_Cursor;
     int valueEnd;
     char quote = m_Cursor < m_Length ? m_pText[m_Cursor] : '\0';
     if (quote == '\'' || quote == '"') {
         valueStart = ++m_Cursor;
-        while (m_Cursor < m_Length && m_pText[m_Cursor] != quote && m_pText[m_Cursor] != '\r' && m_pText[m_Cursor] != '\n')
+        while (m_Cursor < m_Length && m_pText[m_Cursor] != quote && m_pText[m_Cursor] != '\r' &&
+               m_pText[m_Cursor] != '\n')
             ++m_Cursor;
         valueEnd = m_Cursor;
         // The rest of the line after the closing quote is ignored.
-        while (m_Cursor < m_Length && m_pText[m_Cursor] != '\r' && m_pText[m_Cursor] != '\n')
-            ++m_Cursor;
+        while (m_Cursor < m_Length && m_pText[m_Cursor] != '\r' && m_pText[m_Cursor] != '\n') ++m_Cursor;
     } else {
         while (m_Cursor < m_Length && m_pText[m_Cursor] != '\r' && m_pText[m_Cursor] != '\n' &&
                m_pText[m_Cursor] != '#' && m_pText[m_Cursor] != ';')
             ++m_Cursor;
         valueEnd = m_Cursor;
     }
-    while (valueEnd > valueStart && (m_pText[valueEnd - 1] == ' ' || m_pText[valueEnd - 1] == '\t'))
-        --valueEnd;
+    while (valueEnd > valueStart && (m_pText[valueEnd - 1] == ' ' || m_pText[valueEnd - 1] == '\t')) --valueEnd;
     auto* key = static_cast<Key*>(MemoryManager::Alloc(sizeof(Key), __FILE__, __LINE__, true));
     key->name = Copy(m_pText + start, nameEnd - start);
     key->str = Copy(m_pText + valueStart, valueEnd - valueStart);
@@ -205,17 +191,14 @@ bool IniFile::ReadKey()
 
 bool IniFile::ReadIniFile()
 {
-    if (m_pText == nullptr && !_sysReadIniFile())
-        return false;
+    if (m_pText == nullptr && !_sysReadIniFile()) return false;
     m_Cursor = m_Length > 2 && std::memcmp(m_pText, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
     m_Line = 0;
     if (ReadSectionHeader()) {
         for (;;) {
             SkipBlanks();
-            if (m_Cursor >= m_Length)
-                break;
-            if (m_pText[m_Cursor] == '[' ? !ReadSectionHeader() : !ReadKey())
-                break;
+            if (m_Cursor >= m_Length) break;
+            if (m_pText[m_Cursor] == '[' ? !ReadSectionHeader() : !ReadKey()) break;
         }
     }
     MemoryManager::Free(m_pText);
@@ -225,18 +208,15 @@ bool IniFile::ReadIniFile()
 
 IniFile::Section* IniFile::GetSection(const char* name) const
 {
-    if (name == nullptr)
-        return nullptr;
+    if (name == nullptr) return nullptr;
     for (Section* s = m_pSections; s != nullptr; s = s->next)
-        if (std::strcmp(s->name, name) == 0)
-            return s;
+        if (std::strcmp(s->name, name) == 0) return s;
     return nullptr;
 }
 
 IniFile::Key* IniFile::GetKey(const char* section, const char* key) const
 {
-    if (key == nullptr)
-        return nullptr;
+    if (key == nullptr) return nullptr;
     return FindKey(GetSection(section), key);
 }
 
@@ -262,12 +242,12 @@ void IniFile::SetKey(const char* section, const char* key, const char* value)
 {
     m_Dirty = true;
     if (section != nullptr && std::strcmp(section, "SYSTEM_COMMAND") == 0) {
-        if (key != nullptr && value != nullptr && std::strcmp(key, "INI_FILE_FLUSH") == 0 && std::strcmp(value, "NOW") == 0)
+        if (key != nullptr && value != nullptr && std::strcmp(key, "INI_FILE_FLUSH") == 0 &&
+            std::strcmp(value, "NOW") == 0)
             MemoryManager::Free(WriteIniFile());
         return;
     }
-    if (section == nullptr || key == nullptr)
-        return;
+    if (section == nullptr || key == nullptr) return;
     Section* s = GetSection(section);
     if (s == nullptr) {
         s = static_cast<Section*>(MemoryManager::Alloc(sizeof(Section), __FILE__, __LINE__, true));
@@ -290,8 +270,7 @@ void IniFile::SetKey(const char* section, const char* key, const char* value)
 bool IniFile::DeleteKey(const char* section, const char* key)
 {
     Section* s = GetSection(section);
-    if (s == nullptr || key == nullptr)
-        return false;
+    if (s == nullptr || key == nullptr) return false;
     for (Key** link = &s->keys; *link != nullptr; link = &(*link)->next) {
         if (std::strcmp((*link)->name, key) == 0) {
             Key* gone = *link;
@@ -307,8 +286,7 @@ bool IniFile::DeleteKey(const char* section, const char* key)
 
 bool IniFile::DeleteSection(const char* section)
 {
-    if (section == nullptr)
-        return false;
+    if (section == nullptr) return false;
     for (Section** link = &m_pSections; *link != nullptr; link = &(*link)->next) {
         if (std::strcmp((*link)->name, section) == 0) {
             Section* gone = *link;
@@ -358,7 +336,6 @@ char* IniFile::WriteIniFile()
     }
     *out = '\0';
     // A failed write keeps the document changed, so a later write tries again.
-    if (m_Dirty && m_pFileName != nullptr && _sysWriteIniFile(m_pFileName, text, size))
-        m_Dirty = false;
+    if (m_Dirty && m_pFileName != nullptr && _sysWriteIniFile(m_pFileName, text, size)) m_Dirty = false;
     return text;
 }

@@ -37,10 +37,8 @@ public:
     bool Delete(T* item, eDeleteType deleteType)
     {
         Node* n = m_first;
-        while (n != nullptr && n->item != item)
-            n = n->next;
-        if (n == nullptr)
-            return false;
+        while (n != nullptr && n->item != item) n = n->next;
+        if (n == nullptr) return false;
         (n->prev != nullptr ? n->prev->next : m_first) = n->next;
         (n->next != nullptr ? n->next->prev : m_last) = n->prev;
         MemoryManager::Free(n);
@@ -155,8 +153,7 @@ public:
         T* last = this->m_last;
         const bool lastOrdered = last != nullptr && last->*RecordedKey == last->*RecordedKey;
         T* at = lastOrdered && !(last->*RecordedKey > value) ? nullptr : this->m_first;
-        while (at != nullptr && !(at->*RecordedKey > value))
-            at = at->*Next;
+        while (at != nullptr && !(at->*RecordedKey > value)) at = at->*Next;
         if (at == nullptr) {
             item->*Next = nullptr;
             item->*Prev = this->m_last;

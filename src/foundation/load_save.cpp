@@ -28,24 +28,21 @@ bool InsideFolder(const std::string& path, const std::string& folder)
 {
     if (folder.empty() || folder.back() == '/')
         return path.compare(0, folder.size(), folder) == 0 && (!folder.empty() || path[0] == '/');
-    return path.compare(0, folder.size(), folder) == 0 &&
-           (path.size() == folder.size() || path[folder.size()] == '/');
+    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
 // The rest of path after folder and one separator.
 std::string RestAfter(const std::string& path, const std::string& folder)
 {
     size_t at = folder.size();
-    if (at < path.size() && path[at] == '/')
-        ++at;
+    if (at < path.size() && path[at] == '/') ++at;
     return at < path.size() ? path.substr(at) : std::string();
 }
 
 // The bundle's lower-cased form: each byte through tolower, spaces to '_'.
 std::string LowerCased(std::string text)
 {
-    for (char& c : text)
-        c = c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text) c = c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -71,8 +68,7 @@ std::string CurrentFolder()
 // gives the empty string rather than a cut one that names another file.
 void Deliver(const std::string& path, char* buffer, int length)
 {
-    if (buffer == nullptr || length <= 0)
-        return;
+    if (buffer == nullptr || length <= 0) return;
     if (path.size() + 1 > static_cast<size_t>(length) || path.size() + 1 > kFileNameBufferSize) {
         buffer[0] = '\0';
         return;
@@ -82,8 +78,7 @@ void Deliver(const std::string& path, char* buffer, int length)
 
 std::string SaveName(const char* name)
 {
-    if (name == nullptr)
-        return {};
+    if (name == nullptr) return {};
     std::string path = FullPath(name);
     std::string save = GetSavePrePend();
     std::string saveFolder = save.substr(0, save.size() - 1);
@@ -92,22 +87,19 @@ std::string SaveName(const char* name)
         std::string work = g_pWorkingDirectory;
         // A save folder inside the game's folder keeps its own paths.
         bool saveInsideWork = InsideFolder(saveFolder, work);
-        if (InsideFolder(path, work) && !(inSave && saveInsideWork))
-            return save + path.substr(work.size());
+        if (InsideFolder(path, work) && !(inSave && saveInsideWork)) return save + path.substr(work.size());
     }
     return inSave ? path : std::string();
 }
 
 std::string BundleName(const char* name, bool lower)
 {
-    if (name == nullptr)
-        return {};
+    if (name == nullptr) return {};
     std::string path = FullPath(name);
     std::string prefix = GetFilePrePend();
     auto rebased = [&](const std::string& rest) { return prefix + (lower ? LowerCased(rest) : rest); };
     // Only the part below the game's folder is ever lower-cased.
-    if (InsideFolder(path, prefix))
-        return rebased(path.substr(prefix.size()));
+    if (InsideFolder(path, prefix)) return rebased(path.substr(prefix.size()));
     std::string current = CurrentFolder();
     if (current != "/" && !current.empty() && InsideFolder(path, current)) {
         if (InsideFolder(prefix, current))
@@ -127,10 +119,7 @@ bool IsRegularFile(const char* path)
 
 }  // namespace
 
-void LoadSave::_GetSaveFileName(char* buffer, int length, const char* name)
-{
-    Deliver(SaveName(name), buffer, length);
-}
+void LoadSave::_GetSaveFileName(char* buffer, int length, const char* name) { Deliver(SaveName(name), buffer, length); }
 
 void LoadSave::_GetBundleFileName(char* buffer, int length, const char* name)
 {
@@ -149,13 +138,11 @@ void OSX_GetSaveFileName(char* buffer, int length, const char* name)
 
 char* LoadSave::_ReadFile(const char* path, int* size)
 {
-    if (size != nullptr)
-        *size = 0;
+    if (size != nullptr) *size = 0;
     FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
     if (file == nullptr || !IsRegularFile(path)) {
         int error = file == nullptr ? errno : EISDIR;
-        if (file != nullptr)
-            std::fclose(file);
+        if (file != nullptr) std::fclose(file);
         std::fprintf(stderr, "_ReadFile : %s : %s\n", path != nullptr ? path : "", std::strerror(error));
         dbg_csol->Output("filename is %s\n", path != nullptr ? path : "");
         return nullptr;
@@ -169,21 +156,18 @@ char* LoadSave::_ReadFile(const char* path, int* size)
         dbg_csol->Output("filename is %s\n", path);
         return nullptr;
     }
-    char* data = static_cast<char*>(MemoryManager::Alloc(length > 0 ? static_cast<size_t>(length) : 1, __FILE__,
-                                                         __LINE__, true));
+    char* data = static_cast<char*>(
+        MemoryManager::Alloc(length > 0 ? static_cast<size_t>(length) : 1, __FILE__, __LINE__, true));
     long done = 0;
     while (done < length) {
         size_t asked = static_cast<size_t>(length - done);
         size_t got = std::fread(data + done, 1, asked, file);
-        if (got < asked)
-            std::printf("read underflow detected\n");
-        if (got == 0)
-            break;
+        if (got < asked) std::printf("read underflow detected\n");
+        if (got == 0) break;
         done += static_cast<long>(got);
     }
     std::fclose(file);
-    if (size != nullptr)
-        *size = static_cast<int>(done);
+    if (size != nullptr) *size = static_cast<int>(done);
     return data;
 }
 
@@ -199,8 +183,7 @@ char* LoadSave::ReadBundleFile(const char* name, int* size)
     // A full path is read as it stands. A relative name always means the
     // bundle, never a file of that name in whatever folder the runner was
     // started from.
-    if (name != nullptr && name[0] == '/' && _FileExists(name))
-        return _ReadFile(name, size);
+    if (name != nullptr && name[0] == '/' && _FileExists(name)) return _ReadFile(name, size);
     char path[kFileNameBufferSize];
     _GetBundleFileName(path, sizeof path, name);
     return _ReadFile(path, size);
@@ -225,14 +208,12 @@ bool LoadSave::_WriteFile(const char* path, const void* data, int size)
     int written = 0;
     while (bytes != nullptr && written < size) {
         size_t put = std::fwrite(bytes + written, 1, static_cast<size_t>(size - written), file);
-        if (put == 0)
-            break;
+        if (put == 0) break;
         written += static_cast<int>(put);
     }
     int error = std::ferror(file) ? errno : 0;
     bool closed = std::fclose(file) == 0;
-    if (!closed && error == 0)
-        error = errno;
+    if (!closed && error == 0) error = errno;
     // A short write or a failed flush loses data: report it, never success.
     if (written < size || !closed) {
         std::fprintf(stderr, "_WriteFile: %s: wrote %d of %d bytes: %s\n", path, written, size,
@@ -244,11 +225,9 @@ bool LoadSave::_WriteFile(const char* path, const void* data, int size)
 
 bool LoadSave::_FileExists(const char* path)
 {
-    if (path == nullptr || path[0] == '\0' || !IsRegularFile(path))
-        return false;
+    if (path == nullptr || path[0] == '\0' || !IsRegularFile(path)) return false;
     FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     std::fclose(file);
     return true;
 }
@@ -269,28 +248,17 @@ bool LoadSave::BundleFileExists(const char* name)
 
 int LoadSave::_GetSize(const char* path)
 {
-    if (!_FileExists(path))
-        return -1;
+    if (!_FileExists(path)) return -1;
     struct stat info;
-    if (stat(path, &info) != 0 || info.st_size > INT_MAX)
-        return -1;
+    if (stat(path, &info) != 0 || info.st_size > INT_MAX) return -1;
     return static_cast<int>(info.st_size);
 }
 
-int LoadSave::GetSaveFileSize(const char* name)
-{
-    return SaveFileExists(name) ? 1 : 0;
-}
+int LoadSave::GetSaveFileSize(const char* name) { return SaveFileExists(name) ? 1 : 0; }
 
-int LoadSave::GetBundleFileSize(const char* name)
-{
-    return BundleFileExists(name) ? 1 : 0;
-}
+int LoadSave::GetBundleFileSize(const char* name) { return BundleFileExists(name) ? 1 : 0; }
 
-bool FileExists(const char* name)
-{
-    return LoadSave::SaveFileExists(name) || LoadSave::BundleFileExists(name);
-}
+bool FileExists(const char* name) { return LoadSave::SaveFileExists(name) || LoadSave::BundleFileExists(name); }
 
 // --- prefixes and paths ---
 
@@ -300,14 +268,12 @@ namespace {
 
 void ComputePrePends()
 {
-    if (g_InitFilePathBuffer)
-        return;
+    if (g_InitFilePathBuffer) return;
     g_FilePrePend = "/";
     if (g_pGameName != nullptr && g_pGameName[0] != '\0') {
         std::string game = g_pGameName;
         size_t cut = game.rfind('/');
-        if (cut == std::string::npos)
-            cut = game.rfind('\\');
+        if (cut == std::string::npos) cut = game.rfind('\\');
         std::string folder = cut == std::string::npos ? std::string() : game.substr(0, cut + 1);
         // The bundle is the game file's folder: a relative game name is taken
         // from the current folder.
@@ -318,8 +284,7 @@ void ComputePrePends()
         g_FilePrePend = folder;
     }
     g_SavePrePend = std::string(pathForDataFile()) + "/";
-    if (g_SavePrePend.size() >= kFileNameBufferSize)
-        g_SavePrePend.resize(kFileNameBufferSize - 1);
+    if (g_SavePrePend.size() >= kFileNameBufferSize) g_SavePrePend.resize(kFileNameBufferSize - 1);
     g_InitFilePathBuffer = true;
 }
 
@@ -346,10 +311,8 @@ std::string StandardPath(const char* name)
 {
     std::string path = name != nullptr ? name : "";
     for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    if (path.empty() || (path[0] != '/' && path[0] != '~'))
-        path = std::string(GetFilePrePend()) + path;
+        if (c == '\\') c = '/';
+    if (path.empty() || (path[0] != '/' && path[0] != '~')) path = std::string(GetFilePrePend()) + path;
     if (path[0] == '~' && (path.size() == 1 || path[1] == '/')) {
         const char* home = std::getenv("HOME");
         path = std::string(home != nullptr ? home : "") + path.substr(1);
@@ -359,8 +322,7 @@ std::string StandardPath(const char* name)
     size_t at = 0;
     while (at <= path.size()) {
         size_t end = path.find('/', at);
-        if (end == std::string::npos)
-            end = path.size();
+        if (end == std::string::npos) end = path.size();
         std::string part = path.substr(at, end - at);
         if (part == "..") {
             if (!parts.empty() && parts.back() != "..")
@@ -373,8 +335,7 @@ std::string StandardPath(const char* name)
         at = end + 1;
     }
     std::string result = absolute ? "/" : "";
-    for (size_t i = 0; i < parts.size(); ++i)
-        result += (i > 0 ? "/" : "") + parts[i];
+    for (size_t i = 0; i < parts.size(); ++i) result += (i > 0 ? "/" : "") + parts[i];
     return result.empty() ? "." : result;
 }
 
@@ -382,8 +343,7 @@ std::string StandardPath(const char* name)
 
 void GetFullPathName(const char* name, char* buffer, int length)
 {
-    if (buffer == nullptr || length <= 0)
-        return;
+    if (buffer == nullptr || length <= 0) return;
     std::string result = StandardPath(name);
     size_t n = result.size() < static_cast<size_t>(length - 1) ? result.size() : static_cast<size_t>(length - 1);
     std::memcpy(buffer, result.data(), n);

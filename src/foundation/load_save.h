@@ -66,8 +66,7 @@ public:
     // are copied into the table (slots of `stride` bytes) while fewer than
     // maxNames. Entries that would land outside the folder are refused.
     // Returns the archive's entry count, 0 when it cannot be opened.
-    static int _ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride,
-                                     int maxNames);
+    static int _ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames);
 };
 
 // Prefixes: the game file's folder with its trailing '/', and the save folder

@@ -31,10 +31,22 @@ void Transform(uint32_t buf[4], const unsigned char block[64])
         uint32_t f;
         int g;
         switch (round) {
-        case 0: f = (b & c) | (~b & d); g = step; break;
-        case 1: f = (d & b) | (~d & c); g = (5 * step + 1) & 15; break;
-        case 2: f = b ^ c ^ d; g = (3 * step + 5) & 15; break;
-        default: f = c ^ (b | ~d); g = (7 * step) & 15; break;
+        case 0:
+            f = (b & c) | (~b & d);
+            g = step;
+            break;
+        case 1:
+            f = (d & b) | (~d & c);
+            g = (5 * step + 1) & 15;
+            break;
+        case 2:
+            f = b ^ c ^ d;
+            g = (3 * step + 5) & 15;
+            break;
+        default:
+            f = c ^ (b | ~d);
+            g = (7 * step) & 15;
+            break;
         }
         uint32_t t = d;
         d = c;
@@ -64,8 +76,7 @@ void MD5Update(MD5_CTX* context, const void* bytes, unsigned length)
     const unsigned char* p = static_cast<const unsigned char*>(bytes);
     unsigned used = (context->i[0] >> 3) & 0x3F;
     uint32_t bits = static_cast<uint32_t>(length) << 3;
-    if ((context->i[0] += bits) < bits)
-        ++context->i[1];
+    if ((context->i[0] += bits) < bits) ++context->i[1];
     context->i[1] += static_cast<uint32_t>(length) >> 29;
     while (length > 0) {
         unsigned take = 64 - used < length ? 64 - used : length;
@@ -83,18 +94,15 @@ void MD5Update(MD5_CTX* context, const void* bytes, unsigned length)
 void MD5Final(MD5_CTX* context)
 {
     unsigned char count[8];
-    for (int k = 0; k < 8; ++k)
-        count[k] = static_cast<unsigned char>(context->i[k / 4] >> (8 * (k % 4)));
+    for (int k = 0; k < 8; ++k) count[k] = static_cast<unsigned char>(context->i[k / 4] >> (8 * (k % 4)));
     unsigned used = (context->i[0] >> 3) & 0x3F;
     static const unsigned char padding[64] = {0x80};
     MD5Update(context, padding, used < 56 ? 56 - used : 120 - used);
     MD5Update(context, count, 8);
-    for (int k = 0; k < 16; ++k)
-        context->digest[k] = static_cast<unsigned char>(context->buf[k / 4] >> (8 * (k % 4)));
+    for (int k = 0; k < 16; ++k) context->digest[k] = static_cast<unsigned char>(context->buf[k / 4] >> (8 * (k % 4)));
 }
 
 void MD5DigestText(const MD5_CTX* context, char* out)
 {
-    for (int k = 0; k < 16; ++k)
-        std::snprintf(out + 2 * k, 3, "%02x", context->digest[k]);
+    for (int k = 0; k < 16; ++k) std::snprintf(out + 2 * k, 3, "%02x", context->digest[k]);
 }

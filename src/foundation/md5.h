@@ -4,10 +4,10 @@
 #include <cstdint>
 
 struct MD5_CTX {
-    uint32_t i[2];              // bit count, low word first
-    uint32_t buf[4];            // state
-    unsigned char in[64];       // input block
-    unsigned char digest[16];   // filled by MD5Final
+    uint32_t i[2];             // bit count, low word first
+    uint32_t buf[4];           // state
+    unsigned char in[64];      // input block
+    unsigned char digest[16];  // filled by MD5Final
 };
 
 void MD5Init(MD5_CTX* context);

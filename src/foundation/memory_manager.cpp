@@ -71,29 +71,23 @@ BlockHeader* HeaderOf(const void* pointer)
 
 bool IsManaged(const void* pointer)
 {
-    if (pointer == nullptr || (reinterpret_cast<uintptr_t>(pointer) & 3) != 0)
-        return false;
+    if (pointer == nullptr || (reinterpret_cast<uintptr_t>(pointer) & 3) != 0) return false;
     const BlockHeader* h = HeaderOf(pointer);
-    if (!Readable(h, kHeaderSize))
-        return false;
+    if (!Readable(h, kHeaderSize)) return false;
     return h->guard1 == kGuard1 && h->guard2 == kGuard2;
 }
 
 // The underlying block of an aligned block, or null when the pointer is not one.
 void* AlignedBase(const void* pointer)
 {
-    if (pointer == nullptr || (reinterpret_cast<uintptr_t>(pointer) & 3) != 0)
-        return nullptr;
+    if (pointer == nullptr || (reinterpret_cast<uintptr_t>(pointer) & 3) != 0) return nullptr;
     const char* p = static_cast<const char*>(pointer);
-    if (!Readable(p - 4, 4))
-        return nullptr;
+    if (!Readable(p - 4, 4)) return nullptr;
     uint32_t word;
     std::memcpy(&word, p - 4, 4);
-    if ((word & kAlignedMark) == 0)
-        return nullptr;
+    if ((word & kAlignedMark) == 0) return nullptr;
     uint32_t distance = word & ~kAlignedMark;
-    if (distance == 0 || distance > kMaxAlignedDistance)
-        return nullptr;
+    if (distance == 0 || distance > kMaxAlignedDistance) return nullptr;
     const char* base = p - distance;
     return IsManaged(base) ? const_cast<char*>(base) : nullptr;
 }
@@ -127,21 +121,16 @@ void ReleaseManaged(void* pointer)
 
 }  // namespace
 
-void MemoryManager::Init()
-{
-    CreateMutexOnce();
-}
+void MemoryManager::Init() { CreateMutexOnce(); }
 
 void* MemoryManager::_Alloc(size_t size, const char* file, int line)
 {
     CreateMutexOnce();
     // Sizes live in a 32-bit header word; a request that does not fit, or that
     // the platform refuses, stops the runner rather than handing out a bad block.
-    if (size > static_cast<size_t>(INT32_MAX) - kHeaderSize)
-        Fatal("block too large", size);
+    if (size > static_cast<size_t>(INT32_MAX) - kHeaderSize) Fatal("block too large", size);
     auto* h = static_cast<BlockHeader*>(std::malloc(size + kHeaderSize));
-    if (h == nullptr)
-        Fatal("out of memory", size);
+    if (h == nullptr) Fatal("out of memory", size);
     h->size = static_cast<int32_t>(size);
     h->guard1 = kGuard1;
     h->guard2 = kGuard2;
@@ -152,24 +141,20 @@ void* MemoryManager::_Alloc(size_t size, const char* file, int line)
 
 void* MemoryManager::Alloc(size_t size, const char* file, int line, bool clear)
 {
-    if (size == 0)
-        return nullptr;
+    if (size == 0) return nullptr;
     void* p = _Alloc(size, file, line);
-    if (clear)
-        std::memset(p, 0, size);
+    if (clear) std::memset(p, 0, size);
     return p;
 }
 
 void* MemoryManager::AllocAligned(size_t size, size_t alignment, const char* file, int line, bool clear)
 {
-    if (size == 0)
-        return nullptr;
+    if (size == 0) return nullptr;
     if (alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment > kMaxAlignedDistance + 1)
         Fatal("bad alignment", alignment);
     size_t total = size + alignment - 1;
     char* base = static_cast<char*>(_Alloc(total, file, line));
-    if (clear)
-        std::memset(base, 0, size);
+    if (clear) std::memset(base, 0, size);
     uintptr_t address = reinterpret_cast<uintptr_t>(base);
     uintptr_t aligned = (address + alignment - 1) & ~(uintptr_t)(alignment - 1);
     if (aligned != address) {
@@ -181,8 +166,7 @@ void* MemoryManager::AllocAligned(size_t size, size_t alignment, const char* fil
 
 void MemoryManager::Free(void* pointer)
 {
-    if (pointer == nullptr)
-        return;
+    if (pointer == nullptr) return;
     if (IsManaged(pointer)) {
         ReleaseManaged(pointer);
         return;
@@ -196,13 +180,10 @@ void MemoryManager::Free(void* pointer)
 
 void* MemoryManager::ReAlloc(void* pointer, size_t size, const char* file, int line, bool clear)
 {
-    if (pointer == nullptr)
-        return size == 0 ? nullptr : Alloc(size, file, line, true);
-    if (!IsManaged(pointer))
-        Fatal("ReAlloc of a block the heap did not hand out", size);
+    if (pointer == nullptr) return size == 0 ? nullptr : Alloc(size, file, line, true);
+    if (!IsManaged(pointer)) Fatal("ReAlloc of a block the heap did not hand out", size);
     int old = GetSize(pointer);
-    if (size == static_cast<size_t>(old))
-        return pointer;
+    if (size == static_cast<size_t>(old)) return pointer;
     if (size == 0) {
         ReleaseManaged(pointer);
         return nullptr;
@@ -217,25 +198,19 @@ void* MemoryManager::ReAlloc(void* pointer, size_t size, const char* file, int l
 
 int MemoryManager::GetSize(const void* pointer)
 {
-    if (pointer == nullptr)
-        return 0;
+    if (pointer == nullptr) return 0;
     return HeaderOf(pointer)->size & INT32_MAX;
 }
 
-bool MemoryManager::IsAllocated(const void* pointer)
-{
-    return IsManaged(pointer);
-}
+bool MemoryManager::IsAllocated(const void* pointer) { return IsManaged(pointer); }
 
 void MemoryManager::DumpMemory(void*)
 {
     int32_t total = m_Total.load(std::memory_order_relaxed);
-    dbg_csol->Output("Total memory used = %d(0x%08lx) bytes\n", total, static_cast<unsigned long>(static_cast<uint32_t>(total)));
+    dbg_csol->Output("Total memory used = %d(0x%08lx) bytes\n", total,
+                     static_cast<unsigned long>(static_cast<uint32_t>(total)));
 }
 
-void MemoryManager::Memory_Tick()
-{
-    g_FrameCounter.fetch_add(1, std::memory_order_relaxed);
-}
+void MemoryManager::Memory_Tick() { g_FrameCounter.fetch_add(1, std::memory_order_relaxed); }
 
 void DisplayMemoryError(int, const char*) {}

@@ -26,8 +26,7 @@ public:
     static void Free(void* pointer);
     // New bytes are always zero; the same pointer comes back when the size is unchanged.
     // A pointer that is not a managed block stops the program.
-    static void* ReAlloc(void* pointer, size_t size, const char* file = nullptr, int line = 0,
-                         bool clear = true);
+    static void* ReAlloc(void* pointer, size_t size, const char* file = nullptr, int line = 0, bool clear = true);
     template <typename T>
     static T* SetLength(T** pointer, size_t size, const char* file = nullptr, int line = 0)
     {

@@ -56,10 +56,7 @@ uint32_t KVRandom()
     return state[i];
 }
 
-int iKVRandom()
-{
-    return static_cast<int>(KVRandom() & 0x7FFFFFFFu);
-}
+int iKVRandom() { return static_cast<int>(KVRandom() & 0x7FFFFFFFu); }
 
 double fKVRandom(double x)
 {
@@ -69,8 +66,7 @@ double fKVRandom(double x)
 
 uint32_t KVRandom(int n)
 {
-    if (n == 0)
-        return 0;
+    if (n == 0) return 0;
     uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
     return KVRandom() % magnitude;
 }

@@ -13,10 +13,9 @@ void ProcessBlock(SHA1Context* c)
     for (int t = 0; t < 16; ++t)
         w[t] = uint32_t(c->Message_Block[t * 4]) << 24 | uint32_t(c->Message_Block[t * 4 + 1]) << 16 |
                uint32_t(c->Message_Block[t * 4 + 2]) << 8 | uint32_t(c->Message_Block[t * 4 + 3]);
-    for (int t = 16; t < 80; ++t)
-        w[t] = Rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
-    uint32_t a = c->Message_Digest[0], b = c->Message_Digest[1], cc = c->Message_Digest[2],
-             d = c->Message_Digest[3], e = c->Message_Digest[4];
+    for (int t = 16; t < 80; ++t) w[t] = Rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+    uint32_t a = c->Message_Digest[0], b = c->Message_Digest[1], cc = c->Message_Digest[2], d = c->Message_Digest[3],
+             e = c->Message_Digest[4];
     for (int t = 0; t < 80; ++t) {
         uint32_t f, k;
         if (t < 20) {
@@ -51,12 +50,10 @@ void Pad(SHA1Context* c)
 {
     c->Message_Block[c->Message_Block_Index++] = 0x80;
     if (c->Message_Block_Index > 56) {
-        while (c->Message_Block_Index < 64)
-            c->Message_Block[c->Message_Block_Index++] = 0;
+        while (c->Message_Block_Index < 64) c->Message_Block[c->Message_Block_Index++] = 0;
         ProcessBlock(c);
     }
-    while (c->Message_Block_Index < 56)
-        c->Message_Block[c->Message_Block_Index++] = 0;
+    while (c->Message_Block_Index < 56) c->Message_Block[c->Message_Block_Index++] = 0;
     for (int k = 0; k < 4; ++k) {
         c->Message_Block[56 + k] = static_cast<unsigned char>(c->Length_High >> (24 - 8 * k));
         c->Message_Block[60 + k] = static_cast<unsigned char>(c->Length_Low >> (24 - 8 * k));
@@ -82,8 +79,7 @@ void SHA1Reset(SHA1Context* context)
 
 void SHA1Input(SHA1Context* context, const void* bytes, unsigned length)
 {
-    if (length == 0)
-        return;
+    if (length == 0) return;
     if (context->Computed || context->Corrupted) {
         context->Corrupted = 1;
         return;
@@ -94,15 +90,13 @@ void SHA1Input(SHA1Context* context, const void* bytes, unsigned length)
         context->Length_Low += 8;
         if (context->Length_Low == 0 && ++context->Length_High == 0)
             context->Corrupted = 1;  // longer than 2^64 - 1 bits
-        if (context->Message_Block_Index == 64)
-            ProcessBlock(context);
+        if (context->Message_Block_Index == 64) ProcessBlock(context);
     }
 }
 
 bool SHA1Result(SHA1Context* context)
 {
-    if (context->Corrupted)
-        return false;
+    if (context->Corrupted) return false;
     if (!context->Computed) {
         Pad(context);
         context->Length_Low = 0;
@@ -114,6 +108,5 @@ bool SHA1Result(SHA1Context* context)
 
 void SHA1DigestText(const SHA1Context* context, char* out)
 {
-    for (int k = 0; k < 5; ++k)
-        std::snprintf(out + 8 * k, 9, "%08x", context->Message_Digest[k]);
+    for (int k = 0; k < 5; ++k) std::snprintf(out + 8 * k, 9, "%08x", context->Message_Digest[k]);
 }

@@ -5,7 +5,7 @@
 
 struct SHA1Context {
     uint32_t Message_Digest[5];
-    uint32_t Length_Low;   // message length in bits
+    uint32_t Length_Low;  // message length in bits
     uint32_t Length_High;
     unsigned char Message_Block[64];
     int Message_Block_Index;

@@ -21,15 +21,11 @@ voidpf MyZAlloc(voidpf, uInt items, uInt size)
     return MemoryManager::Alloc(static_cast<size_t>(items) * size, __FILE__, __LINE__, true);
 }
 
-void MyZFree(voidpf, voidpf address)
-{
-    MemoryManager::Free(address);
-}
+void MyZFree(voidpf, voidpf address) { MemoryManager::Free(address); }
 
 char* ManagedCopy(const char* bytes, int n)
 {
-    if (n <= 0)
-        return nullptr;
+    if (n <= 0) return nullptr;
     char* block = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(n), __FILE__, __LINE__, false));
     std::memcpy(block, bytes, static_cast<size_t>(n));
     return block;
@@ -37,10 +33,8 @@ char* ManagedCopy(const char* bytes, int n)
 
 int HexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))
-        return (c & 0x0F) + 9;
+    if (c >= '0' && c <= '9') return c - '0';
+    if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) return (c & 0x0F) + 9;
     return -1;
 }
 
@@ -48,21 +42,16 @@ int HexValue(char c)
 
 CStream::CStream(int capacity)
     : m_size(capacity > 0 ? capacity : 0),
-      m_data(capacity > 0 ? static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(capacity), __FILE__,
-                                                                    __LINE__, true))
-                          : nullptr)
-{
-}
+      m_data(capacity > 0
+                 ? static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(capacity), __FILE__, __LINE__, true))
+                 : nullptr)
+{}
 
-CStream::~CStream()
-{
-    Clear();
-}
+CStream::~CStream() { Clear(); }
 
 void CStream::Clear()
 {
-    if (m_view)
-        return;
+    if (m_view) return;
     MemoryManager::Free(m_data);
     m_data = nullptr;
     m_size = 0;
@@ -70,8 +59,7 @@ void CStream::Clear()
 
 void CStream::Free(CStream* stream)
 {
-    if (stream == nullptr)
-        return;
+    if (stream == nullptr) return;
     stream->Clear();
     delete stream;
 }
@@ -95,10 +83,8 @@ void CStream::LoadFromFile(const char* name, int skip)
         file = LoadSave::ReadSaveFile(name, &size);
     else if (LoadSave::BundleFileExists(name))
         file = LoadSave::ReadBundleFile(name, &size);
-    if (file == nullptr)
-        return;
-    if (skip < 0)
-        skip = 0;
+    if (file == nullptr) return;
+    if (skip < 0) skip = 0;
     int kept = size > skip ? size - skip : 0;
     m_data = ManagedCopy(file + (kept > 0 ? skip : 0), kept);
     m_size = kept;
@@ -107,8 +93,7 @@ void CStream::LoadFromFile(const char* name, int skip)
 
 void CStream::SaveToFile(const char* path)
 {
-    if (m_data == nullptr)
-        return;
+    if (m_data == nullptr) return;
     int n = static_cast<int>(m_position < m_size ? m_position : m_size);
     // Every write of the runner lands in the save area.
     LoadSave::WriteFile(path, m_data, n > 0 ? n : 0);
@@ -116,19 +101,15 @@ void CStream::SaveToFile(const char* path)
 
 int CStream::Remaining() const
 {
-    if (m_position < 0 || m_position >= m_size)
-        return 0;
+    if (m_position < 0 || m_position >= m_size) return 0;
     return static_cast<int>(m_size - m_position);
 }
 
 int CStream::Read(void* buffer, int n)
 {
-    if (buffer == nullptr)
-        return 0;
-    if (n > Remaining())
-        n = Remaining();
-    if (n <= 0)
-        return 0;
+    if (buffer == nullptr) return 0;
+    if (n > Remaining()) n = Remaining();
+    if (n <= 0) return 0;
     std::memcpy(buffer, m_data + m_position, static_cast<size_t>(n));
     m_position += n;
     return n;
@@ -136,22 +117,19 @@ int CStream::Read(void* buffer, int n)
 
 bool CStream::Reserve(int64_t needed)
 {
-    if (needed <= m_size)
-        return true;
-    if (needed > INT_MAX)
-        return false;
+    if (needed <= m_size) return true;
+    if (needed > INT_MAX) return false;
     int64_t capacity = m_size * 2 > needed ? m_size * 2 : needed;
-    if (capacity > INT_MAX)
-        capacity = INT_MAX;
+    if (capacity > INT_MAX) capacity = INT_MAX;
     if (m_view) {
         // A view that must grow takes a copy of its own first.
         char* own = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(capacity), __FILE__, __LINE__, true));
-        if (m_size > 0)
-            std::memcpy(own, m_data, static_cast<size_t>(m_size));
+        if (m_size > 0) std::memcpy(own, m_data, static_cast<size_t>(m_size));
         m_data = own;
         m_view = false;
     } else {
-        m_data = static_cast<char*>(MemoryManager::ReAlloc(m_data, static_cast<size_t>(capacity), __FILE__, __LINE__, true));
+        m_data =
+            static_cast<char*>(MemoryManager::ReAlloc(m_data, static_cast<size_t>(capacity), __FILE__, __LINE__, true));
     }
     m_size = capacity;
     return m_data != nullptr;
@@ -159,10 +137,8 @@ bool CStream::Reserve(int64_t needed)
 
 int CStream::Write(const void* buffer, int n)
 {
-    if (n <= 0 || buffer == nullptr || m_position < 0)
-        return 0;
-    if (!Reserve(m_position + n))
-        return 0;
+    if (n <= 0 || buffer == nullptr || m_position < 0) return 0;
+    if (!Reserve(m_position + n)) return 0;
     std::memmove(m_data + m_position, buffer, static_cast<size_t>(n));
     m_position += n;
     return n;
@@ -181,8 +157,7 @@ int64_t CStream::Seek(int64_t offset, int origin)
 
 int CStream::CopyFrom(CStream* source, int n, bool view)
 {
-    if (source == nullptr || n < 0)
-        return 0;
+    if (source == nullptr || n < 0) return 0;
     if (n == 0) {
         int all = static_cast<int>(source->m_size);
         int copied = source->m_data != nullptr ? Write(source->m_data, all) : 0;
@@ -207,8 +182,7 @@ int CStream::CopyFrom(CStream* source, int n, bool view)
 int32_t CStream::ReadInteger()
 {
     int32_t value = 0;
-    if (Remaining() < 4)
-        return 0;
+    if (Remaining() < 4) return 0;
     Read(&value, 4);
     return value;
 }
@@ -216,22 +190,17 @@ int32_t CStream::ReadInteger()
 double CStream::ReadReal()
 {
     double value = 0.0;
-    if (Remaining() < 8)
-        return 0.0;
+    if (Remaining() < 8) return 0.0;
     Read(&value, 8);
     return value;
 }
 
-bool CStream::ReadBoolean()
-{
-    return ReadInteger() != 0;
-}
+bool CStream::ReadBoolean() { return ReadInteger() != 0; }
 
 char* CStream::ReadString()
 {
     int32_t n = ReadInteger();
-    if (n <= 0)
-        return nullptr;
+    if (n <= 0) return nullptr;
     // Only what the data holds is allocated: a damaged length cannot ask for more.
     int take = n < Remaining() ? n : Remaining();
     char* text = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(take) + 1, __FILE__, __LINE__, true));
@@ -239,10 +208,7 @@ char* CStream::ReadString()
     return text;
 }
 
-void CStream::ReadString(char*& out)
-{
-    out = ReadString();
-}
+void CStream::ReadString(char*& out) { out = ReadString(); }
 
 CStream* CStream::ReadStream()
 {
@@ -262,8 +228,7 @@ CStream* CStream::ReadStreamC()
     int32_t n = ReadInteger();
     dbg_csol->Output("ZDecompressStream %d\n", n);
     CStream view(0);
-    if (n > 0)
-        view.CopyFrom(this, n, true);
+    if (n > 0) view.CopyFrom(this, n, true);
     view.SetPosition(0);
     auto* result = new CStream(0);
     if (view.GetSize() == 0 || ZDecompressStream(&view, result) != 0) {
@@ -283,27 +248,17 @@ void CStream::SkipStreamC()
     m_position += n;
 }
 
-void CStream::WriteInteger(int32_t value)
-{
-    Write(&value, 4);
-}
+void CStream::WriteInteger(int32_t value) { Write(&value, 4); }
 
-void CStream::WriteReal(double value)
-{
-    Write(&value, 8);
-}
+void CStream::WriteReal(double value) { Write(&value, 8); }
 
-void CStream::WriteBoolean(bool value)
-{
-    WriteInteger(value ? 1 : 0);
-}
+void CStream::WriteBoolean(bool value) { WriteInteger(value ? 1 : 0); }
 
 void CStream::WriteString(const char* text)
 {
     int32_t n = text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0;
     WriteInteger(n);
-    if (n != 0)
-        Write(text, n);
+    if (n != 0) Write(text, n);
 }
 
 void CStream::WriteStreamC(CStream* source)
@@ -336,13 +291,11 @@ void CStream::ConvertToString(char*& out) const
 
 void CStream::ConvertFromString(const char* text)
 {
-    if (text == nullptr || text[0] == '\0')
-        return;
+    if (text == nullptr || text[0] == '\0') return;
     size_t length = std::strlen(text);
     int count = 0;
     for (size_t i = 0; i + 1 < length; i += 2)
-        if (HexValue(text[i]) >= 0 && HexValue(text[i + 1]) >= 0)
-            ++count;
+        if (HexValue(text[i]) >= 0 && HexValue(text[i + 1]) >= 0) ++count;
     Clear();
     m_view = false;
     m_data = count > 0 ? static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(count), __FILE__, __LINE__, false))
@@ -353,8 +306,7 @@ void CStream::ConvertFromString(const char* text)
     int at = 0;
     for (size_t i = 0; i + 1 < length; i += 2) {
         int high = HexValue(text[i]), low = HexValue(text[i + 1]);
-        if (high >= 0 && low >= 0)
-            m_data[at++] = static_cast<char>(high << 4 | low);
+        if (high >= 0 && low >= 0) m_data[at++] = static_cast<char>(high << 4 | low);
     }
 }
 
@@ -363,8 +315,7 @@ int ZDecompressStream(CStream* source, CStream* target)
     z_stream z{};
     z.zalloc = MyZAlloc;
     z.zfree = MyZFree;
-    if (inflateInit(&z) != Z_OK)
-        return Z_MEM_ERROR;
+    if (inflateInit(&z) != Z_OK) return Z_MEM_ERROR;
     unsigned char in[kZChunk];
     unsigned char out[kZChunk];
     int ret = Z_OK;
@@ -379,8 +330,7 @@ int ZDecompressStream(CStream* source, CStream* target)
             z.avail_out = kZChunk;
             z.next_out = out;
             ret = inflate(&z, Z_NO_FLUSH);
-            if (ret == Z_NEED_DICT)
-                ret = Z_DATA_ERROR;
+            if (ret == Z_NEED_DICT) ret = Z_DATA_ERROR;
             if (ret == Z_DATA_ERROR || ret == Z_MEM_ERROR || ret == Z_STREAM_ERROR) {
                 inflateEnd(&z);
                 return ret;
@@ -401,8 +351,7 @@ int ZCompressStream(CStream* source, CStream* target, int level)
     z_stream z{};
     z.zalloc = MyZAlloc;
     z.zfree = MyZFree;
-    if (deflateInit(&z, level) != Z_OK)
-        return Z_STREAM_ERROR;
+    if (deflateInit(&z, level) != Z_OK) return Z_STREAM_ERROR;
     unsigned char in[kZChunk];
     unsigned char out[kZChunk];
     int flush;
@@ -427,12 +376,6 @@ int ZCompressStream(CStream* source, CStream* target, int level)
     return 0;
 }
 
-void SetFPOS(int32_t value, int64_t* position)
-{
-    *position = value;
-}
+void SetFPOS(int32_t value, int64_t* position) { *position = value; }
 
-int32_t GetFPOS(const int64_t* position)
-{
-    return static_cast<int32_t>(*position);
-}
+int32_t GetFPOS(const int64_t* position) { return static_cast<int32_t>(*position); }

@@ -13,9 +13,9 @@ bool Blank(unsigned char c) { return c <= 32; }
 
 }  // namespace
 
-char* String_Chain(char* destination, const char* part1, const char* part2, const char* part3,
-                   const char* part4, const char* part5, const char* part6, const char* part7,
-                   const char* part8, const char* part9, const char* part10)
+char* String_Chain(char* destination, const char* part1, const char* part2, const char* part3, const char* part4,
+                   const char* part5, const char* part6, const char* part7, const char* part8, const char* part9,
+                   const char* part10)
 {
     const char* parts[10] = {part1, part2, part3, part4, part5, part6, part7, part8, part9, part10};
     size_t lengths[10];
@@ -24,18 +24,15 @@ char* String_Chain(char* destination, const char* part1, const char* part2, cons
     for (int i = 0; i < 10; ++i) {
         lengths[i] = parts[i] != nullptr ? std::strlen(parts[i]) : 0;
         total += lengths[i];
-        if (lengths[i] != 0)
-            ++used;
+        if (lengths[i] != 0) ++used;
     }
-    if (used == 0)
-        return nullptr;
+    if (used == 0) return nullptr;
     // Built in a fresh block: a part may be the destination itself (or lie
     // inside it), so the old block is released only after copying.
     char* result = static_cast<char*>(MemoryManager::Alloc(total + 1, __FILE__, __LINE__, false));
     char* out = result;
     for (int i = 0; i < 10; ++i) {
-        if (lengths[i] == 0)
-            continue;
+        if (lengths[i] == 0) continue;
         std::memcpy(out, parts[i], lengths[i]);
         out += lengths[i];
     }
@@ -52,11 +49,9 @@ void Trim(char*& destination, const char* source)
         return;
     }
     const char* begin = source;
-    while (*begin != '\0' && Blank(static_cast<unsigned char>(*begin)))
-        ++begin;
+    while (*begin != '\0' && Blank(static_cast<unsigned char>(*begin))) ++begin;
     const char* end = begin + std::strlen(begin);
-    while (end > begin && Blank(static_cast<unsigned char>(end[-1])))
-        --end;
+    while (end > begin && Blank(static_cast<unsigned char>(end[-1]))) --end;
     size_t n = static_cast<size_t>(end - begin);
     if (destination != nullptr && static_cast<size_t>(MemoryManager::GetSize(destination)) >= n + 1) {
         std::memmove(destination, begin, n);  // the source may lie in the destination
@@ -70,15 +65,11 @@ void Trim(char*& destination, const char* source)
     destination = fresh;
 }
 
-int Trunc(double x)
-{
-    return static_cast<int>(std::trunc(x));
-}
+int Trunc(double x) { return static_cast<int>(std::trunc(x)); }
 
 int Pos(const char* pattern, const char* text)
 {
-    if (pattern == nullptr || text == nullptr)
-        return 0;
+    if (pattern == nullptr || text == nullptr) return 0;
     const char* found = std::strstr(text, pattern);
     return found != nullptr ? static_cast<int>(found - text) + 1 : 0;
 }
@@ -99,10 +90,8 @@ char* _itoa(int value, char* buffer, int radix)
         magnitude /= static_cast<unsigned>(radix);
     } while (magnitude != 0);
     char* out = buffer;
-    if (value < 0)
-        *out++ = '-';
-    while (n > 0)
-        *out++ = reversed[--n];
+    if (value < 0) *out++ = '-';
+    while (n > 0) *out++ = reversed[--n];
     *out = '\0';
     return buffer;
 }
@@ -129,8 +118,7 @@ uint16_t utf8_extract_char(const char** cursor)
     unsigned lead = *p;
     if (lead < 0x80) {
         // The terminator itself is read as 0 without moving past it.
-        if (lead != 0)
-            ++p;
+        if (lead != 0) ++p;
         *cursor = reinterpret_cast<const char*>(p);
         return static_cast<uint16_t>(lead);
     }
@@ -151,8 +139,7 @@ uint16_t utf8_extract_char(const char** cursor)
         value = lead & 0x1F;
     }
     ++p;
-    for (int i = 0; i < continuation && *p != 0; ++i, ++p)
-        value = (value << 6) | (*p & 0x3F);
+    for (int i = 0; i < continuation && *p != 0; ++i, ++p) value = (value << 6) | (*p & 0x3F);
     *cursor = reinterpret_cast<const char*>(p);
     return representable ? static_cast<uint16_t>(value) : static_cast<uint16_t>(0xFFFD);
 }
@@ -183,8 +170,7 @@ void utf8_add_char(char** cursor, uint16_t codepoint)
 
 int utf8_strlen(const char* text)
 {
-    if (text == nullptr)
-        return 0;
+    if (text == nullptr) return 0;
     int n = 0;
     while (*text != '\0') {
         utf8_extract_char(&text);
@@ -193,10 +179,7 @@ int utf8_strlen(const char* text)
     return n;
 }
 
-char* utf8_strcpy(char* destination, const char* text)
-{
-    return std::strcpy(destination, text);
-}
+char* utf8_strcpy(char* destination, const char* text) { return std::strcpy(destination, text); }
 
 int utf8_strncmp(const char* a, const char* b, int n)
 {
@@ -205,10 +188,8 @@ int utf8_strncmp(const char* a, const char* b, int n)
         bool endB = *b == '\0';
         int ca = utf8_extract_char(&a);
         int cb = utf8_extract_char(&b);
-        if (ca != cb)
-            return ca - cb;
-        if (endA || endB)
-            return 0;
+        if (ca != cb) return ca - cb;
+        if (endA || endB) return 0;
     }
     return 0;
 }
@@ -220,17 +201,14 @@ int utf8_strcmp(const char* a, const char* b)
         bool endB = *b == '\0';
         int ca = utf8_extract_char(&a);
         int cb = utf8_extract_char(&b);
-        if (ca != cb)
-            return ca - cb;
-        if (endA || endB)
-            return 0;
+        if (ca != cb) return ca - cb;
+        if (endA || endB) return 0;
     }
 }
 
 int String_Replace_Hash(char* text)
 {
-    if (text == nullptr)
-        return 0;
+    if (text == nullptr) return 0;
     char* out = text;
     for (const char* in = text; *in != '\0'; ++in) {
         if (*in == '#') {

@@ -9,10 +9,10 @@
 // block or null), resized to fit; returns the (possibly moved) block. When no
 // part remains returns null and leaves the destination untouched. The
 // destination may itself be the first part, to append to it.
-char* String_Chain(char* destination, const char* part1, const char* part2 = nullptr,
-                   const char* part3 = nullptr, const char* part4 = nullptr, const char* part5 = nullptr,
-                   const char* part6 = nullptr, const char* part7 = nullptr, const char* part8 = nullptr,
-                   const char* part9 = nullptr, const char* part10 = nullptr);
+char* String_Chain(char* destination, const char* part1, const char* part2 = nullptr, const char* part3 = nullptr,
+                   const char* part4 = nullptr, const char* part5 = nullptr, const char* part6 = nullptr,
+                   const char* part7 = nullptr, const char* part8 = nullptr, const char* part9 = nullptr,
+                   const char* part10 = nullptr);
 
 // The destination (managed, grown when too small) receives the source without
 // leading and trailing bytes of code 32 or below; a null source frees the

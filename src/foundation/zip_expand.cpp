@@ -18,17 +18,13 @@ bool SafeEntryName(const char* name)
 {
     std::string path = name;
     for (char& c : path)
-        if (c == '\\')
-            c = '/';
-    if (path.empty() || path[0] == '/' || path[0] == '~')
-        return false;
+        if (c == '\\') c = '/';
+    if (path.empty() || path[0] == '/' || path[0] == '~') return false;
     size_t at = 0;
     while (at <= path.size()) {
         size_t end = path.find('/', at);
-        if (end == std::string::npos)
-            end = path.size();
-        if (path.compare(at, end - at, "..") == 0)
-            return false;
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(at, end - at, "..") == 0) return false;
         at = end + 1;
     }
     return true;
@@ -38,8 +34,7 @@ struct ZipArchive {
     zip_t* archive;
     ~ZipArchive()
     {
-        if (archive != nullptr)
-            zip_discard(archive);
+        if (archive != nullptr) zip_discard(archive);
     }
 };
 
@@ -47,15 +42,13 @@ struct ZipEntry {
     zip_file_t* file;
     ~ZipEntry()
     {
-        if (file != nullptr)
-            zip_fclose(file);
+        if (file != nullptr) zip_fclose(file);
     }
 };
 
 }  // namespace
 
-int LoadSave::_ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride,
-                                    int maxNames)
+int LoadSave::_ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames)
 {
     dbg_csol->Output("Expanding %s to %s", archive, folder);
     int error = 0;
@@ -67,8 +60,7 @@ int LoadSave::_ExpandCompressedFile(const char* folder, const char* archive, cha
     zip_int64_t count = zip_get_num_entries(zip.archive, 0);
     for (zip_int64_t index = 0; index < count; ++index) {
         const char* name = zip_get_name(zip.archive, static_cast<zip_uint64_t>(index), 0);
-        if (name == nullptr)
-            name = "";
+        if (name == nullptr) name = "";
         if (names != nullptr && index < maxNames && stride > 0) {
             char* slot = names + static_cast<size_t>(stride) * static_cast<size_t>(index);
             std::snprintf(slot, static_cast<size_t>(stride), "%s", name);
@@ -84,7 +76,8 @@ int LoadSave::_ExpandCompressedFile(const char* folder, const char* archive, cha
             continue;
         }
         char path[1024];
-        if (info.size > INT_MAX || std::snprintf(path, sizeof path, "%s/%s", folder, name) >= static_cast<int>(sizeof path)) {
+        if (info.size > INT_MAX ||
+            std::snprintf(path, sizeof path, "%s/%s", folder, name) >= static_cast<int>(sizeof path)) {
             dbg_csol->Output("Failed to write compressed file entry : %s\n", name);
             continue;
         }
@@ -95,8 +88,7 @@ int LoadSave::_ExpandCompressedFile(const char* folder, const char* archive, cha
             ZipEntry entry{zip_fopen_index(zip.archive, static_cast<zip_uint64_t>(index), 0)};
             while (entry.file != nullptr && done < size) {
                 zip_int64_t got = zip_fread(entry.file, data + done, size - done);
-                if (got <= 0)
-                    break;
+                if (got <= 0) break;
                 done += static_cast<size_t>(got);
             }
         }

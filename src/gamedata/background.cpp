@@ -23,7 +23,7 @@ ResourceSlots<CBackground> s_backgrounds;
 
 // Record fields of the background chunk, by byte offset.
 enum : uint32_t { kBgName = 0, kBgTransparent = 4, kBgSmooth = 8, kBgPreload = 12, kBgEntry = 16, kBgSize = 20 };
-} // namespace
+}  // namespace
 
 CBackground::CBackground() { Clear(); }
 
@@ -222,8 +222,8 @@ void CBackground::DrawGeneral(float left, float top, float w, float h, float x, 
         GR_Texture_Draw_Part_Color(m_pTPE, left, top, w, h, x, y, xscale, yscale, angle * kDegToRad, c1, c2, c3, c4,
                                    alpha);
     else
-        GR_Texture_Draw_Part_Color(m_texture, left, top, w, h, x, y, xscale, yscale, angle * kDegToRad, c1, c2, c3,
-                                   c4, alpha);
+        GR_Texture_Draw_Part_Color(m_texture, left, top, w, h, x, y, xscale, yscale, angle * kDegToRad, c1, c2, c3, c4,
+                                   alpha);
 }
 
 void CBackground::DrawTiled(float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float left,

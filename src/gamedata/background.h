@@ -54,8 +54,8 @@ public:
     void DrawStretched(float x, float y, float w, float h, uint32_t colour, float alpha) const;
     void DrawPart(float left, float top, float w, float h, float x, float y, float xscale, float yscale,
                   uint32_t colour, float alpha) const;
-    void DrawGeneral(float left, float top, float w, float h, float x, float y, float xscale, float yscale,
-                     float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha) const;
+    void DrawGeneral(float left, float top, float w, float h, float x, float y, float xscale, float yscale, float angle,
+                     uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha) const;
     void DrawTiled(float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float left, float top,
                    float w, float h, uint32_t colour, float alpha) const;
 

@@ -225,7 +225,7 @@ const FunctionEntry kBackgroundCopies[] = {
     {"background_assign", F_BackgroundAssign, 2},
     {"background_save", F_BackgroundSave, 2},
 };
-} // namespace
+}  // namespace
 
 void RegisterBackgroundFunctions()
 {

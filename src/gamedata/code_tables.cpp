@@ -16,7 +16,6 @@
 #include "script/opcodes.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
-#include "script/vm.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,8 +89,8 @@ struct ChainRules {
 // Walks one entry's chain: count references, the first at `first`; each operand word
 // holds the distance to the next reference (link(old)) and gets patch(old).
 template <class Link, class Patch>
-bool WalkChain(GameFileView& file, const ChainRules& rules, const char* name, uint32_t count, uint32_t first,
-               Link link, Patch patch)
+bool WalkChain(GameFileView& file, const ChainRules& rules, const char* name, uint32_t count, uint32_t first, Link link,
+               Patch patch)
 {
     if (count > s_count[rules.kind])
         return file.Fault("%s %s claims %u references, the code has %u %s instructions", rules.what, name, count,
@@ -104,8 +103,8 @@ bool WalkChain(GameFileView& file, const ChainRules& rules, const char* name, ui
                               k + 1, count, static_cast<long long>(ref), KindName(rules.kind));
         uint8_t& kind = s_wordKind[size_t(ref / 4)];
         if (kind & kResolved)
-            return file.Fault("%s %s: reference %u of %u comes back to offset %lld, already resolved", rules.what,
-                              name, k + 1, count, static_cast<long long>(ref));
+            return file.Fault("%s %s: reference %u of %u comes back to offset %lld, already resolved", rules.what, name,
+                              k + 1, count, static_cast<long long>(ref));
         const uint32_t operand = uint32_t(ref) + 4;
         const uint32_t old = file.u32(operand);
         file.PutU32(operand, patch(old));
@@ -127,8 +126,7 @@ bool LoadReferenceChunk(GameFileView& file, uint32_t body, uint32_t size, const 
         const uint32_t first = file.u32(at + 8);
         if (file.Failed()) return false;
         if (count > 0 && !s_codeLoaded)
-            return file.Fault("%s %s has references but no code chunk comes before it", rules.what,
-                              name ? name : "");
+            return file.Fault("%s %s has references but no code chunk comes before it", rules.what, name ? name : "");
         int id = name && *name ? resolve(name) : -1;
         if (id < 0) return FailOnName(file, rules.missingText, name);
         if (!WalkChain(file, rules, name, count, first, link, [&](uint32_t old) { return patch(old, id); }))

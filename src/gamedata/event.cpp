@@ -22,10 +22,7 @@ constexpr uint32_t kActionTextWord = 15;
 
 }  // namespace
 
-CEvent::~CEvent()
-{
-    delete m_pCode;
-}
+CEvent::~CEvent() { delete m_pCode; }
 
 bool CEvent::LoadFromChunk(const GameFileView& file, uint32_t record)
 {

@@ -23,8 +23,18 @@ constexpr int kCapacityStep = 5;
 
 // Record fields of the font chunk, by byte offset.
 enum : uint32_t {
-    kFntName = 0, kFntFace = 4, kFntSize = 8, kFntBold = 12, kFntItalic = 16, kFntFirst = 20, kFntLast = 24,
-    kFntEntry = 28, kFntXScale = 32, kFntYScale = 36, kFntGlyphCount = 40, kFntGlyphs = 44,
+    kFntName = 0,
+    kFntFace = 4,
+    kFntSize = 8,
+    kFntBold = 12,
+    kFntItalic = 16,
+    kFntFirst = 20,
+    kFntLast = 24,
+    kFntEntry = 28,
+    kFntXScale = 32,
+    kFntYScale = 36,
+    kFntGlyphCount = 40,
+    kFntGlyphs = 44,
 };
 constexpr uint32_t kGlyphRecordSize = 14;
 
@@ -81,7 +91,7 @@ std::vector<uint16_t> ConsecutiveCharacters(int spriteIndex, int first)
     for (int i = 0; sprite && i < sprite->GetCount(); ++i) codes.push_back(uint16_t(uint32_t(first) + uint32_t(i)));
     return codes;
 }
-} // namespace
+}  // namespace
 
 // A sprite font from 16-bit codes: what the sprite-font constructor builds.
 class SpriteFontBuilder {
@@ -132,8 +142,8 @@ CFontTS::CFontTS(const unsigned char (*glyphTable)[4], int first, int last, int 
     m_last = last;
     for (int c = first; c <= last; ++c) {
         const unsigned char* g = glyphTable[c - first];
-        m_glyphs.push_back(KVGlyph{uint16_t(c), int16_t(g[0]), int16_t(g[1]), int16_t(g[2]), int16_t(g[3]),
-                                   int16_t(g[2]), 0, 0});
+        m_glyphs.push_back(
+            KVGlyph{uint16_t(c), int16_t(g[0]), int16_t(g[1]), int16_t(g[2]), int16_t(g[3]), int16_t(g[2]), 0, 0});
         m_maxHeight = std::max<int>(m_maxHeight, g[3]);
     }
     m_ownEntry = new KVTPageEntry{0, 0, 256, 128, 0, 0, 256, 128, 256, 128, int16_t(textureId)};
@@ -192,8 +202,8 @@ bool CFontTS::LoadFromChunk(GameFileView& file, uint32_t record)
         if (at == 0 || !file.Contains(at, kGlyphRecordSize))
             return file.Fault("glyph %d of the font at offset %u lies outside the file", i, record);
         KVGlyph& g = m_glyphs[size_t(i)];
-        g = KVGlyph{file.u16(at), file.s16(at + 2), file.s16(at + 4), file.s16(at + 6), file.s16(at + 8),
-                    file.s16(at + 10), file.s16(at + 12), 0};
+        g = KVGlyph{file.u16(at),     file.s16(at + 2),  file.s16(at + 4),  file.s16(at + 6),
+                    file.s16(at + 8), file.s16(at + 10), file.s16(at + 12), 0};
         m_maxHeight = std::max<int>(m_maxHeight, g.h);
     }
     const char* face = file.StringAt(record + kFntFace);
@@ -203,8 +213,8 @@ bool CFontTS::LoadFromChunk(GameFileView& file, uint32_t record)
     return true;
 }
 
-void SpriteFontBuilder::Build(CFontTS& font, int spriteIndex, const std::vector<uint16_t>& codes,
-                              bool proportional, int separation)
+void SpriteFontBuilder::Build(CFontTS& font, int spriteIndex, const std::vector<uint16_t>& codes, bool proportional,
+                              int separation)
 {
     const CSprite* sprite = Sprite_Data(spriteIndex);
     if (!sprite) return;
@@ -235,8 +245,9 @@ void SpriteFontBuilder::Build(CFontTS& font, int spriteIndex, const std::vector<
             }
         }
         KVGlyph& g = font.m_glyphs[size_t(i)];
-        g = KVGlyph{chars[size_t(i)], 0, 0, int16_t(i), int16_t(sprite->GetHeight()),
-                    int16_t(right + separation - left), int16_t(-left), 0};
+        g = KVGlyph{
+            chars[size_t(i)], 0, 0, int16_t(i), int16_t(sprite->GetHeight()), int16_t(right + separation - left),
+            int16_t(-left),   0};
         font.m_maxHeight = std::max(font.m_maxHeight, int(g.h));
         if (g.ch != 32) widest = std::max(widest, int(g.shift));
     }
@@ -263,8 +274,8 @@ void CFontTS::InitTexture()
 
 const KVGlyph* CFontTS::GetGlyph(uint16_t ch) const
 {
-    auto it = std::lower_bound(m_glyphs.begin(), m_glyphs.end(), ch,
-                               [](const KVGlyph& g, uint16_t c) { return g.ch < c; });
+    auto it =
+        std::lower_bound(m_glyphs.begin(), m_glyphs.end(), ch, [](const KVGlyph& g, uint16_t c) { return g.ch < c; });
     return it != m_glyphs.end() && it->ch == ch ? &*it : nullptr;
 }
 
@@ -352,7 +363,7 @@ std::unique_ptr<CFontTS> SpriteFont(int spriteIndex, const std::vector<uint16_t>
     SpriteFontBuilder::Build(*font, spriteIndex, codes, proportional, separation);
     return font;
 }
-} // namespace
+}  // namespace
 
 int Font_Add(const char* name, int size, bool bold, bool italic, int first, int last)
 {
@@ -378,8 +389,8 @@ bool Font_Replace(int index, const char* name, int size, bool bold, bool italic,
 bool Font_ReplaceSprite(int index, int spriteIndex, int first, bool proportional, int separation)
 {
     if (!s_fonts.InRange(index)) return false;
-    return ReplaceFont(index, SpriteFont(spriteIndex, ConsecutiveCharacters(spriteIndex, first), proportional,
-                                         separation));
+    return ReplaceFont(index,
+                       SpriteFont(spriteIndex, ConsecutiveCharacters(spriteIndex, first), proportional, separation));
 }
 
 bool Font_ReplaceSpriteExt(int index, int spriteIndex, const char* characters, bool proportional, int separation)

@@ -59,11 +59,10 @@ public:
     void Draw_String(float x, float y, const uint16_t* text, uint32_t colour, float alpha) const;
     void Draw_String_Transformed(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
                                  uint32_t colour, float alpha) const;
-    void Draw_String_Color(float x, float y, const uint16_t* text, uint32_t c1, uint32_t c2, uint32_t c3,
-                           uint32_t c4, float alpha) const;
-    void Draw_String_Transformed_Color(float x, float y, const uint16_t* text, float xscale, float yscale,
-                                       float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-                                       float alpha) const;
+    void Draw_String_Color(float x, float y, const uint16_t* text, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                           float alpha) const;
+    void Draw_String_Transformed_Color(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
+                                       uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha) const;
 
     const char* GetName() const { return m_hasName ? m_name.c_str() : nullptr; }
     int GetSize() const { return m_size; }
@@ -87,10 +86,10 @@ public:
 private:
     friend class SpriteFontBuilder;
     bool FindSheet(Sheet& sheet) const;
-    void DrawSpriteString(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
-                          bool turned, uint32_t colour, float alpha) const;
-    void DrawColourGlyphs(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
-                          uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha) const;
+    void DrawSpriteString(float x, float y, const uint16_t* text, float xscale, float yscale, float angle, bool turned,
+                          uint32_t colour, float alpha) const;
+    void DrawColourGlyphs(float x, float y, const uint16_t* text, float xscale, float yscale, float angle, uint32_t c1,
+                          uint32_t c2, uint32_t c3, uint32_t c4, float alpha) const;
 
     std::string m_name;
     bool m_hasName = false;

@@ -46,9 +46,9 @@ RESOURCE_BINDING(F_FontReplace)
         Error_Show_Action("Trying to replace non-existing font.", false);
         return;
     }
-    Result_Bool(result, Font_Replace(index, Res_Text(argc, args, 1), Res_Int(argc, args, 2),
-                                     Res_FlagAtLeast(argc, args, 3), Res_FlagAtLeast(argc, args, 4),
-                                     Res_Int(argc, args, 5), Res_Int(argc, args, 6)));
+    Result_Bool(result,
+                Font_Replace(index, Res_Text(argc, args, 1), Res_Int(argc, args, 2), Res_FlagAtLeast(argc, args, 3),
+                             Res_FlagAtLeast(argc, args, 4), Res_Int(argc, args, 5), Res_Int(argc, args, 6)));
 }
 
 RESOURCE_BINDING(F_FontAddSprite)
@@ -58,8 +58,8 @@ RESOURCE_BINDING(F_FontAddSprite)
         Error_Show_Action("Trying to create font from non-existing sprite.", false);
         return;
     }
-    result.SetReal(Font_AddSprite(sprite, Res_Int(argc, args, 1), Res_FlagAtLeast(argc, args, 2),
-                                  Res_Int(argc, args, 3)));
+    result.SetReal(
+        Font_AddSprite(sprite, Res_Int(argc, args, 1), Res_FlagAtLeast(argc, args, 2), Res_Int(argc, args, 3)));
 }
 
 RESOURCE_BINDING(F_FontAddSpriteExt)
@@ -69,8 +69,8 @@ RESOURCE_BINDING(F_FontAddSpriteExt)
         Error_Show_Action("Trying to create font from non-existing sprite.", false);
         return;
     }
-    result.SetReal(Font_AddSpriteExt(sprite, Res_Text(argc, args, 1), Res_FlagAtLeast(argc, args, 2),
-                                     Res_Int(argc, args, 3)));
+    result.SetReal(
+        Font_AddSpriteExt(sprite, Res_Text(argc, args, 1), Res_FlagAtLeast(argc, args, 2), Res_Int(argc, args, 3)));
 }
 
 // The two checks of the sprite-font replacements; false after reporting.
@@ -129,6 +129,6 @@ const FunctionEntry kFontFunctions[] = {
     {"font_replace_sprite_ext", F_FontReplaceSpriteExt, 5},
     {"font_delete", F_FontDelete, 1},
 };
-} // namespace
+}  // namespace
 
 void RegisterFontFunctions() { Function_Add_Table(kFontFunctions); }

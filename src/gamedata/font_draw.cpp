@@ -55,7 +55,7 @@ Corners GlyphCorners(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, int s, 
     const float f0 = w != 0 ? float(s) / float(w) : 0.0f, f1 = w != 0 ? float(s + shift) / float(w) : 0.0f;
     return {Color_Merge(c1, c2, f0), Color_Merge(c1, c2, f1), Color_Merge(c4, c3, f1), Color_Merge(c4, c3, f0)};
 }
-} // namespace
+}  // namespace
 
 struct CFontTS::Sheet {
     Texture* texture = nullptr;
@@ -83,8 +83,8 @@ void CFontTS::Draw_String(float x, float y, const uint16_t* text, uint32_t colou
     Draw_String_Transformed(x, y, text, m_xscale, m_yscale, 0.0f, colour, alpha);
 }
 
-void CFontTS::Draw_String_Transformed(float x, float y, const uint16_t* text, float xscale, float yscale,
-                                      float angle, uint32_t colour, float alpha) const
+void CFontTS::Draw_String_Transformed(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
+                                      uint32_t colour, float alpha) const
 {
     const int n = kvwcslen(text);
     if (n == 0) return;
@@ -108,8 +108,10 @@ void CFontTS::Draw_String_Transformed(float x, float y, const uint16_t* text, fl
             const KVGlyph* g = GetGlyph(text[i]);
             if (!g) {
                 // Unturned lines keep an invisible quad in its place; turned ones give it back.
-                if (!turned) PutInvisible(v, word), v += 6;
-                else ++missing;
+                if (!turned)
+                    PutInvisible(v, word), v += 6;
+                else
+                    ++missing;
                 continue;
             }
             Quad q;
@@ -153,7 +155,7 @@ void GlyphUV(const KVGlyph& g, const CFontTS::Sheet& sheet, Quad& q)
         q.v1 = (g.y + g.h) * sheet.rv;
     }
 }
-} // namespace
+}  // namespace
 
 void CFontTS::DrawSpriteString(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
                                bool turned, uint32_t colour, float alpha) const
@@ -166,7 +168,8 @@ void CFontTS::DrawSpriteString(float x, float y, const uint16_t* text, float xsc
         const KVGlyph* g = GetGlyph(*text);
         if (!g) continue;
         if (!turned) {
-            if (g->ch != kSpace) sprite->Draw(g->w, penX + float(g->offset) * xscale, y, xscale, yscale, angle, colour, alpha);
+            if (g->ch != kSpace)
+                sprite->Draw(g->w, penX + float(g->offset) * xscale, y, xscale, yscale, angle, colour, alpha);
             penX += float(g->shift) * xscale;
         } else {
             if (g->ch != kSpace)

@@ -20,15 +20,15 @@ constexpr uint32_t kTagMROF = Tag("MROF");  // the container tag in the other by
 constexpr uint32_t kContainerHeader = 8;  // "FORM" + u32 length of the rest
 constexpr uint32_t kChunkHeader = 8;      // tag + u32 body size
 
-constexpr uint32_t kVariEntrySize = 12;   // name offset, reference count, first reference
-constexpr uint32_t kTPageEntrySize = 22;  // eleven int16
+constexpr uint32_t kVariEntrySize = 12;     // name offset, reference count, first reference
+constexpr uint32_t kTPageEntrySize = 22;    // eleven int16
 constexpr uint32_t kTextureRecordSize = 8;  // flags, data offset
 
 // Header words (u32 each) by index.
 enum HeaderWord : uint32_t {
-    kHdrFlagsVersion = 0,   // byte 0 build flags, byte 1 header version
-    kHdrString = 1,         // offset of a string, not used
-    kHdrConfigName = 2,     // offset of the configuration name
+    kHdrFlagsVersion = 0,  // byte 0 build flags, byte 1 header version
+    kHdrString = 1,        // offset of a string, not used
+    kHdrConfigName = 2,    // offset of the configuration name
     kHdrLastInstanceId = 3,
     kHdrLastTileId = 4,
     kHdrGameId = 5,
@@ -68,13 +68,42 @@ constexpr uint32_t kDefaultWindowFlags = 2;
 
 // Options chunk words by index.
 enum OptionWord : uint32_t {
-    kOptFullscreen = 0, kOptInterpolate, kOptUseNewAudio, kOptNoBorder, kOptShowCursor, kOptScale,
-    kOptSizeable, kOptStayOnTop, kOptWindowColor, kOptChangeResolution, kOptColorDepth,
-    kOptResolution, kOptFrequency, kOptNoButtons, kOptSyncVertex, kOptScreenKey, kOptHelpKey,
-    kOptQuitKey, kOptSaveKey, kOptScreenshotKey, kOptCloseEsc, kOptPriority, kOptFreeze,
-    kOptShowProgress, kOptUnused24, kOptUnused25, kOptLoadImage, kOptLoadTransparent,
-    kOptLoadAlpha, kOptScaleProgress, kOptUnused30, kOptWriteErrors, kOptAbortErrors,
-    kOptVariableErrors, kOptCreationEventOrder, kOptConstantCount,
+    kOptFullscreen = 0,
+    kOptInterpolate,
+    kOptUseNewAudio,
+    kOptNoBorder,
+    kOptShowCursor,
+    kOptScale,
+    kOptSizeable,
+    kOptStayOnTop,
+    kOptWindowColor,
+    kOptChangeResolution,
+    kOptColorDepth,
+    kOptResolution,
+    kOptFrequency,
+    kOptNoButtons,
+    kOptSyncVertex,
+    kOptScreenKey,
+    kOptHelpKey,
+    kOptQuitKey,
+    kOptSaveKey,
+    kOptScreenshotKey,
+    kOptCloseEsc,
+    kOptPriority,
+    kOptFreeze,
+    kOptShowProgress,
+    kOptUnused24,
+    kOptUnused25,
+    kOptLoadImage,
+    kOptLoadTransparent,
+    kOptLoadAlpha,
+    kOptScaleProgress,
+    kOptUnused30,
+    kOptWriteErrors,
+    kOptAbortErrors,
+    kOptVariableErrors,
+    kOptCreationEventOrder,
+    kOptConstantCount,
     kOptConstants  // then name offset, value offset per constant
 };
 

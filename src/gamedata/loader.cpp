@@ -78,8 +78,7 @@ public:
     {
         if (m_at >= m_file.length()) return false;
         if (!m_file.Contains(m_at, kChunkHeader))
-            return m_file.Fault("%u bytes at offset %u are too few for a chunk header",
-                                m_file.length() - m_at, m_at);
+            return m_file.Fault("%u bytes at offset %u are too few for a chunk header", m_file.length() - m_at, m_at);
         tag = m_file.u32(m_at);
         size = m_file.u32(m_at + 4);
         body = m_at + kChunkHeader;
@@ -127,8 +126,7 @@ bool DecodeHeader(GameFileView& file, uint32_t body, uint32_t size, KVHeader& h)
     const uint32_t order = word(RoomOrderWord(h.version));
     // Everything up to and including the room order's count must be in the body.
     if (uint64_t(order) + 4 > uint64_t(body) + size)
-        return file.Fault("header of version %d needs %u bytes, the chunk has %u", h.version,
-                          order + 4 - body, size);
+        return file.Fault("header of version %d needs %u bytes, the chunk has %u", h.version, order + 4 - body, size);
     const uint32_t orderCount = file.u32(order);
     if (uint64_t(orderCount) * 4 + 4 > uint64_t(body) + size - order)
         return file.Fault("room order of %u rooms does not fit the header chunk", orderCount);
@@ -176,8 +174,8 @@ bool PrePassHeader(GameFileView& file, uint32_t body, uint32_t size)
 
 struct ChunkRoute {
     uint32_t tag;
-    bool patchList;           // the body starts with a {count, offsets} list to check
-    ChunkLoadFunction load;   // null: nothing more to do
+    bool patchList;          // the body starts with a {count, offsets} list to check
+    ChunkLoadFunction load;  // null: nothing more to do
 };
 
 bool LoadGen7(GameFileView& file, uint32_t body, uint32_t size)
@@ -196,35 +194,17 @@ bool LoadWaves(GameFileView& file, uint32_t body, uint32_t size)
     return g_UseNewAudio ? Audio_WAVs(file, body, size) : Sound_WAVs(file, body, size);
 }
 
-bool KeepTexturePages(GameFileView& file, uint32_t body, uint32_t size)
-{
-    return TPAG_Load(file, body, size);
-}
+bool KeepTexturePages(GameFileView& file, uint32_t body, uint32_t size) { return TPAG_Load(file, body, size); }
 
 const ChunkRoute kRoutes[] = {
-    {Tag("GEN8"), false, Header_Load},
-    {Tag("GEN7"), false, LoadGen7},
-    {Tag("GENL"), false, LoadGen7},
-    {Tag("OPTN"), false, Option_Load},
-    {Tag("EXTN"), true, Extension_Load},
-    {Tag("SOND"), true, LoadSounds},
-    {Tag("AUDO"), true, LoadWaves},
-    {Tag("SPRT"), true, Sprite_Load},
-    {Tag("BGND"), true, Background_Load},
-    {Tag("PATH"), true, Path_Load},
-    {Tag("SCPT"), true, Script_Load},
-    {Tag("FONT"), true, Font_Load},
-    {Tag("TMLN"), true, TimeLine_Load},
-    {Tag("OBJT"), true, Object_Load},
-    {Tag("ROOM"), true, Room_Load},
-    {Tag("DAFL"), true, nullptr},
-    {Tag("TPAG"), true, KeepTexturePages},
-    {Tag("TXTR"), true, Texture_Load},
-    {Tag("CODE"), false, Code_Patch},
-    {Tag("FUNC"), false, FUNC_Load},
-    {Tag("STRG"), false, nullptr},
-    {Tag("VARI"), false, nullptr},
-    {Tag("HELP"), false, nullptr},
+    {Tag("GEN8"), false, Header_Load},  {Tag("GEN7"), false, LoadGen7},        {Tag("GENL"), false, LoadGen7},
+    {Tag("OPTN"), false, Option_Load},  {Tag("EXTN"), true, Extension_Load},   {Tag("SOND"), true, LoadSounds},
+    {Tag("AUDO"), true, LoadWaves},     {Tag("SPRT"), true, Sprite_Load},      {Tag("BGND"), true, Background_Load},
+    {Tag("PATH"), true, Path_Load},     {Tag("SCPT"), true, Script_Load},      {Tag("FONT"), true, Font_Load},
+    {Tag("TMLN"), true, TimeLine_Load}, {Tag("OBJT"), true, Object_Load},      {Tag("ROOM"), true, Room_Load},
+    {Tag("DAFL"), true, nullptr},       {Tag("TPAG"), true, KeepTexturePages}, {Tag("TXTR"), true, Texture_Load},
+    {Tag("CODE"), false, Code_Patch},   {Tag("FUNC"), false, FUNC_Load},       {Tag("STRG"), false, nullptr},
+    {Tag("VARI"), false, nullptr},      {Tag("HELP"), false, nullptr},
 };
 
 }  // namespace

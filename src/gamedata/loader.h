@@ -29,8 +29,8 @@ struct KVCode {
 struct KVHeader {
     uint32_t bodyOffset;  // file offset of the header body
     uint32_t bodySize;
-    uint8_t buildFlags;   // byte 0 of word 0 (debug_mode)
-    int version;          // byte 1 of word 0
+    uint8_t buildFlags;        // byte 0 of word 0 (debug_mode)
+    int version;               // byte 1 of word 0
     const char* pName;         // word 1
     const char* pConfigName;   // word 2
     int32_t lastInstanceId;    // word 3
@@ -44,23 +44,23 @@ struct KVHeader {
 };
 
 // ---- Loader state ----
-extern char* g_pGameFileName;      // full path of the game file (managed)
-extern char* g_pGameName;          // the same, as the command line or the shell gave it
-extern uint8_t* g_pGameFileBuffer; // the whole file (managed; kept for the whole run)
+extern char* g_pGameFileName;       // full path of the game file (managed)
+extern char* g_pGameName;           // the same, as the command line or the shell gave it
+extern uint8_t* g_pGameFileBuffer;  // the whole file (managed; kept for the whole run)
 extern int g_GameFileLength;
-extern int g_GameFileSize;         // length + 128 (the performance overlay)
-extern GameFileView g_GameFile;    // the view over the block
-extern IniFile* g_pGameINI;        // options.ini beside the game file, or null
+extern int g_GameFileSize;       // length + 128 (the performance overlay)
+extern GameFileView g_GameFile;  // the view over the block
+extern IniFile* g_pGameINI;      // options.ini beside the game file, or null
 extern char* g_pGameININame;
-extern uint8_t* g_pDebugFile;      // the .kvdebug file beside the game file, or null
+extern uint8_t* g_pDebugFile;  // the .kvdebug file beside the game file, or null
 extern int g_DebugFileLength;
 extern char* g_pGameDBGName;
 extern const uint8_t* g_pWADBaseAddress;  // first byte of the game file block
 extern const uint8_t* g_pWADEndAddress;   // one past its last byte
-extern int g_fileVersion;          // 800; 700 for a GEN7 or GENL header
-extern int g_wadVersion;           // header version
-extern bool g_fCompiledToVM;       // the file has a bytecode chunk
-extern KVHeader* g_pKVHeader;      // null before a header was read
+extern int g_fileVersion;                 // 800; 700 for a GEN7 or GENL header
+extern int g_wadVersion;                  // header version
+extern bool g_fCompiledToVM;              // the file has a bytecode chunk
+extern KVHeader* g_pKVHeader;             // null before a header was read
 
 // Header values other units read.
 extern int Game_Id;
@@ -74,13 +74,13 @@ extern int g_InitialScreenWidth, g_InitialScreenHeight;  // 800 x 480 unless the
 extern uint32_t g_InitialScreenFlags;                    // 2 unless the header says
 
 // Tables of the pre-pass: side tables into the block, index-aligned with the file's lists.
-extern KVCode** g_ppKVCode;        // null entries for null list entries
+extern KVCode** g_ppKVCode;  // null entries for null list entries
 extern int g_nKVCode;
 extern const char** g_ppKVString;  // the characters of each string (null for a null entry)
 extern int g_KVStringCount;
 extern const char** g_ppDebugString;  // the debug file's string table
 extern int g_DebugStringCount;
-extern const int32_t** g_ppDebugInfo; // per code block: its debug table (count, then pairs)
+extern const int32_t** g_ppDebugInfo;  // per code block: its debug table (count, then pairs)
 extern int g_DebugInfoCount;
 extern const char** g_ppDebugScript;  // per code block: its source text
 extern int g_DebugScriptCount;

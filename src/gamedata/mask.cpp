@@ -115,7 +115,7 @@ float EllipseTerm(int d, int r)
     const float t = float(d) / float(r);
     return t * t;
 }
-} // namespace
+}  // namespace
 
 // ---- Radius and bounding box ----
 
@@ -231,7 +231,8 @@ void CSprite::CreateMask()
         std::vector<uint32_t> sized(size_t(std::max(m_width, 0)) * size_t(std::max(m_height, 0)), 0);
         for (int y = 0; y < std::min<int>(m_height, entry->oh); ++y)
             for (int x = 0; x < std::min<int>(m_width, entry->ow); ++x)
-                sized[size_t(x) + size_t(m_width) * size_t(y)] = frames[size_t(i)][size_t(x) + size_t(entry->ow) * size_t(y)];
+                sized[size_t(x) + size_t(m_width) * size_t(y)] =
+                    frames[size_t(i)][size_t(x) + size_t(entry->ow) * size_t(y)];
         frames[size_t(i)] = std::move(sized);
     }
     MasksFromPixels(frames);
@@ -250,9 +251,9 @@ const uint8_t* CSprite::Mask(int frame) const
 
 // ---- Pixel tests ----
 
-bool CSprite::PreciseCollision(int frame, const tagKVRECT& box, int x, int y, float xscale, float yscale,
-                               float angle, const CSprite* other, int otherFrame, const tagKVRECT& otherBox, int ox,
-                               int oy, float oxscale, float oyscale, float oangle) const
+bool CSprite::PreciseCollision(int frame, const tagKVRECT& box, int x, int y, float xscale, float yscale, float angle,
+                               const CSprite* other, int otherFrame, const tagKVRECT& otherBox, int ox, int oy,
+                               float oxscale, float oyscale, float oangle) const
 {
     if (!other || m_numb <= 0 || other->m_numb <= 0) return false;
     const CollisionMapping self(*this, frame, x, y, xscale, yscale, angle);
@@ -264,8 +265,8 @@ bool CSprite::PreciseCollision(int frame, const tagKVRECT& box, int x, int y, fl
     return false;
 }
 
-bool CSprite::PreciseCollisionPoint(int frame, const tagKVRECT&, int x, int y, float xscale, float yscale,
-                                    float angle, int px, int py) const
+bool CSprite::PreciseCollisionPoint(int frame, const tagKVRECT&, int x, int y, float xscale, float yscale, float angle,
+                                    int px, int py) const
 {
     if (m_masks.empty()) return true;
     if (m_numb <= 0) return false;

@@ -37,7 +37,8 @@ template <class Visit>
 const CObjectTS* WalkUp(const CObjectTS* from, Visit visit)
 {
     int steps = g_ObjectNumber + 1;
-    for (const CObjectTS* o = from; o && steps-- > 0; o = o->m_ParentIndex < 0 ? nullptr : Object_Data(o->m_ParentIndex))
+    for (const CObjectTS* o = from; o && steps-- > 0;
+         o = o->m_ParentIndex < 0 ? nullptr : Object_Data(o->m_ParentIndex))
         if (visit(o)) return o;
     return nullptr;
 }
@@ -123,7 +124,8 @@ bool CObjectTS::LoadFromChunk(const GameFileView& file, uint32_t record)
             m_Awake = true;
             m_Kinematic = false;
         }
-        if (!file.Contains(at, uint64_t(n) * 8)) return file.Fault("object %d: its shape points run past the file", m_ID);
+        if (!file.Contains(at, uint64_t(n) * 8))
+            return file.Fault("object %d: its shape points run past the file", m_ID);
         m_PhysicsPoints.resize(n);
         for (uint32_t i = 0; i < n; ++i) m_PhysicsPoints[i] = {file.f32(at + 8 * i), file.f32(at + 8 * i + 4)};
         at += 8 * n;
@@ -131,7 +133,8 @@ bool CObjectTS::LoadFromChunk(const GameFileView& file, uint32_t record)
 
     // The event table: a list of types, each a list of {event number, event record}.
     const uint32_t types = file.u32(at);
-    if (!file.Contains(at, 4 + uint64_t(types) * 4)) return file.Fault("object %d: its event table runs past the file", m_ID);
+    if (!file.Contains(at, 4 + uint64_t(types) * 4))
+        return file.Fault("object %d: its event table runs past the file", m_ID);
     // A record with more types than the table holds is read for the first twelve only.
     for (uint32_t t = 0; t < types && t < OBJECT_EVENT_TYPES; ++t) {
         const uint32_t list = file.u32(at + 4 + 4 * t);
@@ -178,8 +181,7 @@ bool CObjectTS::Compile()
 
 CEvent* CObjectTS::GetEventDirect(int type, int number) const
 {
-    if (type < 0 || type >= OBJECT_EVENT_TYPES || number < 0 || size_t(number) >= m_Events[type].size())
-        return nullptr;
+    if (type < 0 || type >= OBJECT_EVENT_TYPES || number < 0 || size_t(number) >= m_Events[type].size()) return nullptr;
     CEvent* event = m_Events[type][size_t(number)].get();
     return event && event->HasCode() ? event : nullptr;
 }
@@ -238,7 +240,8 @@ void CObjectTS::RemoveInstance(CInstance* instance)
 {
     m_Instances.Delete(instance, eDelete_None);
     int steps = g_ObjectNumber + 1;
-    for (CObjectTS* o = this; o && steps-- > 0; o = o->m_pParent) o->m_InstancesRecursive.Delete(instance, eDelete_None);
+    for (CObjectTS* o = this; o && steps-- > 0; o = o->m_pParent)
+        o->m_InstancesRecursive.Delete(instance, eDelete_None);
 }
 
 // ---- The object table ----
@@ -333,20 +336,11 @@ bool Object_Prepare()
     return true;
 }
 
-int Object_Number()
-{
-    return g_ObjectNumber;
-}
+int Object_Number() { return g_ObjectNumber; }
 
-CObjectTS* Object_Data(int index)
-{
-    return index >= 0 && g_ObjectHash ? g_ObjectHash->Find(uint32_t(index)) : nullptr;
-}
+CObjectTS* Object_Data(int index) { return index >= 0 && g_ObjectHash ? g_ObjectHash->Find(uint32_t(index)) : nullptr; }
 
-bool Object_Exists(int index)
-{
-    return Object_Data(index) != nullptr;
-}
+bool Object_Exists(int index) { return Object_Data(index) != nullptr; }
 
 const char* Object_Name(int index)
 {

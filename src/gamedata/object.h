@@ -72,7 +72,7 @@ public:
     int m_SpriteIndex = -1;
     int m_Depth = 0;
     int m_ParentIndex = -1;
-    int m_MaskIndex = -1;  // -1: the sprite itself
+    int m_MaskIndex = -1;     // -1: the sprite itself
     char* m_pName = nullptr;  // managed
     int m_ID;
 
@@ -91,8 +91,8 @@ public:
 
     CObjectTS* m_pParent = nullptr;
     std::vector<std::unique_ptr<CEvent>> m_Events[OBJECT_EVENT_TYPES];
-    SLinkedList<CInstance> m_Instances;            // exactly this object
-    SLinkedList<CInstance> m_InstancesRecursive;   // this object and its descendants
+    SLinkedList<CInstance> m_Instances;           // exactly this object
+    SLinkedList<CInstance> m_InstancesRecursive;  // this object and its descendants
 };
 
 // ---- The object table ----

@@ -2,10 +2,10 @@
 #include "gamedata/options.h"
 
 #include "audio/sound.h"
-#include "foundation/memory_manager.h"
-#include "gamedata/game_format.h"
 #include "foundation/console.h"
 #include "foundation/ini_file.h"
+#include "foundation/memory_manager.h"
+#include "gamedata/game_format.h"
 #include "gamedata/loader.h"
 #include "script/vm.h"
 #include "shell/game_name.h"
@@ -97,8 +97,7 @@ void Option_Init()
     option_nobuttons = false;
     option_freeze = false;
     option_sync_vertex = 0;
-    option_screenkey = option_helpkey = option_quitkey = option_savekey = option_screenshotkey =
-        option_closeesc = true;
+    option_screenkey = option_helpkey = option_quitkey = option_savekey = option_screenshotkey = option_closeesc = true;
     option_priority = 0;
     option_showprogress = true;
     option_frontimage = option_backimage = option_loadimage = nullptr;

@@ -23,8 +23,7 @@ extern int option_resolution;
 extern int option_frequency;
 extern bool option_nobuttons;
 extern int option_sync_vertex;
-extern bool option_screenkey, option_helpkey, option_quitkey, option_savekey, option_screenshotkey,
-    option_closeesc;
+extern bool option_screenkey, option_helpkey, option_quitkey, option_savekey, option_screenshotkey, option_closeesc;
 extern int option_priority;
 extern bool option_freeze;
 extern bool option_showprogress;
@@ -35,7 +34,7 @@ extern uint32_t option_WADloadimage;  // file offset of the loading image (0: no
 extern bool option_loadtransparent;
 extern int option_loadalpha;
 extern bool option_scaleprogress;
-extern bool option_displayerrors;   // show run-time errors in the error window
+extern bool option_displayerrors;  // show run-time errors in the error window
 extern bool option_writeerrors;
 extern bool option_aborterrors;     // every error ends the game
 extern bool option_variableerrors;  // reading a never-written variable is an error

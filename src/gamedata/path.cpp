@@ -97,10 +97,7 @@ void CPath::ComputeInternal()
     ComputeLength();
 }
 
-void CPath::AddInternal(float x, float y, float speed)
-{
-    m_internal.push_back({x, y, speed, 0.0f});
-}
+void CPath::AddInternal(float x, float y, float speed) { m_internal.push_back({x, y, speed, 0.0f}); }
 
 void CPath::ComputeLinear()
 {
@@ -126,7 +123,8 @@ void CPath::ComputeCurved()
     auto at = [&](int i) -> const RPathPoint& { return m_points[size_t(i % n)]; };
     if (!m_closed) AddInternal(at(0).x, at(0).y, at(0).speed);
     const int last = n + (m_closed ? 2 : 0);
-    for (int i = 0; i + 3 <= last; ++i) HandlePiece(m_precision, Mid(at(i), at(i + 1)), at(i + 1), Mid(at(i + 1), at(i + 2)));
+    for (int i = 0; i + 3 <= last; ++i)
+        HandlePiece(m_precision, Mid(at(i), at(i + 1)), at(i + 1), Mid(at(i + 1), at(i + 2)));
     if (m_closed) {
         // A closed path ends where its polyline began.
         if (!m_internal.empty()) {
@@ -338,15 +336,9 @@ void AppendPath(std::unique_ptr<CPath> path)
 
 }  // namespace
 
-void INITIALIZE_Path()
-{
-    g_Paths.clear();
-}
+void INITIALIZE_Path() { g_Paths.clear(); }
 
-void Path_Init()
-{
-    g_Paths.clear();
-}
+void Path_Init() { g_Paths.clear(); }
 
 bool Path_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
@@ -366,25 +358,13 @@ bool Path_Load(GameFileView& file, uint32_t body, uint32_t size)
     return true;
 }
 
-int Path_Number()
-{
-    return int(g_Paths.size());
-}
+int Path_Number() { return int(g_Paths.size()); }
 
-bool Path_Exists(int index)
-{
-    return index >= 0 && index < Path_Number() && g_Paths[size_t(index)].path;
-}
+bool Path_Exists(int index) { return index >= 0 && index < Path_Number() && g_Paths[size_t(index)].path; }
 
-CPath* Path_Data(int index)
-{
-    return Path_Exists(index) ? g_Paths[size_t(index)].path.get() : nullptr;
-}
+CPath* Path_Data(int index) { return Path_Exists(index) ? g_Paths[size_t(index)].path.get() : nullptr; }
 
-const char* Path_Name(int index)
-{
-    return Path_Exists(index) ? g_Paths[size_t(index)].name.c_str() : "<undefined>";
-}
+const char* Path_Name(int index) { return Path_Exists(index) ? g_Paths[size_t(index)].name.c_str() : "<undefined>"; }
 
 int Path_Find(const char* name)
 {

@@ -29,8 +29,9 @@ RESOURCE_BINDING(F_ResourceGetType)
         int (*find)(const char*);
         int type;
     };
-    const Kind kinds[] = {{Object_Find, 0}, {Sprite_Find, 1},   {Sound_Find, 2},    {Audio_Find, 2}, {Background_Find, 4},
-                          {Path_Find, 5},   {Font_Find, 7},     {TimeLine_Find, 8}, {Script_Find, 6}, {Room_Find, 3}};
+    const Kind kinds[] = {{Object_Find, 0},     {Sprite_Find, 1}, {Sound_Find, 2}, {Audio_Find, 2},
+                          {Background_Find, 4}, {Path_Find, 5},   {Font_Find, 7},  {TimeLine_Find, 8},
+                          {Script_Find, 6},     {Room_Find, 3}};
     for (const Kind& kind : kinds)
         if (kind.find(name) >= 0) {
             result.SetReal(kind.type);
@@ -39,10 +40,8 @@ RESOURCE_BINDING(F_ResourceGetType)
 }
 
 const FunctionEntry kScriptFunctions[] = {
-    {"script_name", F_ScriptGetName, 1},
-    {"script_exists", F_ScriptExists, 1},
-    {"script_get_name", F_ScriptGetName, 1},
-    {"script_get_text", F_ScriptGetText, 1},
+    {"script_name", F_ScriptGetName, 1},     {"script_exists", F_ScriptExists, 1},
+    {"script_get_name", F_ScriptGetName, 1}, {"script_get_text", F_ScriptGetText, 1},
     {"script_execute", F_ScriptExecute, -1},
 };
 
@@ -65,7 +64,7 @@ void (*const kSteps[])() = {
     RegisterAssetFunctions,
 };
 
-} // namespace
+}  // namespace
 
 void RegisterScriptResourceFunctions() { Function_Add_Table(kScriptFunctions); }
 void RegisterAssetFunctions() { Function_Add_Table(kAssetFunctions); }

@@ -93,22 +93,13 @@ bool RecordList(const GameFileView& file, uint32_t list, uint32_t recordSize, st
 
 }  // namespace
 
-int Room_NextInstanceId()
-{
-    return ++room_maxid;
-}
+int Room_NextInstanceId() { return ++room_maxid; }
 
-int Room_NextTileId()
-{
-    return ++room_maxtileid;
-}
+int Room_NextTileId() { return ++room_maxtileid; }
 
 // ---- Layers, views and tiles ----
 
-void CBackTS::Clear()
-{
-    *this = CBackTS();
-}
+void CBackTS::Clear() { *this = CBackTS(); }
 
 void CBackTS::Serialise(IBuffer* b) const
 {
@@ -252,15 +243,9 @@ void CRoom::SetName(const char* name)
     m_pName = name ? KVStrDup(name) : nullptr;
 }
 
-void CRoom::SetCaption(const char* caption)
-{
-    SetText(m_pCaption, caption);
-}
+void CRoom::SetCaption(const char* caption) { SetText(m_pCaption, caption); }
 
-void CRoom::SetCode(const char* text)
-{
-    SetText(m_pCodeText, text);
-}
+void CRoom::SetCode(const char* text) { SetText(m_pCodeText, text); }
 
 bool CRoom::LoadFromChunk(const GameFileView& file, uint32_t record)
 {
@@ -323,9 +308,9 @@ bool CRoom::LoadFromChunk(const GameFileView& file, uint32_t record)
         CViewTS& view = *views[i];
         auto w = [&](uint32_t n) { return int32_t(file.u32(at[i] + 4 * n)); };
         view.visible = w(0) != 0;
-        int* fields[] = {&view.xview, &view.yview, &view.wview, &view.hview, &view.xport, &view.yport,
-                         &view.wport, &view.hport, &view.hborder, &view.vborder, &view.hspeed, &view.vspeed,
-                         &view.object};
+        int* fields[] = {&view.xview,  &view.yview,  &view.wview, &view.hview,   &view.xport,
+                         &view.yport,  &view.wport,  &view.hport, &view.hborder, &view.vborder,
+                         &view.hspeed, &view.vspeed, &view.object};
         for (uint32_t n = 0; n < 13; ++n) *fields[n] = w(n + 1);
         view.angle = 0;
     }
@@ -362,10 +347,7 @@ void CRoom::Activate(CInstance* instance)
     Instance_Register(instance);
 }
 
-void CRoom::Unregister(CInstance* instance)
-{
-    Instance_Unregister(instance);
-}
+void CRoom::Unregister(CInstance* instance) { Instance_Unregister(instance); }
 
 void CRoom::Assign(const CRoom* source, bool instantiate)
 {
@@ -569,10 +551,7 @@ void CRoom::DeSerialise(IBuffer* b)
 
 // ---- Stored lists ----
 
-void CRoom::CreateWADStorage()
-{
-    m_pRecord = std::make_shared<CRoomStorage>();
-}
+void CRoom::CreateWADStorage() { m_pRecord = std::make_shared<CRoomStorage>(); }
 
 int CRoom::AddInstanceToStorage(float x, float y, int object)
 {

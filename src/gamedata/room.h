@@ -185,7 +185,7 @@ public:
     CBackTS* m_pBackgrounds[kRoomLayers];
     bool enable_views = false;
     CViewTS* views[kRoomViews];
-    char* m_pCodeText = nullptr;  // managed
+    char* m_pCodeText = nullptr;     // managed
     std::shared_ptr<CCode> m_pCode;  // the creation code, shared by every copy of the room
     bool m_physics = false;
     int m_gravityX = 0, m_gravityY = 0;

@@ -51,15 +51,9 @@ bool Room_LoadOrder(GameFileView& file, const KVHeader& header)
     return !file.Failed();
 }
 
-void Room_Set_maxid(int id)
-{
-    room_maxid = id;
-}
+void Room_Set_maxid(int id) { room_maxid = id; }
 
-void Room_Set_maxtileid(int id)
-{
-    room_maxtileid = id;
-}
+void Room_Set_maxtileid(int id) { room_maxtileid = id; }
 
 namespace {
 
@@ -101,25 +95,13 @@ bool Room_Prepare()
     return true;
 }
 
-int Room_Number()
-{
-    return int(g_RoomItems.size());
-}
+int Room_Number() { return int(g_RoomItems.size()); }
 
-bool Room_Exists(int index)
-{
-    return index >= 0 && index < Room_Number() && g_RoomItems[size_t(index)];
-}
+bool Room_Exists(int index) { return index >= 0 && index < Room_Number() && g_RoomItems[size_t(index)]; }
 
-CRoom* Room_Data(int index)
-{
-    return Room_Exists(index) ? g_RoomItems[size_t(index)].get() : nullptr;
-}
+CRoom* Room_Data(int index) { return Room_Exists(index) ? g_RoomItems[size_t(index)].get() : nullptr; }
 
-const char* Room_Name(int index)
-{
-    return Room_Exists(index) ? g_RoomNames[size_t(index)].c_str() : "<undefined>";
-}
+const char* Room_Name(int index) { return Room_Exists(index) ? g_RoomNames[size_t(index)].c_str() : "<undefined>"; }
 
 int Room_Find(const char* name)
 {
@@ -166,15 +148,9 @@ bool Room_Assign(int index, int source)
     return true;
 }
 
-int Room_First()
-{
-    return g_RoomList.empty() ? -1 : g_RoomList.front();
-}
+int Room_First() { return g_RoomList.empty() ? -1 : g_RoomList.front(); }
 
-int Room_Last()
-{
-    return g_RoomList.empty() ? -1 : g_RoomList.back();
-}
+int Room_Last() { return g_RoomList.empty() ? -1 : g_RoomList.back(); }
 
 int Room_Previous(int room)
 {

@@ -17,11 +17,24 @@ bool CSprite::ms_ignoreCull = false;
 namespace {
 // Record fields of the sprite chunk, by byte offset.
 enum : uint32_t {
-    kSprName = 0, kSprWidth = 4, kSprHeight = 8, kSprLeft = 12, kSprRight = 16, kSprBottom = 20, kSprTop = 24,
-    kSprTransparent = 28, kSprSmooth = 32, kSprPreload = 36, kSprBBoxMode = 40, kSprPrecise = 44,
-    kSprXOrigin = 48, kSprYOrigin = 52, kSprFrameCount = 56, kSprFrames = 60,
+    kSprName = 0,
+    kSprWidth = 4,
+    kSprHeight = 8,
+    kSprLeft = 12,
+    kSprRight = 16,
+    kSprBottom = 20,
+    kSprTop = 24,
+    kSprTransparent = 28,
+    kSprSmooth = 32,
+    kSprPreload = 36,
+    kSprBBoxMode = 40,
+    kSprPrecise = 44,
+    kSprXOrigin = 48,
+    kSprYOrigin = 52,
+    kSprFrameCount = 56,
+    kSprFrames = 60,
 };
-} // namespace
+}  // namespace
 
 CSprite::CSprite() { Clear(); }
 
@@ -114,7 +127,8 @@ bool CSprite::LoadFromChunk(GameFileView& file, uint32_t record)
     for (auto& mask : m_masks) {
         mask.assign(size_t(m_width) * size_t(m_height), 0);
         for (int y = 0; y < m_height; ++y, bits += rowBytes)
-            for (int x = 0; x < m_width; ++x) mask[size_t(x) + size_t(m_width) * size_t(y)] = (bits[x >> 3] >> (7 - (x & 7))) & 1;
+            for (int x = 0; x < m_width; ++x)
+                mask[size_t(x) + size_t(m_width) * size_t(y)] = (bits[x >> 3] >> (7 - (x & 7))) & 1;
     }
     m_maskExists = true;
     // Kept for good: the flags can drop the masks and later ask for them again.
@@ -216,7 +230,8 @@ bool CSprite::GrabFramePixels(int index, std::vector<uint32_t>& pixels) const
         if (ty < 0 || ty >= h) continue;
         for (int x = 0; x < entry->w; ++x) {
             const int tx = x + entry->xoffset;
-            if (tx >= 0 && tx < w) pixels[size_t(tx) + size_t(w) * size_t(ty)] = grabbed[size_t(x) + size_t(entry->w) * size_t(y)];
+            if (tx >= 0 && tx < w)
+                pixels[size_t(tx) + size_t(w) * size_t(ty)] = grabbed[size_t(x) + size_t(entry->w) * size_t(y)];
         }
     }
     MemoryManager::Free(grabbed);
@@ -275,7 +290,8 @@ tagKVRECT CSprite::GetBoundingBoxImg(int frame) const
     tagKVRECT box = {0, 0, 0, 0};
     if (frame < 0 || frame >= m_numb) return box;
     if (HasPageEntries()) {
-        if (const KVTPageEntry* e = PageEntry(frame)) box = {e->xoffset, e->yoffset, e->xoffset + e->w, e->yoffset + e->h};
+        if (const KVTPageEntry* e = PageEntry(frame))
+            box = {e->xoffset, e->yoffset, e->xoffset + e->w, e->yoffset + e->h};
         return box;
     }
     if (const CBitmap32* bitmap = FrameBitmap(frame)) {

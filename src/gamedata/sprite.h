@@ -70,25 +70,23 @@ public:
     bool PreciseCollision(int frame, const tagKVRECT& box, int x, int y, float xscale, float yscale, float angle,
                           const CSprite* other, int otherFrame, const tagKVRECT& otherBox, int ox, int oy,
                           float oxscale, float oyscale, float oangle) const;
-    bool PreciseCollisionPoint(int frame, const tagKVRECT& box, int x, int y, float xscale, float yscale,
-                               float angle, int px, int py) const;
+    bool PreciseCollisionPoint(int frame, const tagKVRECT& box, int x, int y, float xscale, float yscale, float angle,
+                               int px, int py) const;
     bool PreciseCollisionRectangle(int frame, const tagKVRECT& box, int x, int y, float xscale, float yscale,
                                    float angle, const tagKVRECT& rect) const;
-    bool PreciseCollisionEllipse(int frame, const tagKVRECT& box, int x, int y, float xscale, float yscale,
-                                 float angle, const tagKVRECT& rect) const;
-    bool PreciseCollisionLine(int frame, const tagKVRECT& box, int x, int y, float xscale, float yscale,
-                              float angle, int x1, int y1, int x2, int y2) const;
+    bool PreciseCollisionEllipse(int frame, const tagKVRECT& box, int x, int y, float xscale, float yscale, float angle,
+                                 const tagKVRECT& rect) const;
+    bool PreciseCollisionLine(int frame, const tagKVRECT& box, int x, int y, float xscale, float yscale, float angle,
+                              int x1, int y1, int x2, int y2) const;
 
     // ---- Drawing (angles in degrees; frame numbers wrap, negative ones included) ----
-    void Draw(int frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
-              float alpha) const;
+    void Draw(int frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour, float alpha) const;
     void DrawSimple(int frame, float x, float y) const;
     void DrawStretched(int frame, float x, float y, float w, float h, uint32_t colour, float alpha) const;
-    void DrawPart(int frame, float left, float top, float w, float h, float x, float y, float xscale,
-                  float yscale, uint32_t colour, float alpha) const;
-    void DrawGeneral(int frame, float left, float top, float w, float h, float x, float y, float xscale,
-                     float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-                     float alpha) const;
+    void DrawPart(int frame, float left, float top, float w, float h, float x, float y, float xscale, float yscale,
+                  uint32_t colour, float alpha) const;
+    void DrawGeneral(int frame, float left, float top, float w, float h, float x, float y, float xscale, float yscale,
+                     float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha) const;
     void DrawTiled(int frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float left,
                    float top, float w, float h, uint32_t colour, float alpha) const;
     void DrawPos(int frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
@@ -119,7 +117,11 @@ public:
     int GetHeight() const { return m_height; }
     int GetXOrigin() const { return m_xorigin; }
     int GetYOrigin() const { return m_yorigin; }
-    void SetOrigin(int x, int y) { m_xorigin = x; m_yorigin = y; }
+    void SetOrigin(int x, int y)
+    {
+        m_xorigin = x;
+        m_yorigin = y;
+    }
     int GetMaxRadius() const { return m_maxradius; }
     int GetBBoxMode() const { return m_bboxmode; }
     const tagKVRECT& GetBoundingBox() const { return m_bbox; }
@@ -160,8 +162,8 @@ private:
     tagKVRECT m_autoBox = {0, 0, 0, 0};             // the automatic box of game-file frames
     int m_numBitmaps = 0;
     std::vector<std::unique_ptr<CBitmap32>> m_bitmaps;
-    std::vector<int> m_textures;                    // one per frame bitmap, -1 where freed
-    std::vector<KVTPageEntry*> m_pageEntries;       // empty: none
+    std::vector<int> m_textures;                                // one per frame bitmap, -1 where freed
+    std::vector<KVTPageEntry*> m_pageEntries;                   // empty: none
     std::vector<std::unique_ptr<KVTPageEntry>> m_localEntries;  // the owned ones
 };
 
@@ -187,10 +189,10 @@ int Sprite_Find(const char* name);
 // The texture handle of a sprite's frame (see CSprite::GetTexture); -1 for a missing sprite.
 int64_t Sprite_GetTexture(int index, int subimage);
 
-int Sprite_Add(const char* path, int frames, bool precise, bool transparent, bool smooth, bool preload,
-               int xorigin, int yorigin);
-bool Sprite_Replace(int index, const char* path, int frames, bool precise, bool transparent, bool smooth,
-                    bool preload, int xorigin, int yorigin);
+int Sprite_Add(const char* path, int frames, bool precise, bool transparent, bool smooth, bool preload, int xorigin,
+               int yorigin);
+bool Sprite_Replace(int index, const char* path, int frames, bool precise, bool transparent, bool smooth, bool preload,
+                    int xorigin, int yorigin);
 int Sprite_Add_Alpha(const char* path, int frames, bool precise, bool preload, int xorigin, int yorigin);
 bool Sprite_Replace_Alpha(int index, const char* path, int frames, bool precise, bool preload, int xorigin,
                           int yorigin);
@@ -210,5 +212,4 @@ struct SpriteDownload {
     int xorigin, yorigin;
     int flags;  // bit 0 precise, 1 transparent, 2 smooth, 3 preload
 };
-int ASYNCFunc_SpriteAdd(const char* url, const SpriteDownload& request, const void* data, int length,
-                        int* mapOut);
+int ASYNCFunc_SpriteAdd(const char* url, const SpriteDownload& request, const void* data, int length, int* mapOut);

@@ -3,8 +3,8 @@
 #include "gamedata/sprite.h"
 
 #include "foundation/console.h"
-#include "gamedata/resource_files.h"
 #include "foundation/memory_manager.h"
+#include "gamedata/resource_files.h"
 #include "graphics/bitmap.h"
 #include "graphics/bitmap32.h"
 #include "graphics/png_decode.h"
@@ -20,10 +20,10 @@ std::unique_ptr<CBitmap32> ConvertFrame(IBitmap* bitmap, bool transparent, bool 
     if (keepAlpha) return std::make_unique<CBitmap32>(bitmap, transparent, smooth, 0);
     return std::make_unique<CBitmap32>(bitmap, transparent, smooth);
 }
-} // namespace
+}  // namespace
 
-bool CSprite::LoadFromFile(const char* path, int frames, bool precise, bool transparent, bool smooth, bool,
-                           int xorigin, int yorigin, bool keepAlpha)
+bool CSprite::LoadFromFile(const char* path, int frames, bool precise, bool transparent, bool smooth, bool, int xorigin,
+                           int yorigin, bool keepAlpha)
 {
     int size = 0;
     char* bytes = Resource_ReadFile(path, &size);
@@ -33,8 +33,8 @@ bool CSprite::LoadFromFile(const char* path, int frames, bool precise, bool tran
     return loaded;
 }
 
-bool CSprite::LoadFromPNGData(const void* data, int length, int frames, bool precise, bool transparent,
-                              bool smooth, int xorigin, int yorigin, bool keepAlpha)
+bool CSprite::LoadFromPNGData(const void* data, int length, int frames, bool precise, bool transparent, bool smooth,
+                              int xorigin, int yorigin, bool keepAlpha)
 {
     int w = 0, h = 0;
     unsigned char* pixels = ReadPNGFile(data, length, &w, &h, false);
@@ -83,8 +83,8 @@ void CSprite::LoadStrip(IBitmapLoader* loader, bool transparent, bool smooth, in
     delete image;
 }
 
-void CSprite::CreateFromBitmap(IBitmap* bitmap, bool precise, bool transparent, bool smooth, bool preload,
-                               int xorigin, int yorigin, bool keepAlpha)
+void CSprite::CreateFromBitmap(IBitmap* bitmap, bool precise, bool transparent, bool smooth, bool preload, int xorigin,
+                               int yorigin, bool keepAlpha)
 {
     Clear();
     m_numb = 1;

@@ -9,8 +9,8 @@
 #include "gamedata/sprite.h"
 #include "graphics/bitmap.h"
 #include "graphics/bitmap32.h"
-#include "graphics/png_writer.h"
 #include "graphics/d3d.h"
+#include "graphics/png_writer.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 
@@ -204,7 +204,7 @@ RESOURCE_BINDING(F_SpriteCreateFromScreen)
 RESOURCE_BINDING(F_SpriteCreateFromSurface)
 {
     IBitmap* image = SurfaceCapture(Res_Int(argc, args, 0), Res_Int(argc, args, 1), Res_Int(argc, args, 2),
-                                                Res_Int(argc, args, 3), Res_Int(argc, args, 4));
+                                    Res_Int(argc, args, 3), Res_Int(argc, args, 4));
     CreateFromCapture(result, argc, args, 1, image, argc == 9, false, true);
 }
 
@@ -239,7 +239,7 @@ RESOURCE_BINDING(F_SpriteAddFromSurface)
     }
     AddFromCapture(argc, args, 2,
                    SurfaceCapture(Res_Int(argc, args, 1), Res_Int(argc, args, 2), Res_Int(argc, args, 3),
-                                              Res_Int(argc, args, 4), Res_Int(argc, args, 5)),
+                                  Res_Int(argc, args, 4), Res_Int(argc, args, 5)),
                    argc >= 8);
 }
 
@@ -395,13 +395,11 @@ const FunctionEntry kSpriteBlockOlder[] = {
 };
 
 const FunctionEntry kSpriteCopies[] = {
-    {"sprite_delete", F_SpriteDelete, 1},
-    {"sprite_duplicate", F_SpriteDuplicate, 1},
-    {"sprite_assign", F_SpriteAssign, 2},
-    {"sprite_merge", F_SpriteMerge, 2},
+    {"sprite_delete", F_SpriteDelete, 1}, {"sprite_duplicate", F_SpriteDuplicate, 1},
+    {"sprite_assign", F_SpriteAssign, 2}, {"sprite_merge", F_SpriteMerge, 2},
     {"sprite_save", F_SpriteSave, 3},
 };
-} // namespace
+}  // namespace
 
 void RegisterSpriteFunctions()
 {

@@ -23,7 +23,7 @@ bool NearArea(float x, float y, float rx, float ry)
     const tagKVRECT& e = g_roomExtents;
     return float(e.top) - y <= ry && y - float(e.bottom) <= ry && float(e.left) - x <= rx && x - float(e.right) <= rx;
 }
-} // namespace
+}  // namespace
 
 void CSprite::Draw(int frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                    float alpha) const
@@ -66,8 +66,8 @@ void CSprite::DrawStretched(int frame, float x, float y, float w, float h, uint3
         GR_Texture_Draw(m_textures[size_t(index)], 0, 0, x, y, xscale, yscale, 0, colour, alpha);
 }
 
-void CSprite::DrawPart(int frame, float left, float top, float w, float h, float x, float y, float xscale,
-                       float yscale, uint32_t colour, float alpha) const
+void CSprite::DrawPart(int frame, float left, float top, float w, float h, float x, float y, float xscale, float yscale,
+                       uint32_t colour, float alpha) const
 {
     if (m_numb <= 0) return;
     const int index = WrapFrame(frame);
@@ -95,8 +95,8 @@ void CSprite::DrawGeneral(int frame, float left, float top, float w, float h, fl
                                    c3, c4, alpha);
 }
 
-void CSprite::DrawTiled(int frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled,
-                        float left, float top, float w, float h, uint32_t colour, float alpha) const
+void CSprite::DrawTiled(int frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float left,
+                        float top, float w, float h, uint32_t colour, float alpha) const
 {
     if (m_numb <= 0) return;
     const int index = WrapFrame(frame);

@@ -18,7 +18,7 @@ namespace {
 ResourceSlots<CSprite> s_sprites;
 
 void SyncCount() { g_NumberOfSprites = s_sprites.Number(); }
-} // namespace
+}  // namespace
 
 void Sprite_Init()
 {
@@ -94,10 +94,7 @@ int Sprite_AddEmpty()
     return index;
 }
 
-bool Sprite_Delete(int index)
-{
-    return s_sprites.Delete(index);
-}
+bool Sprite_Delete(int index) { return s_sprites.Delete(index); }
 
 int Sprite_Duplicate(int index)
 {
@@ -124,16 +121,15 @@ bool Sprite_Assign(int index, int source)
     return true;
 }
 
-
 namespace {
 bool IsAddress(const char* path)
 {
     return std::strncmp(path, "http://", 7) == 0 || std::strncmp(path, "https://", 8) == 0;
 }
-} // namespace
+}  // namespace
 
-int Sprite_Add(const char* path, int frames, bool precise, bool transparent, bool smooth, bool preload,
-               int xorigin, int yorigin)
+int Sprite_Add(const char* path, int frames, bool precise, bool transparent, bool smooth, bool preload, int xorigin,
+               int yorigin)
 {
     if (path == nullptr) return -1;
     if (IsAddress(path)) {
@@ -154,15 +150,15 @@ int Sprite_Add(const char* path, int frames, bool precise, bool transparent, boo
     return index;
 }
 
-bool Sprite_Replace(int index, const char* path, int frames, bool precise, bool transparent, bool smooth,
-                    bool preload, int xorigin, int yorigin)
+bool Sprite_Replace(int index, const char* path, int frames, bool precise, bool transparent, bool smooth, bool preload,
+                    int xorigin, int yorigin)
 {
     if (!s_sprites.InRange(index)) return false;
     char fullName[kResolvedNameSize];
     if (!Resource_ResolveFile(path, fullName)) return false;
     if (!s_sprites.Exists(index)) s_sprites.Put(index, std::make_unique<CSprite>());
-    return Sprite_Data(index)->LoadFromFile(fullName, frames, precise, transparent, smooth, preload, xorigin,
-                                            yorigin, !transparent);
+    return Sprite_Data(index)->LoadFromFile(fullName, frames, precise, transparent, smooth, preload, xorigin, yorigin,
+                                            !transparent);
 }
 
 int Sprite_Add_Alpha(const char* path, int frames, bool precise, bool preload, int xorigin, int yorigin)
@@ -179,8 +175,7 @@ int Sprite_Add_Alpha(const char* path, int frames, bool precise, bool preload, i
     return index;
 }
 
-bool Sprite_Replace_Alpha(int index, const char* path, int frames, bool precise, bool preload, int xorigin,
-                          int yorigin)
+bool Sprite_Replace_Alpha(int index, const char* path, int frames, bool precise, bool preload, int xorigin, int yorigin)
 {
     if (!s_sprites.InRange(index)) return false;
     char fullName[kResolvedNameSize];

@@ -3,8 +3,8 @@
 #include "gamedata/texture_pages.h"
 
 #include "foundation/console.h"
-#include "gamedata/game_format.h"
 #include "foundation/memory_manager.h"
+#include "gamedata/game_format.h"
 #include "gamedata/loader.h"
 #include "graphics/texture_handles.h"
 #include "graphics/texture_table.h"

@@ -11,21 +11,12 @@
 namespace {
 
 // Ids, region numbers, backgrounds and colours: rounded from the double, halves to even.
-int ArgId(int argc, const RValue* args, int i)
-{
-    return Round_Int32(Arg_Real(argc, args, i));
-}
+int ArgId(int argc, const RValue* args, int i) { return Round_Int32(Arg_Real(argc, args, i)); }
 
 // Positions, depths, scales and alpha: single precision.
-float ArgFloat(int argc, const RValue* args, int i)
-{
-    return float(Arg_Real(argc, args, i));
-}
+float ArgFloat(int argc, const RValue* args, int i) { return float(Arg_Real(argc, args, i)); }
 
-bool ArgForeground(int argc, const RValue* args, int i)
-{
-    return Arg_Real(argc, args, i) >= 0.5;
-}
+bool ArgForeground(int argc, const RValue* args, int i) { return Arg_Real(argc, args, i) >= 0.5; }
 
 // The running room's tile named by argument 0, or null after reporting that there is none.
 RTile* TileArg(int argc, const RValue* args)
@@ -49,10 +40,10 @@ void Get(RValue& result, int argc, RValue* args, Field field)
     if (RTile* t = TileArg(argc, args)) SetReal(result, field(*t));
 }
 
-#define TILE_GETTER(name, expr)                                                      \
-    void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)        \
-    {                                                                                \
-        Get(result, argc, args, [](const RTile& t) { return double(expr); });        \
+#define TILE_GETTER(name, expr)                                                                                        \
+    void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)                                          \
+    {                                                                                                                  \
+        Get(result, argc, args, [](const RTile& t) { return double(expr); });                                          \
     }
 
 TILE_GETTER(F_TileGetX, t.x)
@@ -135,11 +126,20 @@ void F_TileAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
         SetReal(result, -1);
         return;
     }
-    RTile tile = {ArgFloat(argc, args, 5), ArgFloat(argc, args, 6), background,
-                  ArgId(argc, args, 1),    ArgId(argc, args, 2),    ArgId(argc, args, 3),
-                  ArgId(argc, args, 4),    ArgFloat(argc, args, 7), 0,
-                  1.0f,                    1.0f,                    0xFFFFFF,
-                  1.0f,                    true};
+    RTile tile = {ArgFloat(argc, args, 5),
+                  ArgFloat(argc, args, 6),
+                  background,
+                  ArgId(argc, args, 1),
+                  ArgId(argc, args, 2),
+                  ArgId(argc, args, 3),
+                  ArgId(argc, args, 4),
+                  ArgFloat(argc, args, 7),
+                  0,
+                  1.0f,
+                  1.0f,
+                  0xFFFFFF,
+                  1.0f,
+                  true};
     const int index = Run_Room->AddTile(&tile);
     SetReal(result, Run_Room->GetTile(index)->id);
 }
@@ -153,9 +153,9 @@ void SetTileId(RValue& result, int index)
 
 void F_TileFind(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    SetTileId(result, Run_Room ? Run_Room->FindTileAt(ArgId(argc, args, 0), ArgId(argc, args, 1),
-                                                      ArgForeground(argc, args, 2))
-                               : -1);
+    SetTileId(result,
+              Run_Room ? Run_Room->FindTileAt(ArgId(argc, args, 0), ArgId(argc, args, 1), ArgForeground(argc, args, 2))
+                       : -1);
 }
 
 void F_TileExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -255,7 +255,4 @@ const FunctionEntry kTileFunctions[] = {
 
 }  // namespace
 
-void RegisterTileFunctions()
-{
-    Function_Add_Table(kTileFunctions);
-}
+void RegisterTileFunctions() { Function_Add_Table(kTileFunctions); }

@@ -32,10 +32,7 @@ bool CTimeLine::LoadFromChunk(const GameFileView& file, uint32_t record)
     return !file.Failed();
 }
 
-int CTimeLine::GetStep(int index) const
-{
-    return index >= 0 && index < GetCount() ? m_steps[size_t(index)] : 0;
-}
+int CTimeLine::GetStep(int index) const { return index >= 0 && index < GetCount() ? m_steps[size_t(index)] : 0; }
 
 CEvent* CTimeLine::GetEvent(int index) const
 {
@@ -88,10 +85,7 @@ std::vector<TimeLineSlot> g_TimeLines;
 
 }  // namespace
 
-void TimeLine_Init()
-{
-    g_TimeLines.clear();
-}
+void TimeLine_Init() { g_TimeLines.clear(); }
 
 bool TimeLine_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
@@ -122,10 +116,7 @@ bool TimeLine_Prepare()
     return true;
 }
 
-int TimeLine_Number()
-{
-    return int(g_TimeLines.size());
-}
+int TimeLine_Number() { return int(g_TimeLines.size()); }
 
 bool TimeLine_Exists(int index)
 {
@@ -150,10 +141,7 @@ int TimeLine_Find(const char* name)
     return -1;
 }
 
-int TimeLine_Add()
-{
-    return -1;
-}
+int TimeLine_Add() { return -1; }
 
 bool TimeLine_Delete(int index)
 {

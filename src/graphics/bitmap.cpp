@@ -85,7 +85,7 @@ uint8_t* CopyBlock(const uint8_t* block, int length)
     std::memcpy(copy, block, static_cast<size_t>(length));
     return copy;
 }
-} // namespace
+}  // namespace
 
 int BitmapStride(int format, int width)
 {

@@ -49,11 +49,12 @@ struct LockedRows {
     LockedRows& operator=(const LockedRows&) = delete;
     uint8_t* Row(int y) const { return first + static_cast<ptrdiff_t>(y) * stride; }
 };
-} // namespace
+}  // namespace
 
 uint32_t Graphics_Bitmap32::Color_Merge(uint32_t c1, uint32_t c2, double f)
 {
-    return MergeChannel(c1 & 0xFF, c2 & 0xFF, f) | static_cast<uint32_t>(MergeChannel(c1 >> 8 & 0xFF, c2 >> 8 & 0xFF, f)) << 8 |
+    return MergeChannel(c1 & 0xFF, c2 & 0xFF, f) |
+           static_cast<uint32_t>(MergeChannel(c1 >> 8 & 0xFF, c2 >> 8 & 0xFF, f)) << 8 |
            static_cast<uint32_t>(MergeChannel(c1 >> 16 & 0xFF, c2 >> 16 & 0xFF, f)) << 16;
 }
 
@@ -65,8 +66,8 @@ bool CBitmap32::Allocate(int w, int h, bool clear)
     m_width = w;
     m_height = h;
     m_data.length = w * h * 4;
-    m_data.pixels = static_cast<uint32_t*>(
-        MemoryManager::Alloc(static_cast<size_t>(w) * h * 4, __FILE__, __LINE__, clear));
+    m_data.pixels =
+        static_cast<uint32_t*>(MemoryManager::Alloc(static_cast<size_t>(w) * h * 4, __FILE__, __LINE__, clear));
     return true;
 }
 
@@ -103,7 +104,8 @@ void CBitmap32::Assign(const CBitmap32& other)
     Release();
     if (!other.m_exists) return;
     Allocate(other.m_width, other.m_height, false);
-    if (other.m_data.pixels != nullptr && m_data.pixels != nullptr) std::memcpy(m_data.pixels, other.m_data.pixels, static_cast<size_t>(m_data.length));
+    if (other.m_data.pixels != nullptr && m_data.pixels != nullptr)
+        std::memcpy(m_data.pixels, other.m_data.pixels, static_cast<size_t>(m_data.length));
 }
 
 CBitmap32::CBitmap32(const CBitmap32* other, int x, int y, int w, int h)
@@ -114,7 +116,8 @@ CBitmap32::CBitmap32(const CBitmap32* other, int x, int y, int w, int h)
     if (!Allocate(w, h, false)) return;
     for (int row = 0; row < h; ++row)
         std::memcpy(m_data.pixels + static_cast<size_t>(row) * w,
-                    other->m_data.pixels + static_cast<size_t>(y + row) * other->m_width + x, static_cast<size_t>(w) * 4);
+                    other->m_data.pixels + static_cast<size_t>(y + row) * other->m_width + x,
+                    static_cast<size_t>(w) * 4);
 }
 
 CBitmap32::CBitmap32(int w, int h, uint32_t colour)
@@ -204,7 +207,8 @@ CBitmap32::CBitmap32(IBitmap* bitmap, bool removeBack, bool smooth, bool keepAlp
     Finish(removeBack, smooth);
 }
 
-CBitmap32::CBitmap32(IBitmap* bitmap, bool removeBack, bool smooth, int) : CBitmap32(bitmap, removeBack, smooth, true) {}
+CBitmap32::CBitmap32(IBitmap* bitmap, bool removeBack, bool smooth, int) : CBitmap32(bitmap, removeBack, smooth, true)
+{}
 
 void CBitmap32::RemoveBackground()
 {
@@ -271,7 +275,8 @@ void CBitmap32::Stretch(int w, int h)
     if (!m_exists || m_data.pixels == nullptr || (w == m_width && h == m_height) || w <= 0 || h <= 0 ||
         !FitsRecord(w, h))
         return;
-    auto* stretched = static_cast<uint32_t*>(MemoryManager::Alloc(static_cast<size_t>(w) * h * 4, __FILE__, __LINE__, false));
+    auto* stretched =
+        static_cast<uint32_t*>(MemoryManager::Alloc(static_cast<size_t>(w) * h * 4, __FILE__, __LINE__, false));
     for (int y = 0; y < h; ++y) {
         const int sy = static_cast<int>(static_cast<int64_t>(y) * m_height / h);
         for (int x = 0; x < w; ++x) {

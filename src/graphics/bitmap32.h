@@ -77,4 +77,4 @@ private:
 namespace Graphics_Bitmap32 {
 // Mixes two script colours per channel in double precision, rounded to nearest.
 uint32_t Color_Merge(uint32_t c1, uint32_t c2, double f);
-}
+}  // namespace Graphics_Bitmap32

@@ -16,7 +16,7 @@ uint8_t MergeChannel(int a, int b, float f)
 }
 
 uint8_t Byte(double unit) { return static_cast<uint8_t>(static_cast<int>(unit * 255.0)); }
-} // namespace
+}  // namespace
 
 TRGB Color_RGB(int r, int g, int b)
 {
@@ -34,7 +34,10 @@ TRGB Color_ColorToRGB(uint32_t colour)
                      static_cast<int>(colour >> 16 & 0xFF));
 }
 
-uint32_t Color_RGBToColor(TRGB rgb) { return rgb.r | static_cast<uint32_t>(rgb.g) << 8 | static_cast<uint32_t>(rgb.b) << 16; }
+uint32_t Color_RGBToColor(TRGB rgb)
+{
+    return rgb.r | static_cast<uint32_t>(rgb.g) << 8 | static_cast<uint32_t>(rgb.b) << 16;
+}
 
 THSV Color_RGBtoHSV(TRGB rgb)
 {

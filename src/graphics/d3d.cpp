@@ -1,6 +1,8 @@
 // The D3D-shaped front end over the device and the render-state manager.
 #include "graphics/d3d.h"
 
+#include "graphics/bitmap.h"
+#include "graphics/display.h"
 #include "graphics/draw_colour.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
@@ -9,8 +11,6 @@
 #include "graphics/render_states.h"
 #include "graphics/surface.h"
 #include "graphics/texture_table.h"
-#include "graphics/bitmap.h"
-#include "graphics/display.h"
 #include "graphics/window.h"
 
 #include "foundation/console.h"
@@ -51,15 +51,15 @@ void RequestSampler(eSamplerState a, eSamplerState b, unsigned value)
     g_States.SetSamplerState(0, a, value);
     g_States.SetSamplerState(0, b, value);
 }
-} // namespace
+}  // namespace
 
 void GR_D3D_Set_Blend(int mode)
 {
     switch (mode) {
     case 1: GR_D3D_Set_Blend_Ext(5, 2); break;  // additive
     case 2: GR_D3D_Set_Blend_Ext(5, 4); break;
-    case 3: GR_D3D_Set_Blend_Ext(1, 4); break;  // subtractive
-    default: GR_D3D_Set_Blend_Ext(5, 6); break; // normal
+    case 3: GR_D3D_Set_Blend_Ext(1, 4); break;   // subtractive
+    default: GR_D3D_Set_Blend_Ext(5, 6); break;  // normal
     }
 }
 
@@ -313,7 +313,8 @@ IBitmap* GR_D3D_Screenshot_Part(int x, int y, int w, int h)
     int stride = 0;
     void* token = bitmap->LockBits(0, &bits, &stride);
     for (int row = 0; row < h && bits != nullptr; ++row)
-        std::memcpy(static_cast<uint8_t*>(bits) + ptrdiff_t(row) * stride, pixels + size_t(row) * size_t(w), size_t(w) * 4);
+        std::memcpy(static_cast<uint8_t*>(bits) + ptrdiff_t(row) * stride, pixels + size_t(row) * size_t(w),
+                    size_t(w) * 4);
     bitmap->UnlockBits(token);
     MemoryManager::Free(pixels);
     return bitmap;

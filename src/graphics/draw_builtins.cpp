@@ -84,10 +84,7 @@ BINDING(F_DrawLineWidthExt) { GR_Draw_Line_Width_Ext(F(0), F(1), F(2), F(3), F(4
 BINDING(F_DrawRectangleExt) { GR_Draw_Rectangle_Ext(F(0), F(1), F(2), F(3), C(4), C(5), C(6), C(7), FLAG(8)); }
 BINDING(F_DrawRoundRectExt) { GR_Draw_RoundRect_Ext(F(0), F(1), F(2), F(3), 10, 10, C(4), C(5), FLAG(6)); }
 
-BINDING(F_DrawTriangleExt)
-{
-    GR_Draw_Triangle_Ext(F(0), F(1), F(2), F(3), F(4), F(5), C(6), C(7), C(8), FLAG(9));
-}
+BINDING(F_DrawTriangleExt) { GR_Draw_Triangle_Ext(F(0), F(1), F(2), F(3), F(4), F(5), C(6), C(7), C(8), FLAG(9)); }
 
 BINDING(F_DrawCircleExt) { GR_Draw_Circle_Ext(F(0), F(1), F(2), C(3), C(4), FLAG(5)); }
 BINDING(F_DrawEllipseExt) { GR_Draw_Ellipse_Ext(F(0), F(1), F(2), F(3), C(4), C(5), FLAG(6)); }
@@ -101,10 +98,7 @@ BINDING(F_DrawPrimitiveBeginTexture)
     GR_Draw_Primitive_Begin(ArgID(argc, args, 0), Trunc_Int64(std::nearbyint(Arg_Real(argc, args, 1))));
 }
 
-BINDING(F_DrawPrimitiveEnd)
-{
-    GR_Draw_Primitive_End();
-}
+BINDING(F_DrawPrimitiveEnd) { GR_Draw_Primitive_End(); }
 
 BINDING(F_DrawVertex) { GR_Draw_Vertex(F(0), F(1)); }
 BINDING(F_DrawVertexColor) { GR_Draw_Vertex_Color(F(0), F(1), C(2), F(3)); }
@@ -150,7 +144,7 @@ const FunctionEntry kDrawFunctions[] = {
     {"draw_vertex_texture", F_DrawVertexTexture, 4},
     {"draw_vertex_texture_color", F_DrawVertexTextureColor, 6},
 };
-} // namespace
+}  // namespace
 
 void RegisterDrawFunctions() { Function_Add_Table(kDrawFunctions); }
 

@@ -39,7 +39,10 @@ uint32_t GR_Draw_Set_Alpha(float alpha)
     return Draw_Color;
 }
 
-void GR_Draw_Clear(uint32_t colour) { Graphics::Clear(colour, 1.0f, 0, eClear_Target | eClear_ZBuffer | eClear_Stencil); }
+void GR_Draw_Clear(uint32_t colour)
+{
+    Graphics::Clear(colour, 1.0f, 0, eClear_Target | eClear_ZBuffer | eClear_Stencil);
+}
 
 void GR_Draw_Clear_Alpha(uint32_t colour, float alpha)
 {
@@ -48,7 +51,8 @@ void GR_Draw_Clear_Alpha(uint32_t colour, float alpha)
 
 uint32_t GR_Draw_Create_Color(int r, int g, int b)
 {
-    return static_cast<uint32_t>(r & 0xFF) | static_cast<uint32_t>(g & 0xFF) << 8 | static_cast<uint32_t>(b & 0xFF) << 16;
+    return static_cast<uint32_t>(r & 0xFF) | static_cast<uint32_t>(g & 0xFF) << 8 |
+           static_cast<uint32_t>(b & 0xFF) << 16;
 }
 
 uint32_t GR_RGBA_To_D3DColor(int r, int g, int b, int a)

@@ -19,6 +19,5 @@ void KVTSL_draw_text_transformed_color(float x, float y, const char* text, float
                                        int c1, int c2, int c3, int c4, float alpha);
 void KVTSL_draw_text_ext_color(float x, float y, const char* text, int separation, int width, int c1, int c2, int c3,
                                int c4, float alpha);
-void KVTSL_draw_text_ext_transformed_color(float x, float y, const char* text, int separation, int width,
-                                           float xscale, float yscale, float angle, int c1, int c2, int c3, int c4,
-                                           float alpha);
+void KVTSL_draw_text_ext_transformed_color(float x, float y, const char* text, int separation, int width, float xscale,
+                                           float yscale, float angle, int c1, int c2, int c3, int c4, float alpha);

@@ -1,12 +1,12 @@
 // The free-form primitive: vertices collect in a fixed array and go to the batch at end.
 #include "graphics/draw_primitive.h"
 
+#include "gamedata/texture_pages.h"
 #include "graphics/draw_colour.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
 #include "graphics/texture_handles.h"
 #include "graphics/texture_table.h"
-#include "gamedata/texture_pages.h"
 
 #include <cstring>
 
@@ -44,7 +44,7 @@ void Add(float x, float y, uint32_t colour, float u, float v)
 }
 
 uint32_t VertexColour(uint32_t colour, float alpha) { return GR_Color_To_D3DColor(colour, ConvertAlpha(alpha)); }
-} // namespace
+}  // namespace
 
 void GR_Draw_Primitive_Begin(int kind, int64_t texture)
 {
@@ -69,7 +69,10 @@ void GR_Draw_Primitive_Begin(int kind, int64_t texture)
 
 void GR_Draw_Vertex(float x, float y) { Add(x, y, Draw_Color, 0, 0); }
 
-void GR_Draw_Vertex_Color(float x, float y, uint32_t colour, float alpha) { Add(x, y, VertexColour(colour, alpha), 0, 0); }
+void GR_Draw_Vertex_Color(float x, float y, uint32_t colour, float alpha)
+{
+    Add(x, y, VertexColour(colour, alpha), 0, 0);
+}
 
 void GR_Draw_Vertex_Texture(float x, float y, float u, float v) { Add(x, y, Draw_Color, u, v); }
 
@@ -83,8 +86,7 @@ void GR_Draw_Primitive_End()
     if (g_PrimType < ePrimType_PointList || g_PrimType > ePrimType_TriangleFan || g_NumPrims == 0) return;
     PrimEntry();
     TextureSlot* slot = TextureSlotInUse(g_PrimTexture);
-    auto* v = static_cast<SVertex_Float*>(Graphics::AllocVerts(static_cast<ePrimType>(g_PrimType),
-                                                               slot ? slot->texture : nullptr, sizeof(SVertex_Float),
-                                                               g_NumPrims));
+    auto* v = static_cast<SVertex_Float*>(Graphics::AllocVerts(
+        static_cast<ePrimType>(g_PrimType), slot ? slot->texture : nullptr, sizeof(SVertex_Float), g_NumPrims));
     std::memcpy(v, prim_v, sizeof(SVertex_Float) * static_cast<size_t>(g_NumPrims));
 }

@@ -48,8 +48,8 @@ struct SVertexNormal_Float {
     uint32_t colour;
     float u, v;
 };
-static_assert(sizeof(SVertexNoTex_Float) == 16 && sizeof(SVertex_Float) == 24 &&
-              sizeof(SVertexNormal_Float) == 36, "vertex layouts are fixed");
+static_assert(sizeof(SVertexNoTex_Float) == 16 && sizeof(SVertex_Float) == 24 && sizeof(SVertexNormal_Float) == 36,
+              "vertex layouts are fixed");
 
 class Graphics {
 public:
@@ -60,8 +60,8 @@ public:
     static void Flush();
     static void DrawArrayEx(ePrimType kind, int count, void* vertices, int vertexSize);
     static void ResetVBuffers();
-    static void DrawQuad(Texture* texture, float left, float top, float right, float bottom,
-                         float uLeft, float vTop, float uRight, float vBottom, unsigned colour);
+    static void DrawQuad(Texture* texture, float left, float top, float right, float bottom, float uLeft, float vTop,
+                         float uRight, float vBottom, unsigned colour);
 
     // Opening, the frame bracket and the view port.
     static bool OpenWindow(void* window, int width, int height, int flags);
@@ -81,8 +81,7 @@ public:
     static uint32_t* GrabScreenRect(int, int, int x, int y, int w, int h);
     static uint32_t* Texture_GrabRect(Texture* texture, int x, int y, int w, int h);
     static uint32_t* Surface_GrabRect(Texture* texture, int x, int y, int w, int h);
-    static void SurfaceCopy(Texture* destination, int x, int y, Texture* source, int sx, int sy, int w,
-                            int h);
+    static void SurfaceCopy(Texture* destination, int x, int y, Texture* source, int sx, int sy, int w, int h);
 
     static bool SetRenderTarget(int stage, Texture* texture);
     static bool RestoreRenderTarget();
@@ -101,8 +100,7 @@ public:
     static Texture* CreateTexture(int width, int height, int levels, int flags, int format);
     static Texture* CreateTextureFromFile(unsigned char* blob, unsigned size, ImageInfo* info, int format,
                                           bool scalable);
-    static Texture* CreateTextureFromData(unsigned char* pixels, int width, int height, ImageInfo* info,
-                                          int format);
+    static Texture* CreateTextureFromData(unsigned char* pixels, int width, int height, ImageInfo* info, int format);
     static bool CopySurface(Texture* texture, int, int width, int height, void* pixels);
     static void FreeTexture(Texture* texture);
     static void FlushTexture(Texture* texture);

@@ -23,7 +23,7 @@ bool CheckFits(const char* kind, const BlobLayout& layout, uint32_t size)
                      static_cast<unsigned long long>(layout.dataOffset + layout.dataSize), size);
     return false;
 }
-} // namespace
+}  // namespace
 
 uint32_t ReadLE32(const unsigned char* p)
 {

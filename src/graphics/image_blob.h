@@ -13,10 +13,10 @@ BlobKind GetBlobKind(const unsigned char* blob, uint32_t size);
 struct BlobLayout {
     int width = 0;
     int height = 0;
-    int rawFormat = 0;          // "RAW ": 1 = 16-bit 4-4-4-4 texels, otherwise 8-bit RGBA
-    int pvrBitsPerPixel = 4;    // PVR: 2 or 4
-    uint32_t dataOffset = 0;    // where the texels start
-    uint64_t dataSize = 0;      // bytes of texels the header implies
+    int rawFormat = 0;        // "RAW ": 1 = 16-bit 4-4-4-4 texels, otherwise 8-bit RGBA
+    int pvrBitsPerPixel = 4;  // PVR: 2 or 4
+    uint32_t dataOffset = 0;  // where the texels start
+    uint64_t dataSize = 0;    // bytes of texels the header implies
 };
 
 // Reads a "RAW " or PVR header and checks it against the blob; false (after logging why)

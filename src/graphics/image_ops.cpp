@@ -26,13 +26,14 @@ void HalfPixels(int newWidth, int newHeight, unsigned char* dst, int width, int 
             const unsigned char* p01 = src + (static_cast<size_t>(sy1) * width + sx) * Channels;
             const unsigned char* p11 = src + (static_cast<size_t>(sy1) * width + sx1) * Channels;
             unsigned char out[Channels];
-            for (int c = 0; c < Channels; ++c) out[c] = static_cast<unsigned char>((p00[c] + p10[c] + p01[c] + p11[c]) >> 2);
+            for (int c = 0; c < Channels; ++c)
+                out[c] = static_cast<unsigned char>((p00[c] + p10[c] + p01[c] + p11[c]) >> 2);
             unsigned char* d = dst + (static_cast<size_t>(i) * newWidth + j) * Channels;
             for (int c = 0; c < Channels; ++c) d[c] = out[c];
         }
     }
 }
-} // namespace
+}  // namespace
 
 int GetPOW2Size(int n)
 {

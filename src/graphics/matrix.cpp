@@ -19,7 +19,7 @@ Vector3 Cross(const Vector3& a, const Vector3& b)
 float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 void Zero(Matrix& out) { std::memset(out.m, 0, sizeof out.m); }
-} // namespace
+}  // namespace
 
 void D3DXVector3(float x, float y, float z, Vector3& out) { out = {x, y, z}; }
 
@@ -54,7 +54,8 @@ void Matrix::LookAtLH(Matrix& out, const Vector3& eye, const Vector3& at, const 
     Vector3 z = Normalise({at.x - eye.x, at.y - eye.y, at.z - eye.z});
     Vector3 x = Normalise(Cross(up, z));
     Vector3 y = Cross(z, x);
-    const float m[16] = {x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, -Dot(x, eye), -Dot(y, eye), -Dot(z, eye), 1};
+    const float m[16] = {x.x, y.x, z.x, 0, x.y,          y.y,          z.y,          0,
+                         x.z, y.z, z.z, 0, -Dot(x, eye), -Dot(y, eye), -Dot(z, eye), 1};
     std::memcpy(out.m, m, sizeof m);
 }
 

@@ -62,7 +62,7 @@ void ConvertToRGBA8(png_structp png, png_infop info)
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 }
-} // namespace
+}  // namespace
 
 bool ReadPNG(kvPNGFile* file)
 {
@@ -84,8 +84,8 @@ bool ReadPNG(kvPNGFile* file)
         if (file->rowBytes != file->width * 4) png_error(file->png, "not converted to RGBA");
         file->pixels = static_cast<unsigned char*>(
             MemoryManager::Alloc(static_cast<size_t>(file->rowBytes) * file->height, __FILE__, __LINE__, false));
-        file->rows = static_cast<png_bytep*>(
-            MemoryManager::Alloc(sizeof(png_bytep) * file->height, __FILE__, __LINE__, false));
+        file->rows =
+            static_cast<png_bytep*>(MemoryManager::Alloc(sizeof(png_bytep) * file->height, __FILE__, __LINE__, false));
         for (int y = 0; y < file->height; ++y) file->rows[y] = file->pixels + static_cast<size_t>(y) * file->rowBytes;
         png_read_image(file->png, file->rows);
         png_read_end(file->png, file->endInfo);

@@ -14,8 +14,8 @@ struct kvPNGFile {
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_infop endInfo = nullptr;
-    unsigned char* pixels = nullptr;   // height * rowBytes, managed block
-    png_bytep* rows = nullptr;         // row pointers into pixels, managed block
+    unsigned char* pixels = nullptr;  // height * rowBytes, managed block
+    png_bytep* rows = nullptr;        // row pointers into pixels, managed block
     int rowBytes = 0;
 };
 

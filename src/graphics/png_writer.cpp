@@ -56,7 +56,7 @@ bool Encode(PNGBytes* out, const png_bytep* rows, int w, int h)
     png_destroy_write_struct(&png, &info);
     return true;
 }
-} // namespace
+}  // namespace
 
 bool WritePNG32(const char* name, const void* pixels, int w, int h)
 {

@@ -21,16 +21,14 @@ uint32_t Word(const unsigned char* p)
 // of each says opaque (5-5-5 or 5-5-4) or translucent (3-4-4-4 or 3-4-4-3).
 Colour ColourA(uint32_t w)
 {
-    if (w & 0x8000)
-        return {int((w >> 10) & 0x1F), int((w >> 5) & 0x1F), int((w & 0x1E) | ((w & 0x1E) >> 4)), 0xF};
+    if (w & 0x8000) return {int((w >> 10) & 0x1F), int((w >> 5) & 0x1F), int((w & 0x1E) | ((w & 0x1E) >> 4)), 0xF};
     int r = (w >> 8) & 0xF, g = (w >> 4) & 0xF, b = (w >> 1) & 0x7;
     return {(r << 1) | (r >> 3), (g << 1) | (g >> 3), (b << 2) | (b >> 1), int((w >> 12) & 0x7) << 1};
 }
 
 Colour ColourB(uint32_t w)
 {
-    if (w & 0x80000000u)
-        return {int((w >> 26) & 0x1F), int((w >> 21) & 0x1F), int((w >> 16) & 0x1F), 0xF};
+    if (w & 0x80000000u) return {int((w >> 26) & 0x1F), int((w >> 21) & 0x1F), int((w >> 16) & 0x1F), 0xF};
     int r = (w >> 24) & 0xF, g = (w >> 20) & 0xF, b = (w >> 16) & 0xF;
     return {(r << 1) | (r >> 3), (g << 1) | (g >> 3), (b << 1) | (b >> 3), int((w >> 28) & 0x7) << 1};
 }
@@ -50,7 +48,7 @@ uint32_t Twiddle(uint32_t blocksX, uint32_t blocksY, uint32_t x, uint32_t y)
 
 constexpr int kWeights[4] = {0, 3, 5, 8};
 constexpr int kPunchWeights[4] = {0, 4, 4, 8};
-} // namespace
+}  // namespace
 
 unsigned PVRTCDataSize(bool twoBit, int width, int height)
 {

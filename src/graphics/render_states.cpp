@@ -16,7 +16,7 @@ uint32_t FloatBits(float f)
 // States 1-8, 10-13, 15-18, 20, 21, 23 and 24: the ones Force sends again.
 constexpr uint32_t kForcedRenderStates = 0x1B7BDFE;
 constexpr uint64_t kForcedSamplerEntries = 0x3FF;
-} // namespace
+}  // namespace
 
 RenderStateManager g_States;
 

@@ -75,6 +75,6 @@ const FunctionEntry kScreenFunctions[] = {
     {"screen_save_part", F_ScreenSavePart, 5},
     {"draw_getpixel", F_DrawGetPixel, 2},
 };
-} // namespace
+}  // namespace
 
 void RegisterScreenFunctions() { Function_Add_Table(kScreenFunctions); }

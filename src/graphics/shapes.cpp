@@ -71,7 +71,8 @@ void RoundRect(float x1, float y1, float x2, float y2, float rx, float ry, uint3
     const float cornerX[4] = {cx + dx, cx - dx, cx - dx, cx + dx}, cornerY[4] = {cy + dy, cy + dy, cy - dy, cy - dy};
     for (int quarter = 0; quarter < 4; ++quarter)
         for (int i = quarter * q; i <= (quarter + 1) * q; ++i)
-            Put(v[k++], g_circle_cos[i] * rxc / 2 + cornerX[quarter], g_circle_sin[i] * ryc / 2 + cornerY[quarter], rim);
+            Put(v[k++], g_circle_cos[i] * rxc / 2 + cornerX[quarter], g_circle_sin[i] * ryc / 2 + cornerY[quarter],
+                rim);
     v[k] = v[1];
     if (outline) v[0] = v[1];
 }
@@ -84,14 +85,14 @@ SortedBox Sort(float x1, float y1, float x2, float y2)
 {
     return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
-} // namespace
+}  // namespace
 
 void INITIALIZE_Graphics_Draw() { GR_Draw_Circle_Precision(24); }
 
 namespace {
 // The tables hold the start-up precision from the first moment, before the unit start-up.
 const bool g_CircleTablesFilled = (GR_Draw_Circle_Precision(24), true);
-} // namespace
+}  // namespace
 
 void GR_Draw_Circle_Precision(int n)
 {
@@ -188,8 +189,8 @@ void GR_Draw_Rectangle(float x1, float y1, float x2, float y2, bool outline)
     Put(v[5], s.l, s.t, c);
 }
 
-void GR_Draw_Rectangle_Ext(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2, uint32_t c3,
-                           uint32_t c4, bool outline)
+void GR_Draw_Rectangle_Ext(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                           bool outline)
 {
     const float X2 = x2 + g_CoordFixScaleX, Y2 = y2 + g_CoordFixScaleY;
     const float l = std::min(X2, x1), t = std::min(Y2, y1);
@@ -267,7 +268,8 @@ void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, uin
     case 3: y1 = y2 - (y2 - y1) * f; break;
     default: x2 = x1 + (x2 - x1) * f; break;
     }
-    const uint32_t c = amount > 50 ? GR_Color_Merge(cmid, cmax, (amount - 50) / 50) : GR_Color_Merge(cmin, cmid, amount / 50);
+    const uint32_t c =
+        amount > 50 ? GR_Color_Merge(cmid, cmax, (amount - 50) / 50) : GR_Color_Merge(cmin, cmid, amount / 50);
     GR_Draw_Rectangle_Ext(x1, y1, x2, y2, c, c, c, c, false);
     if (showborder) GR_Draw_Rectangle_Ext(x1, y1, x2, y2, kBlack, kBlack, kBlack, kBlack, true);
 }

@@ -27,8 +27,8 @@ void GR_Draw_Triangle_Ext(float x1, float y1, float x2, float y2, float x3, floa
                           uint32_t c3, bool outline);
 void GR_Draw_Rectangle(float x1, float y1, float x2, float y2, bool outline);
 // c1 top-left, c2 top-right, c3 bottom-right, c4 bottom-left.
-void GR_Draw_Rectangle_Ext(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2, uint32_t c3,
-                           uint32_t c4, bool outline);
+void GR_Draw_Rectangle_Ext(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                           bool outline);
 void GR_Draw_RoundRect(float x1, float y1, float x2, float y2, float rx, float ry, bool outline);
 // c1 at the centre, c2 on the rim.
 void GR_Draw_RoundRect_Ext(float x1, float y1, float x2, float y2, float rx, float ry, uint32_t c1, uint32_t c2,

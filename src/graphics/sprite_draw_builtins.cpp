@@ -106,8 +106,7 @@ BINDING(F_DrawSpriteGeneral)
 {
     int frame;
     if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
-        s->DrawGeneral(frame, F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), F(10), C(11), C(12), C(13), C(14),
-                       F(15));
+        s->DrawGeneral(frame, F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), F(10), C(11), C(12), C(13), C(14), F(15));
 }
 
 BINDING(F_DrawSpriteTiled)
@@ -201,6 +200,6 @@ const FunctionEntry kSpriteDrawFunctions[] = {
     {"draw_background_tiled", F_DrawBackgroundTiled, 3},
     {"draw_background_tiled_ext", F_DrawBackgroundTiledExt, 7},
 };
-} // namespace
+}  // namespace
 
 void RegisterSpriteDrawFunctions() { Function_Add_Table(kSpriteDrawFunctions); }

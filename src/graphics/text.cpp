@@ -20,7 +20,7 @@ CFontTS* thefont = nullptr;
 CFontTS* deffont = nullptr;
 int halign = 0;
 int valign = 0;
-}
+}  // namespace Graphics_Text
 
 using namespace Graphics_Text;
 
@@ -72,8 +72,10 @@ void DrawPlain(float x, float y, const char* text, int sep, int wrap, DrawLine d
     Lines lines(text, wrap);
     sep = Separation(sep);
     const int k = lines.list.Count();
-    if (valign == 1) y -= float((k * sep) / 2);
-    else if (valign == 2) y -= float(k * sep);
+    if (valign == 1)
+        y -= float((k * sep) / 2);
+    else if (valign == 2)
+        y -= float(k * sep);
     for (int i = 0; i < k; ++i) {
         const uint16_t* line = lines.list.Line(i);
         if (line[0] != 0 && thefont) draw(x + float(PlainOffset(LineWidth(line))), y, line);
@@ -108,7 +110,7 @@ void DrawTurned(float x, float y, const char* text, int sep, int wrap, float xsc
         y += dy;
     }
 }
-} // namespace
+}  // namespace
 
 void GR_Text_Set_Font(int font)
 {
@@ -236,8 +238,8 @@ void GR_Text_Draw(float x, float y, const char* text, int sep, int wrap)
     GraphicsPerf::Pop();
 }
 
-void GR_Text_Draw_Color(float x, float y, const char* text, int sep, int wrap, uint32_t c1, uint32_t c2,
-                        uint32_t c3, uint32_t c4, float alpha)
+void GR_Text_Draw_Color(float x, float y, const char* text, int sep, int wrap, uint32_t c1, uint32_t c2, uint32_t c3,
+                        uint32_t c4, float alpha)
 {
     DrawPlain(x, y, text, sep, wrap, [&](float lx, float ly, const uint16_t* line) {
         thefont->Draw_String_Color(lx, ly, line, c1, c2, c3, c4, alpha);
@@ -256,9 +258,8 @@ void GR_Text_Draw_Transformed(float x, float y, const char* text, int sep, int w
     GraphicsPerf::Pop();
 }
 
-void GR_Text_Draw_Transformed_Color(float x, float y, const char* text, int sep, int wrap, float xscale,
-                                    float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-                                    float alpha)
+void GR_Text_Draw_Transformed_Color(float x, float y, const char* text, int sep, int wrap, float xscale, float yscale,
+                                    float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha)
 {
     DrawTurned(x, y, text, sep, wrap, xscale, yscale, angle, true, [&](float lx, float ly, const uint16_t* line) {
         thefont->Draw_String_Transformed_Color(lx, ly, line, xscale, yscale, angle, c1, c2, c3, c4, alpha);

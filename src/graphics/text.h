@@ -11,12 +11,12 @@
 class CFontTS;
 
 namespace Graphics_Text {
-extern int fontid;         // -1: the built-in default font
-extern CFontTS* thefont;   // the font of the current operation
-extern CFontTS* deffont;   // the default font, built on first need, owned here
-extern int halign;         // 0 left, 1 centre, 2 right
-extern int valign;         // 0 top, 1 middle, 2 bottom
-}
+extern int fontid;        // -1: the built-in default font
+extern CFontTS* thefont;  // the font of the current operation
+extern CFontTS* deffont;  // the default font, built on first need, owned here
+extern int halign;        // 0 left, 1 centre, 2 right
+extern int valign;        // 0 top, 1 middle, 2 bottom
+}  // namespace Graphics_Text
 
 // The lines of one text: zero-terminated UTF-16 lines inside the one buffer it owns.
 class TStringList {
@@ -50,11 +50,10 @@ void GR_Text_Draw(float x, float y, const char* text, int sep, int wrap);
 // angle in degrees.
 void GR_Text_Draw_Transformed(float x, float y, const char* text, int sep, int wrap, float xscale, float yscale,
                               float angle);
-void GR_Text_Draw_Color(float x, float y, const char* text, int sep, int wrap, uint32_t c1, uint32_t c2,
-                        uint32_t c3, uint32_t c4, float alpha);
-void GR_Text_Draw_Transformed_Color(float x, float y, const char* text, int sep, int wrap, float xscale,
-                                    float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-                                    float alpha);
+void GR_Text_Draw_Color(float x, float y, const char* text, int sep, int wrap, uint32_t c1, uint32_t c2, uint32_t c3,
+                        uint32_t c4, float alpha);
+void GR_Text_Draw_Transformed_Color(float x, float y, const char* text, int sep, int wrap, float xscale, float yscale,
+                                    float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
 
 // Fills list with the lines of text (rewritten in place by the '#' handling); a null text
 // leaves the list as it is.

@@ -83,8 +83,8 @@ BINDING(F_DrawTextColor)
 
 BINDING(F_DrawTextTransformedColor)
 {
-    GR_Text_Draw_Transformed_Color(F(0), F(1), TextArg(argc, args).text, -1, -1, F(3), F(4), F(5), CD(6), CD(7),
-                                   CD(8), CD(9), F(10));
+    GR_Text_Draw_Transformed_Color(F(0), F(1), TextArg(argc, args).text, -1, -1, F(3), F(4), F(5), CD(6), CD(7), CD(8),
+                                   CD(9), F(10));
 }
 
 BINDING(F_DrawTextExtColor)
@@ -115,7 +115,7 @@ const FunctionEntry kTextFunctions[] = {
     {"draw_text_ext_color", F_DrawTextExtColor, 10},
     {"draw_text_ext_transformed_color", F_DrawTextExtTransformedColor, 13},
 };
-} // namespace
+}  // namespace
 
 void GetTextFromArg(const RValue* value, int size, char* buffer)
 {
@@ -165,9 +165,8 @@ void KVTSL_draw_text_ext_color(float x, float y, const char* text, int separatio
                        static_cast<uint32_t>(c2), static_cast<uint32_t>(c3), static_cast<uint32_t>(c4), alpha);
 }
 
-void KVTSL_draw_text_ext_transformed_color(float x, float y, const char* text, int separation, int width,
-                                           float xscale, float yscale, float angle, int c1, int c2, int c3, int c4,
-                                           float alpha)
+void KVTSL_draw_text_ext_transformed_color(float x, float y, const char* text, int separation, int width, float xscale,
+                                           float yscale, float angle, int c1, int c2, int c3, int c4, float alpha)
 {
     GR_Text_Draw_Transformed_Color(x, y, TextCopy(text).text, separation, width, xscale, yscale, angle,
                                    static_cast<uint32_t>(c1), static_cast<uint32_t>(c2), static_cast<uint32_t>(c3),

@@ -5,20 +5,20 @@
 #include <cstdint>
 
 struct Texture {
-    int format = 0;               // eTextureFormat
-    uint32_t packedSize = 0;      // bits 0-12 width-1, 13-25 height-1, 26-31 mip levels-1
-    int width = 0, height = 0;    // the exact size; the packed word cannot hold large render targets
-    uint32_t flags = 0;           // 2: must not be scaled down
-    uint32_t glTexture = 0;       // kNoGLName while not created
-    uint32_t glFramebuffer = 0;   // kNoGLName when the texture has none
-    void* cpuBlock = nullptr;     // managed block behind cpuPixels
+    int format = 0;                 // eTextureFormat
+    uint32_t packedSize = 0;        // bits 0-12 width-1, 13-25 height-1, 26-31 mip levels-1
+    int width = 0, height = 0;      // the exact size; the packed word cannot hold large render targets
+    uint32_t flags = 0;             // 2: must not be scaled down
+    uint32_t glTexture = 0;         // kNoGLName while not created
+    uint32_t glFramebuffer = 0;     // kNoGLName when the texture has none
+    void* cpuBlock = nullptr;       // managed block behind cpuPixels
     uint32_t* cpuPixels = nullptr;  // RGBA pixels, row stride = width
     unsigned char* blob = nullptr;  // the image file the texture is made from
     uint32_t blobSize = 0;
-    bool ownsBlob = true;         // built-in images belong to the program
+    bool ownsBlob = true;  // built-in images belong to the program
     Texture* next = nullptr;
 
-    static Texture* ms_pFirst;    // newest first
+    static Texture* ms_pFirst;  // newest first
 };
 
 constexpr uint32_t kNoGLName = 0xFFFFFFFFu;

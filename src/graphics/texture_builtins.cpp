@@ -43,45 +43,21 @@ BINDING(F_BackgroundGetTexture)
     result.SetReal(static_cast<double>(Background_GetTexture(background)));
 }
 
-BINDING(F_TextureExists)
-{
-    Result_Bool(result, GR_Texture_Exists(ArgI(argc, args, 0)));
-}
+BINDING(F_TextureExists) { Result_Bool(result, GR_Texture_Exists(ArgI(argc, args, 0))); }
 
-BINDING(F_TextureSetInterpolation)
-{
-    GR_D3D_Set_Texture_Interpolation(ArgFlag(argc, args, 0));
-}
+BINDING(F_TextureSetInterpolation) { GR_D3D_Set_Texture_Interpolation(ArgFlag(argc, args, 0)); }
 
-BINDING(F_TextureSetBlending)
-{
-    GR_D3D_Set_Texture_Blending(ArgFlag(argc, args, 0));
-}
+BINDING(F_TextureSetBlending) { GR_D3D_Set_Texture_Blending(ArgFlag(argc, args, 0)); }
 
-BINDING(F_TextureSetRepeat)
-{
-    GR_D3D_Set_Texture_Repeat(ArgFlag(argc, args, 0));
-}
+BINDING(F_TextureSetRepeat) { GR_D3D_Set_Texture_Repeat(ArgFlag(argc, args, 0)); }
 
-BINDING(F_TextureGetWidth)
-{
-    result.SetReal(GR_Texture_Get_Width(ArgI(argc, args, 0)));
-}
+BINDING(F_TextureGetWidth) { result.SetReal(GR_Texture_Get_Width(ArgI(argc, args, 0))); }
 
-BINDING(F_TextureGetHeight)
-{
-    result.SetReal(GR_Texture_Get_Height(ArgI(argc, args, 0)));
-}
+BINDING(F_TextureGetHeight) { result.SetReal(GR_Texture_Get_Height(ArgI(argc, args, 0))); }
 
-BINDING(F_TexturePreload)
-{
-    GR_Texture_Preload(ArgI(argc, args, 0));
-}
+BINDING(F_TexturePreload) { GR_Texture_Preload(ArgI(argc, args, 0)); }
 
-BINDING(F_TextureSetPriority)
-{
-    GR_Texture_Set_Priority(ArgI(argc, args, 0), ArgI(argc, args, 1));
-}
+BINDING(F_TextureSetPriority) { GR_Texture_Set_Priority(ArgI(argc, args, 0), ArgI(argc, args, 1)); }
 
 const FunctionEntry kTextureFunctions[] = {
     {"sprite_get_texture", F_SpriteGetTexture, 2},
@@ -95,6 +71,6 @@ const FunctionEntry kTextureFunctions[] = {
     {"texture_preload", F_TexturePreload, 1},
     {"texture_set_priority", F_TextureSetPriority, 2},
 };
-} // namespace
+}  // namespace
 
 void RegisterTextureFunctions() { Function_Add_Table(kTextureFunctions); }

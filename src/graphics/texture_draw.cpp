@@ -4,10 +4,10 @@
 // texture page share a batch.
 #include "graphics/texture_table.h"
 
+#include "gamedata/texture_pages.h"
 #include "graphics/draw_colour.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
-#include "gamedata/texture_pages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,13 +143,15 @@ EntryPart CutPartToEntry(const KVTPageEntry* entry, float left, float top, float
     }
     return {left, top, std::min<float>(entry->cropWidth, w), std::min<float>(entry->cropHeight, h), x, y};
 }
-} // namespace
+}  // namespace
 
 void DrawIt_Color(Texture* texture, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                   float uLeft, float vTop, float uRight, float vBottom, uint32_t c1, uint32_t c2, uint32_t c3,
                   uint32_t c4)
 {
-    Corner corners[4] = {{x1, y1, uLeft, vTop, c1}, {x2, y2, uRight, vTop, c2}, {x3, y3, uRight, vBottom, c3},
+    Corner corners[4] = {{x1, y1, uLeft, vTop, c1},
+                         {x2, y2, uRight, vTop, c2},
+                         {x3, y3, uRight, vBottom, c3},
                          {x4, y4, uLeft, vBottom, c4}};
     EmitList(texture, corners);
 }
@@ -231,8 +233,8 @@ void GR_Texture_Draw(KVTPageEntry* entry, float xorig, float yorig, float x, flo
     EmitList(slot->texture, corners);
 }
 
-void GR_Texture_Draw_Part(int id, float left, float top, float w, float h, float x, float y, float xscale,
-                          float yscale, float angle, uint32_t colour, float alpha)
+void GR_Texture_Draw_Part(int id, float left, float top, float w, float h, float x, float y, float xscale, float yscale,
+                          float angle, uint32_t colour, float alpha)
 {
     TextureSlot* slot = TextureSlotInUse(id);
     if (slot == nullptr) return;
@@ -243,8 +245,8 @@ void GR_Texture_Draw_Part(int id, float left, float top, float w, float h, float
     EmitFan(slot->texture, corners);
 }
 
-void GR_Texture_Draw_Part(KVTPageEntry* entry, float left, float top, float w, float h, float x, float y,
-                          float xscale, float yscale, float angle, uint32_t colour, float alpha)
+void GR_Texture_Draw_Part(KVTPageEntry* entry, float left, float top, float w, float h, float x, float y, float xscale,
+                          float yscale, float angle, uint32_t colour, float alpha)
 {
     TextureSlot* slot = EntrySlot(entry);
     if (slot == nullptr || entry->cropWidth == 0 || entry->cropHeight == 0) return;
@@ -294,9 +296,8 @@ void GR_Texture_Draw_Part_Color(KVTPageEntry* entry, float left, float top, floa
                  WithAlphaRounded(c3, alpha), WithAlphaRounded(c4, alpha));
 }
 
-void GR_Texture_Draw_Tiled(int id, float xorig, float yorig, float x, float y, float xscale, float yscale,
-                           bool htiled, bool vtiled, float left, float top, float width, float height,
-                           uint32_t colour, float alpha)
+void GR_Texture_Draw_Tiled(int id, float xorig, float yorig, float x, float y, float xscale, float yscale, bool htiled,
+                           bool vtiled, float left, float top, float width, float height, uint32_t colour, float alpha)
 {
     TextureSlot* slot = TextureSlotInUse(id);
     if (slot == nullptr) return;
@@ -328,9 +329,9 @@ void GR_Texture_Draw_Tiled(int id, float xorig, float yorig, float x, float y, f
     }
 }
 
-void GR_Texture_Draw_Tiled(KVTPageEntry* entry, float xorig, float yorig, float x, float y, float xscale,
-                           float yscale, bool htiled, bool vtiled, float left, float top, float width, float height,
-                           uint32_t colour, float alpha)
+void GR_Texture_Draw_Tiled(KVTPageEntry* entry, float xorig, float yorig, float x, float y, float xscale, float yscale,
+                           bool htiled, bool vtiled, float left, float top, float width, float height, uint32_t colour,
+                           float alpha)
 {
     TextureSlot* slot = EntrySlot(entry);
     if (slot == nullptr) return;

@@ -17,7 +17,7 @@ HandleTable& Table()
     static HandleTable table;
     return table;
 }
-} // namespace
+}  // namespace
 
 int64_t TextureHandle_FromEntry(KVTPageEntry* entry)
 {

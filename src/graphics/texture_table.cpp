@@ -33,7 +33,7 @@ void FreeSlots()
     tex_textures = nullptr;
     tex_numb = 0;
 }
-} // namespace
+}  // namespace
 
 TextureSlot* TextureSlotInUse(int id)
 {
@@ -47,7 +47,8 @@ int AllocTexture()
         if (!tex_textures[i]->inUse) return i;
     tex_textures = static_cast<TextureSlot**>(
         MemoryManager::ReAlloc(tex_textures, sizeof(TextureSlot*) * (tex_numb + 1), __FILE__, __LINE__, true));
-    tex_textures[tex_numb] = static_cast<TextureSlot*>(MemoryManager::Alloc(sizeof(TextureSlot), __FILE__, __LINE__, true));
+    tex_textures[tex_numb] =
+        static_cast<TextureSlot*>(MemoryManager::Alloc(sizeof(TextureSlot), __FILE__, __LINE__, true));
     return tex_numb++;
 }
 
@@ -65,7 +66,10 @@ int GR_Texture_Create(unsigned char* blob, unsigned size, bool, bool scalable)
     return NewSlot(texture, info.width, info.height, info.width, info.height);
 }
 
-int GR_Texture_Create_From_File(unsigned char* blob, unsigned size) { return GR_Texture_Create(blob, size, false, false); }
+int GR_Texture_Create_From_File(unsigned char* blob, unsigned size)
+{
+    return GR_Texture_Create(blob, size, false, false);
+}
 
 int GR_Texture_Create_And_Fill(int w, int h, unsigned char* data, unsigned length)
 {

@@ -13,7 +13,7 @@ struct TextureSlot {
     Texture* texture;  // null when freed
     int width;         // the picture inside the texture, pixels
     int height;
-    float uScale;      // 1 / texture width: pixels to texture coordinates
+    float uScale;  // 1 / texture width: pixels to texture coordinates
     float vScale;
     bool inUse;
 };
@@ -72,19 +72,18 @@ void GR_Texture_Draw(int id, float xorig, float yorig, float x, float y, float x
                      uint32_t colour, float alpha);
 void GR_Texture_Draw(KVTPageEntry* entry, float xorig, float yorig, float x, float y, float xscale, float yscale,
                      float angle, uint32_t colour, float alpha);
-void GR_Texture_Draw_Part(int id, float left, float top, float w, float h, float x, float y, float xscale,
+void GR_Texture_Draw_Part(int id, float left, float top, float w, float h, float x, float y, float xscale, float yscale,
+                          float angle, uint32_t colour, float alpha);
+void GR_Texture_Draw_Part(KVTPageEntry* entry, float left, float top, float w, float h, float x, float y, float xscale,
                           float yscale, float angle, uint32_t colour, float alpha);
-void GR_Texture_Draw_Part(KVTPageEntry* entry, float left, float top, float w, float h, float x, float y,
-                          float xscale, float yscale, float angle, uint32_t colour, float alpha);
 void GR_Texture_Draw_Part_Color(int id, float left, float top, float w, float h, float x, float y, float xscale,
                                 float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
                                 float alpha);
 void GR_Texture_Draw_Part_Color(KVTPageEntry* entry, float left, float top, float w, float h, float x, float y,
                                 float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3,
                                 uint32_t c4, float alpha);
-void GR_Texture_Draw_Tiled(int id, float xorig, float yorig, float x, float y, float xscale, float yscale,
-                           bool htiled, bool vtiled, float left, float top, float width, float height,
-                           uint32_t colour, float alpha);
-void GR_Texture_Draw_Tiled(KVTPageEntry* entry, float xorig, float yorig, float x, float y, float xscale,
-                           float yscale, bool htiled, bool vtiled, float left, float top, float width, float height,
-                           uint32_t colour, float alpha);
+void GR_Texture_Draw_Tiled(int id, float xorig, float yorig, float x, float y, float xscale, float yscale, bool htiled,
+                           bool vtiled, float left, float top, float width, float height, uint32_t colour, float alpha);
+void GR_Texture_Draw_Tiled(KVTPageEntry* entry, float xorig, float yorig, float x, float y, float xscale, float yscale,
+                           bool htiled, bool vtiled, float left, float top, float width, float height, uint32_t colour,
+                           float alpha);

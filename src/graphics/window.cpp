@@ -43,7 +43,7 @@ const CViewTS* RoomView(int v)
 }
 
 bool DeviceInRange(int d) { return d >= 0 && d < kPointerDevices; }
-} // namespace
+}  // namespace
 
 void INITIALIZE_Graphics_Window() { GR_View_Undefine_All(); }
 

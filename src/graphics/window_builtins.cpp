@@ -29,9 +29,18 @@ void F_DisplaySetAndReset(RValue& result, CInstance*, CInstance*, int, RValue*)
     GR_D3D_Reset();
 }
 
-void F_DisplayGetWidth(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(Graphics_DisplayWidth()); }
-void F_DisplayGetHeight(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(Graphics_DisplayHeight()); }
-void F_DisplayGetColorDepth(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(DisplayColorDepth()); }
+void F_DisplayGetWidth(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    result.SetReal(Graphics_DisplayWidth());
+}
+void F_DisplayGetHeight(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    result.SetReal(Graphics_DisplayHeight());
+}
+void F_DisplayGetColorDepth(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    result.SetReal(DisplayColorDepth());
+}
 void F_DisplayGetFrequency(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(DisplayFrequency()); }
 void F_DisplayGetOrientation(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GetOrientation()); }
 void F_DisplayMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(DisplayGetMouseX()); }
@@ -60,20 +69,14 @@ BINDING(F_DrawEnableDrawevent)
 
 void F_WindowGetVisible(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Bool(result, g_Visible); }
 
-BINDING(F_WindowSetFullscreen)
-{
-    GR_Window_Set_FullScreen(Arg_Real(argc, args, 0) >= 0.5);
-}
+BINDING(F_WindowSetFullscreen) { GR_Window_Set_FullScreen(Arg_Real(argc, args, 0) >= 0.5); }
 
 void F_WindowGetFullscreen(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
     Result_Bool(result, GR_Window_Get_FullScreen());
 }
 
-BINDING(F_WindowSetCaption)
-{
-    GR_Window_Set_Caption(Arg_Text(argc, args, 0), false);
-}
+BINDING(F_WindowSetCaption) { GR_Window_Set_Caption(Arg_Text(argc, args, 0), false); }
 
 void F_WindowGetCaption(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetString(""); }
 
@@ -86,29 +89,26 @@ BINDING(F_WindowSetCursor)
 
 void F_WindowGetCursor(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_Cursor()); }
 
-BINDING(F_WindowSetColor)
-{
-    GR_Window_Set_Color(ArgColour(argc, args, 0));
-}
+BINDING(F_WindowSetColor) { GR_Window_Set_Color(ArgColour(argc, args, 0)); }
 
 void F_WindowGetColor(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_Color()); }
 
-BINDING(F_WindowSetSize)
-{
-    GR_Window_Set_Size(ArgI(argc, args, 0), ArgI(argc, args, 1));
-}
+BINDING(F_WindowSetSize) { GR_Window_Set_Size(ArgI(argc, args, 0), ArgI(argc, args, 1)); }
 
 void F_WindowGetX(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_X()); }
 void F_WindowGetY(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_Y()); }
 void F_WindowGetWidth(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_Width()); }
 void F_WindowGetHeight(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_Height()); }
-void F_WindowMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Mouse_Get_X()); }
-void F_WindowMouseGetY(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Mouse_Get_Y()); }
-
-BINDING(F_WindowMouseSet)
+void F_WindowMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    GR_Window_Mouse_Set(ArgI(argc, args, 0), ArgI(argc, args, 1));
+    result.SetReal(GR_Window_Mouse_Get_X());
 }
+void F_WindowMouseGetY(RValue& result, CInstance*, CInstance*, int, RValue*)
+{
+    result.SetReal(GR_Window_Mouse_Get_Y());
+}
+
+BINDING(F_WindowMouseSet) { GR_Window_Mouse_Set(ArgI(argc, args, 0), ArgI(argc, args, 1)); }
 
 BINDING(F_WindowViewMouseGetX) { result.SetReal(GR_Window_View_Mouse_Get_X(ArgI(argc, args, 0))); }
 BINDING(F_WindowViewMouseGetY) { result.SetReal(GR_Window_View_Mouse_Get_Y(ArgI(argc, args, 0))); }
@@ -176,6 +176,6 @@ const FunctionEntry kWindowFunctions[] = {
     {"window_views_mouse_get_y", F_WindowViewsMouseGetY, 0},
     {"window_views_mouse_set", F_NoEffect, 2},
 };
-} // namespace
+}  // namespace
 
 void RegisterWindowFunctions() { Function_Add_Table(kWindowFunctions); }

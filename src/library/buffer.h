@@ -38,10 +38,10 @@ enum eBuffer_Seek : int32_t {
 
 // Status codes of Write and Read.
 constexpr int kBufferOK = 0;
-constexpr int kBufferBadType = -1;   // unknown type, or f16 (which has no conversion)
-constexpr int kBufferNoRoom = -2;    // also a fast buffer read past its end
-constexpr int kBufferPastEnd = -3;   // a standard buffer read past its end
-constexpr int kBufferNotByte = -4;   // a fast buffer given a type other than u8
+constexpr int kBufferBadType = -1;  // unknown type, or f16 (which has no conversion)
+constexpr int kBufferNoRoom = -2;   // also a fast buffer read past its end
+constexpr int kBufferPastEnd = -3;  // a standard buffer read past its end
+constexpr int kBufferNotByte = -4;  // a fast buffer given a type other than u8
 
 class IBuffer {
 public:
@@ -99,9 +99,8 @@ public:
     // growing destination is resized to exactly what the copy needs, a
     // wrapping one (or source) continues at its start. False when nothing
     // can be copied.
-    static bool CopyMemoryToBuffer(IBuffer* destination, const uint8_t* source, int sourceLength,
-                                   int sourceOffset, int count, int destOffset, bool grow,
-                                   bool destinationWraps, bool sourceWraps);
+    static bool CopyMemoryToBuffer(IBuffer* destination, const uint8_t* source, int sourceLength, int sourceOffset,
+                                   int count, int destOffset, bool grow, bool destinationWraps, bool sourceWraps);
     // A file's bytes copied in as Load copies them; false only for null bytes.
     bool LoadFromFileInMemory(const void* bytes, int length, int srcOffset, int count, int destOffset);
     // A copy of the range (offset clamped, size cut at the end, never wrapped)

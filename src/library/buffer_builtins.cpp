@@ -32,15 +32,9 @@ bool CheckArgs(int argc, const RValue* args, const char* kinds)
     return true;
 }
 
-int IntArg(const RValue* args, int i)
-{
-    return Trunc_Int32(args[i].GetReal());
-}
+int IntArg(const RValue* args, int i) { return Trunc_Int32(args[i].GetReal()); }
 
-eBuffer_Type TypeArg(const RValue* args, int i)
-{
-    return static_cast<eBuffer_Type>(IntArg(args, i));
-}
+eBuffer_Type TypeArg(const RValue* args, int i) { return static_cast<eBuffer_Type>(IntArg(args, i)); }
 
 // The buffer named by argument i, or null after reporting the message.
 IBuffer* BufferArg(const RValue* args, int i, const char* message = "Illegal Buffer Index")
@@ -72,8 +66,7 @@ void StoreLoaded(RValue& result, Buffer_Standard* buffer, bool loaded)
 void F_BUFFER_Write(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     result.SetReal(-1);
-    if (IBuffer* buffer = CheckedBuffer(argc, args, "rr*"))
-        result.SetReal(buffer->Write(TypeArg(args, 1), &args[2]));
+    if (IBuffer* buffer = CheckedBuffer(argc, args, "rr*")) result.SetReal(buffer->Write(TypeArg(args, 1), &args[2]));
 }
 
 void F_BUFFER_Read(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -83,14 +76,12 @@ void F_BUFFER_Read(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 
 void F_BUFFER_Poke(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (IBuffer* buffer = CheckedBuffer(argc, args, "rrrr"))
-        buffer->Poke(IntArg(args, 1), TypeArg(args, 2), &args[3]);
+    if (IBuffer* buffer = CheckedBuffer(argc, args, "rrrr")) buffer->Poke(IntArg(args, 1), TypeArg(args, 2), &args[3]);
 }
 
 void F_BUFFER_Peek(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (IBuffer* buffer = CheckedBuffer(argc, args, "rrr"))
-        buffer->Peek(IntArg(args, 1), TypeArg(args, 2), &result);
+    if (IBuffer* buffer = CheckedBuffer(argc, args, "rrr")) buffer->Peek(IntArg(args, 1), TypeArg(args, 2), &result);
 }
 
 void F_BUFFER_Seek(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -121,8 +112,7 @@ void F_BUFFER_Load(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 
 void F_BUFFER_Load_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (IBuffer* buffer = CheckedBuffer(argc, args, "rsr"))
-        buffer->Load(args[1].GetString(), 0, -1, IntArg(args, 2));
+    if (IBuffer* buffer = CheckedBuffer(argc, args, "rsr")) buffer->Load(args[1].GetString(), 0, -1, IntArg(args, 2));
 }
 
 void F_BUFFER_Copy(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -284,7 +274,4 @@ void F_BUFFER_Delete(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     if (GetIBuffer(id)) FreeIBuffer(id);
 }
 
-void InitBufferFunctions()
-{
-    Function_Add_Table(kBufferFunctions);
-}
+void InitBufferFunctions() { Function_Add_Table(kBufferFunctions); }

@@ -35,16 +35,12 @@ struct CopySide {
     }
 };
 
-bool StartsWith(const char* text, const char* prefix)
-{
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 }  // namespace
 
-bool IBuffer::CopyMemoryToBuffer(IBuffer* destination, const uint8_t* source, int sourceLength,
-                                 int sourceOffset, int count, int destOffset, bool grow,
-                                 bool destinationWraps, bool sourceWraps)
+bool IBuffer::CopyMemoryToBuffer(IBuffer* destination, const uint8_t* source, int sourceLength, int sourceOffset,
+                                 int count, int destOffset, bool grow, bool destinationWraps, bool sourceWraps)
 {
     if (!destination || !source || sourceLength <= 0) return false;
     int64_t n = count < 0 ? sourceLength : count;
@@ -259,8 +255,7 @@ void IBuffer::MD5(RValue* result, int offset, int size)
 {
     MD5_CTX context;
     MD5Init(&context);
-    if (!ForEachDigestPiece(offset, size, [&](const uint8_t* p, unsigned n) { MD5Update(&context, p, n); }))
-        return;
+    if (!ForEachDigestPiece(offset, size, [&](const uint8_t* p, unsigned n) { MD5Update(&context, p, n); })) return;
     MD5Final(&context);
     char text[33];
     MD5DigestText(&context, text);

@@ -22,25 +22,18 @@ constexpr int64_t kUnrepresentable = INT32_MIN;
 
 const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-bool is_leap_year(int64_t year)
-{
-    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
+bool is_leap_year(int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 bool IsLeapYear(double year)
 {
     return std::fmod(year, 4.0) == 0.0 && (std::fmod(year, 100.0) != 0.0 || std::fmod(year, 400.0) == 0.0);
 }
 
-int DaysInMonth(int month, int64_t year)
-{
-    return month == 2 && is_leap_year(year) ? 29 : kMonthDays[month - 1];
-}
+int DaysInMonth(int month, int64_t year) { return month == 2 && is_leap_year(year) ? 29 : kMonthDays[month - 1]; }
 
 bool date_is_valid(double day, double month, double year)
 {
-    if (!(year >= 0.0) || !(month >= 1.0 && month <= 12.0) || !(day >= 1.0))
-        return false;
+    if (!(year >= 0.0) || !(month >= 1.0 && month <= 12.0) || !(day >= 1.0)) return false;
     int m = static_cast<int>(month);
     double length = m == 2 && IsLeapYear(year) ? 29 : kMonthDays[m - 1];
     return day <= length;
@@ -54,8 +47,7 @@ bool time_is_valid(double hour, double minute, double second)
 int64_t GetSecondOfYear(int64_t year, int month, int64_t day, int64_t hour, int64_t minute, int64_t second)
 {
     int64_t days = day;
-    for (int m = 1; m < month; ++m)
-        days += DaysInMonth(m, year);
+    for (int m = 1; m < month; ++m) days += DaysInMonth(m, year);
     return days * 86400 + hour * 3600 + minute * 60 + second - 86400;
 }
 
@@ -63,10 +55,8 @@ int64_t GetSecondOfYear(int64_t year, int month, int64_t day, int64_t hour, int6
 // library reports them as unrepresentable instead of overflowing.
 int Field(int64_t value)
 {
-    if (value < INT_MIN)
-        return INT_MIN;
-    if (value > INT_MAX)
-        return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    if (value > INT_MAX) return INT_MAX;
     return static_cast<int>(value);
 }
 
@@ -116,35 +106,25 @@ double Increment(double d, int std::tm::*field, int64_t count)
     return Date_FromSeconds(static_cast<int64_t>(timegm(&parts)));
 }
 
-int64_t Rounded(int argc, RValue* args, int i)
-{
-    return Round_Int32(Arg_Real(argc, args, i));
-}
+int64_t Rounded(int argc, RValue* args, int i) { return Round_Int32(Arg_Real(argc, args, i)); }
 
-int64_t Truncated(int argc, RValue* args, int i)
-{
-    return Trunc_Int32(Arg_Real(argc, args, i));
-}
+int64_t Truncated(int argc, RValue* args, int i) { return Trunc_Int32(Arg_Real(argc, args, i)); }
 
 // The validity tests need exact counts of whole-number reals.
 bool WholeReals(int argc, RValue* args, int wanted)
 {
-    if (argc != wanted)
-        return false;
+    if (argc != wanted) return false;
     for (int i = 0; i < argc; ++i) {
-        if (args[i].IsString())
-            return false;
+        if (args[i].IsString()) return false;
         double x = args[i].GetReal();
-        if (!(x - std::trunc(x) == 0.0))
-            return false;
+        if (!(x - std::trunc(x) == 0.0)) return false;
     }
     return true;
 }
 
 int Compare(double a, double b)
 {
-    if (a == b)
-        return 0;
+    if (a == b) return 0;
     return a > b ? 1 : -1;
 }
 
@@ -176,55 +156,44 @@ bool IsToday(const std::tm& t)
     return t.tm_year == today.tm_year && t.tm_mon == today.tm_mon && t.tm_yday == today.tm_yday;
 }
 
-double Now()
-{
-    return Date_FromSeconds(static_cast<int64_t>(time(nullptr)));
-}
+double Now() { return Date_FromSeconds(static_cast<int64_t>(time(nullptr))); }
 
 // Bindings whose whole body is one expression over the arguments (argc,
 // args) or over the local split t of the first argument.
-#define DATE_REAL(binding, expr)                                                  \
-    void binding(RValue& result, CInstance*, CInstance*, int argc, RValue* args) \
-    {                                                                             \
-        result.SetReal(expr);                                                     \
+#define DATE_REAL(binding, expr)                                                                                       \
+    void binding(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { result.SetReal(expr); }
+#define DATE_PART(binding, expr)                                                                                       \
+    void binding(RValue& result, CInstance*, CInstance*, int argc, RValue* args)                                       \
+    {                                                                                                                  \
+        std::tm t = LocalParts(Arg_Real(argc, args, 0));                                                               \
+        result.SetReal(expr);                                                                                          \
     }
-#define DATE_PART(binding, expr)                                                  \
-    void binding(RValue& result, CInstance*, CInstance*, int argc, RValue* args) \
-    {                                                                             \
-        std::tm t = LocalParts(Arg_Real(argc, args, 0));                          \
-        result.SetReal(expr);                                                     \
-    }
-#define DATE_INC(binding, field, count) \
-    DATE_REAL(binding, Increment(Arg_Real(argc, args, 0), &std::tm::field, count))
-#define DATE_SPAN(binding, factor) \
+#define DATE_INC(binding, field, count) DATE_REAL(binding, Increment(Arg_Real(argc, args, 0), &std::tm::field, count))
+#define DATE_SPAN(binding, factor)                                                                                     \
     DATE_REAL(binding, std::fabs(Arg_Real(argc, args, 0) - Arg_Real(argc, args, 1)) * (factor))
-#define DATE_TEXT(binding, format)                                                \
-    void binding(RValue& result, CInstance*, CInstance*, int argc, RValue* args) \
-    {                                                                             \
-        SetFormatted(result, Arg_Real(argc, args, 0), format);                    \
+#define DATE_TEXT(binding, format)                                                                                     \
+    void binding(RValue& result, CInstance*, CInstance*, int argc, RValue* args)                                       \
+    {                                                                                                                  \
+        SetFormatted(result, Arg_Real(argc, args, 0), format);                                                         \
     }
 
 DATE_REAL(F_DateCurrentDateTime, Now())
 DATE_REAL(F_DateCurrentDate, Now())
 DATE_REAL(F_DateCurrentTime, Now())
-DATE_REAL(F_DateCreateDateTime,
-          MakeLocal(std::max<int64_t>(Rounded(argc, args, 0) - 1900, 0), Truncated(argc, args, 1) - 1,
-                    Truncated(argc, args, 2), Truncated(argc, args, 3), Truncated(argc, args, 4),
-                    Truncated(argc, args, 5)))
+DATE_REAL(F_DateCreateDateTime, MakeLocal(std::max<int64_t>(Rounded(argc, args, 0) - 1900, 0),
+                                          Truncated(argc, args, 1) - 1, Truncated(argc, args, 2),
+                                          Truncated(argc, args, 3), Truncated(argc, args, 4), Truncated(argc, args, 5)))
 DATE_REAL(F_DateCreateDate,
           MakeLocal(Rounded(argc, args, 0) - 1900, Rounded(argc, args, 1) - 1, Rounded(argc, args, 2), 0, 0, 0))
-DATE_REAL(F_DateCreateTime,
-          MakeLocal(0, 0, 0, Rounded(argc, args, 0), Rounded(argc, args, 1), Rounded(argc, args, 2)))
+DATE_REAL(F_DateCreateTime, MakeLocal(0, 0, 0, Rounded(argc, args, 0), Rounded(argc, args, 1), Rounded(argc, args, 2)))
 DATE_REAL(F_DateValidDateTime,
           WholeReals(argc, args, 6) &&
               date_is_valid(Arg_Real(argc, args, 2), Arg_Real(argc, args, 1), Arg_Real(argc, args, 0)) &&
               time_is_valid(Arg_Real(argc, args, 3), Arg_Real(argc, args, 4), Arg_Real(argc, args, 5)))
-DATE_REAL(F_DateValidDate,
-          WholeReals(argc, args, 3) &&
-              date_is_valid(Arg_Real(argc, args, 2), Arg_Real(argc, args, 1), Arg_Real(argc, args, 0)))
-DATE_REAL(F_DateValidTime,
-          WholeReals(argc, args, 3) &&
-              time_is_valid(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1), Arg_Real(argc, args, 2)))
+DATE_REAL(F_DateValidDate, WholeReals(argc, args, 3) &&
+                               date_is_valid(Arg_Real(argc, args, 2), Arg_Real(argc, args, 1), Arg_Real(argc, args, 0)))
+DATE_REAL(F_DateValidTime, WholeReals(argc, args, 3) &&
+                               time_is_valid(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1), Arg_Real(argc, args, 2)))
 DATE_INC(F_DateIncYear, tm_year, Rounded(argc, args, 1))
 DATE_INC(F_DateIncMonth, tm_mon, Rounded(argc, args, 1))
 DATE_INC(F_DateIncWeek, tm_mday, 7 * Rounded(argc, args, 1))
@@ -324,16 +293,10 @@ const FunctionEntry kDateFunctions[] = {
 
 }  // namespace
 
-void AddDateFunctions()
-{
-    Function_Add_Table(kDateFunctions);
-}
+void AddDateFunctions() { Function_Add_Table(kDateFunctions); }
 
 // Half a second is added so that converting back lands inside the second.
-double Date_FromSeconds(int64_t seconds)
-{
-    return (static_cast<double>(seconds) + 0.5) / kSecondsPerDay + kEpochDay;
-}
+double Date_FromSeconds(int64_t seconds) { return (static_cast<double>(seconds) + 0.5) / kSecondsPerDay + kEpochDay; }
 
 // Every date-time, 1970-01-01 included, converts through its distance from
 // the epoch day. Flooring (not truncating) keeps times before 1970 in the
@@ -343,7 +306,6 @@ int64_t Date_ToSeconds(double datetime)
     double seconds = std::floor((datetime - kEpochDay) * kSecondsPerDay);
     // Far beyond any year the C library splits; such values read as unrepresentable.
     constexpr double kLimit = 1e17;
-    if (!(seconds > -kLimit && seconds < kLimit))
-        return kUnrepresentable;
+    if (!(seconds > -kLimit && seconds < kLimit)) return kUnrepresentable;
     return static_cast<int64_t>(seconds);
 }

@@ -21,10 +21,7 @@ namespace {
 
 // The text of the one string argument; null when the call is not of that form
 // or the string has no text.
-const char* OnlyText(int argc, RValue* args)
-{
-    return argc == 1 ? args[0].GetString() : nullptr;
-}
+const char* OnlyText(int argc, RValue* args) { return argc == 1 ? args[0].GetString() : nullptr; }
 
 // The "unicode" form of a text: one 16-bit unit per character, low byte first.
 std::vector<unsigned char> Utf16Units(const char* text)
@@ -60,8 +57,7 @@ struct Sha1 {
     void Finish(RValue& result)
     {
         char text[41];
-        if (!SHA1Result(&context))
-            return;
+        if (!SHA1Result(&context)) return;
         SHA1DigestText(&context, text);
         result.SetString(text, 40);
     }
@@ -72,8 +68,7 @@ void DigestUtf8(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     result.SetStringRef(nullptr);
     const char* text = OnlyText(argc, args);
-    if (text == nullptr)
-        return;
+    if (text == nullptr) return;
     Digest digest;
     digest.Add(text, static_cast<size_t>(args[0].StringLength()));
     digest.Finish(result);
@@ -84,8 +79,7 @@ void DigestUnicode(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 {
     result.SetStringRef(nullptr);
     const char* text = OnlyText(argc, args);
-    if (text == nullptr)
-        return;
+    if (text == nullptr) return;
     std::vector<unsigned char> units = Utf16Units(text);
     Digest digest;
     digest.Add(units.data(), units.size());
@@ -101,21 +95,17 @@ bool AddFile(Digest& digest, const char* name)
     if (LoadSave::SaveFileExists(name)) {
         LoadSave::_GetSaveFileName(path, sizeof path, name);
         std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
-        if (!file)
-            return false;
+        if (!file) return false;
         unsigned char block[2048];
         size_t n;
-        while ((n = std::fread(block, 1, sizeof block, file.get())) > 0)
-            digest.Add(block, n);
+        while ((n = std::fread(block, 1, sizeof block, file.get())) > 0) digest.Add(block, n);
         return true;
     }
-    if (!LoadSave::BundleFileExists(name))
-        return false;
+    if (!LoadSave::BundleFileExists(name)) return false;
     LoadSave::_GetBundleFileName(path, sizeof path, name);
     int size = 0;
     std::unique_ptr<char, void (*)(void*)> data(LoadSave::_ReadFile(path, &size), MemoryManager::Free);
-    if (!data)
-        return false;
+    if (!data) return false;
     digest.Add(data.get(), static_cast<size_t>(size));
     return true;
 }
@@ -125,19 +115,16 @@ void DigestFile(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     result.SetStringRef(nullptr);
     const char* name = OnlyText(argc, args);
-    if (name == nullptr)
-        return;
+    if (name == nullptr) return;
     Digest digest;
-    if (AddFile(digest, name))
-        digest.Finish(result);
+    if (AddFile(digest, name)) digest.Finish(result);
 }
 
 void F_Base64Encode(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     result.SetStringRef(nullptr);
     const char* text = OnlyText(argc, args);
-    if (text == nullptr || *text == '\0')
-        return;
+    if (text == nullptr || *text == '\0') return;
     size_t length = static_cast<size_t>(args[0].StringLength());
     std::vector<char> out((length + 2) / 3 * 4 + 1);
     base64_encode(text, static_cast<int>(length), out.data());
@@ -148,15 +135,13 @@ void F_Base64Decode(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 {
     result.SetStringRef(nullptr);
     const char* text = OnlyText(argc, args);
-    if (text == nullptr || *text == '\0')
-        return;
+    if (text == nullptr || *text == '\0') return;
     size_t length = static_cast<size_t>(args[0].StringLength());
     std::vector<char> out(length / 4 * 3 + 4);
     base64_decode(text, static_cast<int>(out.size()), out.data(), true);
     // The text ends at the first zero byte among the decoded bytes.
     size_t n = std::strlen(out.data());
-    if (n > 0)
-        result.SetString(out.data(), n);
+    if (n > 0) result.SetString(out.data(), n);
 }
 
 // Registration order fixes the built-ins' indexes: keep it exactly so.
@@ -173,7 +158,4 @@ const FunctionEntry kDigestFunctions[] = {
 
 }  // namespace
 
-void AddDigestFunctions()
-{
-    Function_Add_Table(kDigestFunctions);
-}
+void AddDigestFunctions() { Function_Add_Table(kDigestFunctions); }

@@ -7,18 +7,14 @@
 
 void EnsureDirectoryIsCreated(const char* path)
 {
-    if (path == nullptr)
-        return;
+    if (path == nullptr) return;
     char folder[2048];
     size_t n = std::strlen(path);
-    if (n >= sizeof folder)
-        return;
+    if (n >= sizeof folder) return;
     std::memcpy(folder, path, n + 1);
     char* cut = std::strrchr(folder, '\\');
-    if (cut == nullptr)
-        cut = std::strrchr(folder, '/');
-    if (cut == nullptr)
-        return;
+    if (cut == nullptr) cut = std::strrchr(folder, '/');
+    if (cut == nullptr) return;
     *cut = '\0';
     ForceDirectories(folder);
 }

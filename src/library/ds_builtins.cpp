@@ -19,20 +19,12 @@
 #include "script/error.h"
 #include "script/function_registry.h"
 
-#define BUILTIN(name) static void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
-
 namespace {
 
-void ReportMissing()
-{
-    Error_Show_Action("Data structure with index does not exist.", false);
-}
+void ReportMissing() { Error_Show_Action("Data structure with index does not exist.", false); }
 
 // Ids, positions, coordinates and sizes round to nearest, halves to even.
-int IntArg(const RValue* args, int i)
-{
-    return Arg_IntDouble(args, i);
-}
+int IntArg(const RValue* args, int i) { return Arg_IntDouble(args, i); }
 
 // The few arguments that truncate toward zero.
 int TruncArg(const RValue* args, int i)
@@ -119,17 +111,11 @@ void WithQueue(int id, F&& operation)
 
 // Precision ------------------------------------------------------------------
 
-BUILTIN(F_DsSetPrecision)
-{
-    DS_SetPrecision(Arg_Real(args, 0));
-}
+BUILTIN(F_DsSetPrecision) { DS_SetPrecision(Arg_Real(args, 0)); }
 
 // Stack ----------------------------------------------------------------------
 
-int KVTSL_ds_stack_create()
-{
-    return CreateIn(thestacks, new CDS_Stack());
-}
+int KVTSL_ds_stack_create() { return CreateIn(thestacks, new CDS_Stack()); }
 
 void KVTSL_ds_stack_push(int id, const RValue& value)
 {
@@ -142,10 +128,7 @@ RValue* KVTSL_ds_stack_pop(int id)
     return stack ? stack->Pop() : nullptr;
 }
 
-BUILTIN(F_DsStackCreate)
-{
-    result.SetReal(KVTSL_ds_stack_create());
-}
+BUILTIN(F_DsStackCreate) { result.SetReal(KVTSL_ds_stack_create()); }
 
 BUILTIN(F_DsStackDestroy)
 {
@@ -173,15 +156,9 @@ BUILTIN(F_DsStackEmpty)
     if (CDS_Stack* stack = Lookup(thestacks, args, 0)) Result_Bool(result, stack->Empty());
 }
 
-BUILTIN(F_DsStackPush)
-{
-    KVTSL_ds_stack_push(IntArg(args, 0), args[1]);
-}
+BUILTIN(F_DsStackPush) { KVTSL_ds_stack_push(IntArg(args, 0), args[1]); }
 
-BUILTIN(F_DsStackPop)
-{
-    CopyResult(result, KVTSL_ds_stack_pop(IntArg(args, 0)));
-}
+BUILTIN(F_DsStackPop) { CopyResult(result, KVTSL_ds_stack_pop(IntArg(args, 0))); }
 
 BUILTIN(F_DsStackTop)
 {
@@ -477,10 +454,7 @@ BUILTIN(F_DsMapRead)
 
 // Priority queue -------------------------------------------------------------
 
-BUILTIN(F_DsPriorityCreate)
-{
-    result.SetReal(CreateIn(theprio, new CDS_Priority()));
-}
+BUILTIN(F_DsPriorityCreate) { result.SetReal(CreateIn(theprio, new CDS_Priority())); }
 
 BUILTIN(F_DsPriorityDestroy)
 {
@@ -560,10 +534,7 @@ BUILTIN(F_DsPriorityRead)
 
 // Grid -----------------------------------------------------------------------
 
-int KVTSL_ds_grid_create(int w, int h)
-{
-    return CreateIn(thegrids, new CDS_Grid(w, h));
-}
+int KVTSL_ds_grid_create(int w, int h) { return CreateIn(thegrids, new CDS_Grid(w, h)); }
 
 void KVTSL_ds_grid_set(int id, int x, int y, const RValue& value)
 {
@@ -576,10 +547,7 @@ RValue* KVTSL_ds_grid_get(int id, int x, int y)
     return grid ? grid->Get_Cell(id, x, y) : nullptr;
 }
 
-BUILTIN(F_DsGridCreate)
-{
-    result.SetReal(KVTSL_ds_grid_create(IntArg(args, 0), IntArg(args, 1)));
-}
+BUILTIN(F_DsGridCreate) { result.SetReal(KVTSL_ds_grid_create(IntArg(args, 0), IntArg(args, 1))); }
 
 BUILTIN(F_DsGridDestroy)
 {
@@ -612,10 +580,7 @@ BUILTIN(F_DsGridClear)
     if (CDS_Grid* grid = Lookup(thegrids, args, 0)) grid->Clear(args[1]);
 }
 
-BUILTIN(F_DsGridSet)
-{
-    KVTSL_ds_grid_set(IntArg(args, 0), IntArg(args, 1), IntArg(args, 2), args[3]);
-}
+BUILTIN(F_DsGridSet) { KVTSL_ds_grid_set(IntArg(args, 0), IntArg(args, 1), IntArg(args, 2), args[3]); }
 
 static void CellOperation(int op, const RValue* args)
 {
@@ -623,15 +588,9 @@ static void CellOperation(int op, const RValue* args)
     if (CDS_Grid* grid = Lookup(thegrids, id)) grid->Cell_Operation(id, op, IntArg(args, 1), IntArg(args, 2), args[3]);
 }
 
-BUILTIN(F_DsGridAdd)
-{
-    CellOperation(eGridOp_Add, args);
-}
+BUILTIN(F_DsGridAdd) { CellOperation(eGridOp_Add, args); }
 
-BUILTIN(F_DsGridMultiply)
-{
-    CellOperation(eGridOp_Multiply, args);
-}
+BUILTIN(F_DsGridMultiply) { CellOperation(eGridOp_Multiply, args); }
 
 static void RegionOperation(int op, const RValue* args)
 {
@@ -639,20 +598,11 @@ static void RegionOperation(int op, const RValue* args)
         grid->Region_Operation(op, IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4), args[5]);
 }
 
-BUILTIN(F_DsGridSetRegion)
-{
-    RegionOperation(eGridOp_Set, args);
-}
+BUILTIN(F_DsGridSetRegion) { RegionOperation(eGridOp_Set, args); }
 
-BUILTIN(F_DsGridAddRegion)
-{
-    RegionOperation(eGridOp_Add, args);
-}
+BUILTIN(F_DsGridAddRegion) { RegionOperation(eGridOp_Add, args); }
 
-BUILTIN(F_DsGridMultiplyRegion)
-{
-    RegionOperation(eGridOp_Multiply, args);
-}
+BUILTIN(F_DsGridMultiplyRegion) { RegionOperation(eGridOp_Multiply, args); }
 
 // Disk centres and radii are reals, passed through unrounded.
 static void DiskOperation(int op, const RValue* args)
@@ -661,20 +611,11 @@ static void DiskOperation(int op, const RValue* args)
         grid->Disk_Operation(op, Arg_Real(args, 1), Arg_Real(args, 2), Arg_Real(args, 3), args[4]);
 }
 
-BUILTIN(F_DsGridSetDisk)
-{
-    DiskOperation(eGridOp_Set, args);
-}
+BUILTIN(F_DsGridSetDisk) { DiskOperation(eGridOp_Set, args); }
 
-BUILTIN(F_DsGridAddDisk)
-{
-    DiskOperation(eGridOp_Add, args);
-}
+BUILTIN(F_DsGridAddDisk) { DiskOperation(eGridOp_Add, args); }
 
-BUILTIN(F_DsGridMultiplyDisk)
-{
-    DiskOperation(eGridOp_Multiply, args);
-}
+BUILTIN(F_DsGridMultiplyDisk) { DiskOperation(eGridOp_Multiply, args); }
 
 static void GridRegionOperation(int op, const RValue* args)
 {
@@ -684,25 +625,13 @@ static void GridRegionOperation(int op, const RValue* args)
                                     IntArg(args, 6), IntArg(args, 7));
 }
 
-BUILTIN(F_DsGridSetGridRegion)
-{
-    GridRegionOperation(eGridOp_Set, args);
-}
+BUILTIN(F_DsGridSetGridRegion) { GridRegionOperation(eGridOp_Set, args); }
 
-BUILTIN(F_DsGridAddGridRegion)
-{
-    GridRegionOperation(eGridOp_Add, args);
-}
+BUILTIN(F_DsGridAddGridRegion) { GridRegionOperation(eGridOp_Add, args); }
 
-BUILTIN(F_DsGridMultiplyGridRegion)
-{
-    GridRegionOperation(eGridOp_Multiply, args);
-}
+BUILTIN(F_DsGridMultiplyGridRegion) { GridRegionOperation(eGridOp_Multiply, args); }
 
-BUILTIN(F_DsGridGet)
-{
-    CopyResult(result, KVTSL_ds_grid_get(IntArg(args, 0), IntArg(args, 1), IntArg(args, 2)));
-}
+BUILTIN(F_DsGridGet) { CopyResult(result, KVTSL_ds_grid_get(IntArg(args, 0), IntArg(args, 1), IntArg(args, 2))); }
 
 using RegionStatistic = double (CDS_Grid::*)(int, int, int, int) const;
 using DiskStatistic = double (CDS_Grid::*)(double, double, double) const;
@@ -719,50 +648,27 @@ static void DiskResult(RValue& result, const RValue* args, DiskStatistic statist
         result.SetReal((grid->*statistic)(Arg_Real(args, 1), Arg_Real(args, 2), Arg_Real(args, 3)));
 }
 
-BUILTIN(F_DsGridGetSum)
-{
-    RegionResult(result, args, &CDS_Grid::Get_Sum);
-}
+BUILTIN(F_DsGridGetSum) { RegionResult(result, args, &CDS_Grid::Get_Sum); }
 
-BUILTIN(F_DsGridGetMax)
-{
-    RegionResult(result, args, &CDS_Grid::Get_Max);
-}
+BUILTIN(F_DsGridGetMax) { RegionResult(result, args, &CDS_Grid::Get_Max); }
 
-BUILTIN(F_DsGridGetMin)
-{
-    RegionResult(result, args, &CDS_Grid::Get_Min);
-}
+BUILTIN(F_DsGridGetMin) { RegionResult(result, args, &CDS_Grid::Get_Min); }
 
-BUILTIN(F_DsGridGetMean)
-{
-    RegionResult(result, args, &CDS_Grid::Get_Mean);
-}
+BUILTIN(F_DsGridGetMean) { RegionResult(result, args, &CDS_Grid::Get_Mean); }
 
-BUILTIN(F_DsGridGetDiskSum)
-{
-    DiskResult(result, args, &CDS_Grid::Get_Disk_Sum);
-}
+BUILTIN(F_DsGridGetDiskSum) { DiskResult(result, args, &CDS_Grid::Get_Disk_Sum); }
 
-BUILTIN(F_DsGridGetDiskMax)
-{
-    DiskResult(result, args, &CDS_Grid::Get_Disk_Max);
-}
+BUILTIN(F_DsGridGetDiskMax) { DiskResult(result, args, &CDS_Grid::Get_Disk_Max); }
 
-BUILTIN(F_DsGridGetDiskMin)
-{
-    DiskResult(result, args, &CDS_Grid::Get_Disk_Min);
-}
+BUILTIN(F_DsGridGetDiskMin) { DiskResult(result, args, &CDS_Grid::Get_Disk_Min); }
 
-BUILTIN(F_DsGridGetDiskMean)
-{
-    DiskResult(result, args, &CDS_Grid::Get_Disk_Mean);
-}
+BUILTIN(F_DsGridGetDiskMean) { DiskResult(result, args, &CDS_Grid::Get_Disk_Mean); }
 
 BUILTIN(F_DsGridValueExists)
 {
     if (CDS_Grid* grid = Lookup(thegrids, args, 0))
-        Result_Bool(result, grid->Value_Exists(IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4), args[5]));
+        Result_Bool(result,
+                    grid->Value_Exists(IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4), args[5]));
 }
 
 BUILTIN(F_DsGridValueX)
@@ -821,10 +727,7 @@ BUILTIN(F_DsGridSort)
 
 // Native queue functions -----------------------------------------------------
 
-static int RoundedResult(const RValue& result)
-{
-    return static_cast<int>(std::lrint(result.GetReal()));
-}
+static int RoundedResult(const RValue& result) { return static_cast<int>(std::lrint(result.GetReal())); }
 
 int DsQueueCreate()
 {
@@ -1047,7 +950,4 @@ static const FunctionEntry kDataStructureFunctions[] = {
 };
 static_assert(sizeof(kDataStructureFunctions) / sizeof(kDataStructureFunctions[0]) == 111);
 
-void InitDataStructuresFunctions()
-{
-    Function_Add_Table(kDataStructureFunctions);
-}
+void InitDataStructuresFunctions() { Function_Add_Table(kDataStructureFunctions); }

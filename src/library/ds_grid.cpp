@@ -39,10 +39,7 @@ struct CDS_Grid::Stats {
     int reals = 0;
 };
 
-static int64_t CellCount(int w, int h)
-{
-    return static_cast<int64_t>(w) * h;
-}
+static int64_t CellCount(int w, int h) { return static_cast<int64_t>(w) * h; }
 
 // A value as a grid keeps it: a nested marker means nothing here, so the id stays a plain real.
 static void StoreCell(RValue& cell, const RValue& v)
@@ -54,9 +51,7 @@ static void StoreCell(RValue& cell, const RValue& v)
 static void DoOperation(int op, RValue& cell, const RValue& v)
 {
     switch (op) {
-    case eGridOp_Set:
-        StoreCell(cell, v);
-        break;
+    case eGridOp_Set: StoreCell(cell, v); break;
     case eGridOp_Add:
         if (cell.kind == VALUE_REAL && v.kind == VALUE_REAL) {
             cell.real = cell.real + v.real;
@@ -73,8 +68,7 @@ static void DoOperation(int op, RValue& cell, const RValue& v)
     case eGridOp_Multiply:
         if (cell.kind == VALUE_REAL && v.kind == VALUE_REAL) cell.real = cell.real * v.real;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -85,10 +79,7 @@ CDS_Grid::CDS_Grid(int w, int h)
     DS_ResizeSlots(m_cells, 0, CellCount(m_width, m_height));
 }
 
-CDS_Grid::~CDS_Grid()
-{
-    DS_ReleaseSlots(m_cells, CellCount(m_width, m_height));
-}
+CDS_Grid::~CDS_Grid() { DS_ReleaseSlots(m_cells, CellCount(m_width, m_height)); }
 
 void CDS_Grid::Clear(const RValue& v)
 {
@@ -131,8 +122,8 @@ const RValue* CDS_Grid::Cell(int x, int y) const
 RValue* CDS_Grid::Get_Cell(int gridId, int x, int y)
 {
     if (x < 0 || x >= m_width || y < 0 || y >= m_height) {
-        rel_csol->Output("Grid %d, index out of bounds reading [%d,%d] - size is [%d,%d]\n", gridId, x, y,
-                         m_width, m_height);
+        rel_csol->Output("Grid %d, index out of bounds reading [%d,%d] - size is [%d,%d]\n", gridId, x, y, m_width,
+                         m_height);
         return nullptr;
     }
     return &At(x, y);
@@ -141,8 +132,8 @@ RValue* CDS_Grid::Get_Cell(int gridId, int x, int y)
 void CDS_Grid::Cell_Operation(int gridId, int op, int x, int y, const RValue& v)
 {
     if (x < 0 || x >= m_width || y < 0 || y >= m_height) {
-        rel_csol->Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n", gridId, x, y,
-                         m_width, m_height);
+        rel_csol->Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n", gridId, x, y, m_width,
+                         m_height);
         return;
     }
     DoOperation(op, At(x, y), v);
@@ -239,25 +230,13 @@ CDS_Grid::Stats CDS_Grid::Statistics(const Area& area) const
     return stats;
 }
 
-double CDS_Grid::Get_Sum(int x1, int y1, int x2, int y2) const
-{
-    return Statistics(Rectangle(x1, y1, x2, y2)).sum;
-}
+double CDS_Grid::Get_Sum(int x1, int y1, int x2, int y2) const { return Statistics(Rectangle(x1, y1, x2, y2)).sum; }
 
-double CDS_Grid::Get_Max(int x1, int y1, int x2, int y2) const
-{
-    return Statistics(Rectangle(x1, y1, x2, y2)).max;
-}
+double CDS_Grid::Get_Max(int x1, int y1, int x2, int y2) const { return Statistics(Rectangle(x1, y1, x2, y2)).max; }
 
-double CDS_Grid::Get_Min(int x1, int y1, int x2, int y2) const
-{
-    return Statistics(Rectangle(x1, y1, x2, y2)).min;
-}
+double CDS_Grid::Get_Min(int x1, int y1, int x2, int y2) const { return Statistics(Rectangle(x1, y1, x2, y2)).min; }
 
-static double MeanOf(double sum, int count)
-{
-    return count == 0 ? 0.0 : sum / count;
-}
+static double MeanOf(double sum, int count) { return count == 0 ? 0.0 : sum / count; }
 
 double CDS_Grid::Get_Mean(int x1, int y1, int x2, int y2) const
 {
@@ -265,20 +244,11 @@ double CDS_Grid::Get_Mean(int x1, int y1, int x2, int y2) const
     return MeanOf(stats.sum, stats.reals);
 }
 
-double CDS_Grid::Get_Disk_Sum(double xm, double ym, double r) const
-{
-    return Statistics(Disk(xm, ym, r)).sum;
-}
+double CDS_Grid::Get_Disk_Sum(double xm, double ym, double r) const { return Statistics(Disk(xm, ym, r)).sum; }
 
-double CDS_Grid::Get_Disk_Max(double xm, double ym, double r) const
-{
-    return Statistics(Disk(xm, ym, r)).max;
-}
+double CDS_Grid::Get_Disk_Max(double xm, double ym, double r) const { return Statistics(Disk(xm, ym, r)).max; }
 
-double CDS_Grid::Get_Disk_Min(double xm, double ym, double r) const
-{
-    return Statistics(Disk(xm, ym, r)).min;
-}
+double CDS_Grid::Get_Disk_Min(double xm, double ym, double r) const { return Statistics(Disk(xm, ym, r)).min; }
 
 double CDS_Grid::Get_Disk_Mean(double xm, double ym, double r) const
 {

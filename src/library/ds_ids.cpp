@@ -55,15 +55,9 @@ template class CDS_IdTable<CDS_Map>;
 template class CDS_IdTable<CDS_Priority>;
 template class CDS_IdTable<CDS_Grid>;
 
-int FindFreeDsListIndex()
-{
-    return thelists.FindFree();
-}
+int FindFreeDsListIndex() { return thelists.FindFree(); }
 
-int FindFreeDsMapIndex()
-{
-    return themaps.FindFree();
-}
+int FindFreeDsMapIndex() { return themaps.FindFree(); }
 
 void DS_DestroyAll()
 {

@@ -24,10 +24,7 @@ public:
     int Capacity() const { return m_capacity; }
 
     // The structure with that id, or null for an id outside the table or an empty slot.
-    T* Get(int id) const
-    {
-        return (id >= 0 && id < m_used) ? m_slots[id] : nullptr;
-    }
+    T* Get(int id) const { return (id >= 0 && id < m_used) ? m_slots[id] : nullptr; }
     bool InRange(int id) const { return id >= 0 && id < m_used; }
 
     // Takes the lowest empty slot, else appends one (growing by 16); the caller

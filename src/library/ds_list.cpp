@@ -61,15 +61,9 @@ void CDS_List::Delete(int pos)
     --m_count;
 }
 
-RValue* CDS_List::GetValue(int pos)
-{
-    return (pos >= 0 && pos < m_count) ? &m_slots[pos] : nullptr;
-}
+RValue* CDS_List::GetValue(int pos) { return (pos >= 0 && pos < m_count) ? &m_slots[pos] : nullptr; }
 
-const RValue* CDS_List::GetValue(int pos) const
-{
-    return (pos >= 0 && pos < m_count) ? &m_slots[pos] : nullptr;
-}
+const RValue* CDS_List::GetValue(int pos) const { return (pos >= 0 && pos < m_count) ? &m_slots[pos] : nullptr; }
 
 int CDS_List::Find(const RValue& value) const
 {

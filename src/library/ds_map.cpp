@@ -24,10 +24,7 @@ const char* TextOf(const RValue& v)
     return text ? text : "";
 }
 
-bool IsTextKind(const RValue& v)
-{
-    return v.kind == VALUE_STRING;
-}
+bool IsTextKind(const RValue& v) { return v.kind == VALUE_STRING; }
 
 uint32_t KeyHash(const RValue& key)
 {
@@ -65,10 +62,7 @@ CDS_Map::CDS_Map() : m_hash(kDefaultBuckets) {}
 
 CDS_Map::CDS_Map(int buckets) : m_hash(std::max(buckets, 1)) {}
 
-CDS_Map::~CDS_Map()
-{
-    Clear();
-}
+CDS_Map::~CDS_Map() { Clear(); }
 
 Hash<MapStore>::Node* CDS_Map::FindNode(const RValue& key) const
 {
@@ -122,10 +116,7 @@ void CDS_Map::Delete(const RValue& key)
     m_hash.DeleteNode(n, eDelete_Delete);
 }
 
-MapStore* CDS_Map::FindFirst() const
-{
-    return Hash<MapStore>::iterator(&m_hash).Current();
-}
+MapStore* CDS_Map::FindFirst() const { return Hash<MapStore>::iterator(&m_hash).Current(); }
 
 MapStore* CDS_Map::FindLast() const
 {
@@ -315,15 +306,9 @@ bool CDS_Map::ReadFromString(const char* text)
 
 // Native builders ------------------------------------------------------------
 
-CDS_Map* GetDsMap(int id)
-{
-    return themaps.Get(id);
-}
+CDS_Map* GetDsMap(int id) { return themaps.Get(id); }
 
-void DestroyDsMap(int id)
-{
-    delete themaps.Take(id);
-}
+void DestroyDsMap(int id) { delete themaps.Take(id); }
 
 int CreateDsMap(int count, ...)
 {
@@ -364,10 +349,7 @@ int F_DsMapAdd_Internal(int id, const char* key, const char* value)
     return AddToMap(id, RValue::String(key), RValue::String(value));
 }
 
-int F_DsMapAdd_Internal(int id, double key, double value)
-{
-    return AddToMap(id, RValue(key), RValue(value));
-}
+int F_DsMapAdd_Internal(int id, double key, double value) { return AddToMap(id, RValue(key), RValue(value)); }
 
 int F_DsMapAdd_Internal(int id, double key, const char* value)
 {

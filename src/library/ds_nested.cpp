@@ -9,12 +9,9 @@
 CDS_Owner* DS_NestedTarget(const RValue& value)
 {
     switch (DS_NestedKind(value.kind)) {
-    case eDsNested::Map:
-        return themaps.Get(DS_NestedId(value));
-    case eDsNested::List:
-        return thelists.Get(DS_NestedId(value));
-    default:
-        return nullptr;
+    case eDsNested::Map: return themaps.Get(DS_NestedId(value));
+    case eDsNested::List: return thelists.Get(DS_NestedId(value));
+    default: return nullptr;
     }
 }
 

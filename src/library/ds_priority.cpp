@@ -8,10 +8,7 @@
 
 static constexpr int kPriorityHeader = 501;
 
-CDS_Priority::~CDS_Priority()
-{
-    Clear();
-}
+CDS_Priority::~CDS_Priority() { Clear(); }
 
 void CDS_Priority::Add(const RValue& value, const RValue& priority)
 {
@@ -88,15 +85,9 @@ void CDS_Priority::DeleteChosen(bool maximum, RValue& out)
         RemoveAt(i, out);
 }
 
-void CDS_Priority::DeleteMin(RValue& out)
-{
-    DeleteChosen(false, out);
-}
+void CDS_Priority::DeleteMin(RValue& out) { DeleteChosen(false, out); }
 
-void CDS_Priority::DeleteMax(RValue& out)
-{
-    DeleteChosen(true, out);
-}
+void CDS_Priority::DeleteMax(RValue& out) { DeleteChosen(true, out); }
 
 void CDS_Priority::Delete(const RValue& value)
 {

@@ -37,15 +37,9 @@ RValue* CDS_Queue::Dequeue()
     return &m_slots[taken];
 }
 
-RValue* CDS_Queue::Head()
-{
-    return Empty() ? nullptr : &m_slots[m_head];
-}
+RValue* CDS_Queue::Head() { return Empty() ? nullptr : &m_slots[m_head]; }
 
-RValue* CDS_Queue::Tail()
-{
-    return Empty() ? nullptr : &m_slots[m_tail - 1];
-}
+RValue* CDS_Queue::Tail() { return Empty() ? nullptr : &m_slots[m_tail - 1]; }
 
 void CDS_Queue::Clear()
 {
@@ -81,8 +75,8 @@ bool CDS_Queue::ReadFromString(const char* text)
 {
     CDS_TextReader reader(text, "ds_queue_read");
     int32_t tail = 0, head = 0, capacity = 0;
-    if (!reader.Header(kQueueHeader) || !reader.Integer(tail) || !reader.Integer(head) ||
-        !reader.Integer(capacity) || !reader.Count(capacity, 16))
+    if (!reader.Header(kQueueHeader) || !reader.Integer(tail) || !reader.Integer(head) || !reader.Integer(capacity) ||
+        !reader.Count(capacity, 16))
         return false;
     if (head < 0 || head > tail || tail > capacity) return reader.Fail("head, tail and capacity disagree");
     RValue* slots;

@@ -30,10 +30,7 @@ RValue* CDS_Stack::Pop()
     return &m_slots[m_count];
 }
 
-RValue* CDS_Stack::Top()
-{
-    return m_count == 0 ? nullptr : &m_slots[m_count - 1];
-}
+RValue* CDS_Stack::Top() { return m_count == 0 ? nullptr : &m_slots[m_count - 1]; }
 
 void CDS_Stack::Clear()
 {

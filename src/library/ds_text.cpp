@@ -19,10 +19,7 @@ void DS_WriteValues(CStream& stream, const RValue* values, int64_t count)
     for (int64_t i = 0; i < count; ++i) WriteValue(stream, values[i]);
 }
 
-static bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+static bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 CDS_TextReader::CDS_TextReader(const char* text, const char* reader) : m_stream(0), m_reader(reader)
 {

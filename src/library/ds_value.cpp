@@ -2,18 +2,15 @@
 #include "library/ds_value.h"
 
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/memory_manager.h"
 #include "foundation/stream.h"
 
 double theprec = 1e-08;
 
-void DS_SetPrecision(double p)
-{
-    theprec = std::fabs(p);
-}
+void DS_SetPrecision(double p) { theprec = std::fabs(p); }
 
 eDsNested DS_NestedKind(int kind)
 {
@@ -43,10 +40,7 @@ void DS_CopyValueFresh(RValue& slot, const RValue& source)
     slot = copy;
 }
 
-void DS_FreeValue(RValue& slot)
-{
-    slot.Free();
-}
+void DS_FreeValue(RValue& slot) { slot.Free(); }
 
 void DS_MoveValue(RValue& slot, RValue& source)
 {
@@ -64,10 +58,7 @@ void DS_SwapValues(RValue& a, RValue& b)
 }
 
 // The single-precision difference that both the match rule and the order use.
-static float FloatDifference(double a, double b)
-{
-    return static_cast<float>(a) - static_cast<float>(b);
-}
+static float FloatDifference(double a, double b) { return static_cast<float>(a) - static_cast<float>(b); }
 
 bool DS_ValuesMatch(const RValue& a, const RValue& b)
 {

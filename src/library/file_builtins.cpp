@@ -16,6 +16,7 @@
 #include "foundation/file_names.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
+#include "library/builtin_text.h"
 #include "library/directories.h"
 #include "library/file_paths.h"
 #include "library/filename_builtins.h"
@@ -24,7 +25,6 @@
 #include "library/json_builtins.h"
 #include "library/registry_builtins.h"
 #include "network/http_builtins.h"
-#include "library/builtin_text.h"
 #include "script/builtin_args.h"
 #include "script/error.h"
 #include "script/function_registry.h"
@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kFileSlots = 32;        // handles 1..31; slot 0 is never a handle
+constexpr int kFileSlots = 32;  // handles 1..31; slot 0 is never a handle
 constexpr int kMaxLineLength = 32767;
 constexpr const char* kNoFreeSlot = "Cannot open another file (maximum exceeded).";
 
@@ -52,9 +52,9 @@ struct BinarySlot {
     std::string name;        // the resolved path of the open file
     std::string scriptName;  // the name the script gave, for a rewrite
     int mode = 0;
-    MemoryFile memory;       // mode 0: the whole file, read at opening
-    StdioFile stream;        // every other mode
-    bool wrote = false;      // the stream's last access was a write
+    MemoryFile memory;   // mode 0: the whole file, read at opening
+    StdioFile stream;    // every other mode
+    bool wrote = false;  // the stream's last access was a write
 
     void Close()
     {
@@ -97,15 +97,9 @@ int32_t g_TextFileStatus[kFileSlots];
 
 // ---- helpers -----------------------------------------------------------------
 
-int HandleArg(int argc, const RValue* args)
-{
-    return argc > 0 ? Round_Int32(args[0].GetReal()) : -1;
-}
+int HandleArg(int argc, const RValue* args) { return argc > 0 ? Round_Int32(args[0].GetReal()) : -1; }
 
-bool InRange(int handle)
-{
-    return handle >= 1 && handle < kFileSlots;
-}
+bool InRange(int handle) { return handle >= 1 && handle < kFileSlots; }
 
 template <typename Open>
 int LowestFree(Open isOpen)
@@ -156,10 +150,7 @@ bool IsFolder(const std::string& path)
 
 // ---- in-memory text reading --------------------------------------------------
 
-bool AtLineEnd(const _KVFILE* file)
-{
-    return LoadSave::kvfeoln(file);
-}
+bool AtLineEnd(const _KVFILE* file) { return LoadSave::kvfeoln(file); }
 
 std::string ReadToLineEnd(_KVFILE* file)
 {
@@ -345,10 +336,7 @@ void F_FILE_Bin_Write_Byte(RValue& result, CInstance*, CInstance*, int argc, RVa
 
 // ---- text file built-ins -----------------------------------------------------
 
-bool TextSlotOpen(int i)
-{
-    return g_TextFileStatus[i] != kTextClosed;
-}
+bool TextSlotOpen(int i) { return g_TextFileStatus[i] != kTextClosed; }
 
 // The slot of a text handle with the wanted status, or null after reporting.
 TextSlot* TextWithStatus(int argc, const RValue* args, int32_t status, const char* message)
@@ -726,15 +714,9 @@ const FunctionEntry kHttpFunctions[] = {
 
 }  // namespace
 
-void AddFileHandleFunctions()
-{
-    Function_Add_Table(kFileHandleFunctions);
-}
+void AddFileHandleFunctions() { Function_Add_Table(kFileHandleFunctions); }
 
-void AddFileAttributesFunction()
-{
-    Function_Add_Table(kFileAttributesFunctions);
-}
+void AddFileAttributesFunction() { Function_Add_Table(kFileAttributesFunctions); }
 
 void FINALIZE_Function_File()
 {

@@ -112,10 +112,7 @@ void F_Execute_Shell(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     Execute(result, program, launched);
 }
 
-void F_Parameter_Count(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    result.SetReal(ParamCount());
-}
+void F_Parameter_Count(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(ParamCount()); }
 
 void F_Parameter_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
@@ -148,7 +145,4 @@ const FunctionEntry kFileNameFunctions[] = {
 
 }  // namespace
 
-void AddFileNameFunctions()
-{
-    Function_Add_Table(kFileNameFunctions);
-}
+void AddFileNameFunctions() { Function_Add_Table(kFileNameFunctions); }

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "library/file_paths.h"
 #include "library/builtin_text.h"
+#include "library/file_paths.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
 #include "script/rvalue.h"
@@ -82,7 +82,4 @@ const FunctionEntry kFindFunctions[] = {
 
 }  // namespace
 
-void AddFindFunctions()
-{
-    Function_Add_Table(kFindFunctions);
-}
+void AddFindFunctions() { Function_Add_Table(kFindFunctions); }

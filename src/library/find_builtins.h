@@ -11,7 +11,7 @@ public:
     // Appends a copy of the name unless it is "." or ".." or already listed.
     void AddFile(const char* name);
 
-    int cursor = 0;          // index of the name last returned
+    int cursor = 0;  // index of the name last returned
     int count = 0;
     char** names = nullptr;  // C heap, as the system's pattern matching hands out names
 };

@@ -21,10 +21,7 @@ namespace {
 constexpr const char* kNoDocument = "Trying to read from undefined INI file";
 constexpr const char* kNoDocumentToChange = "Trying to change undefined INI file";
 
-void CloseDocument()
-{
-    MemoryManager::Free(KVTSL_ini_close());
-}
+void CloseDocument() { MemoryManager::Free(KVTSL_ini_close()); }
 
 // The open document, or null after reporting the message.
 IniFile* Document(const char* message)
@@ -172,10 +169,7 @@ const FunctionEntry kIniFunctions[] = {
 
 }  // namespace
 
-void AddIniFunctions()
-{
-    Function_Add_Table(kIniFunctions);
-}
+void AddIniFunctions() { Function_Add_Table(kIniFunctions); }
 
 void KVTSL_ini_open(const char* name)
 {
@@ -210,7 +204,4 @@ void KVTSL_ini_write_real(const char* section, const char* key, double value)
     if (g_IniFile) g_IniFile->SetKey(section, key, RealText(value).c_str());
 }
 
-void Ini_EndOfGame()
-{
-    CloseDocument();
-}
+void Ini_EndOfGame() { CloseDocument(); }

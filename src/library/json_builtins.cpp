@@ -195,15 +195,9 @@ int json_parse_array(json_object* object, const char* key)
     return thelists.Insert(list);
 }
 
-JsonObject Parse(const std::string& text)
-{
-    return JsonObject(json_tokener_parse(text.c_str()));
-}
+JsonObject Parse(const std::string& text) { return JsonObject(json_tokener_parse(text.c_str())); }
 
-bool IsJsonSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // From text, steps by step over at most length characters while they are white space.
 const char* findfirstnonspace(const char* text, int step, int length)
@@ -212,10 +206,7 @@ const char* findfirstnonspace(const char* text, int step, int length)
     return text;
 }
 
-std::string Quoted(const std::string& text)
-{
-    return "{ \"default\" : \"" + text + "\" }";
-}
+std::string Quoted(const std::string& text) { return "{ \"default\" : \"" + text + "\" }"; }
 
 // What json_decode parses: objects as they are, arrays and everything else
 // as the value of "default".
@@ -265,10 +256,7 @@ const FunctionEntry kJsonFunctions[] = {
 
 }  // namespace
 
-void AddJsonFunctions()
-{
-    Function_Add_Table(kJsonFunctions);
-}
+void AddJsonFunctions() { Function_Add_Table(kJsonFunctions); }
 
 void DSMapToJSON(int mapId, char** text)
 {

@@ -25,10 +25,7 @@ constexpr float kPiF = 3.14159265358979323846f;
 constexpr double kPi = static_cast<double>(kPiF);
 constexpr double kLn2 = 0.6931471805599453;
 
-float Snap(float r)
-{
-    return std::fabs(r) < kTrigSnap ? 0.0f : r;
-}
+float Snap(float r) { return std::fabs(r) < kTrigSnap ? 0.0f : r; }
 
 // A 63-bit random number: the first draw gives the low 32 bits, the low 31
 // bits of the second the high ones.
@@ -42,42 +39,32 @@ uint64_t Random63()
 // (R mod |n|) x sign(n), in 64 bits without overflow for any n.
 int64_t SignedRandomBelow(int64_t n)
 {
-    if (n == 0)
-        return 0;
+    if (n == 0) return 0;
     uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
     uint64_t r = Random63() % magnitude;
     return n < 0 ? static_cast<int64_t>(0 - r) : static_cast<int64_t>(r);
 }
 
-double IRandom(double x)
-{
-    return static_cast<double>(SignedRandomBelow(Trunc_Int64(x >= 0 ? x + 1 : x - 1)));
-}
+double IRandom(double x) { return static_cast<double>(SignedRandomBelow(Trunc_Int64(x >= 0 ? x + 1 : x - 1))); }
 
 double IRandomRange(double a, double b)
 {
     double lo = std::fmin(a, b);
     int64_t n = Trunc_Int64(std::fabs(b - a) + 1);
-    if (n < 1)
-        n = 1;
+    if (n < 1) n = 1;
     uint64_t r = Random63() % static_cast<uint64_t>(n);
     return static_cast<double>(Trunc_Int64(lo)) + static_cast<double>(r);
 }
 
-double RandomRange(double a, double b)
-{
-    return std::fabs(b - a) * fKVRandom(1.0) + std::fmin(a, b);
-}
+double RandomRange(double a, double b) { return std::fabs(b - a) * fKVRandom(1.0) + std::fmin(a, b); }
 
 float PointDirection(float x1, float y1, float x2, float y2)
 {
     float dx = x2 - x1;
     float dy = y2 - y1;
     if (dx == 0.0f) {
-        if (dy > 0.0f)
-            return 270.0f;
-        if (dy < 0.0f)
-            return 90.0f;
+        if (dy > 0.0f) return 270.0f;
+        if (dy < 0.0f) return 90.0f;
         return 0.0f;
     }
     float a = std::atan2(dy, dx) * 180.0f / kPiF;
@@ -91,22 +78,15 @@ float SnapLengthDir(float r)
     return std::fabs(r - whole) < kLengthDirSnap ? whole : r;
 }
 
-float LengthDirX(float length, float direction)
-{
-    return SnapLengthDir(length * std::cos(direction * kPiF / 180.0f));
-}
+float LengthDirX(float length, float direction) { return SnapLengthDir(length * std::cos(direction * kPiF / 180.0f)); }
 
-float LengthDirY(float length, float direction)
-{
-    return SnapLengthDir(length * std::sin(direction * -kPiF / 180.0f));
-}
+float LengthDirY(float length, float direction) { return SnapLengthDir(length * std::sin(direction * -kPiF / 180.0f)); }
 
 // The smallest (or largest) argument, the earliest on ties; a NaN never
 // replaces the current result. Strings are refused.
 void MinMax(RValue& result, int argc, RValue* args, bool smallest, const char* error)
 {
-    if (argc <= 0)
-        return;
+    if (argc <= 0) return;
     for (int i = 0; i < argc; ++i) {
         if (args[i].IsString()) {
             Error_Show_Action(error, false);
@@ -116,8 +96,7 @@ void MinMax(RValue& result, int argc, RValue* args, bool smallest, const char* e
     double best = args[0].GetReal();
     for (int i = 1; i < argc; ++i) {
         double v = args[i].GetReal();
-        if (smallest ? v < best : v > best)
-            best = v;
+        if (smallest ? v < best : v > best) best = v;
     }
     result.SetReal(best);
 }
@@ -148,17 +127,14 @@ void InverseTrig(RValue& result, int argc, RValue* args, const char* error)
     result.SetReal(Snap(Fn(x)));
 }
 
-float ArgF(int argc, RValue* args, int i)
-{
-    return static_cast<float>(Arg_Real(argc, args, i));
-}
+float ArgF(int argc, RValue* args, int i) { return static_cast<float>(Arg_Real(argc, args, i)); }
 
 // A built-in of one real argument x whose result is the expression.
-#define REAL_FUNCTION(binding, expr)                                          \
-    void binding(RValue& result, CInstance*, CInstance*, int argc, RValue* args) \
-    {                                                                         \
-        double x = Arg_Real(argc, args, 0);                                   \
-        result.SetReal(expr);                                                 \
+#define REAL_FUNCTION(binding, expr)                                                                                   \
+    void binding(RValue& result, CInstance*, CInstance*, int argc, RValue* args)                                       \
+    {                                                                                                                  \
+        double x = Arg_Real(argc, args, 0);                                                                            \
+        result.SetReal(expr);                                                                                          \
     }
 
 REAL_FUNCTION(F_Round, Round_Int32(x))
@@ -166,7 +142,7 @@ REAL_FUNCTION(F_Floor, Trunc_Int32(std::floor(x)))
 REAL_FUNCTION(F_Ceil, Trunc_Int32(std::ceil(x)))
 REAL_FUNCTION(F_Frac, x - std::trunc(x))
 REAL_FUNCTION(F_Sqrt, std::sqrt(x))
-REAL_FUNCTION(F_Sqr, x * x)
+REAL_FUNCTION(F_Sqr, x* x)
 REAL_FUNCTION(F_Exp, std::exp(x))
 REAL_FUNCTION(F_Ln, std::log(x))
 REAL_FUNCTION(F_Log2, std::log(x) / kLn2)
@@ -176,25 +152,13 @@ REAL_FUNCTION(F_RadToDeg, x * 180.0 / kPi)
 
 #undef REAL_FUNCTION
 
-void F_Sin(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    Trig1<SinF>(result, argc, args);
-}
+void F_Sin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { Trig1<SinF>(result, argc, args); }
 
-void F_Cos(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    Trig1<CosF>(result, argc, args);
-}
+void F_Cos(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { Trig1<CosF>(result, argc, args); }
 
-void F_Tan(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    Trig1<TanF>(result, argc, args);
-}
+void F_Tan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { Trig1<TanF>(result, argc, args); }
 
-void F_ArcTan(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    Trig1<AtanF>(result, argc, args);
-}
+void F_ArcTan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { Trig1<AtanF>(result, argc, args); }
 
 void F_Power(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
@@ -293,11 +257,9 @@ void F_Max(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 
 void F_Mean(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc <= 0)
-        return;
+    if (argc <= 0) return;
     double sum = 0.0;
-    for (int i = 0; i < argc; ++i)
-        sum += args[i].GetReal();
+    for (int i = 0; i < argc; ++i) sum += args[i].GetReal();
     result.SetReal(sum / argc);
 }
 
@@ -306,8 +268,7 @@ void F_Mean(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 // odd count, the upper middle of an even one.
 void F_Median(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc <= 0)
-        return;
+    if (argc <= 0) return;
     const int wanted = argc / 2;
     // Which arguments are taken already; the values stay in the arguments.
     bool smallTaken[64] = {};
@@ -316,47 +277,38 @@ void F_Median(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     for (int k = 0; k <= wanted; ++k) {
         int pick = -1;
         for (int i = 0; i < argc; ++i) {
-            if (taken[i])
-                continue;
-            if (pick < 0 || args[i].GetReal() < args[pick].GetReal())
-                pick = i;
+            if (taken[i]) continue;
+            if (pick < 0 || args[i].GetReal() < args[pick].GetReal()) pick = i;
         }
         taken[pick] = true;
         chosen = args[pick].GetReal();
     }
-    if (taken != smallTaken)
-        delete[] taken;
+    if (taken != smallTaken) delete[] taken;
     result.SetReal(chosen);
 }
 
 void F_Choose(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc <= 0)
-        return;
+    if (argc <= 0) return;
     uint32_t i = KVRandom(argc);
-    if (i > static_cast<uint32_t>(argc - 1))
-        i = static_cast<uint32_t>(argc - 1);
+    if (i > static_cast<uint32_t>(argc - 1)) i = static_cast<uint32_t>(argc - 1);
     result.CopyFrom(args[i]);
 }
 
 void F_Clamp(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc < 3)
-        return;
+    if (argc < 3) return;
     double r = args[0].GetReal();
     double lo = args[1].GetReal();
     double hi = args[2].GetReal();
-    if (r < lo)
-        r = lo;
-    if (r > hi)
-        r = hi;
+    if (r < lo) r = lo;
+    if (r > hi) r = hi;
     result.SetReal(r);
 }
 
 void F_Lerp(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc != 3)
-        return;
+    if (argc != 3) return;
     double a = args[0].GetReal();
     double b = args[1].GetReal();
     result.SetReal(a + (b - a) * args[2].GetReal());
@@ -379,8 +331,8 @@ void F_PointDistance_3D(RValue& result, CInstance*, CInstance*, int argc, RValue
 
 void F_PointDirection(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    result.SetReal(KVTSL_point_direction(ArgF(argc, args, 0), ArgF(argc, args, 1), ArgF(argc, args, 2),
-                                         ArgF(argc, args, 3)));
+    result.SetReal(
+        KVTSL_point_direction(ArgF(argc, args, 0), ArgF(argc, args, 1), ArgF(argc, args, 2), ArgF(argc, args, 3)));
 }
 
 void F_LengthDirX(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
@@ -427,8 +379,7 @@ void F_DotProduct_3D_Normalised(RValue& result, CInstance*, CInstance*, int argc
 
 void F_MathSetEpsilon(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc != 1 || args[0].IsString())
-        return;
+    if (argc != 1 || args[0].IsString()) return;
     double e = args[0].GetReal();
     if (!(e >= 0.0 && e < 1.0)) {
         Error_Show_Action("math_set_epsilon :: value should be between 0 and 1", true);
@@ -504,37 +455,23 @@ void InitMathFunctions()
     Function_Add_Table(kMathsTail);
 }
 
-double KVTSL_random(double x)
-{
-    return fKVRandom(1.0) * x;
-}
+double KVTSL_random(double x) { return fKVRandom(1.0) * x; }
 
-double KVTSL_random_range(double a, double b)
-{
-    return RandomRange(a, b);
-}
+double KVTSL_random_range(double a, double b) { return RandomRange(a, b); }
 
 int KVTSL_irandom(int x)
 {
     return static_cast<int>(SignedRandomBelow(x >= 0 ? static_cast<int64_t>(x) + 1 : static_cast<int64_t>(x) - 1));
 }
 
-int64_t iScript_Random(int64_t n)
-{
-    return SignedRandomBelow(n);
-}
+int64_t iScript_Random(int64_t n) { return SignedRandomBelow(n); }
 
-double KVTSL_abs(double x)
-{
-    return std::fabs(x);
-}
+double KVTSL_abs(double x) { return std::fabs(x); }
 
 double KVTSL_sign(double x)
 {
-    if (x > 0.0)
-        return 1.0;
-    if (x == 0.0)
-        return 0.0;
+    if (x > 0.0) return 1.0;
+    if (x == 0.0) return 0.0;
     return -1.0;
 }
 
@@ -544,49 +481,28 @@ double KVTSL_cos(double x)
     return std::fabs(r) < static_cast<double>(kTrigSnap) ? 0.0 : r;
 }
 
-double KVTSL_degtorad(double x)
-{
-    return x * kPi / 180.0;
-}
+double KVTSL_degtorad(double x) { return x * kPi / 180.0; }
 
 void KVTSL_choose(RValue& result, int count, ...)
 {
     result.SetReal(0.0);
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     uint32_t i = KVRandom(count);
-    if (i > static_cast<uint32_t>(count - 1))
-        i = static_cast<uint32_t>(count - 1);
+    if (i > static_cast<uint32_t>(count - 1)) i = static_cast<uint32_t>(count - 1);
     va_list list;
     va_start(list, count);
     const RValue* chosen = nullptr;
-    for (uint32_t k = 0; k <= i; ++k)
-        chosen = va_arg(list, const RValue*);
+    for (uint32_t k = 0; k <= i; ++k) chosen = va_arg(list, const RValue*);
     va_end(list);
     result.CopyFrom(*chosen);
 }
 
-double kvfmod(double x, double y)
-{
-    return std::fmod(x, y);
-}
+double kvfmod(double x, double y) { return std::fmod(x, y); }
 
-double kvfabs(double x)
-{
-    return x < 0 ? -x : x;
-}
+double kvfabs(double x) { return x < 0 ? -x : x; }
 
-float KVTSL_point_direction(float x1, float y1, float x2, float y2)
-{
-    return PointDirection(x1, y1, x2, y2);
-}
+float KVTSL_point_direction(float x1, float y1, float x2, float y2) { return PointDirection(x1, y1, x2, y2); }
 
-float KVTSL_lengthdir_x(float length, float direction)
-{
-    return LengthDirX(length, direction);
-}
+float KVTSL_lengthdir_x(float length, float direction) { return LengthDirX(length, direction); }
 
-float KVTSL_lengthdir_y(float length, float direction)
-{
-    return LengthDirY(length, direction);
-}
+float KVTSL_lengthdir_y(float length, float direction) { return LengthDirY(length, direction); }

@@ -111,10 +111,7 @@ void F_Registry_Exists(RValue& result, CInstance*, CInstance*, int argc, RValue*
 
 void F_Registry_Nothing(RValue& result, CInstance*, CInstance*, int, RValue*) {}
 
-void F_Registry_Read_String_Ext(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    result.SetStringRef(nullptr);
-}
+void F_Registry_Read_String_Ext(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetStringRef(nullptr); }
 
 // Registration order fixes the built-ins' indexes: keep it exactly so.
 const FunctionEntry kRegistryFunctions[] = {
@@ -133,7 +130,4 @@ const FunctionEntry kRegistryFunctions[] = {
 
 }  // namespace
 
-void AddRegistryFunctions()
-{
-    Function_Add_Table(kRegistryFunctions);
-}
+void AddRegistryFunctions() { Function_Add_Table(kRegistryFunctions); }

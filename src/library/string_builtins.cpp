@@ -24,15 +24,9 @@ constexpr size_t kMaxNumberText = 255;
 // Longest text string_repeat builds.
 constexpr size_t kMaxRepeatBytes = size_t{1} << 30;
 
-bool HasText(const char* s)
-{
-    return s != nullptr && *s != '\0';
-}
+bool HasText(const char* s) { return s != nullptr && *s != '\0'; }
 
-bool IsStringArg(int argc, RValue* args, int i)
-{
-    return i < argc && args[i].IsString();
-}
+bool IsStringArg(int argc, RValue* args, int i) { return i < argc && args[i].IsString(); }
 
 // The result text; an empty one is stored as a string without text.
 void SetText(RValue& result, const char* text, size_t length)
@@ -43,15 +37,9 @@ void SetText(RValue& result, const char* text, size_t length)
         result.SetString(text, length);
 }
 
-void SetText(RValue& result, const std::string& text)
-{
-    SetText(result, text.data(), text.size());
-}
+void SetText(RValue& result, const std::string& text) { SetText(result, text.data(), text.size()); }
 
-void SetEmpty(RValue& result)
-{
-    result.SetStringRef(nullptr);
-}
+void SetEmpty(RValue& result) { result.SetStringRef(nullptr); }
 
 // The byte after the character at p (never past the terminator).
 const char* NextChar(const char* p)
@@ -65,8 +53,7 @@ const char* NextChar(const char* p)
 const char* CharAt(const char* text, int64_t index)
 {
     const char* p = text;
-    for (int64_t i = 0; i < index && *p != '\0'; ++i)
-        p = NextChar(p);
+    for (int64_t i = 0; i < index && *p != '\0'; ++i) p = NextChar(p);
     return p;
 }
 
@@ -74,13 +61,11 @@ const char* CharAt(const char* text, int64_t index)
 // comparing at character starts; -1 when none or when either is empty.
 int64_t StringPos(const char* pattern, const char* text)
 {
-    if (!HasText(pattern) || !HasText(text))
-        return -1;
+    if (!HasText(pattern) || !HasText(text)) return -1;
     size_t n = std::strlen(pattern);
     int64_t index = 0;
     for (const char* p = text; *p != '\0'; p = NextChar(p), ++index) {
-        if (*p == *pattern && std::strncmp(p, pattern, n) == 0)
-            return index;
+        if (*p == *pattern && std::strncmp(p, pattern, n) == 0) return index;
     }
     return -1;
 }
@@ -94,15 +79,12 @@ std::string StringReplace(const char* text, const char* pattern, const char* rep
     size_t patternBytes = pattern != nullptr ? std::strlen(pattern) : 0;
     while (*rest != '\0') {
         int64_t at = StringPos(pattern, rest);
-        if (at < 0)
-            break;
+        if (at < 0) break;
         const char* match = CharAt(rest, at);
         out.append(rest, static_cast<size_t>(match - rest));
-        if (replacement != nullptr)
-            out.append(replacement);
+        if (replacement != nullptr) out.append(replacement);
         rest = match + patternBytes;
-        if (!all)
-            break;
+        if (!all) break;
     }
     out.append(rest);
     return out;
@@ -114,8 +96,7 @@ std::string UTF8ToASCII(const char* text)
     std::string out;
     for (const char* p = text; *p != '\0';) {
         uint16_t c = utf8_extract_char(&p);
-        if (c < 128 && c != 0)
-            out.push_back(static_cast<char>(c));
+        if (c < 128 && c != 0) out.push_back(static_cast<char>(c));
     }
     return out;
 }
@@ -124,8 +105,7 @@ std::string UTF8ToASCII(const char* text)
 // without a sign, whatever the sign bit of the NaN.
 std::string FixedText(double x, int decimals)
 {
-    if (std::isnan(x))
-        x = std::fabs(x);
+    if (std::isnan(x)) x = std::fabs(x);
     int n = std::snprintf(nullptr, 0, "%.*f", decimals, x);
     std::string text(static_cast<size_t>(n), '\0');
     std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, x);
@@ -142,8 +122,7 @@ std::string RealText(double x)
         text = std::to_string(i);
     else
         text = FixedText(x, 2);
-    if (text.size() > kMaxNumberText)
-        text.resize(kMaxNumberText);
+    if (text.size() > kMaxNumberText) text.resize(kMaxNumberText);
     return text;
 }
 
@@ -155,11 +134,9 @@ std::string FormattedText(double x, double total, double dec)
 {
     int64_t precision = Trunc_Int32(dec);
     int64_t width = static_cast<int64_t>(Trunc_Int32(total)) - precision;
-    if (precision < 0)
-        precision = 0;
+    if (precision < 0) precision = 0;
     // Past about 1100 decimals a double's expansion is only zeros.
-    if (precision > 1100)
-        precision = 1100;
+    if (precision > 1100) precision = 1100;
     std::string text = FixedText(x, static_cast<int>(precision));
     uint64_t field = width < 0 ? 0 - static_cast<uint64_t>(width) : static_cast<uint64_t>(width);
     if (field > text.size()) {
@@ -169,22 +146,19 @@ std::string FormattedText(double x, double total, double dec)
         else
             text.insert(0, pad, ' ');
     }
-    if (text.size() > kMaxNumberText)
-        text.resize(kMaxNumberText);
+    if (text.size() > kMaxNumberText) text.resize(kMaxNumberText);
     return text;
 }
 
 void F_Real(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc < 1)
-        return;
+    if (argc < 1) return;
     if (!args[0].IsString()) {
         result.SetReal(args[0].GetReal());
         return;
     }
     const char* s = args[0].GetString();
-    if (s == nullptr)
-        return;
+    if (s == nullptr) return;
     std::string ascii = UTF8ToASCII(s);
     char* trimmed = nullptr;
     Trim(trimmed, ascii.c_str());
@@ -195,8 +169,7 @@ void F_Real(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 
 void F_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc < 1)
-        return;
+    if (argc < 1) return;
     if (args[0].IsString())
         result.CopyFrom(args[0]);
     else
@@ -205,8 +178,7 @@ void F_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 
 void F_StringFormat(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc < 1)
-        return;
+    if (argc < 1) return;
     if (args[0].IsString())
         result.CopyFrom(args[0]);
     else
@@ -272,13 +244,12 @@ void F_StringCopy(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     int32_t i = Round_Int32(args[1].GetReal());
     int32_t c = Round_Int32(args[2].GetReal());
     int64_t start = i < 1 ? 0 : static_cast<int64_t>(i) - 1;
-    if (c < 0)
-        c = 0;
+    if (c < 0) c = 0;
     int64_t n = utf8_strlen(text);
     int64_t length = start + c > n ? n - start : c;
     if (length < 0) {
-        std::string message = "string_copy(" + std::string(text) + ", " + std::to_string(i) + ", " +
-                              std::to_string(c) + "): Index is out of bounds";
+        std::string message = "string_copy(" + std::string(text) + ", " + std::to_string(i) + ", " + std::to_string(c) +
+                              "): Index is out of bounds";
         Error_Show_Action(message.c_str(), false);
         SetEmpty(result);
         return;
@@ -302,24 +273,19 @@ void F_StringCharAt(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 void F_StringByteAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
-    if (argc != 2 || !args[0].IsString() || args[1].IsString())
-        return;
+    if (argc != 2 || !args[0].IsString() || args[1].IsString()) return;
     int64_t length = args[0].StringLength();
-    if (length == 0)
-        return;
+    if (length == 0) return;
     int64_t offset = static_cast<int64_t>(Round_Int32(args[1].GetReal())) - 1;
-    if (offset < 0)
-        offset = 0;
-    if (offset > length - 1)
-        offset = length - 1;
+    if (offset < 0) offset = 0;
+    if (offset > length - 1) offset = length - 1;
     result.SetReal(static_cast<int8_t>(args[0].GetString()[offset]));
 }
 
 void F_StringSetByteAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 {
     if (argc != 3 || !args[0].IsString() || args[1].IsString() || args[2].IsString()) {
-        if (argc > 0)
-            result.CopyFrom(args[0]);
+        if (argc > 0) result.CopyFrom(args[0]);
         return;
     }
     int64_t length = args[0].StringLength();
@@ -369,8 +335,7 @@ void F_StringInsert(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
         return;
     }
     int64_t k = static_cast<int64_t>(Round_Int32(Arg_Real(argc, args, 2))) - 1;
-    if (k < 0)
-        k = 0;
+    if (k < 0) k = 0;
     const char* at = CharAt(s, k);
     std::string text(s, static_cast<size_t>(at - s));
     text.append(sub);
@@ -392,8 +357,7 @@ void ChangeCase(RValue& result, int argc, RValue* args, char from, char to)
     }
     std::string text(s, static_cast<size_t>(args[0].StringLength()));
     for (char& ch : text) {
-        if (ch >= from && ch < from + 26)
-            ch = static_cast<char>(ch - from + to);
+        if (ch >= from && ch < from + 26) ch = static_cast<char>(ch - from + to);
     }
     SetText(result, text);
 }
@@ -424,20 +388,13 @@ void F_StringRepeat(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     }
     std::string text;
     text.reserve(length * static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        text.append(s, length);
+    for (int32_t i = 0; i < count; ++i) text.append(s, length);
     SetText(result, text);
 }
 
-bool IsLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The bytes of s that pass the filter, in order; bytes of characters beyond
 // ASCII never pass.
@@ -445,8 +402,7 @@ void Filter(RValue& result, const char* s, bool (*keep)(char))
 {
     std::string text;
     for (const char* p = s; *p != '\0'; ++p) {
-        if (keep(*p))
-            text.push_back(*p);
+        if (keep(*p)) text.push_back(*p);
     }
     SetText(result, text);
 }
@@ -506,11 +462,9 @@ void F_StringCount(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 {
     const char* sub = Arg_Text(argc, args, 0);
     const char* s = Arg_Text(argc, args, 1);
-    if (!HasText(sub) || !HasText(s))
-        return;
+    if (!HasText(sub) || !HasText(s)) return;
     int count = 0;
-    for (const char* p = std::strstr(s, sub); p != nullptr; p = std::strstr(p + 1, sub))
-        ++count;
+    for (const char* p = std::strstr(s, sub); p != nullptr; p = std::strstr(p + 1, sub)) ++count;
     result.SetReal(count);
 }
 
@@ -544,18 +498,14 @@ const FunctionEntry kStringFunctions[] = {
 
 }  // namespace
 
-void AddStringFunctions()
-{
-    Function_Add_Table(kStringFunctions);
-}
+void AddStringFunctions() { Function_Add_Table(kStringFunctions); }
 
 char* KVTSL_string(const RValue& value)
 {
     std::string text;
     if (value.IsString()) {
         const char* s = value.GetString();
-        if (s == nullptr)
-            return nullptr;
+        if (s == nullptr) return nullptr;
         text = s;
     } else {
         text = RealText(value.GetReal());
@@ -567,7 +517,6 @@ char* KVTSL_string(const RValue& value)
 
 int KVTSL_ord(const char* text)
 {
-    if (text == nullptr)
-        return 0;
+    if (text == nullptr) return 0;
     return utf8_extract_char(&text);
 }

@@ -4,12 +4,6 @@
 
 #include "script/rvalue.h"
 
-void F_HTTP_Get(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    result.SetReal(-1);
-}
+void F_HTTP_Get(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(-1); }
 
-void F_HTTP_Post_String(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    result.SetReal(-1);
-}
+void F_HTTP_Post_String(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(-1); }

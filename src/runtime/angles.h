@@ -4,12 +4,6 @@
 
 constexpr double RUNTIME_PI = 3.1415927f;
 
-inline double Degrees_ToRadians(double degrees)
-{
-    return degrees * RUNTIME_PI / 180.0;
-}
+inline double Degrees_ToRadians(double degrees) { return degrees * RUNTIME_PI / 180.0; }
 
-inline double Radians_ToDegrees(double radians)
-{
-    return radians * 180.0 / RUNTIME_PI;
-}
+inline double Radians_ToDegrees(double radians) { return radians * 180.0 / RUNTIME_PI; }

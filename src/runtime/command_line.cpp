@@ -37,11 +37,16 @@ struct SwitchRow {
 };
 
 const SwitchRow kSwitches[] = {
-    {"-debug", eSwitch::Debug, false},       {"-trace", eSwitch::Trace, false},
-    {"-ext", eSwitch::Ext, false},           {"-noerrors", eSwitch::NoErrors, false},
-    {"-oldexec", eSwitch::OldExec, false},   {"-noaudio", eSwitch::NoAudio, false},
-    {"-inawindow", eSwitch::InAWindow, false}, {"-game", eSwitch::Game, true},
-    {"-record", eSwitch::Record, true},      {"-playback", eSwitch::Playback, true},
+    {"-debug", eSwitch::Debug, false},
+    {"-trace", eSwitch::Trace, false},
+    {"-ext", eSwitch::Ext, false},
+    {"-noerrors", eSwitch::NoErrors, false},
+    {"-oldexec", eSwitch::OldExec, false},
+    {"-noaudio", eSwitch::NoAudio, false},
+    {"-inawindow", eSwitch::InAWindow, false},
+    {"-game", eSwitch::Game, true},
+    {"-record", eSwitch::Record, true},
+    {"-playback", eSwitch::Playback, true},
     {"-steam", eSwitch::Steam, false},
 };
 

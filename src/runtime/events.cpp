@@ -68,10 +68,7 @@ private:
     int m_object, m_type, m_number;
 };
 
-bool RoomChangePending()
-{
-    return New_Room != ROOM_CHANGE_NONE;
-}
+bool RoomChangePending() { return New_Room != ROOM_CHANGE_NONE; }
 
 }  // namespace
 
@@ -99,8 +96,8 @@ void Perform_Event_Object(CInstance* self, CInstance* other, int object, int typ
     CEvent* event = Find_Event(object, type, number, &owner);
     if (!event) return;
     if (++g_nestingDepth > EVENT_NESTING_LIMIT) {
-        Error_Show_Action("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting",
-                          true);
+        Error_Show_Action(
+            "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting", true);
     } else {
         CurrentEventScope scope(owner, type, number);
         event->Execute(self, other);
@@ -153,7 +150,4 @@ void Library_Execute_InitCode()
     }
 }
 
-void FINALIZE_Event_Action()
-{
-    libcode.clear();
-}
+void FINALIZE_Event_Action() { libcode.clear(); }

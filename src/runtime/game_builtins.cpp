@@ -12,7 +12,10 @@ namespace {
 
 int RoomArg(const RValue* args) { return Arg_IntDouble(args, 0); }
 
-void F_RoomGoto(RValue&, CInstance*, CInstance*, int, RValue* args) { Command_GotoRoom(RoomArg(args), Transition_Kind); }
+void F_RoomGoto(RValue&, CInstance*, CInstance*, int, RValue* args)
+{
+    Command_GotoRoom(RoomArg(args), Transition_Kind);
+}
 void F_RoomGotoPrevious(RValue&, CInstance*, CInstance*, int, RValue*) { Command_PreviousRoom(Transition_Kind); }
 void F_RoomGotoNext(RValue&, CInstance*, CInstance*, int, RValue*) { Command_NextRoom(Transition_Kind); }
 

@@ -203,10 +203,7 @@ typedef OLinkedList<CInstance, float, &CInstance::i_depth, &CInstance::i_sort_de
 typedef LinkedList<CInstance> CInstanceChain;
 
 // The live instance with this id, or null.
-inline CInstance* Instance_Find(int id)
-{
-    return CInstance::ms_ID2Instance->Find(static_cast<uint32_t>(id));
-}
+inline CInstance* Instance_Find(int id) { return CInstance::ms_ID2Instance->Find(static_cast<uint32_t>(id)); }
 
 // The id's entry names this instance from now on: an entry the id already has is taken
 // over, so that one id never names two instances.

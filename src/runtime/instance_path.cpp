@@ -52,15 +52,9 @@ void CInstance::Assign_Path(int path, float speed, float scale, float orientatio
     i_path_ystart = y;
 }
 
-void CInstance::SetPathPosition(float v)
-{
-    i_path_position = std::clamp(v, 0.0f, 1.0f);
-}
+void CInstance::SetPathPosition(float v) { i_path_position = std::clamp(v, 0.0f, 1.0f); }
 
-void CInstance::SetPathPositionPrevious(float v)
-{
-    i_path_positionprevious = std::clamp(v, 0.0f, 1.0f);
-}
+void CInstance::SetPathPositionPrevious(float v) { i_path_positionprevious = std::clamp(v, 0.0f, 1.0f); }
 
 bool CInstance::Adapt_Path()
 {
@@ -87,9 +81,7 @@ bool CInstance::Adapt_Path()
                 i_path_index = -1;
             }
             break;
-        case PATH_END_RESTART:
-            i_path_position = pastStart ? p + 1 : p - 1;
-            break;
+        case PATH_END_RESTART: i_path_position = pastStart ? p + 1 : p - 1; break;
         case PATH_END_CONTINUE: {
             const double dx = path->XPosition(1) - path->XPosition(0);
             const double dy = path->YPosition(1) - path->YPosition(0);

@@ -49,8 +49,8 @@ void CInstance::RecordFields(IO& io)
     io.I(i_mask_index);
     io.F(i_depth);
     io.B(i_precise);
-    for (float* f : {&i_x, &i_y, &i_xstart, &i_ystart, &i_xprevious, &i_yprevious, &i_direction, &i_speed,
-                     &i_friction, &i_gravity_direction, &i_gravity, &i_hspeed, &i_vspeed})
+    for (float* f : {&i_x, &i_y, &i_xstart, &i_ystart, &i_xprevious, &i_yprevious, &i_direction, &i_speed, &i_friction,
+                     &i_gravity_direction, &i_gravity, &i_hspeed, &i_vspeed})
         io.F(*f);
     for (int* v : {&i_bbox.left, &i_bbox.right, &i_bbox.top, &i_bbox.bottom}) io.I(*v);
     for (bool* b : {&i_visible, &i_solid, &i_persistent}) io.B(*b);

@@ -232,5 +232,6 @@ void EndRoom(bool gameEnd)
         return;
     }
     Run_Room = nullptr;
-    if (static_cast<size_t>(Current_Room) < Run_Room_List.size()) Run_Room_List[static_cast<size_t>(Current_Room)].reset();
+    if (static_cast<size_t>(Current_Room) < Run_Room_List.size())
+        Run_Room_List[static_cast<size_t>(Current_Room)].reset();
 }

@@ -20,7 +20,7 @@ extern bool Run_Running;  // cleared to end the run
 extern bool Run_Paused;   // the main loop does not step
 extern int New_Room;      // pending room change: a room index or one of the codes above
 extern int Current_Room;
-extern CRoom* Run_Room;   // the current live room, null before the first room starts
+extern CRoom* Run_Room;  // the current live room, null before the first room starts
 // Live rooms by room index; null where a room is not live.
 extern std::vector<std::unique_ptr<CRoom>> Run_Room_List;
 
@@ -36,8 +36,8 @@ extern int Current_View;  // the view being drawn; 0 outside the room drawing
 extern int Cursor_Sprite, Cursor_Subimage;
 extern bool Draw_Automatic;  // the room is drawn every step
 extern bool Secure_Mode;
-extern int Fps;              // frames in the last whole second
-extern char* Load_GameName;  // managed; the saved game of ROOM_CHANGE_LOAD
+extern int Fps;                                  // frames in the last whole second
+extern char* Load_GameName;                      // managed; the saved game of ROOM_CHANGE_LOAD
 extern int64_t g_TSL_DeltaTime, g_TSL_LastTime;  // microseconds between the last two step starts
 
 // Set by the display built-ins: the next frame resets the device first.
@@ -49,7 +49,6 @@ extern float g_DisplayScaleX, g_DisplayScaleY;
 // The start values of every run global (at runner start).
 void INITIALIZE_Run_Global();
 void Run_Room_Set(CRoom* room);
-
 
 // Platform hook called when the game aborts; empty on this platform.
 void Terminate();

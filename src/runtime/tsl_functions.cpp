@@ -6,12 +6,12 @@
 #include "foundation/console.h"
 #include "gamedata/resource_builtins.h"
 #include "graphics/graphic_functions.h"
-#include "runtime/game_builtins.h"
 #include "library/buffer_builtins.h"
 #include "library/ds_builtins.h"
 #include "library/file_builtins.h"
 #include "library/maths_builtins.h"
 #include "network/kavo_builtins.h"
+#include "runtime/game_builtins.h"
 #include "script/misc_builtins.h"
 
 namespace {
@@ -22,24 +22,24 @@ struct RegistrationStep {
 };
 
 const RegistrationStep kSteps[] = {
-    {"HighScore..", nullptr},   // HighScore_InitLoad
+    {"HighScore..", nullptr},  // HighScore_InitLoad
     {"Game..", InitGameFunctions},
     {"Math..", InitMathFunctions},
     {"Graphic..", InitGraphicFunctions},
-    {"Action..", nullptr},      // InitActionFunctions
+    {"Action..", nullptr},  // InitActionFunctions
     {"File..", InitFileFunctions},
     {"Resource..", InitResourceFunctions},
-    {"Interaction..", nullptr}, // InitInteractionFunctions
-    {"3D..", nullptr},          // Init3DFunctions
-    {"Particle..", nullptr},    // InitParticlesFunctions
+    {"Interaction..", nullptr},  // InitInteractionFunctions
+    {"3D..", nullptr},           // Init3DFunctions
+    {"Particle..", nullptr},     // InitParticlesFunctions
     {"Misc..", InitMiscFunctions},
     {"DS..", InitDataStructuresFunctions},
-    {"Sound..", nullptr},       // InitSoundFunctions
-    {"DPlay..", nullptr},       // InitDPlayFunctions
-    {"Physics..", nullptr},     // InitPhysicsFunctions
-    {"Gamepad..", nullptr},     // InitGamepadFunctions
+    {"Sound..", nullptr},    // InitSoundFunctions
+    {"DPlay..", nullptr},    // InitDPlayFunctions
+    {"Physics..", nullptr},  // InitPhysicsFunctions
+    {"Gamepad..", nullptr},  // InitGamepadFunctions
     {"Buffers..", InitBufferFunctions},
-    {"Networking..", nullptr},  // InitNetworkingFunctions, then InitSteamFunctions
+    {"Networking..", nullptr},      // InitNetworkingFunctions, then InitSteamFunctions
     {"Kavo..", InitKavoFunctions},  // then InitMetroFunctions
 };
 

@@ -43,15 +43,9 @@ void Code_Main_GET_Argument(int slot, int* kind, double* real, char** text)
     std::memcpy(*text, source, n);
 }
 
-bool Code_Main_GET_Argument_Relative()
-{
-    return Argument_Relative;
-}
+bool Code_Main_GET_Argument_Relative() { return Argument_Relative; }
 
-void Code_Main_SET_Argument_Relative(int value)
-{
-    Argument_Relative = value == 1;
-}
+void Code_Main_SET_Argument_Relative(int value) { Argument_Relative = value == 1; }
 
 void FINALIZE_Code_Main()
 {

@@ -26,7 +26,7 @@ struct ArgumentSlots {
     RValue* end() { return slots + ARGUMENT_SLOTS; }
 };
 extern ArgumentSlots Argument;
-extern int g_ArgumentCount;       // arguments of the running script
+extern int g_ArgumentCount;  // arguments of the running script
 extern bool Argument_Relative;
 
 // Slot 0..15 gets the kind, a copy of the text and the real; other slots are ignored.

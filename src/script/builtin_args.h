@@ -1,40 +1,40 @@
-// Argument and result helpers for built-in bindings: the runner's conversion
-// rules in one place. Numbers are read from the real without checking the
-// kind (a string reads as 0) unless the built-in takes a text.
+// The argument readers and result writers of every built-in binding: the runner's
+// conversion rules in one place, each reader named for the conversion it makes.
+//
+// Every reader takes (argc, args, i) and checks the count, since code from the game
+// file is not checked against the registered count: an absent argument reads as 0,
+// false or no text. Numbers are read from the real without checking the kind (a
+// string reads as 0) unless the reader says it takes a text.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "script/rvalue.h"
 
-// The number of argument i.
-inline double Arg_Real(const RValue* args, int i)
-{
-    return args[i].GetReal();
-}
+class CInstance;
 
-// The number of argument i, or 0 when the call passed fewer arguments (code
-// from the game file is not checked against the registered count).
-inline double Arg_Real(int argc, const RValue* args, int i)
-{
-    return i < argc ? args[i].GetReal() : 0.0;
-}
+// The signature of a binding: BUILTIN(F_DrawSprite) { ... }.
+#define BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 
-// The text of argument i, or null when the call passed fewer arguments.
-inline const char* Arg_Text(int argc, const RValue* args, int i)
-{
-    return i < argc ? args[i].GetString() : nullptr;
-}
+// ---- conversions of a number, as the runner's original 32-bit platform made them:
+// a result outside the integer's range (or NaN) gives the integer's lowest value.
 
-// Conversions to integers as the runner's original 32-bit platform made
-// them: a result outside the integer's range (or NaN) gives its lowest value.
-// lrint: nearest, halves to even.
+// Nearest integer, halves to even.
 inline int32_t Round_Int32(double v)
 {
     double r = std::nearbyint(v);
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) return INT32_MIN;
     return static_cast<int32_t>(r);
+}
+
+// Narrowed to single precision, then the nearest integer, halves to even.
+inline int32_t RoundFloat_Int32(double v)
+{
+    float f = static_cast<float>(v);
+    if (!(f > -2147483648.0f && f < 2147483648.0f)) return INT32_MIN;
+    return static_cast<int32_t>(std::nearbyintf(f));
 }
 
 // Truncation toward zero.
@@ -51,41 +51,91 @@ inline int64_t Trunc_Int64(double v)
     return static_cast<int64_t>(v);
 }
 
-// A whole number: narrowed to single precision, then rounded to the nearest
-// integer with halves to even.
-inline int Arg_Int(const RValue* args, int i)
+// ---- argument readers
+
+inline bool Arg_Present(int argc, int i) { return i >= 0 && i < argc; }
+
+// The real, 0 when absent.
+inline double Arg_Real(int argc, const RValue* args, int i) { return Arg_Present(argc, i) ? args[i].GetReal() : 0.0; }
+
+// Coordinates, sizes, scales, angles and alphas of the drawing calls: single precision.
+inline float Arg_Float(int argc, const RValue* args, int i) { return static_cast<float>(Arg_Real(argc, args, i)); }
+
+// Ids, indexes, counts and positions: the nearest integer of the double, halves to even.
+inline int32_t Arg_Round(int argc, const RValue* args, int i) { return Round_Int32(Arg_Real(argc, args, i)); }
+
+// Whole numbers that the runner narrows to single precision before rounding.
+inline int32_t Arg_RoundFloat(int argc, const RValue* args, int i) { return RoundFloat_Int32(Arg_Real(argc, args, i)); }
+
+// Whole numbers that truncate toward zero.
+inline int32_t Arg_Trunc(int argc, const RValue* args, int i) { return Trunc_Int32(Arg_Real(argc, args, i)); }
+inline int64_t Arg_Trunc64(int argc, const RValue* args, int i) { return Trunc_Int64(Arg_Real(argc, args, i)); }
+
+// Flags: true at 0.5 and above.
+inline bool Arg_Flag(int argc, const RValue* args, int i) { return Arg_Real(argc, args, i) >= 0.5; }
+// Flags that are true only above 0.5.
+inline bool Arg_FlagAbove(int argc, const RValue* args, int i) { return Arg_Real(argc, args, i) > 0.5; }
+// Flags read in single precision, true at 0.5 and above.
+inline bool Arg_FlagFloat(int argc, const RValue* args, int i) { return Arg_Float(argc, args, i) >= 0.5f; }
+
+// A colour word: rounded in single precision (the drawing calls) or from the double.
+inline uint32_t Arg_Colour(int argc, const RValue* args, int i)
 {
-    float f = static_cast<float>(args[i].GetReal());
-    if (!(f > -2147483648.0f && f < 2147483648.0f)) return INT32_MIN;
-    return static_cast<int>(std::nearbyintf(f));
+    return static_cast<uint32_t>(Arg_RoundFloat(argc, args, i));
+}
+inline uint32_t Arg_ColourRound(int argc, const RValue* args, int i)
+{
+    return static_cast<uint32_t>(Arg_Round(argc, args, i));
 }
 
-// A whole number rounded from the full double, halves to even (for the
-// built-ins that do not narrow first).
-inline int Arg_IntDouble(const RValue* args, int i)
+// Whether the argument is present and holds a string.
+inline bool Arg_IsText(int argc, const RValue* args, int i)
 {
-    return Round_Int32(args[i].GetReal());
+    return Arg_Present(argc, i) && args[i].kind == VALUE_STRING;
 }
 
-// A flag: true at 0.5 and above.
-inline bool Arg_Flag(const RValue* args, int i)
+// The text of a string argument, read in place (not to be kept); null for a real or
+// an absent argument.
+inline const char* Arg_Text(int argc, const RValue* args, int i)
 {
-    return args[i].GetReal() >= 0.5;
+    return Arg_Present(argc, i) ? args[i].GetString() : nullptr;
 }
 
-inline bool Arg_IsString(const RValue* args, int i)
+// The text of a string argument, or "" where Arg_Text gives null.
+inline const char* Arg_TextOrEmpty(int argc, const RValue* args, int i)
 {
-    return args[i].kind == VALUE_STRING;
+    const char* text = Arg_Text(argc, args, i);
+    return text ? text : "";
 }
 
-// The text of argument i, read in place (not to be kept); null for a real or an absent string.
-inline const char* Arg_Text(const RValue* args, int i)
-{
-    return args[i].GetString();
-}
+// ---- result writers (the result arrives as the real 0)
 
+inline void Result_Real(RValue& result, double value) { result.SetReal(value); }
 // Booleans come back as the reals 1 and 0.
-inline void Result_Bool(RValue& result, bool value)
+inline void Result_Bool(RValue& result, bool value) { result.SetReal(value ? 1.0 : 0.0); }
+// A copy of the text. An empty or null text gives a string value without text, which
+// reads as the empty string.
+inline void Result_Text(RValue& result, const char* text)
 {
-    result.SetReal(value ? 1.0 : 0.0);
+    if (text && *text)
+        result.SetString(text);
+    else
+        result.SetStringRef(nullptr);
 }
+inline void Result_Text(RValue& result, const std::string& text)
+{
+    if (text.empty())
+        result.SetStringRef(nullptr);
+    else
+        result.SetString(text.data(), text.size());
+}
+
+// ---- older forms without the count, still used by some families until they move to
+// the readers above.
+
+inline double Arg_Real(const RValue* args, int i) { return args[i].GetReal(); }
+inline const char* Arg_Text(const RValue* args, int i) { return args[i].GetString(); }
+inline int Arg_Int(const RValue* args, int i) { return RoundFloat_Int32(args[i].GetReal()); }
+inline int Arg_IntDouble(const RValue* args, int i) { return Round_Int32(args[i].GetReal()); }
+inline bool Arg_Flag(const RValue* args, int i) { return args[i].GetReal() >= 0.5; }
+inline bool Arg_IsString(const RValue* args, int i) { return args[i].kind == VALUE_STRING; }

@@ -17,10 +17,7 @@ int CCode::ms_TotalCodeBlocks = 0;
 
 namespace {
 
-char* ManagedCopy(const char* text)
-{
-    return text ? KVStrDup(text) : nullptr;
-}
+char* ManagedCopy(const char* text) { return text ? KVStrDup(text) : nullptr; }
 
 void Link(CCode* code)
 {
@@ -34,29 +31,15 @@ void Link(CCode* code)
 }  // namespace
 
 CCode::CCode(const char* text, bool expression)
-    : m_kind(expression ? CODE_EXPRESSION : CODE_PROGRAM),
-      m_compiled(false),
-      m_pText(text),
-      m_token{},
-      m_pVM(nullptr),
-      m_pDebugInfo(nullptr),
-      m_pDebugText(nullptr),
-      m_pName(nullptr),
-      m_index(-1)
+    : m_kind(expression ? CODE_EXPRESSION : CODE_PROGRAM), m_compiled(false), m_pText(text), m_token{}, m_pVM(nullptr),
+      m_pDebugInfo(nullptr), m_pDebugText(nullptr), m_pName(nullptr), m_index(-1)
 {
     Link(this);
 }
 
 CCode::CCode(int index, bool expression)
-    : m_kind(expression ? CODE_EXPRESSION : CODE_PROGRAM),
-      m_compiled(true),
-      m_pText(""),
-      m_token{},
-      m_pVM(nullptr),
-      m_pDebugInfo(nullptr),
-      m_pDebugText(""),
-      m_pName(nullptr),
-      m_index(index)
+    : m_kind(expression ? CODE_EXPRESSION : CODE_PROGRAM), m_compiled(true), m_pText(""), m_token{}, m_pVM(nullptr),
+      m_pDebugInfo(nullptr), m_pDebugText(""), m_pName(nullptr), m_index(index)
 {
     Link(this);
     GameFileCodeBlock block;
@@ -72,8 +55,10 @@ CCode::CCode(int index, bool expression)
 
 CCode::~CCode()
 {
-    if (m_pPrevCode) m_pPrevCode->m_pNextCode = m_pNextCode;
-    else ms_pFirstCode = m_pNextCode;
+    if (m_pPrevCode)
+        m_pPrevCode->m_pNextCode = m_pNextCode;
+    else
+        ms_pFirstCode = m_pNextCode;
     if (m_pNextCode) m_pNextCode->m_pPrevCode = m_pPrevCode;
     --ms_TotalCodeBlocks;
     if (m_pVM && m_pVM->m_pBuffer) VM::ForgetBreakpoints(m_pVM->m_pBuffer, m_pVM->m_pBuffer + m_pVM->m_size / 4);
@@ -118,8 +103,7 @@ bool ExecuteIt(CInstance* self, CInstance* other, CCode* code, RValue* result)
         }
         return true;
     }
-    if (code->m_pVM)
-        VM::Exec(code->m_pName, self, other, code->m_pVM, result, code->m_pDebugInfo, code->m_pDebugText);
+    if (code->m_pVM) VM::Exec(code->m_pName, self, other, code->m_pVM, result, code->m_pDebugInfo, code->m_pDebugText);
     return true;
 }
 

@@ -35,16 +35,16 @@ public:
     bool Compile(const char* name);
     const char* GetText() const { return m_pText; }
 
-    int m_kind;                  // CODE_PROGRAM, CODE_EXPRESSION or CODE_CONSTANT
-    bool m_compiled;             // holds a parse tree or comes from the game file
-    const char* m_pText;         // source text, not owned
-    RToken m_token;              // root of a text block's parse tree
-    RValue m_value;              // the value of a constant block
-    VMBuffer* m_pVM;             // the bytecode (owned; a game-file block's only views the file)
-    VMBuffer* m_pDebugInfo;      // (bytecode offset, source offset) pairs of a game-file block, or null
-    const char* m_pDebugText;    // the source the debugger shows ("" when none; null for a text block)
-    char* m_pName;               // managed copy of the block's name, or null
-    int m_index;                 // game-file code index, -1 for a text block
+    int m_kind;                // CODE_PROGRAM, CODE_EXPRESSION or CODE_CONSTANT
+    bool m_compiled;           // holds a parse tree or comes from the game file
+    const char* m_pText;       // source text, not owned
+    RToken m_token;            // root of a text block's parse tree
+    RValue m_value;            // the value of a constant block
+    VMBuffer* m_pVM;           // the bytecode (owned; a game-file block's only views the file)
+    VMBuffer* m_pDebugInfo;    // (bytecode offset, source offset) pairs of a game-file block, or null
+    const char* m_pDebugText;  // the source the debugger shows ("" when none; null for a text block)
+    char* m_pName;             // managed copy of the block's name, or null
+    int m_index;               // game-file code index, -1 for a text block
 
     // Every live block, newest first (the debugger checks addresses against them).
     CCode* m_pNextCode;

@@ -63,10 +63,7 @@ eVM_Instruction BinaryInstruction(int op)
     }
 }
 
-bool IsComparison(int op)
-{
-    return op == TK_ASSIGN || (op >= TK_LESS && op <= TK_GREATER);
-}
+bool IsComparison(int op) { return op == TK_ASSIGN || (op >= TK_LESS && op <= TK_GREATER); }
 
 }  // namespace
 
@@ -356,8 +353,7 @@ void VMGenerator::BinaryTypeCoercion(int op)
     eVM_Type t = Peek();
     if (op >= TK_PLUS && op <= TK_MOD) {
         if (t == eVM_Bool) ConvertTo(eVM_Int);
-    } else if (op == TK_BIT_OR || op == TK_BIT_AND || op == TK_BIT_XOR || op == TK_SHIFT_LEFT ||
-               op == TK_SHIFT_RIGHT) {
+    } else if (op == TK_BIT_OR || op == TK_BIT_AND || op == TK_BIT_XOR || op == TK_SHIFT_LEFT || op == TK_SHIFT_RIGHT) {
         if (t != eVM_Int) ConvertTo(eVM_Int);
     } else if (op == TK_AND || op == TK_OR || op == TK_XOR) {
         if (t != eVM_Bool) ConvertTo(eVM_Bool);
@@ -374,8 +370,10 @@ void VMGenerator::CompileBinary(RToken* node)
     eVM_Type right = Pop();
     eVM_Type left = Pop();
     Emit(BinaryInstruction(op), right, left);
-    if (IsComparison(op)) Push(eVM_Bool);
-    else Push(TypeSize(right) > TypeSize(left) ? right : left);
+    if (IsComparison(op))
+        Push(eVM_Bool);
+    else
+        Push(TypeSize(right) > TypeSize(left) ? right : left);
 }
 
 // ---- Statements -------------------------------------------------------------

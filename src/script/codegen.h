@@ -21,12 +21,12 @@ public:
 
 // A jump target: branches written before it is placed are patched when it is.
 struct VMLabel {
-    VMLabel* previous;    // the enclosing construct's label of the same role
-    const char* name;     // for diagnostics only
-    uint32_t offset;      // byte offset where it was placed
+    VMLabel* previous;             // the enclosing construct's label of the same role
+    const char* name;              // for diagnostics only
+    uint32_t offset;               // byte offset where it was placed
     std::vector<uint32_t> fixups;  // byte offsets of branch words waiting for it
     bool placed;
-    int useCount;         // break statements that branched to it
+    int useCount;  // break statements that branched to it
 };
 
 // The generator. (The interpreter's static interface is class VM in vm.h;

@@ -71,8 +71,10 @@ bool CCode::Compile(const char* name)
     if (g_fVMUse && m_kind != CODE_CONSTANT) {
         VMGenerator generator;
         generator.Begin(16, 16);
-        if (m_kind == CODE_EXPRESSION) generator.CompilePrimaryExpression(&m_token);
-        else generator.CompileProgram(&m_token);
+        if (m_kind == CODE_EXPRESSION)
+            generator.CompilePrimaryExpression(&m_token);
+        else
+            generator.CompileProgram(&m_token);
         generator.End(&m_pVM, nullptr);
     }
     return true;

@@ -54,10 +54,7 @@ void StoreManaged(char*& target, const char* text)
 
 // ---- error window ---------------------------------------------------------
 
-Code_Error::~Code_Error()
-{
-    MemoryManager::Free(m_pText);
-}
+Code_Error::~Code_Error() { MemoryManager::Free(m_pText); }
 
 int Code_Error::Show()
 {
@@ -100,10 +97,7 @@ TErrStreamConsole::TErrStreamConsole() : m_capacity(102400)
     m_pText = static_cast<char*>(MemoryManager::Alloc(m_capacity, __FILE__, __LINE__, true));
 }
 
-TErrStreamConsole::~TErrStreamConsole()
-{
-    MemoryManager::Free(m_pText);
-}
+TErrStreamConsole::~TErrStreamConsole() { MemoryManager::Free(m_pText); }
 
 void TErrStreamConsole::Output(const char* format, ...)
 {
@@ -170,10 +164,7 @@ void Code_Report_Error(const char* text, bool isProgram, int position, const cha
 
 // ---- run-time errors ------------------------------------------------------
 
-void Error_SetCodeContextProvider(ErrorCodeContextProvider provider)
-{
-    g_contextProvider = provider;
-}
+void Error_SetCodeContextProvider(ErrorCodeContextProvider provider) { g_contextProvider = provider; }
 
 void Error_Show_Action(const char* message, bool fatal)
 {
@@ -182,8 +173,7 @@ void Error_Show_Action(const char* message, bool fatal)
     static char head[32768];
     if (Current_Event_Type == EVENT_TIMELINE)
         std::snprintf(head, sizeof head, "%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s",
-                      prefix, Current_Action_Index + 1, Current_Event_Number, TimeLine_Name(Current_Object),
-                      message);
+                      prefix, Current_Action_Index + 1, Current_Event_Number, TimeLine_Name(Current_Object), message);
     else
         std::snprintf(head, sizeof head, "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix,
                       Current_Action_Index + 1, Get_Event_Name(Current_Event_Type, Current_Event_Number),

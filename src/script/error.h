@@ -10,12 +10,12 @@
 class CInstance;
 class CVariableList;
 
-extern bool aborterror;               // a fatal error was shown: nothing more is
-extern char* Display_Error_Message;   // managed copy of the last error shown
+extern bool aborterror;              // a fatal error was shown: nothing more is
+extern char* Display_Error_Message;  // managed copy of the last error shown
 extern bool Display_Error_Occurred;
-extern bool Code_Error_Occured;       // the first compile error (or a suppressed run-time error)
-extern char* Code_Error_String;       // managed text of the first compile error
-extern bool g_fSuppressErrors;        // the debugger evaluates an expression: show nothing
+extern bool Code_Error_Occured;  // the first compile error (or a suppressed run-time error)
+extern char* Code_Error_String;  // managed text of the first compile error
+extern bool g_fSuppressErrors;   // the debugger evaluates an expression: show nothing
 
 // The error window of this platform: shows its text modally; the user can only close it.
 class Code_Error {
@@ -63,9 +63,9 @@ bool ShowForm(const char* text, bool flag);
 // What a run-time report needs of the running code: the interpreter installs
 // a provider that fills it from its innermost frame.
 struct ErrorCodeContext {
-    const char* name = nullptr;     // the running block's name
-    int line = 0;                   // its current line
-    int depth = 0;                  // script calls in progress in the frame
+    const char* name = nullptr;        // the running block's name
+    int line = 0;                      // its current line
+    int depth = 0;                     // script calls in progress in the frame
     std::vector<const char*> callers;  // innermost caller first; null where a record has no code
     CVariableList* locals = nullptr;
     CInstance* self = nullptr;

@@ -108,15 +108,9 @@ void CExtensionFile::SetFinalFunction(const char* name) { SetText(m_pFinal, name
 void CExtensionFile::SetFunctionsCount(int count) { SetCount(m_functions, m_functionCount, count); }
 void CExtensionFile::SetConstantsCount(int count) { SetCount(m_constants, m_constantCount, count); }
 
-CExtensionFunction* CExtensionFile::GetFunction(int index) const
-{
-    return Item(m_functions, m_functionCount, index);
-}
+CExtensionFunction* CExtensionFile::GetFunction(int index) const { return Item(m_functions, m_functionCount, index); }
 
-CExtensionConstant* CExtensionFile::GetConstant(int index) const
-{
-    return Item(m_constants, m_constantCount, index);
-}
+CExtensionConstant* CExtensionFile::GetConstant(int index) const { return Item(m_constants, m_constantCount, index); }
 
 // ---- packages ----------------------------------------------------------------
 
@@ -138,15 +132,13 @@ void CExtensionPackage::SetName(const char* name) { SetText(m_pName, name); }
 void CExtensionPackage::SetFolder(const char* folder) { SetText(m_pFolder, folder); }
 void CExtensionPackage::SetIncludesCount(int count) { SetCount(m_files, m_fileCount, count); }
 
-CExtensionFile* CExtensionPackage::GetIncludes(int index) const
-{
-    return Item(m_files, m_fileCount, index);
-}
+CExtensionFile* CExtensionPackage::GetIncludes(int index) const { return Item(m_files, m_fileCount, index); }
 
 CExtensionFunction* CExtensionPackage::FunctionFindName(const char* name) const
 {
     if (!name) return nullptr;
-    return FindFunction([name](const CExtensionFunction* f) { return f->GetName() && std::strcmp(f->GetName(), name) == 0; });
+    return FindFunction(
+        [name](const CExtensionFunction* f) { return f->GetName() && std::strcmp(f->GetName(), name) == 0; });
 }
 
 CExtensionFunction* CExtensionPackage::FunctionFindId(int id) const

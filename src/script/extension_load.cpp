@@ -24,8 +24,8 @@ const char* RecordText(const GameFileView& file, uint32_t at)
 // Record layouts: words from the start of each record.
 constexpr uint32_t kPackageFolder = 0, kPackageName = 4, kPackageFiles = 8;
 constexpr uint32_t kFileName = 0, kFileFinal = 4, kFileInit = 8, kFileKind = 12, kFileFunctions = 16;
-constexpr uint32_t kFunctionName = 0, kFunctionId = 4, kFunctionKind = 8, kFunctionReturn = 12,
-                   kFunctionExternal = 16, kFunctionArgCount = 20, kFunctionArgTypes = 24;
+constexpr uint32_t kFunctionName = 0, kFunctionId = 4, kFunctionKind = 8, kFunctionReturn = 12, kFunctionExternal = 16,
+                   kFunctionArgCount = 20, kFunctionArgTypes = 24;
 // The largest function id a record may give (the call tables stay within 256 MB).
 constexpr int kLargestFunctionId = (1 << 24) - 1;
 
@@ -102,8 +102,8 @@ bool Extension_Load(GameFileView& file, uint32_t body, uint32_t size)
     if (!KVOffsetList::Open(file, body, size, packages)) return false;
     Extension_Init();
     const int n = int(packages.Count());
-    Extension_Main_packages =
-        static_cast<CExtensionPackage**>(MemoryManager::Alloc(sizeof(CExtensionPackage*) * size_t(n), __FILE__, __LINE__));
+    Extension_Main_packages = static_cast<CExtensionPackage**>(
+        MemoryManager::Alloc(sizeof(CExtensionPackage*) * size_t(n), __FILE__, __LINE__));
     Extension_Main_number = n;
     for (int i = 0; i < n; ++i) {
         const uint32_t record = packages.At(uint32_t(i));

@@ -7,9 +7,9 @@
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 #include "runtime/instance.h"
+#include "script/arguments.h"
 #include "script/code.h"
 #include "script/constants.h"
-#include "script/arguments.h"
 #include "script/error.h"
 #include "script/extension.h"
 #include "script/external.h"
@@ -86,17 +86,13 @@ int AskPackages(int none, Answer answer)
     return result;
 }
 
-bool CallableId(int id)
-{
-    return id >= 0 && id <= maxfunction && id < g_callEntries;
-}
+bool CallableId(int id) { return id >= 0 && id <= maxfunction && id < g_callEntries; }
 
 // Binds a library function to its entry point through the external-call layer.
 void BindLibraryFunction(const char* prefix, CExtensionFile* file, CExtensionFunction* f)
 {
     int flags[DLL_ARGUMENT_BLOCK] = {};
-    for (int k = 0; k < EXTENSION_MAX_ARGUMENT_TYPES; ++k)
-        flags[k] = f->GetArgType(k) == EXTENSION_TYPE_STRING ? 1 : 0;
+    for (int k = 0; k < EXTENSION_MAX_ARGUMENT_TYPES; ++k) flags[k] = f->GetArgType(k) == EXTENSION_TYPE_STRING ? 1 : 0;
     const int resultFlag = f->GetReturnType() == EXTENSION_TYPE_STRING ? 1 : 0;
     char path[1024];
     std::snprintf(path, sizeof path, "%s%s", prefix, file->GetFilename() ? file->GetFilename() : "");
@@ -221,23 +217,19 @@ bool Extension_Prepare()
         bool ok = true;
         ForEachFunction(const_cast<CExtensionPackage*>(package), [&](CExtensionFile* file, CExtensionFunction* f) {
             if (!ok || !CallableId(f->GetId())) return;
-            if (file->GetKind() == EXTENSION_FILE_LIBRARY) BindLibraryFunction(prefix, file, f);
-            else if (file->GetKind() == EXTENSION_FILE_SCRIPT) ok = CompileScriptFunction(package, f);
+            if (file->GetKind() == EXTENSION_FILE_LIBRARY)
+                BindLibraryFunction(prefix, file, f);
+            else if (file->GetKind() == EXTENSION_FILE_SCRIPT)
+                ok = CompileScriptFunction(package, f);
         });
         if (!ok) return false;
     }
     return true;
 }
 
-bool Extension_Initialize()
-{
-    return RunLifecycle(kInitialize);
-}
+bool Extension_Initialize() { return RunLifecycle(kInitialize); }
 
-bool Extension_Finalize()
-{
-    return RunLifecycle(kFinalize);
-}
+bool Extension_Finalize() { return RunLifecycle(kFinalize); }
 
 int Extension_Function_GetId(const char* name)
 {
@@ -287,7 +279,4 @@ void MinimalExtension_Add(const char* name, int argc)
     Extension_Main_packages[Extension_Main_number++] = package;
 }
 
-void MinimalExtension_Clear()
-{
-    Extension_Init();
-}
+void MinimalExtension_Clear() { Extension_Init(); }

@@ -60,10 +60,10 @@ R CallShape(void* proc, const DLL_RFunction& f, const double* reals, char* const
 template <typename R>
 R CallSixteenReals(void* proc, const double* r)
 {
-    typedef R (*Sixteen)(double, double, double, double, double, double, double, double, double, double, double,
-                         double, double, double, double, double);
-    return reinterpret_cast<Sixteen>(proc)(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10],
-                                           r[11], r[12], r[13], r[14], r[15]);
+    typedef R (*Sixteen)(double, double, double, double, double, double, double, double, double, double, double, double,
+                         double, double, double, double);
+    return reinterpret_cast<Sixteen>(proc)(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11],
+                                           r[12], r[13], r[14], r[15]);
 }
 
 // The steps every marshalling routine shares: nothing while extensions are
@@ -113,15 +113,9 @@ void Call_Normal_std(int handle, const double* reals, char* const* texts, RValue
     NormalCall(handle, reals, texts, result);
 }
 
-void Call_Real(int handle, const double* reals, RValue* result)
-{
-    RealCall(handle, reals, result);
-}
+void Call_Real(int handle, const double* reals, RValue* result) { RealCall(handle, reals, result); }
 
-void Call_Real_std(int handle, const double* reals, RValue* result)
-{
-    RealCall(handle, reals, result);
-}
+void Call_Real_std(int handle, const double* reals, RValue* result) { RealCall(handle, reals, result); }
 
 void DLL_Call(int handle, int n, const RValue* arguments, RValue* result)
 {
@@ -137,10 +131,14 @@ void DLL_Call(int handle, int n, const RValue* arguments, RValue* result)
         texts[i] = const_cast<char*>(arguments[i].GetString());
     }
     if (f->m_convention == DLL_STDCALL) {
-        if (n < 5) Call_Normal_std(handle, reals, texts, result);
-        else Call_Real_std(handle, reals, result);
+        if (n < 5)
+            Call_Normal_std(handle, reals, texts, result);
+        else
+            Call_Real_std(handle, reals, result);
     } else {
-        if (n < 5) Call_Normal(handle, reals, texts, result);
-        else Call_Real(handle, reals, result);
+        if (n < 5)
+            Call_Normal(handle, reals, texts, result);
+        else
+            Call_Real(handle, reals, result);
     }
 }

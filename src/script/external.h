@@ -19,12 +19,12 @@ constexpr int DLL_STDCALL = 1;
 
 // One defined native function.
 struct DLL_RFunction {
-    char* m_pLibraryName = nullptr;   // managed; what DLL_Free is given
-    void* m_pHandle = nullptr;        // the loaded library; null: never called
-    char* m_pFunctionName = nullptr;  // managed; the entry point's name
-    void* m_pProc = nullptr;          // the entry point
-    int m_convention = DLL_CDECL;     // 1 stdcall, anything else cdecl
-    int m_argumentCount = 0;          // 0..16
+    char* m_pLibraryName = nullptr;                // managed; what DLL_Free is given
+    void* m_pHandle = nullptr;                     // the loaded library; null: never called
+    char* m_pFunctionName = nullptr;               // managed; the entry point's name
+    void* m_pProc = nullptr;                       // the entry point
+    int m_convention = DLL_CDECL;                  // 1 stdcall, anything else cdecl
+    int m_argumentCount = 0;                       // 0..16
     int m_argumentKinds[DLL_ARGUMENT_BLOCK] = {};  // 0 real, 1 string; 0 past the count
     int m_resultKind = DLL_KIND_REAL;
 

@@ -25,33 +25,29 @@ struct Spelling {
 };
 
 const Spelling kKeywords[] = {
-    {"begin", TK_BEGIN},       {"end", TK_END_BLOCK},   {"if", TK_IF},
-    {"then", TK_THEN},         {"else", TK_ELSE},       {"while", TK_WHILE},
-    {"do", TK_DO},             {"for", TK_FOR},         {"until", TK_UNTIL},
-    {"repeat", TK_REPEAT},     {"exit", TK_EXIT},       {"break", TK_BREAK},
-    {"continue", TK_CONTINUE}, {"with", TK_WITH},       {"return", TK_RETURN},
-    {"switch", TK_SWITCH},     {"case", TK_CASE},       {"default", TK_DEFAULT},
-    {"var", TK_VAR},           {"globalvar", TK_GLOBALVAR},
-    {"and", TK_AND},           {"or", TK_OR},           {"not", TK_NOT},
-    {"div", TK_DIV},           {"mod", TK_MOD},         {"xor", TK_XOR},
+    {"begin", TK_BEGIN},       {"end", TK_END_BLOCK},   {"if", TK_IF},         {"then", TK_THEN},
+    {"else", TK_ELSE},         {"while", TK_WHILE},     {"do", TK_DO},         {"for", TK_FOR},
+    {"until", TK_UNTIL},       {"repeat", TK_REPEAT},   {"exit", TK_EXIT},     {"break", TK_BREAK},
+    {"continue", TK_CONTINUE}, {"with", TK_WITH},       {"return", TK_RETURN}, {"switch", TK_SWITCH},
+    {"case", TK_CASE},         {"default", TK_DEFAULT}, {"var", TK_VAR},       {"globalvar", TK_GLOBALVAR},
+    {"and", TK_AND},           {"or", TK_OR},           {"not", TK_NOT},       {"div", TK_DIV},
+    {"mod", TK_MOD},           {"xor", TK_XOR},
 };
 
 const Spelling kDoubleSymbols[] = {
-    {":=", TK_ASSIGN},         {"+=", TK_ASSIGN_PLUS},  {"-=", TK_ASSIGN_MINUS},
-    {"*=", TK_ASSIGN_TIMES},   {"/=", TK_ASSIGN_DIVIDE}, {"&&", TK_AND},
-    {"||", TK_OR},             {"<=", TK_LESS_EQUAL},   {"==", TK_EQUAL},
-    {"!=", TK_NOT_EQUAL},      {"<>", TK_NOT_EQUAL},    {">=", TK_GREATER_EQUAL},
-    {"|=", TK_ASSIGN_OR},      {"&=", TK_ASSIGN_AND},   {"^=", TK_ASSIGN_XOR},
-    {"<<", TK_SHIFT_LEFT},     {">>", TK_SHIFT_RIGHT},  {"^^", TK_XOR},
+    {":=", TK_ASSIGN},        {"+=", TK_ASSIGN_PLUS}, {"-=", TK_ASSIGN_MINUS}, {"*=", TK_ASSIGN_TIMES},
+    {"/=", TK_ASSIGN_DIVIDE}, {"&&", TK_AND},         {"||", TK_OR},           {"<=", TK_LESS_EQUAL},
+    {"==", TK_EQUAL},         {"!=", TK_NOT_EQUAL},   {"<>", TK_NOT_EQUAL},    {">=", TK_GREATER_EQUAL},
+    {"|=", TK_ASSIGN_OR},     {"&=", TK_ASSIGN_AND},  {"^=", TK_ASSIGN_XOR},   {"<<", TK_SHIFT_LEFT},
+    {">>", TK_SHIFT_RIGHT},   {"^^", TK_XOR},
 };
 
 const Spelling kSingleSymbols[] = {
-    {"!", TK_NOT},        {"%", TK_MOD},          {"&", TK_BIT_AND},     {"(", TK_OPEN},
-    {")", TK_CLOSE},      {"*", TK_TIMES},        {"+", TK_PLUS},        {",", TK_COMMA},
-    {"-", TK_MINUS},      {".", TK_DOT},          {"/", TK_DIVIDE},      {":", TK_COLON},
-    {";", TK_SEMICOLON},  {"<", TK_LESS},         {"=", TK_ASSIGN},      {">", TK_GREATER},
-    {"[", TK_OPEN_INDEX}, {"]", TK_CLOSE_INDEX},  {"^", TK_BIT_XOR},     {"{", TK_BEGIN},
-    {"|", TK_BIT_OR},     {"}", TK_END_BLOCK},    {"~", TK_BIT_NEGATE},
+    {"!", TK_NOT},     {"%", TK_MOD},        {"&", TK_BIT_AND},     {"(", TK_OPEN},    {")", TK_CLOSE},
+    {"*", TK_TIMES},   {"+", TK_PLUS},       {",", TK_COMMA},       {"-", TK_MINUS},   {".", TK_DOT},
+    {"/", TK_DIVIDE},  {":", TK_COLON},      {";", TK_SEMICOLON},   {"<", TK_LESS},    {"=", TK_ASSIGN},
+    {">", TK_GREATER}, {"[", TK_OPEN_INDEX}, {"]", TK_CLOSE_INDEX}, {"^", TK_BIT_XOR}, {"{", TK_BEGIN},
+    {"|", TK_BIT_OR},  {"}", TK_END_BLOCK},  {"~", TK_BIT_NEGATE},
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -76,8 +72,7 @@ void SkipSeparatorsAndComments()
         char next = g_pScript[g_ScriptPos + 1];
         if (next == '/') {
             g_ScriptPos += 2;
-            while (g_ScriptPos < g_ScripLength && g_pScript[g_ScriptPos] != '\n' &&
-                   g_pScript[g_ScriptPos] != '\r')
+            while (g_ScriptPos < g_ScripLength && g_pScript[g_ScriptPos] != '\n' && g_pScript[g_ScriptPos] != '\r')
                 ++g_ScriptPos;
             if (g_ScriptPos < g_ScripLength) ++g_ScriptPos;
         } else if (next == '*') {
@@ -105,8 +100,10 @@ void Next_Value(RToken1* token)
     bool point = false;
     while (g_ScriptPos < g_ScripLength) {
         char c = g_pScript[g_ScriptPos];
-        if (c == '.' && !point) point = true;
-        else if (!IsDigit(c)) break;
+        if (c == '.' && !point)
+            point = true;
+        else if (!IsDigit(c))
+            break;
         ++g_ScriptPos;
     }
     token->kind = TK_NUMBER;
@@ -116,8 +113,7 @@ void Next_Value(RToken1* token)
 void Next_Name(RToken1* token)
 {
     int start = g_ScriptPos;
-    while (g_ScriptPos < g_ScripLength &&
-           (IsLetter(g_pScript[g_ScriptPos]) || IsDigit(g_pScript[g_ScriptPos])))
+    while (g_ScriptPos < g_ScripLength && (IsLetter(g_pScript[g_ScriptPos]) || IsDigit(g_pScript[g_ScriptPos])))
         ++g_ScriptPos;
     token->kind = TK_NAME;
     token->text = CopyRange(start, g_ScriptPos);
@@ -175,8 +171,8 @@ void AppendToken(RTokenList1* list, const RToken1& token)
     int capacity = list->tokens ? MemoryManager::GetSize(list->tokens) / int(sizeof(RToken1)) : 0;
     if (list->count >= capacity) {
         int grown = capacity + 3 > capacity * 2 ? capacity + 3 : capacity * 2;
-        list->tokens = static_cast<RToken1*>(MemoryManager::ReAlloc(
-            list->tokens, sizeof(RToken1) * grown, __FILE__, __LINE__, true));
+        list->tokens = static_cast<RToken1*>(
+            MemoryManager::ReAlloc(list->tokens, sizeof(RToken1) * grown, __FILE__, __LINE__, true));
     }
     list->tokens[list->count++] = token;
 }
@@ -269,12 +265,18 @@ void Next_Token(RToken1* token)
         return;
     }
     char c = g_pScript[g_ScriptPos];
-    if (c == '$') Next_Hex(token);
-    else if (IsDigit(c) || (c == '.' && IsDigit(g_pScript[g_ScriptPos + 1]))) Next_Value(token);
-    else if (IsLetter(c)) Next_Name(token);
-    else if (c == '"' || c == '\'') Next_String(token);
-    else if (g_ScriptPos + 1 < g_ScripLength && Next_Double(token)) return;
-    else Next_Single(token);
+    if (c == '$')
+        Next_Hex(token);
+    else if (IsDigit(c) || (c == '.' && IsDigit(g_pScript[g_ScriptPos + 1])))
+        Next_Value(token);
+    else if (IsLetter(c))
+        Next_Name(token);
+    else if (c == '"' || c == '\'')
+        Next_String(token);
+    else if (g_ScriptPos + 1 < g_ScripLength && Next_Double(token))
+        return;
+    else
+        Next_Single(token);
 }
 
 bool Code_Convert1(CCode* code, RTokenList1* list)
@@ -313,8 +315,8 @@ bool Code_Convert2(CCode* code, RTokenList1* raw, RTokenList2* resolved)
     Code_Error_Occured = false;
     FREE_RTokenList2(resolved);
     if (raw->count == 0) return true;
-    resolved->tokens = static_cast<RToken2*>(
-        MemoryManager::Alloc(sizeof(RToken2) * raw->count, __FILE__, __LINE__, true));
+    resolved->tokens =
+        static_cast<RToken2*>(MemoryManager::Alloc(sizeof(RToken2) * raw->count, __FILE__, __LINE__, true));
     for (int i = 0; i < raw->count; ++i) {
         const RToken1& token = raw->tokens[i];
         RToken2* out = &resolved->tokens[i];

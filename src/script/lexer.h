@@ -10,7 +10,7 @@ class CCode;
 // A raw token: kind (eTokenKind), its characters and its byte offset.
 struct RToken1 {
     int kind;
-    char* text;     // heap text owned by the token, may be null
+    char* text;  // heap text owned by the token, may be null
     int position;
 };
 
@@ -22,8 +22,8 @@ struct RTokenList1 {
 // A resolved token: names became constants (5), callables (6) or variables (7).
 struct RToken2 {
     int kind;
-    int index;      // callable index or variable id
-    RValue value;   // kind 5: the constant, its string owned by the token
+    int index;     // callable index or variable id
+    RValue value;  // kind 5: the constant, its string owned by the token
     int position;
 };
 

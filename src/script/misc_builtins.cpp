@@ -9,15 +9,15 @@
 #include "foundation/console.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
-#include "library/date_builtins.h"
-#include "runtime/event_context.h"
 #include "gamedata/object.h"
 #include "gamedata/resource_lookup.h"
+#include "library/date_builtins.h"
+#include "runtime/event_context.h"
 #include "runtime/events.h"
 #include "runtime/run_state.h"
 #include "script/arguments.h"
-#include "script/code.h"
 #include "script/builtin_args.h"
+#include "script/code.h"
 #include "script/error.h"
 #include "script/external_builtins.h"
 #include "script/function_registry.h"
@@ -86,8 +86,8 @@ private:
 
 // Compiles `text` as a program under `name` and runs it; on a compile error
 // shows `heading` followed by the error, cut to `limit` characters.
-void CompileAndRun(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args,
-                   const char* text, const char* name, const char* heading, size_t limit)
+void CompileAndRun(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args, const char* text,
+                   const char* name, const char* heading, size_t limit)
 {
     ArgumentSlotsScope slots(argc, args);
     CCode block(const_cast<char*>(text), false);
@@ -222,7 +222,10 @@ int ArrayIndex(const RValue* i, const RValue* j)
 
 bool GlobalGet(CInstance*, int id, int index, RValue* out) { return Variable_Global_GetVar(id, index, out); }
 bool GlobalSet(CInstance*, int id, int index, RValue* value) { return Variable_Global_SetVar(id, index, value); }
-bool LocalGet(CInstance* self, int id, int index, RValue* out) { return Variable_GetValue_Direct(self, id, index, out); }
+bool LocalGet(CInstance* self, int id, int index, RValue* out)
+{
+    return Variable_GetValue_Direct(self, id, index, out);
+}
 bool LocalSet(CInstance* self, int id, int index, RValue* value)
 {
     return Variable_SetValue_Direct(self, id, index, value);
@@ -260,13 +263,13 @@ void Set(CInstance* self, RValue* args, int dims, TVarSet set)
     set(self, id, index, &args[dims + 1]);
 }
 
-#define VARIABLE_FAMILY(Scope, get, set)                                                           \
-    void F_Variable##Scope##Exists(RValue& r, CInstance* s, CInstance*, int, RValue* a) { Exists(r, s, a, get); } \
-    void F_Variable##Scope##Get(RValue& r, CInstance* s, CInstance*, int, RValue* a) { Get(r, s, a, 0, get); }    \
-    void F_Variable##Scope##ArrayGet(RValue& r, CInstance* s, CInstance*, int, RValue* a) { Get(r, s, a, 1, get); } \
-    void F_Variable##Scope##Array2Get(RValue& r, CInstance* s, CInstance*, int, RValue* a) { Get(r, s, a, 2, get); } \
-    void F_Variable##Scope##Set(RValue&, CInstance* s, CInstance*, int, RValue* a) { Set(s, a, 0, set); }          \
-    void F_Variable##Scope##ArraySet(RValue&, CInstance* s, CInstance*, int, RValue* a) { Set(s, a, 1, set); }     \
+#define VARIABLE_FAMILY(Scope, get, set)                                                                               \
+    void F_Variable##Scope##Exists(RValue& r, CInstance* s, CInstance*, int, RValue* a) { Exists(r, s, a, get); }      \
+    void F_Variable##Scope##Get(RValue& r, CInstance* s, CInstance*, int, RValue* a) { Get(r, s, a, 0, get); }         \
+    void F_Variable##Scope##ArrayGet(RValue& r, CInstance* s, CInstance*, int, RValue* a) { Get(r, s, a, 1, get); }    \
+    void F_Variable##Scope##Array2Get(RValue& r, CInstance* s, CInstance*, int, RValue* a) { Get(r, s, a, 2, get); }   \
+    void F_Variable##Scope##Set(RValue&, CInstance* s, CInstance*, int, RValue* a) { Set(s, a, 0, set); }              \
+    void F_Variable##Scope##ArraySet(RValue&, CInstance* s, CInstance*, int, RValue* a) { Set(s, a, 1, set); }         \
     void F_Variable##Scope##Array2Set(RValue&, CInstance* s, CInstance*, int, RValue* a) { Set(s, a, 2, set); }
 
 VARIABLE_FAMILY(Global, GlobalGet, GlobalSet)

@@ -27,56 +27,56 @@
 // ---------------------------------------------------------------------------
 
 enum eVM_Type : uint8_t {
-  eVM_Double = 0,    // IEEE 64-bit
-  eVM_Float = 1,     // IEEE 32-bit
-  eVM_Int = 2,       // 32-bit signed
-  eVM_Long = 3,      // 64-bit signed
-  eVM_Bool = 4,      // 32-bit, true when bit 0 is set
-  eVM_Variable = 5,  // a whole RValue on the value stack
-  eVM_String = 6,    // a 4-byte handle of a text owned by the stack slot
-  eVM_None = 15,
+    eVM_Double = 0,    // IEEE 64-bit
+    eVM_Float = 1,     // IEEE 32-bit
+    eVM_Int = 2,       // 32-bit signed
+    eVM_Long = 3,      // 64-bit signed
+    eVM_Bool = 4,      // 32-bit, true when bit 0 is set
+    eVM_Variable = 5,  // a whole RValue on the value stack
+    eVM_String = 6,    // a 4-byte handle of a text owned by the stack slot
+    eVM_None = 15,
 };
 
 // X(name, opcode, mnemonic). Opcodes not listed do nothing when run (their
 // operand, if bit 6 is set, is skipped).
-#define VM_INSTRUCTIONS(X)  \
-  X(Conv, 0x03, "conv")     \
-  X(Mul, 0x04, "mul")       \
-  X(Div, 0x05, "div")       \
-  X(Rem, 0x06, "rem")       \
-  X(Mod, 0x07, "mod")       \
-  X(Add, 0x08, "add")       \
-  X(Sub, 0x09, "sub")       \
-  X(And, 0x0A, "and")       \
-  X(Or, 0x0B, "or")         \
-  X(Xor, 0x0C, "xor")       \
-  X(Neg, 0x0D, "neg")       \
-  X(Not, 0x0E, "not")       \
-  X(Shl, 0x0F, "shl")       \
-  X(Shr, 0x10, "shr")       \
-  X(SetLt, 0x11, "set.lt") \
-  X(SetLe, 0x12, "set.le") \
-  X(SetEq, 0x13, "set.eq") \
-  X(SetNe, 0x14, "set.ne") \
-  X(SetGe, 0x15, "set.ge") \
-  X(SetGt, 0x16, "set.gt") \
-  X(Pop, 0x41, "pop")       \
-  X(Dup, 0x82, "dup")       \
-  X(Ret, 0x9D, "ret")       \
-  X(Exit, 0x9E, "exit")     \
-  X(PopZ, 0x9F, "popz")     \
-  X(B, 0xB7, "b")           \
-  X(Bt, 0xB8, "bt")         \
-  X(Bf, 0xB9, "bf")         \
-  X(PushEnv, 0xBB, "pushenv") \
-  X(PopEnv, 0xBC, "popenv") \
-  X(Push, 0xC0, "push")     \
-  X(Call, 0xDA, "call")     \
-  X(Break, 0xFF, "break")
+#define VM_INSTRUCTIONS(X)                                                                                             \
+    X(Conv, 0x03, "conv")                                                                                              \
+    X(Mul, 0x04, "mul")                                                                                                \
+    X(Div, 0x05, "div")                                                                                                \
+    X(Rem, 0x06, "rem")                                                                                                \
+    X(Mod, 0x07, "mod")                                                                                                \
+    X(Add, 0x08, "add")                                                                                                \
+    X(Sub, 0x09, "sub")                                                                                                \
+    X(And, 0x0A, "and")                                                                                                \
+    X(Or, 0x0B, "or")                                                                                                  \
+    X(Xor, 0x0C, "xor")                                                                                                \
+    X(Neg, 0x0D, "neg")                                                                                                \
+    X(Not, 0x0E, "not")                                                                                                \
+    X(Shl, 0x0F, "shl")                                                                                                \
+    X(Shr, 0x10, "shr")                                                                                                \
+    X(SetLt, 0x11, "set.lt")                                                                                           \
+    X(SetLe, 0x12, "set.le")                                                                                           \
+    X(SetEq, 0x13, "set.eq")                                                                                           \
+    X(SetNe, 0x14, "set.ne")                                                                                           \
+    X(SetGe, 0x15, "set.ge")                                                                                           \
+    X(SetGt, 0x16, "set.gt")                                                                                           \
+    X(Pop, 0x41, "pop")                                                                                                \
+    X(Dup, 0x82, "dup")                                                                                                \
+    X(Ret, 0x9D, "ret")                                                                                                \
+    X(Exit, 0x9E, "exit")                                                                                              \
+    X(PopZ, 0x9F, "popz")                                                                                              \
+    X(B, 0xB7, "b")                                                                                                    \
+    X(Bt, 0xB8, "bt")                                                                                                  \
+    X(Bf, 0xB9, "bf")                                                                                                  \
+    X(PushEnv, 0xBB, "pushenv")                                                                                        \
+    X(PopEnv, 0xBC, "popenv")                                                                                          \
+    X(Push, 0xC0, "push")                                                                                              \
+    X(Call, 0xDA, "call")                                                                                              \
+    X(Break, 0xFF, "break")
 
 enum eVM_Instruction : uint8_t {
 #define VM_ENUM_ENTRY(name, code, text) eVM_##name = code,
-  VM_INSTRUCTIONS(VM_ENUM_ENTRY)
+    VM_INSTRUCTIONS(VM_ENUM_ENTRY)
 #undef VM_ENUM_ENTRY
 };
 
@@ -86,22 +86,33 @@ constexpr uint32_t VM_OPCODE_HAS_OPERAND = 0x40;
 // ---- Operand and stack sizes --------------------------------------------
 
 // Bytes of the operand that follows a word with bit 6 set, by first type.
-constexpr int ParamSize(int type) {
-  switch (type) {
-    case eVM_Double: case eVM_Long: return 8;
-    case eVM_Float: case eVM_Int: case eVM_Bool: case eVM_Variable: case eVM_String: return 4;
+constexpr int ParamSize(int type)
+{
+    switch (type) {
+    case eVM_Double:
+    case eVM_Long: return 8;
+    case eVM_Float:
+    case eVM_Int:
+    case eVM_Bool:
+    case eVM_Variable:
+    case eVM_String: return 4;
     default: return 0;
-  }
+    }
 }
 
 // Bytes a value of the type takes on the value stack.
-constexpr int ParamSizeOnStack(int type) {
-  switch (type) {
-    case eVM_Double: case eVM_Long: return 8;
-    case eVM_Float: case eVM_Int: case eVM_Bool: case eVM_String: return 4;
+constexpr int ParamSizeOnStack(int type)
+{
+    switch (type) {
+    case eVM_Double:
+    case eVM_Long: return 8;
+    case eVM_Float:
+    case eVM_Int:
+    case eVM_Bool:
+    case eVM_String: return 4;
     case eVM_Variable: return 16;
     default: return 0;
-  }
+    }
 }
 
 // ---- Taking a word apart ----------------------------------------------------
@@ -113,36 +124,39 @@ constexpr uint32_t VM_Type2(uint32_t word) { return (word >> 20) & 0x0F; }
 constexpr int32_t VM_Immediate(uint32_t word) { return static_cast<int16_t>(word & 0xFFFF); }
 constexpr uint32_t VM_Count(uint32_t word) { return word & 0xFFFF; }
 // Signed 24-bit branch distance in words.
-constexpr int32_t VM_BranchDistance(uint32_t word) {
-  return static_cast<int32_t>(word << 8) >> 8;
-}
+constexpr int32_t VM_BranchDistance(uint32_t word) { return static_cast<int32_t>(word << 8) >> 8; }
 constexpr bool VM_HasOperand(uint32_t word) { return (word >> 24) & VM_OPCODE_HAS_OPERAND; }
 // Bytes of the operand that follows this word (0 when none).
-constexpr int VM_OperandSize(uint32_t word) {
-  return VM_HasOperand(word) ? ParamSize(VM_Type1(word)) : 0;
-}
+constexpr int VM_OperandSize(uint32_t word) { return VM_HasOperand(word) ? ParamSize(VM_Type1(word)) : 0; }
 
 // ---- Building words -------------------------------------------------------
 
 // A word with its first and second types and 16-bit immediate.
-constexpr uint32_t VM_Word(uint32_t opcode, uint32_t type1, uint32_t type2 = 0,
-                           int32_t immediate = 0) {
-  return (opcode << 24) | ((type2 & 0x0F) << 20) | ((type1 & 0x0F) << 16) |
-         (static_cast<uint32_t>(immediate) & 0xFFFF);
+constexpr uint32_t VM_Word(uint32_t opcode, uint32_t type1, uint32_t type2 = 0, int32_t immediate = 0)
+{
+    return (opcode << 24) | ((type2 & 0x0F) << 20) | ((type1 & 0x0F) << 16) |
+           (static_cast<uint32_t>(immediate) & 0xFFFF);
 }
 // A branch word with its signed distance in words from the word itself.
-constexpr uint32_t VM_BranchWord(uint32_t opcode, int32_t distance) {
-  return (opcode << 24) | (static_cast<uint32_t>(distance) & 0x00FFFFFF);
+constexpr uint32_t VM_BranchWord(uint32_t opcode, int32_t distance)
+{
+    return (opcode << 24) | (static_cast<uint32_t>(distance) & 0x00FFFFFF);
 }
 // Rewrites the distance of a branch word, keeping its opcode byte.
-constexpr uint32_t VM_PatchBranch(uint32_t word, int32_t distance) {
-  return (word & 0xFF000000) | (static_cast<uint32_t>(distance) & 0x00FFFFFF);
+constexpr uint32_t VM_PatchBranch(uint32_t word, int32_t distance)
+{
+    return (word & 0xFF000000) | (static_cast<uint32_t>(distance) & 0x00FFFFFF);
 }
 
 // Operand words of a double and a long, low word first.
 inline void VM_SplitDouble(double v, uint32_t out[2]) { std::memcpy(out, &v, 8); }
 inline void VM_SplitLong(int64_t v, uint32_t out[2]) { std::memcpy(out, &v, 8); }
-inline uint32_t VM_FloatWord(float v) { uint32_t w; std::memcpy(&w, &v, 4); return w; }
+inline uint32_t VM_FloatWord(float v)
+{
+    uint32_t w;
+    std::memcpy(&w, &v, 4);
+    return w;
+}
 
 // ---- Variable operand of push and pop (first type variable) -----------------
 //
@@ -165,13 +179,13 @@ constexpr int32_t VM_VarId(uint32_t operand) { return static_cast<int32_t>(opera
 // ---- Instance selectors -------------------------------------------------
 // 0 to 99999 an object index, 100000 and above an instance id.
 enum eVM_Instance : int32_t {
-  eVM_Self = -1,
-  eVM_Other = -2,
-  eVM_All = -3,
-  eVM_Noone = -4,
-  eVM_Global = -5,
-  eVM_Unqualified = -6,  // global when declared by globalvar, else self
-  eVM_Local = -7,        // the running block's local variables
+    eVM_Self = -1,
+    eVM_Other = -2,
+    eVM_All = -3,
+    eVM_Noone = -4,
+    eVM_Global = -5,
+    eVM_Unqualified = -6,  // global when declared by globalvar, else self
+    eVM_Local = -7,        // the running block's local variables
 };
 
 // ---- Call operand (first type int) --------------------------------------

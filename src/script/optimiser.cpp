@@ -110,8 +110,7 @@ void Optimize_Unary(CCode* code, RToken* node)
 
 void Optimize_Binary(CCode* code, RToken* node)
 {
-    if (node->itemnumb < 2 || node->items[0].kind != TK_CONSTANT || node->items[1].kind != TK_CONSTANT)
-        return;
+    if (node->itemnumb < 2 || node->items[0].kind != TK_CONSTANT || node->items[1].kind != TK_CONSTANT) return;
     RToken& left = node->items[0];
     RToken& right = node->items[1];
     if (PerformBinaryOperation(code, right.position, node->index, &left.value, &right.value))
@@ -183,12 +182,9 @@ bool PerformBinaryOperation(CCode* code, int position, int op, RValue* left, RVa
     };
 
     switch (op) {
-    case TK_AND:
-        return realOp("Wrong type of arguments for &&.", Truth(a) && Truth(b) ? 1 : 0);
-    case TK_OR:
-        return realOp("Wrong type of arguments for ||.", Truth(a) || Truth(b) ? 1 : 0);
-    case TK_XOR:
-        return realOp("Wrong type of arguments for ^^.", Truth(a) != Truth(b) ? 1 : 0);
+    case TK_AND: return realOp("Wrong type of arguments for &&.", Truth(a) && Truth(b) ? 1 : 0);
+    case TK_OR: return realOp("Wrong type of arguments for ||.", Truth(a) || Truth(b) ? 1 : 0);
+    case TK_XOR: return realOp("Wrong type of arguments for ^^.", Truth(a) != Truth(b) ? 1 : 0);
     case TK_PLUS:
         if (texts) {
             size_t la = left->StringLength(), lb = right->StringLength();
@@ -201,8 +197,7 @@ bool PerformBinaryOperation(CCode* code, int position, int op, RValue* left, RVa
         return realOp("Wrong type of arguments to +.", a + b);
     case TK_MINUS: return realOp("Wrong type of arguments to -.", a - b);
     case TK_TIMES:
-        if (left->kind == VALUE_REAL && right->kind == VALUE_STRING)
-            return RepeatText(left, RoundInt(a), *right);
+        if (left->kind == VALUE_REAL && right->kind == VALUE_STRING) return RepeatText(left, RoundInt(a), *right);
         return realOp("Wrong type of arguments to *.", a * b);
     case TK_DIVIDE:
         if (!reals) return Fail(code, position, "Wrong type of arguments to /.");
@@ -232,8 +227,7 @@ bool PerformBinaryOperation(CCode* code, int position, int op, RValue* left, RVa
         uint32_t shifted = static_cast<uint32_t>(RoundInt(a)) << (RoundInt(b) & 31);
         return realOp("Wrong type of arguments for <<.", static_cast<int32_t>(shifted));
     }
-    case TK_SHIFT_RIGHT:
-        return realOp("Wrong type of arguments for >>.", RoundInt(a) >> (RoundInt(b) & 31));
+    case TK_SHIFT_RIGHT: return realOp("Wrong type of arguments for >>.", RoundInt(a) >> (RoundInt(b) & 31));
     case TK_ASSIGN:
     case TK_LESS:
     case TK_LESS_EQUAL:

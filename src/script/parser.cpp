@@ -90,8 +90,10 @@ int Interpret_List(CCode* code, RTokenList2* list, int pos, RToken* node, int cl
         pos = Interpret_Expression1(code, list, pos, Code_Token_AddChild(node, Pos(list, pos)));
         if (Code_Error_Occured) return pos;
         int kind = Kind(list, pos);
-        if (kind == TK_COMMA) ++pos;
-        else if (kind == close) return pos;
+        if (kind == TK_COMMA)
+            ++pos;
+        else if (kind == close)
+            return pos;
         else {
             Code_Report_Error(code, Pos(list, pos), kind == TK_END ? endMessage : otherMessage);
             return pos;
@@ -112,8 +114,7 @@ int Interpret_Variable(CCode* code, RTokenList2* list, int pos, RToken* node)
     pos = Interpret_List(code, list, pos + 1, node, TK_CLOSE_INDEX, "Symbol ] expected.", "Symbol , or ] expected.");
     if (Code_Error_Occured) return pos;
     ++pos;  // the ]
-    if (node->itemnumb > 3)
-        Code_Report_Error(code, Pos(list, pos), "Only 1- and 2-dimensional arrays are supported.");
+    if (node->itemnumb > 3) Code_Report_Error(code, Pos(list, pos), "Only 1- and 2-dimensional arrays are supported.");
     return pos;
 }
 
@@ -137,13 +138,9 @@ int Interpret_Term(CCode* code, RTokenList2* list, int pos, RToken* node)
     if (!guard.ok) return pos;
     const RToken2& token = Tok(list, pos);
     switch (token.kind) {
-    case TK_CONSTANT:
-        MakeConstant(node, token.value, token.position);
-        return pos + 1;
-    case TK_FUNCTION:
-        return Interpret_Function(code, list, pos, node);
-    case TK_VARIABLE:
-        return Interpret_Variable(code, list, pos, node);
+    case TK_CONSTANT: MakeConstant(node, token.value, token.position); return pos + 1;
+    case TK_FUNCTION: return Interpret_Function(code, list, pos, node);
+    case TK_VARIABLE: return Interpret_Variable(code, list, pos, node);
     case TK_OPEN:
         pos = Interpret_Expression1(code, list, pos + 1, node);
         if (Code_Error_Occured) return pos;
@@ -158,9 +155,7 @@ int Interpret_Term(CCode* code, RTokenList2* list, int pos, RToken* node)
     case TK_BIT_NEGATE:
         MakeNode(node, TK_UNARY, token.kind, token.position);
         return Interpret_Variable2(code, list, pos + 1, Code_Token_AddChild(node, Pos(list, pos + 1)));
-    default:
-        Code_Report_Error(code, token.position, "Unexpected symbol in expression.");
-        return pos;
+    default: Code_Report_Error(code, token.position, "Unexpected symbol in expression."); return pos;
     }
 }
 
@@ -184,8 +179,7 @@ int Interpret_Variable2(CCode* code, RTokenList2* list, int pos, RToken* node)
 }
 
 const int kLevel1[] = {TK_AND, TK_OR, TK_XOR, 0};
-const int kLevel2[] = {TK_ASSIGN, TK_LESS, TK_LESS_EQUAL, TK_EQUAL, TK_NOT_EQUAL,
-                       TK_GREATER_EQUAL, TK_GREATER, 0};
+const int kLevel2[] = {TK_ASSIGN, TK_LESS, TK_LESS_EQUAL, TK_EQUAL, TK_NOT_EQUAL, TK_GREATER_EQUAL, TK_GREATER, 0};
 const int kLevel3[] = {TK_BIT_OR, TK_BIT_AND, TK_BIT_XOR, 0};
 const int kLevel4[] = {TK_SHIFT_LEFT, TK_SHIFT_RIGHT, 0};
 const int kLevel5[] = {TK_PLUS, TK_MINUS, 0};
@@ -238,8 +232,7 @@ int Interpret_Assignment(CCode* code, RTokenList2* list, int pos, RToken* node)
         return pos;
     }
     int kind = Kind(list, pos);
-    bool assign = (kind >= TK_ASSIGN && kind <= TK_ASSIGN_DIVIDE) ||
-                  (kind >= TK_ASSIGN_OR && kind <= TK_ASSIGN_XOR);
+    bool assign = (kind >= TK_ASSIGN && kind <= TK_ASSIGN_DIVIDE) || (kind >= TK_ASSIGN_OR && kind <= TK_ASSIGN_XOR);
     if (!assign) {
         Code_Report_Error(code, Pos(list, pos), "Assignment operator expected.");
         return pos;
@@ -295,8 +288,7 @@ int Interpret_GlobalVar(CCode* c, RTokenList2* l, int p, RToken* n)
 int ParseChild(CCode* code, RTokenList2* list, int pos, RToken* node, bool statement)
 {
     RToken* child = Code_Token_AddChild(node, Pos(list, pos));
-    return statement ? Interpret_Statement(code, list, pos, child)
-                     : Interpret_Expression1(code, list, pos, child);
+    return statement ? Interpret_Statement(code, list, pos, child) : Interpret_Expression1(code, list, pos, child);
 }
 
 int Expect(CCode* code, RTokenList2* list, int pos, int kind, const char* message)
@@ -310,10 +302,10 @@ int Expect(CCode* code, RTokenList2* list, int pos, int kind, const char* messag
 
 int Optional(RTokenList2* list, int pos, int kind) { return Kind(list, pos) == kind ? pos + 1 : pos; }
 
-#define STEP(call)                        \
-    do {                                  \
-        pos = (call);                     \
-        if (Code_Error_Occured) return pos; \
+#define STEP(call)                                                                                                     \
+    do {                                                                                                               \
+        pos = (call);                                                                                                  \
+        if (Code_Error_Occured) return pos;                                                                            \
     } while (0)
 
 int Interpret_If(CCode* code, RTokenList2* list, int pos, RToken* node)
@@ -431,9 +423,7 @@ int Interpret_Statement(CCode* code, RTokenList2* list, int pos, RToken* node)
         MakeNode(node, TK_ERROR, 0, Pos(list, pos));
         ++pos;
         break;
-    case TK_END:
-        Code_Report_Error(code, Pos(list, pos), "Unexpected end of code reached.");
-        return pos;
+    case TK_END: Code_Report_Error(code, Pos(list, pos), "Unexpected end of code reached."); return pos;
     default: STEP(Interpret_Assignment(code, list, pos, node)); break;
     }
     return SkipSemicolons(list, pos);
@@ -444,8 +434,7 @@ int Interpret_Program(CCode* code, RTokenList2* list, int pos, RToken* root)
     int kind = Kind(list, pos);
     if (kind == TK_BEGIN) {
         STEP(Interpret_Block(code, list, pos, root));
-        if (Kind(list, pos) != TK_END)
-            Code_Report_Error(code, Pos(list, pos), "Program ends before end of the code.");
+        if (Kind(list, pos) != TK_END) Code_Report_Error(code, Pos(list, pos), "Program ends before end of the code.");
         return pos;
     }
     if (kind == TK_END) {

@@ -8,8 +8,7 @@
 
 RefString* RefString::Allocate(size_t length)
 {
-    auto* s = static_cast<RefString*>(
-        MemoryManager::Alloc(sizeof(RefString) + length + 1, __FILE__, __LINE__, false));
+    auto* s = static_cast<RefString*>(MemoryManager::Alloc(sizeof(RefString) + length + 1, __FILE__, __LINE__, false));
     s->m_refCount = 1;
     s->m_length = static_cast<int32_t>(length);
     s->MutableText()[length] = '\0';
@@ -23,10 +22,7 @@ RefString* RefString::Make(const char* text, size_t length)
     return s;
 }
 
-RefString* RefString::Make(const char* text)
-{
-    return Make(text ? text : "", text ? std::strlen(text) : 0);
-}
+RefString* RefString::Make(const char* text) { return Make(text ? text : "", text ? std::strlen(text) : 0); }
 
 RefString* RefString::Append(RefString* text, const char* more, size_t length)
 {
@@ -34,8 +30,8 @@ RefString* RefString::Append(RefString* text, const char* more, size_t length)
     const size_t room = static_cast<size_t>(MemoryManager::GetSize(text)) - sizeof(RefString) - 1;
     if (total > room) {
         const size_t grown = total + total / 2;
-        auto* bigger = static_cast<RefString*>(
-            MemoryManager::Alloc(sizeof(RefString) + grown + 1, __FILE__, __LINE__, false));
+        auto* bigger =
+            static_cast<RefString*>(MemoryManager::Alloc(sizeof(RefString) + grown + 1, __FILE__, __LINE__, false));
         bigger->m_refCount = 1;
         std::memcpy(bigger->MutableText(), text->Text(), old);
         text->Destroy();
@@ -47,10 +43,7 @@ RefString* RefString::Append(RefString* text, const char* more, size_t length)
     return text;
 }
 
-void RefString::Destroy()
-{
-    MemoryManager::Free(this);
-}
+void RefString::Destroy() { MemoryManager::Free(this); }
 
 void RValue::Serialise(IBuffer* buffer) const
 {

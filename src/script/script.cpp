@@ -20,10 +20,7 @@ int Script_Main_number = 0;
 
 CScript::CScript(const char* name) : m_pName(name) {}
 
-CScript::~CScript()
-{
-    Clear();
-}
+CScript::~CScript() { Clear(); }
 
 void CScript::Clear()
 {
@@ -90,15 +87,9 @@ void Script_Free()
     Script_Main_number = 0;
 }
 
-void Script_Init()
-{
-    Script_Free();
-}
+void Script_Init() { Script_Free(); }
 
-void FINALIZE_Script_Main()
-{
-    Script_Free();
-}
+void FINALIZE_Script_Main() { Script_Free(); }
 
 bool Script_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
@@ -151,10 +142,7 @@ bool Script_Prepare()
     return true;
 }
 
-int Script_Number()
-{
-    return Script_Main_number;
-}
+int Script_Number() { return Script_Main_number; }
 
 bool Script_Exists(int index)
 {
@@ -203,7 +191,4 @@ void MinimalScript_Add(const char* name)
     Script_Main_items.items[n]->m_pName = Script_Main_names[n];
 }
 
-void MinimalScript_Clear()
-{
-    Script_Free();
-}
+void MinimalScript_Clear() { Script_Free(); }

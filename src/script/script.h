@@ -30,10 +30,10 @@ public:
     // The source text; an empty text when the script holds a code index.
     const char* GetText();
 
-    CCode* m_pCode = nullptr;   // owned
-    char* m_pText = nullptr;    // managed copy of the source text (text games)
-    int m_index = -1;           // bytecode index (bytecode games)
-    const char* m_pName;        // inside the game-file image, not owned
+    CCode* m_pCode = nullptr;  // owned
+    char* m_pText = nullptr;   // managed copy of the source text (text games)
+    int m_index = -1;          // bytecode index (bytecode games)
+    const char* m_pName;       // inside the game-file image, not owned
 };
 
 // The script table: slot i holds script i or null.

@@ -44,8 +44,8 @@ void ASSIGN_RToken(RToken* dst, const RToken* src)
     dst->itemnumb = src->itemnumb;
     dst->items = nullptr;
     if (src->itemnumb > 0 && src->items != nullptr) {
-        dst->items = static_cast<RToken*>(
-            MemoryManager::Alloc(sizeof(RToken) * src->itemnumb, __FILE__, __LINE__, true));
+        dst->items =
+            static_cast<RToken*>(MemoryManager::Alloc(sizeof(RToken) * src->itemnumb, __FILE__, __LINE__, true));
         for (int i = 0; i < src->itemnumb; ++i) ASSIGN_RToken(&dst->items[i], &src->items[i]);
     } else {
         dst->itemnumb = 0;
@@ -78,8 +78,10 @@ void FREE_RTokenList(RToken** tokens, int count)
 
 void Code_Token_Init(RToken* token, int position)
 {
-    if (token->items != nullptr) Code_Token_Clear(token);
-    else token->value.Free();
+    if (token->items != nullptr)
+        Code_Token_Clear(token);
+    else
+        token->value.Free();
     token->kind = TK_ERROR;
     token->index = 0;
     token->instance = 0;

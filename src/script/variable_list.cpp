@@ -59,16 +59,14 @@ void RVariable::Assign(const RVariable& other)
     m_rowCount = other.m_rowCount;
     m_pRows = nullptr;
     if (m_rowCount == 0) return;
-    m_pRows = static_cast<RArrayRow*>(
-        MemoryManager::Alloc(sizeof(RArrayRow) * m_rowCount, __FILE__, __LINE__, true));
+    m_pRows = static_cast<RArrayRow*>(MemoryManager::Alloc(sizeof(RArrayRow) * m_rowCount, __FILE__, __LINE__, true));
     for (int r = 0; r < m_rowCount; ++r) {
         const RArrayRow& src = other.m_pRows[r];
         RArrayRow& dst = m_pRows[r];
         dst.length = src.length;
         dst.items = nullptr;
         if (src.length == 0) continue;
-        dst.items = static_cast<RValue*>(
-            MemoryManager::Alloc(sizeof(RValue) * src.length, __FILE__, __LINE__, false));
+        dst.items = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * src.length, __FILE__, __LINE__, false));
         for (int i = 0; i < src.length; ++i) GetVariable(&dst.items[i], &src.items[i]);
     }
 }
@@ -101,10 +99,7 @@ void CVariableList::Free(RVariable* var)
 
 uint64_t CVariableList::ms_generations = 0;
 
-CVariableList::~CVariableList()
-{
-    Clear();
-}
+CVariableList::~CVariableList() { Clear(); }
 
 void CVariableList::Clear()
 {
@@ -292,8 +287,8 @@ bool ReadVariableBody(IBuffer* buffer, RVariable* var)
     int rows;
     if (!ReadCount(buffer, 4, &rows)) return false;
     if (var && rows > 0) {
-        var->m_pRows = static_cast<RArrayRow*>(
-            MemoryManager::Alloc(sizeof(RArrayRow) * rows, __FILE__, __LINE__, true));
+        var->m_pRows =
+            static_cast<RArrayRow*>(MemoryManager::Alloc(sizeof(RArrayRow) * rows, __FILE__, __LINE__, true));
         var->m_rowCount = rows;
     }
     for (int r = 0; r < rows; ++r) {

@@ -21,8 +21,8 @@ struct RVariable {
     RVariable* m_pNextAll;  // next variable of the list; in a free record, the next free one
     RValue m_value;         // the scalar, which is also element [0, 0]
     int32_t m_id;
-    int32_t m_rowCount;     // 0 = no array
-    RArrayRow* m_pRows;     // managed block of m_rowCount rows
+    int32_t m_rowCount;  // 0 = no array
+    RArrayRow* m_pRows;  // managed block of m_rowCount rows
 
     // Deep copy of a whole variable into this record (links cleared).
     void Assign(const RVariable& other);

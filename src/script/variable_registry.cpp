@@ -43,10 +43,7 @@ CVariableList* GlobalList()
 }
 
 // An instance that selector access may read or write.
-bool Addressable(const CInstance* inst)
-{
-    return !inst->i_marked && !inst->i_deactivated;
-}
+bool Addressable(const CInstance* inst) { return !inst->i_marked && !inst->i_deactivated; }
 
 }  // namespace
 
@@ -115,9 +112,7 @@ const char* Code_Variable_Find_Name(int id)
     return id < USER_VARIABLE_BASE ? Variable_BuiltIn_Find_Name(id) : Variable_GetName(id);
 }
 
-void FINALIZE_Code_Variable()
-{
-}
+void FINALIZE_Code_Variable() {}
 
 // ---- access by instance ---------------------------------------------------
 
@@ -224,10 +219,7 @@ bool Variable_Global_SetVar(int id, int index, RValue* value)
     return true;
 }
 
-bool Variable_Global_GetVar(int id, int index, RValue* out)
-{
-    return GlobalList()->GetVar(id, index, out);
-}
+bool Variable_Global_GetVar(int id, int index, RValue* out) { return GlobalList()->GetVar(id, index, out); }
 
 void Variable_Global_Serialise(IBuffer* buffer)
 {

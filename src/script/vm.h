@@ -23,8 +23,8 @@ public:
     VMBuffer(const VMBuffer&) = delete;
     VMBuffer& operator=(const VMBuffer&) = delete;
 
-    int m_size = 0;                  // bytes
-    uint32_t* m_pBuffer = nullptr;   // the words
+    int m_size = 0;                 // bytes
+    uint32_t* m_pBuffer = nullptr;  // the words
     // The interpreter's decoded form of the words, made when the block first
     // runs (owned; the words must not change once it exists).
     VMFastCode* m_pFast = nullptr;
@@ -46,30 +46,30 @@ struct DynamicArrayOfRValue {
 // (the frame base, the bases kept in call records) are distances from the top
 // of the stack block.
 struct VMExec {
-    uint8_t* stack = nullptr;          // lowest address of the value-stack block
-    CVariableList* locals = nullptr;   // local variables of the running script or block
+    uint8_t* stack = nullptr;         // lowest address of the value-stack block
+    CVariableList* locals = nullptr;  // local variables of the running script or block
     CInstance* self = nullptr;
     CInstance* other = nullptr;
-    const uint32_t* code = nullptr;    // the running block's words
-    int frameBase = 0;                 // distance from the top to the innermost call record
+    const uint32_t* code = nullptr;  // the running block's words
+    int frameBase = 0;               // distance from the top to the innermost call record
     VMBuffer* codeBuffer = nullptr;
     const char* name = nullptr;
     VMBuffer* debugTable = nullptr;
     const char* debugText = nullptr;
-    int stackSize = 0;                 // bytes the stack may use (grows in 16 KB steps)
-    int pc = 0;                        // byte offset of the next instruction word
-    int depth = 0;                     // script calls in progress in this frame
-    int codeSize = 0;                  // bytes of the running block's code
+    int stackSize = 0;  // bytes the stack may use (grows in 16 KB steps)
+    int pc = 0;         // byte offset of the next instruction word
+    int depth = 0;      // script calls in progress in this frame
+    int codeSize = 0;   // bytes of the running block's code
 
     // Layout of this platform (64-bit): the parts of call records and with
     // loops that hold pointers live beside the value stack, which keeps the
     // byte sizes game code relies on.
-    uint8_t* stackTop = nullptr;       // one past the highest byte of the block
+    uint8_t* stackTop = nullptr;               // one past the highest byte of the block
     struct VMFrameStorage* storage = nullptr;  // stack block and side records, pooled
-    CVariableList* selfVars = nullptr; // self's variables (an empty list without self); see VM_SetSelf
-    CVariableList* globalVars = nullptr;  // the global scope's list (an empty list before there is one)
-    bool aborted = false;              // stopped by a suppressed error
-    bool exited = false;               // ended through exit at depth 0
+    CVariableList* selfVars = nullptr;         // self's variables (an empty list without self); see VM_SetSelf
+    CVariableList* globalVars = nullptr;       // the global scope's list (an empty list before there is one)
+    bool aborted = false;                      // stopped by a suppressed error
+    bool exited = false;                       // ended through exit at depth 0
 };
 
 // The innermost running frame; null when no game code runs.
@@ -85,8 +85,8 @@ public:
     // Runs a block to its end, including every script it calls. The result
     // receives the value the block leaves (an expression's value, the value of
     // a top-level return); it may be null.
-    static void Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code,
-                     RValue* result, VMBuffer* debugTable, const char* debugText);
+    static void Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code, RValue* result,
+                     VMBuffer* debugTable, const char* debugText);
 
     // ---- Debugger hooks (vm_debug.cpp) ----
     static void Init();
@@ -116,7 +116,6 @@ public:
     };
     static constexpr int kMaxBreakpoints = 256;
     static Breakpoint m_breakpoints[kMaxBreakpoints];
-
 };
 
 // Stepping state written by the debugger link, read before every instruction.

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "foundation/console.h"
+#include "runtime/instance.h"
 #include "script/arguments.h"
 #include "script/code.h"
 #include "script/error.h"
-#include "runtime/instance.h"
 #include "script/rvalue.h"
 #include "script/script.h"
 #include "script/vm.h"
@@ -21,7 +21,7 @@
 // kept for reuse so that running a block allocates nothing once warm.
 struct VMFrameStorage {
     uint8_t* block = nullptr;
-    RValue* slots = nullptr;  // the argument slots of each call depth, 16 a call; unused ones are zero
+    RValue* slots = nullptr;        // the argument slots of each call depth, 16 a call; unused ones are zero
     VMCallRecord* calls = nullptr;  // one per call depth (the frame's depth counts them)
     std::vector<VMWithRecord> withs;
 };
@@ -127,10 +127,19 @@ inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
     Argument.slots = slots;
     Argument.used = kept;
 
-    st->calls[e->depth] = VMCallRecord{e->pc,        e->self,         e->other,     e->codeBuffer,
-                                       e->debugTable, e->debugText,   e->name,      g_ArgumentCount,
-                                       e->frameBase,  e->locals,      static_cast<int>(st->withs.size()),
-                                       caller.slots,  caller.used};
+    st->calls[e->depth] = VMCallRecord{e->pc,
+                                       e->self,
+                                       e->other,
+                                       e->codeBuffer,
+                                       e->debugTable,
+                                       e->debugText,
+                                       e->name,
+                                       g_ArgumentCount,
+                                       e->frameBase,
+                                       e->locals,
+                                       static_cast<int>(st->withs.size()),
+                                       caller.slots,
+                                       caller.used};
     e->codeBuffer = code->m_pVM;
     e->code = code->m_pVM->m_pBuffer;
     e->codeSize = code->m_pVM->m_size;

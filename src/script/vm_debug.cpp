@@ -28,10 +28,7 @@ std::vector<const uint32_t*> g_codeHandles;
 
 }  // namespace
 
-void VM::Init()
-{
-    ResetBreakpoints();
-}
+void VM::Init() { ResetBreakpoints(); }
 
 void VM::Quit() {}
 
@@ -186,20 +183,36 @@ struct StateField {
 };
 
 const StateField kBeforeAlarms[] = {
-    {"id", false}, {"object_index", false}, {"x", true}, {"y", true}, {"direction", true},
-    {"friction", true}, {"gravity", true}, {"gravity_direction", true}, {"hspeed", true},
-    {"vspeed", true}, {"speed", true}, {"xprevious", true}, {"yprevious", true},
-    {"sprite_index", false}, {"image_alpha", true}, {"image_angle", true}, {"image_blend", false},
-    {"image_index", true}, {"image_number", false}, {"image_speed", true}, {"image_xscale", true},
+    {"id", false},
+    {"object_index", false},
+    {"x", true},
+    {"y", true},
+    {"direction", true},
+    {"friction", true},
+    {"gravity", true},
+    {"gravity_direction", true},
+    {"hspeed", true},
+    {"vspeed", true},
+    {"speed", true},
+    {"xprevious", true},
+    {"yprevious", true},
+    {"sprite_index", false},
+    {"image_alpha", true},
+    {"image_angle", true},
+    {"image_blend", false},
+    {"image_index", true},
+    {"image_number", false},
+    {"image_speed", true},
+    {"image_xscale", true},
     {"image_yscale", true},
 };
 const StateField kPath[] = {
-    {"path_index", false}, {"path_position", true}, {"path_positionprevious", true},
-    {"path_endaction", false}, {"path_scale", true}, {"path_speed", true}, {"path_orientation", true},
+    {"path_index", false}, {"path_position", true}, {"path_positionprevious", true}, {"path_endaction", false},
+    {"path_scale", true},  {"path_speed", true},    {"path_orientation", true},
 };
 constexpr int kPhysicsFields = 18;
 const StateField kTimeline[] = {
-    {"timeline_index", false}, {"timeline_running", false}, {"timeline_speed", true},
+    {"timeline_index", false},   {"timeline_running", false}, {"timeline_speed", true},
     {"timeline_position", true}, {"timeline_loop", false},
 };
 
@@ -208,8 +221,10 @@ void WriteFields(IBuffer* buffer, CInstance* instance, const StateField (&fields
 {
     for (const StateField& f : fields) {
         double v = BuiltIn(instance, f.name);
-        if (f.isFloat) WriteF32(buffer, v);
-        else WriteU32(buffer, v);
+        if (f.isFloat)
+            WriteF32(buffer, v);
+        else
+            WriteU32(buffer, v);
     }
 }
 

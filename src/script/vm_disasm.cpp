@@ -39,8 +39,10 @@ void VM_Disassemble(const uint32_t* words, int bytes, std::string* out)
         Append(out, "%05d  %08x  %-8s", at * 4, w, VM_OpcodeName(op));
         const int operandWords = VM_OperandSize(w) / 4;
         if (IsBranch(op)) {
-            if (w == VM_POPENV_BREAK_OUT) Append(out, " break-out");
-            else Append(out, " -> %05d", (at + VM_BranchDistance(w)) * 4);
+            if (w == VM_POPENV_BREAK_OUT)
+                Append(out, " break-out");
+            else
+                Append(out, " -> %05d", (at + VM_BranchDistance(w)) * 4);
         } else {
             Append(out, ".%s", VM_TypeName(VM_Type1(w)));
             if (op != eVM_Push && op != eVM_Call && op != eVM_PopZ && op != eVM_Dup && op != eVM_Ret &&
@@ -49,35 +51,35 @@ void VM_Disassemble(const uint32_t* words, int bytes, std::string* out)
             if (at + operandWords < count && operandWords > 0) {
                 const uint32_t* p = words + at + 1;
                 switch (VM_Type1(w)) {
-                    case eVM_Double: {
-                        double d;
-                        std::memcpy(&d, p, 8);
-                        Append(out, " %.17g", d);
-                        break;
-                    }
-                    case eVM_Long: {
-                        int64_t l;
-                        std::memcpy(&l, p, 8);
-                        Append(out, " %" PRId64, l);
-                        break;
-                    }
-                    case eVM_Float: {
-                        float f;
-                        std::memcpy(&f, p, 4);
-                        Append(out, " %g", static_cast<double>(f));
-                        break;
-                    }
-                    case eVM_String: {
-                        RefString* text = VM_ConstantString(static_cast<int>(*p));
-                        Append(out, " \"%s\"", text ? text->Text() : "?");
-                        break;
-                    }
-                    case eVM_Variable:
-                        Append(out, " %s%s%s id %d imm %d", (*p & VM_VAR_NO_INDEX) ? "" : "[index] ",
-                               (*p & VM_VAR_IMMEDIATE) ? "" : "(selector on stack) ",
-                               (*p & VM_VAR_ADD_100000) ? "+100000 " : "", VM_VarId(*p), VM_Immediate(w));
-                        break;
-                    default: Append(out, " %d imm %d", static_cast<int32_t>(*p), VM_Immediate(w)); break;
+                case eVM_Double: {
+                    double d;
+                    std::memcpy(&d, p, 8);
+                    Append(out, " %.17g", d);
+                    break;
+                }
+                case eVM_Long: {
+                    int64_t l;
+                    std::memcpy(&l, p, 8);
+                    Append(out, " %" PRId64, l);
+                    break;
+                }
+                case eVM_Float: {
+                    float f;
+                    std::memcpy(&f, p, 4);
+                    Append(out, " %g", static_cast<double>(f));
+                    break;
+                }
+                case eVM_String: {
+                    RefString* text = VM_ConstantString(static_cast<int>(*p));
+                    Append(out, " \"%s\"", text ? text->Text() : "?");
+                    break;
+                }
+                case eVM_Variable:
+                    Append(out, " %s%s%s id %d imm %d", (*p & VM_VAR_NO_INDEX) ? "" : "[index] ",
+                           (*p & VM_VAR_IMMEDIATE) ? "" : "(selector on stack) ",
+                           (*p & VM_VAR_ADD_100000) ? "+100000 " : "", VM_VarId(*p), VM_Immediate(w));
+                    break;
+                default: Append(out, " %d imm %d", static_cast<int32_t>(*p), VM_Immediate(w)); break;
                 }
             } else if (operandWords == 0 && (op == eVM_Push || op == eVM_Dup || op == eVM_Break)) {
                 Append(out, " %d", VM_Immediate(w));

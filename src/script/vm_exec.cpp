@@ -19,8 +19,8 @@
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
-#include "script/vm_fast.h"
 #include "script/vm_calls.h"
+#include "script/vm_fast.h"
 #include "script/vm_internal.h"
 #include "script/vm_stack.h"
 
@@ -72,10 +72,7 @@ VMFrameStorage* AcquireStorage()
     return s;
 }
 
-void ReleaseStorage()
-{
-    --g_frameStorageInUse;
-}
+void ReleaseStorage() { --g_frameStorageInUse; }
 
 inline uint8_t* EmptyStack(const VMExec* e) { return e->stackTop - kStackTopPad; }
 inline uint8_t* At(const VMExec* e, int distance) { return e->stackTop - distance; }
@@ -85,10 +82,7 @@ inline int Distance(const VMExec* e, const uint8_t* p) { return static_cast<int>
 
 // Bytes the loop's record takes on the value stack: saved self and other, then
 // the state words (a 0; or the next instance above a 0; or -1, cursor, array).
-int WithRecordBytes(const VMWithRecord& w)
-{
-    return 8 + (w.mode == 0 ? 4 : w.mode == 1 ? 8 : 12);
-}
+int WithRecordBytes(const VMWithRecord& w) { return 8 + (w.mode == 0 ? 4 : w.mode == 1 ? 8 : 12); }
 
 inline uint8_t* WithRecordLow(const VMExec* e, const VMWithRecord& w)
 {
@@ -121,15 +115,9 @@ void vm::TrimWiths(VMExec* e, int count)
 namespace {
 
 // The with loops of the running script (those above its caller's).
-int WithBase(const VMExec* e)
-{
-    return e->depth == 0 ? 0 : e->storage->calls[e->depth - 1].withCount;
-}
+int WithBase(const VMExec* e) { return e->depth == 0 ? 0 : e->storage->calls[e->depth - 1].withCount; }
 
-inline bool Countable(const CInstance* inst)
-{
-    return inst && !inst->i_marked && !inst->i_deactivated;
-}
+inline bool Countable(const CInstance* inst) { return inst && !inst->i_marked && !inst->i_deactivated; }
 
 // ---- Variables ------------------------------------------------------------
 
@@ -146,10 +134,7 @@ inline bool WriteDirect(CInstance* inst, int id, int index, RValue* value)
     return Variable_SetValue_Direct(inst, id, index, value);
 }
 
-inline bool DeclaredGlobal(int id)
-{
-    return id >= USER_VARIABLE_BASE && Variable_Global_Declared(id);
-}
+inline bool DeclaredGlobal(int id) { return id >= USER_VARIABLE_BASE && Variable_Global_Declared(id); }
 
 }  // namespace
 
@@ -158,33 +143,33 @@ namespace vm {
 bool ReadVariable(VMExec* e, int selector, int id, int index, RValue* out)
 {
     switch (selector) {
-        case INSTANCE_LOCAL: return e->locals && e->locals->GetVar(id, index, out);
-        case INSTANCE_UNQUALIFIED:
-            if (DeclaredGlobal(id)) return Variable_Global_GetVar(id, index, out);
-            return ReadDirect(e->self, id, index, out);
-        case INSTANCE_SELF: return ReadDirect(e->self, id, index, out);
-        case INSTANCE_OTHER: return ReadDirect(e->other, id, index, out);
-        case INSTANCE_GLOBAL: return Variable_Global_GetVar(id, index, out);
-        case INSTANCE_NOONE: return true;
-        default: return Variable_GetValue(selector, id, index, out);
+    case INSTANCE_LOCAL: return e->locals && e->locals->GetVar(id, index, out);
+    case INSTANCE_UNQUALIFIED:
+        if (DeclaredGlobal(id)) return Variable_Global_GetVar(id, index, out);
+        return ReadDirect(e->self, id, index, out);
+    case INSTANCE_SELF: return ReadDirect(e->self, id, index, out);
+    case INSTANCE_OTHER: return ReadDirect(e->other, id, index, out);
+    case INSTANCE_GLOBAL: return Variable_Global_GetVar(id, index, out);
+    case INSTANCE_NOONE: return true;
+    default: return Variable_GetValue(selector, id, index, out);
     }
 }
 
 bool WriteVariable(VMExec* e, int selector, int id, int index, RValue* value)
 {
     switch (selector) {
-        case INSTANCE_LOCAL:
-            if (!e->locals) return false;
-            e->locals->SetVar(id, index, value);
-            return true;
-        case INSTANCE_UNQUALIFIED:
-            if (DeclaredGlobal(id)) return Variable_Global_SetVar(id, index, value);
-            return WriteDirect(e->self, id, index, value);
-        case INSTANCE_SELF: return WriteDirect(e->self, id, index, value);
-        case INSTANCE_OTHER: return WriteDirect(e->other, id, index, value);
-        case INSTANCE_GLOBAL: return Variable_Global_SetVar(id, index, value);
-        case INSTANCE_NOONE: return true;
-        default: return Variable_SetValue(selector, id, index, value);
+    case INSTANCE_LOCAL:
+        if (!e->locals) return false;
+        e->locals->SetVar(id, index, value);
+        return true;
+    case INSTANCE_UNQUALIFIED:
+        if (DeclaredGlobal(id)) return Variable_Global_SetVar(id, index, value);
+        return WriteDirect(e->self, id, index, value);
+    case INSTANCE_SELF: return WriteDirect(e->self, id, index, value);
+    case INSTANCE_OTHER: return WriteDirect(e->other, id, index, value);
+    case INSTANCE_GLOBAL: return Variable_Global_SetVar(id, index, value);
+    case INSTANCE_NOONE: return true;
+    default: return Variable_SetValue(selector, id, index, value);
     }
 }
 
@@ -309,28 +294,37 @@ namespace {
 uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
 {
     switch (VM_Type1(word)) {
-        case eVM_None: sp -= 4; Store<int32_t>(sp, VM_Immediate(word)); break;
-        case eVM_Double:
-        case eVM_Long: sp -= 8; std::memcpy(sp, operand, 8); break;
-        // The float operand is 4 bytes; it is pushed as the 4-byte float it is.
-        case eVM_Float:
-        case eVM_Int:
-        case eVM_Bool: sp -= 4; std::memcpy(sp, operand, 4); break;
-        case eVM_String: {
-            RefString* text = VM_ConstantString(LoadI(operand));
-            if (text) text->AddRef();
-            sp -= 4;
-            Store(sp, StringHandle_Make(text));
-            break;
-        }
-        case eVM_Variable: {
-            uint32_t op = LoadU(operand);
-            int id = VM_VarId(op), selector, index;
-            sp = PopAddress(word, op, sp, &selector, &index);
-            sp = PushVariable(e, sp, selector, id, index);
-            break;
-        }
-        default: break;
+    case eVM_None:
+        sp -= 4;
+        Store<int32_t>(sp, VM_Immediate(word));
+        break;
+    case eVM_Double:
+    case eVM_Long:
+        sp -= 8;
+        std::memcpy(sp, operand, 8);
+        break;
+    // The float operand is 4 bytes; it is pushed as the 4-byte float it is.
+    case eVM_Float:
+    case eVM_Int:
+    case eVM_Bool:
+        sp -= 4;
+        std::memcpy(sp, operand, 4);
+        break;
+    case eVM_String: {
+        RefString* text = VM_ConstantString(LoadI(operand));
+        if (text) text->AddRef();
+        sp -= 4;
+        Store(sp, StringHandle_Make(text));
+        break;
+    }
+    case eVM_Variable: {
+        uint32_t op = LoadU(operand);
+        int id = VM_VarId(op), selector, index;
+        sp = PopAddress(word, op, sp, &selector, &index);
+        sp = PushVariable(e, sp, selector, id, index);
+        break;
+    }
+    default: break;
     }
     return sp;
 }
@@ -404,29 +398,29 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, VMExec* e)
         return sp;
     }
     switch (type) {
-        case eVM_String: {
-            RefString* text = StringHandle_Peek(LoadU(sp));
-            for (int i = 0; i < n; ++i) {
-                if (text) text->AddRef();
-                sp -= 4;
-                Store(sp, StringHandle_Make(text));
-            }
-            break;
+    case eVM_String: {
+        RefString* text = StringHandle_Peek(LoadU(sp));
+        for (int i = 0; i < n; ++i) {
+            if (text) text->AddRef();
+            sp -= 4;
+            Store(sp, StringHandle_Make(text));
         }
-        case eVM_Variable: {
-            RValue top = LoadV(sp);
-            for (int i = 0; i < n; ++i) {
-                RValue copy;
-                GetVariable(&copy, &top);
-                sp -= 16;
-                Store(sp, copy);
-            }
-            break;
+        break;
+    }
+    case eVM_Variable: {
+        RValue top = LoadV(sp);
+        for (int i = 0; i < n; ++i) {
+            RValue copy;
+            GetVariable(&copy, &top);
+            sp -= 16;
+            Store(sp, copy);
         }
-        default:
-            std::memmove(sp - bytes, sp, bytes);
-            sp -= bytes;
-            break;
+        break;
+    }
+    default:
+        std::memmove(sp - bytes, sp, bytes);
+        sp -= bytes;
+        break;
     }
     return sp;
 }
@@ -592,8 +586,10 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, int wordPos, VMExec* e)
     const uint32_t code = VM_Count(word);
     if (code == VM_BREAK_ARRAY_CHECK) {
         int32_t index = LoadI(sp);
-        if (index < 0) VMError(e, "Array index must be +'ve");
-        else if (index >= ARRAY_ROW_SPAN) VMError(e, "Array index must be < %d", ARRAY_ROW_SPAN);
+        if (index < 0)
+            VMError(e, "Array index must be +'ve");
+        else if (index >= ARRAY_ROW_SPAN)
+            VMError(e, "Array index must be < %d", ARRAY_ROW_SPAN);
         return sp;
     }
     if (code != 0) return sp;
@@ -648,10 +644,7 @@ struct ErrorContextInstaller {
 
 }  // namespace
 
-uint8_t* PerformReturn(uint8_t* sp, VMExec* e)
-{
-    return ReturnFromScript(e, RValue());
-}
+uint8_t* PerformReturn(uint8_t* sp, VMExec* e) { return ReturnFromScript(e, RValue()); }
 
 CVariableList* VM_EmptyList()
 {
@@ -659,15 +652,9 @@ CVariableList* VM_EmptyList()
     return empty;
 }
 
-void VM_RefreshGlobals(VMExec* exec)
-{
-    exec->globalVars = Variable_Global ? Variable_Global : VM_EmptyList();
-}
+void VM_RefreshGlobals(VMExec* exec) { exec->globalVars = Variable_Global ? Variable_Global : VM_EmptyList(); }
 
-bool VM_FrameAborted(const VMExec* exec)
-{
-    return exec->aborted;
-}
+bool VM_FrameAborted(const VMExec* exec) { return exec->aborted; }
 
 uint8_t* ExecuteInstruction(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
 {
@@ -683,45 +670,45 @@ uint8_t* ExecuteInstruction(uint32_t word, uint8_t* sp, const uint8_t* operand, 
     }
     const uint8_t types = static_cast<uint8_t>(VM_TypeByte(word));
     switch (op) {
-        case eVM_Conv: return DoConv(types, sp, e);
-        case eVM_Mul: return DoMul(types, sp, e);
-        case eVM_Div: return DoDiv(types, sp, e);
-        case eVM_Rem: return DoRem(types, sp, e);
-        case eVM_Mod: return DoMod(types, sp, e);
-        case eVM_Add: return DoAdd(types, sp, e);
-        case eVM_Sub: return DoSub(types, sp, e);
-        case eVM_And: return DoAnd(types, sp, e);
-        case eVM_Or: return DoOr(types, sp, e);
-        case eVM_Xor: return DoXor(types, sp, e);
-        case eVM_Neg: return DoNeg(types, sp, e);
-        case eVM_Not: return DoNot(types, sp, e);
-        case eVM_Shl: return DoShl(types, sp, e);
-        case eVM_Shr: return DoShr(types, sp, e);
-        case eVM_SetLt:
-        case eVM_SetLe:
-        case eVM_SetEq:
-        case eVM_SetNe:
-        case eVM_SetGe:
-        case eVM_SetGt: return DoSet(types, sp, e, static_cast<int>(op));
-        case eVM_Pop: return DoPop(word, sp, operand, e);
-        case eVM_Dup: return DoDup(word, sp, e);
-        case eVM_Ret: return DoRet(word, sp, e);
-        case eVM_Exit: return DoExit(sp, e);
-        case eVM_PopZ: return DoPopNull(word, sp);
-        case eVM_B:
-        case eVM_Bt:
-        case eVM_Bf: return DoBranch(word, sp, e);
-        case eVM_PushEnv: return DoPushEnv(word, sp, e);
-        case eVM_PopEnv: return DoPopEnv(word, sp, e);
-        case eVM_Push: return DoPush(word, sp, operand, e);
-        case eVM_Call: return DoCall(word, sp, operand, e);
-        case eVM_Break: return DoBreak(word, sp, wordPos, e);
-        default: return sp;
+    case eVM_Conv: return DoConv(types, sp, e);
+    case eVM_Mul: return DoMul(types, sp, e);
+    case eVM_Div: return DoDiv(types, sp, e);
+    case eVM_Rem: return DoRem(types, sp, e);
+    case eVM_Mod: return DoMod(types, sp, e);
+    case eVM_Add: return DoAdd(types, sp, e);
+    case eVM_Sub: return DoSub(types, sp, e);
+    case eVM_And: return DoAnd(types, sp, e);
+    case eVM_Or: return DoOr(types, sp, e);
+    case eVM_Xor: return DoXor(types, sp, e);
+    case eVM_Neg: return DoNeg(types, sp, e);
+    case eVM_Not: return DoNot(types, sp, e);
+    case eVM_Shl: return DoShl(types, sp, e);
+    case eVM_Shr: return DoShr(types, sp, e);
+    case eVM_SetLt:
+    case eVM_SetLe:
+    case eVM_SetEq:
+    case eVM_SetNe:
+    case eVM_SetGe:
+    case eVM_SetGt: return DoSet(types, sp, e, static_cast<int>(op));
+    case eVM_Pop: return DoPop(word, sp, operand, e);
+    case eVM_Dup: return DoDup(word, sp, e);
+    case eVM_Ret: return DoRet(word, sp, e);
+    case eVM_Exit: return DoExit(sp, e);
+    case eVM_PopZ: return DoPopNull(word, sp);
+    case eVM_B:
+    case eVM_Bt:
+    case eVM_Bf: return DoBranch(word, sp, e);
+    case eVM_PushEnv: return DoPushEnv(word, sp, e);
+    case eVM_PopEnv: return DoPopEnv(word, sp, e);
+    case eVM_Push: return DoPush(word, sp, operand, e);
+    case eVM_Call: return DoCall(word, sp, operand, e);
+    case eVM_Break: return DoBreak(word, sp, wordPos, e);
+    default: return sp;
     }
 }
 
-void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code, RValue* result,
-              VMBuffer* debugTable, const char* debugText)
+void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code, RValue* result, VMBuffer* debugTable,
+              const char* debugText)
 {
     if (g_fVMTrace) dbg_csol->Output("script = %s\n", name ? name : "");
     if (!code) return;
@@ -750,8 +737,8 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
     // Decoded code runs the frame unless something watches it instruction by
     // instruction (traces, stepping, breakpoints); the plain loop takes over
     // wherever the decoded code cannot follow.
-    const bool fast = !g_VMPlainLoopOnly && !g_fVMTrace && !g_DoSingleStep && !g_DoLineSingleStep &&
-                      !g_VMBreakpointsInCode;
+    const bool fast =
+        !g_VMPlainLoopOnly && !g_fVMTrace && !g_DoSingleStep && !g_DoLineSingleStep && !g_VMBreakpointsInCode;
     const bool done = fast && VM_RunFast(&frame, &sp);
     while (!done) {
         if (frame.pc >= frame.codeSize) {
@@ -835,7 +822,9 @@ CVariableList* KVAllocLocalStack()
         g_numLocalVars = capacity;
     }
     CVariableList*& list = g_ppLocalVars[g_localVarsSP++];
-    if (!list) list = new CVariableList();
-    else if (list->Count() > 0) list->Clear();
+    if (!list)
+        list = new CVariableList();
+    else if (list->Count() > 0)
+        list->Clear();
     return list;
 }

@@ -34,28 +34,27 @@ namespace {
 
 // Handlers, in the order of the label table in RunFast.
 enum FOp : uint16_t {
-#define FAST_OPS(X)                                                                                    \
-    X(End) X(Generic) X(Push4) X(Push8) X(PushText)                                                    \
-    X(PushLocal) X(PushSelf) X(PushUnqualified) X(PushGlobal) X(PushBuiltIn) X(PushArgument)           \
-    X(PushVariable) X(PushLocalAt) X(PushSelfAt) X(PushUnqualifiedAt) X(PushGlobalAt)                 \
-    X(PopLocal) X(PopSelf) X(PopUnqualified) X(PopGlobal) X(PopVariable)                              \
-    X(PopLocalAt) X(PopSelfAt) X(PopUnqualifiedAt) X(PopGlobalAt) X(PushAtStack) X(PopAtStack)         \
-    X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst)  \
-    X(AddConst) X(SubConst) X(MulConst) X(DivConst) X(RemConst) X(ModConst) X(CompareConst)            \
-    X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI)                                                \
-    X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV)        \
-    X(CallBuiltIn) X(CallScript) X(Ret)                                                                \
-    ARITH_OPS(X, Add) ARITH_OPS(X, Sub) ARITH_OPS(X, Mul) ARITH_OPS(X, Div) ARITH_OPS(X, Rem)          \
-    ARITH_OPS(X, Mod) CMP_OPS(X, Set) CMP_OPS(X, SetBranch)                                            \
-    FUSED_OPS(X, Add) FUSED_OPS(X, Sub) FUSED_OPS(X, Mul) FUSED_OPS(X, Div) FUSED_OPS(X, Rem)          \
-    FUSED_OPS(X, Mod) X(CompareVarConst) X(CompareVarVar)
-#define ARITH_OPS(X, NAME) \
+#define FAST_OPS(X)                                                                                                    \
+    X(End)                                                                                                             \
+    X(Generic) X(Push4) X(Push8) X(PushText) X(PushLocal) X(PushSelf) X(PushUnqualified) X(PushGlobal) X(PushBuiltIn)  \
+        X(PushArgument) X(PushVariable) X(PushLocalAt) X(PushSelfAt) X(PushUnqualifiedAt) X(PushGlobalAt) X(PopLocal)  \
+            X(PopSelf) X(PopUnqualified) X(PopGlobal) X(PopVariable) X(PopLocalAt) X(PopSelfAt) X(PopUnqualifiedAt)    \
+                X(PopGlobalAt) X(PushAtStack) X(PopAtStack) X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst)  \
+                    X(StoreElementVar) X(StoreElementConst) X(AddConst) X(SubConst) X(MulConst) X(DivConst)            \
+                        X(RemConst) X(ModConst) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI)    \
+                            X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV)  \
+                                X(CallBuiltIn) X(CallScript) X(Ret) ARITH_OPS(X, Add) ARITH_OPS(X, Sub)                \
+                                    ARITH_OPS(X, Mul) ARITH_OPS(X, Div) ARITH_OPS(X, Rem) ARITH_OPS(X, Mod)            \
+                                        CMP_OPS(X, Set) CMP_OPS(X, SetBranch) FUSED_OPS(X, Add) FUSED_OPS(X, Sub)      \
+                                            FUSED_OPS(X, Mul) FUSED_OPS(X, Div) FUSED_OPS(X, Rem) FUSED_OPS(X, Mod)    \
+                                                X(CompareVarConst) X(CompareVarVar)
+#define ARITH_OPS(X, NAME)                                                                                             \
     X(NAME##_VV) X(NAME##_VI) X(NAME##_IV) X(NAME##_VD) X(NAME##_DV) X(NAME##_DD) X(NAME##_DI) X(NAME##_ID) X(NAME##_II)
 #define CMP_OPS(X, NAME) ARITH_OPS(X, NAME)
 // Operations that read their operands from variables or store their result
 // into one: var op var, var op constant, each also followed by a store, and a
 // plain variable op variable followed by a store.
-#define FUSED_OPS(X, NAME) \
+#define FUSED_OPS(X, NAME)                                                                                             \
     X(NAME##VarVar) X(NAME##VarConst) X(NAME##VarVarStore) X(NAME##VarConstStore) X(NAME##Store) X(NAME##ConstStore)
 #define FAST_ENUM(name) F_##name,
     FAST_OPS(FAST_ENUM)
@@ -65,28 +64,28 @@ enum FOp : uint16_t {
 
 // One decoded instruction.
 struct FInsn {
-    const void* op;      // the handler's label (of the fused run it starts, if any)
-    const void* plain;   // the label of this instruction's own handler
-    uint32_t word;       // the instruction word
-    int32_t pos;         // byte offset of the word
-    int32_t next;        // byte offset of the next instruction
-    int32_t id;          // variable id, callable index, count, or a branch's sense
-    int32_t sel;         // instance selector, or the comparison's opcode
-    int32_t constant;    // the int of a fused constant push
+    const void* op;     // the handler's label (of the fused run it starts, if any)
+    const void* plain;  // the label of this instruction's own handler
+    uint32_t word;      // the instruction word
+    int32_t pos;        // byte offset of the word
+    int32_t next;       // byte offset of the next instruction
+    int32_t id;         // variable id, callable index, count, or a branch's sense
+    int32_t sel;        // instance selector, or the comparison's opcode
+    int32_t constant;   // the int of a fused constant push
     union {
-        uint64_t bits;         // a 4- or 8-byte constant
-        RefString* text;       // a string constant
-        TGetVarRoutine getter; // a built-in variable's getter
+        uint64_t bits;          // a 4- or 8-byte constant
+        RefString* text;        // a string constant
+        TGetVarRoutine getter;  // a built-in variable's getter
     } a;
-    FInsn* target;       // a branch's target (also of a comparison that branches)
+    FInsn* target;  // a branch's target (also of a comparison that branches)
     // The variable this instruction found last, valid while its list keeps
     // the generation it had then.
     RVariable* cacheVar;
     uint64_t cacheGeneration;  // of the list it was found in (unique to that list)
-    int32_t slot;        // argument slot of a push of argument0 ... argument15
-    int32_t varKind;     // a plain variable push or pop: VarKind, else -1
-    int32_t listOffset;  // of the frame's field holding the list (kVarLocal ... kVarGlobal)
-    int32_t plainKind;   // the handler `plain` names (label addresses are not compared)
+    int32_t slot;              // argument slot of a push of argument0 ... argument15
+    int32_t varKind;           // a plain variable push or pop: VarKind, else -1
+    int32_t listOffset;        // of the frame's field holding the list (kVarLocal ... kVarGlobal)
+    int32_t plainKind;         // the handler `plain` names (label addresses are not compared)
 };
 
 // Where a plain push or pop finds its variable: the first three in a list the
@@ -100,8 +99,8 @@ const int32_t kListOffset[3] = {offsetof(VMExec, locals), offsetof(VMExec, selfV
 }  // namespace
 
 struct VMFastCode {
-    std::vector<FInsn> insns;        // the last one is the end of the code
-    std::vector<int32_t> byWord;     // instruction index of each word, -1 inside an operand
+    std::vector<FInsn> insns;     // the last one is the end of the code
+    std::vector<int32_t> byWord;  // instruction index of each word, -1 inside an operand
     int size = 0;
 
     FInsn* At(int pc)
@@ -130,13 +129,13 @@ int PairIndex(int left, int right)
 int ArithBase(uint32_t opcode)
 {
     switch (opcode) {
-        case eVM_Add: return F_Add_VV;
-        case eVM_Sub: return F_Sub_VV;
-        case eVM_Mul: return F_Mul_VV;
-        case eVM_Div: return F_Div_VV;
-        case eVM_Rem: return F_Rem_VV;
-        case eVM_Mod: return F_Mod_VV;
-        default: return -1;
+    case eVM_Add: return F_Add_VV;
+    case eVM_Sub: return F_Sub_VV;
+    case eVM_Mul: return F_Mul_VV;
+    case eVM_Div: return F_Div_VV;
+    case eVM_Rem: return F_Rem_VV;
+    case eVM_Mod: return F_Mod_VV;
+    default: return -1;
     }
 }
 
@@ -147,11 +146,11 @@ bool IsUserVariable(int id) { return id >= USER_VARIABLE_BASE; }
 int SelectorKind(int selector)
 {
     switch (selector) {
-        case INSTANCE_LOCAL: return 0;
-        case INSTANCE_SELF: return 1;
-        case INSTANCE_UNQUALIFIED: return 2;
-        case INSTANCE_GLOBAL: return 3;
-        default: return -1;
+    case INSTANCE_LOCAL: return 0;
+    case INSTANCE_SELF: return 1;
+    case INSTANCE_UNQUALIFIED: return 2;
+    case INSTANCE_GLOBAL: return 3;
+    default: return -1;
     }
 }
 
@@ -176,107 +175,107 @@ int Decode(FInsn& f, const uint32_t* operand)
 {
     const uint32_t w = f.word, op = VM_Opcode(w), t1 = VM_Type1(w), t2 = VM_Type2(w);
     switch (op) {
-        case eVM_Push:
-            switch (t1) {
-                case eVM_None:
-                    f.a.bits = static_cast<uint32_t>(VM_Immediate(w));
-                    f.constant = VM_Immediate(w);
-                    return F_Push4;
-                case eVM_Int:
-                    f.constant = static_cast<int32_t>(operand[0]);
-                    f.a.bits = operand[0];
-                    return F_Push4;
-                case eVM_Float:
-                case eVM_Bool: f.a.bits = operand[0]; return F_Push4;
-                case eVM_Double:
-                case eVM_Long: std::memcpy(&f.a.bits, operand, 8); return F_Push8;
-                case eVM_String: f.a.text = VM_ConstantString(static_cast<int>(operand[0])); return F_PushText;
-                case eVM_Variable: {
-                    const uint32_t v = operand[0];
-                    f.id = VM_VarId(v);
-                    f.constant = static_cast<int32_t>(v);
-                    if (!(v & VM_VAR_IMMEDIATE)) return IsUserVariable(f.id) ? F_PushAtStack : F_Generic;
-                    const bool indexed = !(v & VM_VAR_NO_INDEX);
-                    f.sel = VM_Immediate(w) + ((v & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0);
-                    if (!IsUserVariable(f.id)) {
-                        if (indexed) return F_Generic;
-                        if ((f.sel == INSTANCE_SELF || f.sel == INSTANCE_UNQUALIFIED) && f.id >= 0 &&
-                            f.id < builtin_numb && builtin_variables[f.id].f_getroutine) {
-                            f.a.getter = builtin_variables[f.id].f_getroutine;
-                            f.slot = ArgumentSlotOf(f.id);
-                            return f.slot >= 0 ? F_PushArgument : F_PushBuiltIn;
-                        }
-                        return F_PushVariable;
-                    }
-                    const int kind = SelectorKind(f.sel);
-                    if (kind < 0) return indexed ? F_Generic : F_PushVariable;
-                    return (indexed ? F_PushLocalAt : F_PushLocal) + kind;
-                }
-                default: return F_Generic;
-            }
-        case eVM_Pop: {
-            if (t1 != eVM_Variable || t2 == eVM_Float || t2 > eVM_String) return F_Generic;
+    case eVM_Push:
+        switch (t1) {
+        case eVM_None:
+            f.a.bits = static_cast<uint32_t>(VM_Immediate(w));
+            f.constant = VM_Immediate(w);
+            return F_Push4;
+        case eVM_Int:
+            f.constant = static_cast<int32_t>(operand[0]);
+            f.a.bits = operand[0];
+            return F_Push4;
+        case eVM_Float:
+        case eVM_Bool: f.a.bits = operand[0]; return F_Push4;
+        case eVM_Double:
+        case eVM_Long: std::memcpy(&f.a.bits, operand, 8); return F_Push8;
+        case eVM_String: f.a.text = VM_ConstantString(static_cast<int>(operand[0])); return F_PushText;
+        case eVM_Variable: {
             const uint32_t v = operand[0];
             f.id = VM_VarId(v);
             f.constant = static_cast<int32_t>(v);
-            if (!(v & VM_VAR_IMMEDIATE)) return IsUserVariable(f.id) ? F_PopAtStack : F_Generic;
+            if (!(v & VM_VAR_IMMEDIATE)) return IsUserVariable(f.id) ? F_PushAtStack : F_Generic;
             const bool indexed = !(v & VM_VAR_NO_INDEX);
             f.sel = VM_Immediate(w) + ((v & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0);
-            const int kind = IsUserVariable(f.id) ? SelectorKind(f.sel) : -1;
-            if (kind < 0) return indexed ? F_Generic : F_PopVariable;
-            return (indexed ? F_PopLocalAt : F_PopLocal) + kind;
-        }
-        case eVM_B: return F_B;
-        case eVM_Bt: return F_Bt;
-        case eVM_Bf: return F_Bf;
-        case eVM_PopZ:
-            switch (t1) {
-                case eVM_Float:
-                case eVM_Int:
-                case eVM_Bool: return F_PopZ4;
-                case eVM_Double:
-                case eVM_Long: return F_PopZ8;
-                case eVM_Variable: return F_PopZV;
-                default: return F_Generic;
+            if (!IsUserVariable(f.id)) {
+                if (indexed) return F_Generic;
+                if ((f.sel == INSTANCE_SELF || f.sel == INSTANCE_UNQUALIFIED) && f.id >= 0 && f.id < builtin_numb &&
+                    builtin_variables[f.id].f_getroutine) {
+                    f.a.getter = builtin_variables[f.id].f_getroutine;
+                    f.slot = ArgumentSlotOf(f.id);
+                    return f.slot >= 0 ? F_PushArgument : F_PushBuiltIn;
+                }
+                return F_PushVariable;
             }
-        case eVM_Dup: return (VM_TypeByte(w) == eVM_Int && VM_Count(w) == 0) ? F_DupI : F_Generic;
-        case eVM_Conv:
-            switch (VM_TypeByte(w)) {
-                case eVM_Int | (eVM_Variable << 4): return F_ConvIV;
-                case eVM_Double | (eVM_Variable << 4): return F_ConvDV;
-                case eVM_Bool | (eVM_Variable << 4): return F_ConvBV;
-                case eVM_Variable | (eVM_Bool << 4): return F_ConvVB;
-                case eVM_Variable | (eVM_Int << 4): return F_ConvVI;
-                case eVM_Int | (eVM_Bool << 4): return F_ConvIB;
-                case eVM_Double | (eVM_Bool << 4): return F_ConvDB;
-                case eVM_Double | (eVM_Int << 4): return F_ConvDI;
-                case eVM_String | (eVM_Variable << 4): return F_ConvSV;
-                default: return F_Generic;
-            }
-        case eVM_Call:
-            if (t1 != eVM_Int) return F_Generic;
-            f.id = static_cast<int32_t>(operand[0]);
-            if (f.id >= 0 && f.id < CALLABLE_SCRIPT_BASE) return F_CallBuiltIn;
-            if (f.id >= CALLABLE_SCRIPT_BASE && f.id < CALLABLE_EXTENSION_BASE && VM_Count(w) <= ARGUMENT_SLOTS) {
-                f.id -= CALLABLE_SCRIPT_BASE;
-                return F_CallScript;
-            }
-            return F_Generic;
-        case eVM_Ret: return F_Ret;
-        case eVM_SetLt:
-        case eVM_SetLe:
-        case eVM_SetEq:
-        case eVM_SetNe:
-        case eVM_SetGe:
-        case eVM_SetGt: {
-            int pair = PairIndex(t2, t1);
-            f.sel = static_cast<int32_t>(op);
-            return pair < 0 ? F_Generic : F_Set_VV + pair;
+            const int kind = SelectorKind(f.sel);
+            if (kind < 0) return indexed ? F_Generic : F_PushVariable;
+            return (indexed ? F_PushLocalAt : F_PushLocal) + kind;
         }
-        default: {
-            int base = ArithBase(op), pair = PairIndex(t2, t1);
-            return base < 0 || pair < 0 ? F_Generic : base + pair;
+        default: return F_Generic;
         }
+    case eVM_Pop: {
+        if (t1 != eVM_Variable || t2 == eVM_Float || t2 > eVM_String) return F_Generic;
+        const uint32_t v = operand[0];
+        f.id = VM_VarId(v);
+        f.constant = static_cast<int32_t>(v);
+        if (!(v & VM_VAR_IMMEDIATE)) return IsUserVariable(f.id) ? F_PopAtStack : F_Generic;
+        const bool indexed = !(v & VM_VAR_NO_INDEX);
+        f.sel = VM_Immediate(w) + ((v & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0);
+        const int kind = IsUserVariable(f.id) ? SelectorKind(f.sel) : -1;
+        if (kind < 0) return indexed ? F_Generic : F_PopVariable;
+        return (indexed ? F_PopLocalAt : F_PopLocal) + kind;
+    }
+    case eVM_B: return F_B;
+    case eVM_Bt: return F_Bt;
+    case eVM_Bf: return F_Bf;
+    case eVM_PopZ:
+        switch (t1) {
+        case eVM_Float:
+        case eVM_Int:
+        case eVM_Bool: return F_PopZ4;
+        case eVM_Double:
+        case eVM_Long: return F_PopZ8;
+        case eVM_Variable: return F_PopZV;
+        default: return F_Generic;
+        }
+    case eVM_Dup: return (VM_TypeByte(w) == eVM_Int && VM_Count(w) == 0) ? F_DupI : F_Generic;
+    case eVM_Conv:
+        switch (VM_TypeByte(w)) {
+        case eVM_Int | (eVM_Variable << 4): return F_ConvIV;
+        case eVM_Double | (eVM_Variable << 4): return F_ConvDV;
+        case eVM_Bool | (eVM_Variable << 4): return F_ConvBV;
+        case eVM_Variable | (eVM_Bool << 4): return F_ConvVB;
+        case eVM_Variable | (eVM_Int << 4): return F_ConvVI;
+        case eVM_Int | (eVM_Bool << 4): return F_ConvIB;
+        case eVM_Double | (eVM_Bool << 4): return F_ConvDB;
+        case eVM_Double | (eVM_Int << 4): return F_ConvDI;
+        case eVM_String | (eVM_Variable << 4): return F_ConvSV;
+        default: return F_Generic;
+        }
+    case eVM_Call:
+        if (t1 != eVM_Int) return F_Generic;
+        f.id = static_cast<int32_t>(operand[0]);
+        if (f.id >= 0 && f.id < CALLABLE_SCRIPT_BASE) return F_CallBuiltIn;
+        if (f.id >= CALLABLE_SCRIPT_BASE && f.id < CALLABLE_EXTENSION_BASE && VM_Count(w) <= ARGUMENT_SLOTS) {
+            f.id -= CALLABLE_SCRIPT_BASE;
+            return F_CallScript;
+        }
+        return F_Generic;
+    case eVM_Ret: return F_Ret;
+    case eVM_SetLt:
+    case eVM_SetLe:
+    case eVM_SetEq:
+    case eVM_SetNe:
+    case eVM_SetGe:
+    case eVM_SetGt: {
+        int pair = PairIndex(t2, t1);
+        f.sel = static_cast<int32_t>(op);
+        return pair < 0 ? F_Generic : F_Set_VV + pair;
+    }
+    default: {
+        int base = ArithBase(op), pair = PairIndex(t2, t1);
+        return base < 0 || pair < 0 ? F_Generic : base + pair;
+    }
     }
 }
 
@@ -411,8 +410,10 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
         FInsn* t = (target >= 0 && target <= fc->size) ? fc->At(static_cast<int>(target)) : nullptr;
         if (t) targeted[t - fc->insns.data()] = true;
         if (kinds[i] == F_B || kinds[i] == F_Bt || kinds[i] == F_Bf) {
-            if (t) f.target = t;
-            else kinds[i] = F_Generic;
+            if (t)
+                f.target = t;
+            else
+                kinds[i] = F_Generic;
         }
     }
     // A comparison followed by bt or bf (that nothing else branches to) branches itself.
@@ -475,23 +476,23 @@ template <Arith A>
 ALWAYS_INLINE inline bool ArithD(double l, double r, double* out)
 {
     switch (A) {
-        case Arith::Add: *out = l + r; return true;
-        case Arith::Sub: *out = l - r; return true;
-        case Arith::Mul: *out = l * r; return true;
-        case Arith::Div:
-            if (std::fabs(r) < 1e-10) return false;
-            *out = l / r;
-            return true;
-        case Arith::Rem: {
-            const int32_t b = TruncToInt32(r);
-            if (std::fabs(r) < 1e-10 || b == 0) return false;
-            *out = static_cast<double>(static_cast<int64_t>(TruncToInt32(l)) / b);
-            return true;
-        }
-        case Arith::Mod:
-            if (std::fabs(r) < 1e-10) return false;
-            *out = FastFmod(l, r);
-            return true;
+    case Arith::Add: *out = l + r; return true;
+    case Arith::Sub: *out = l - r; return true;
+    case Arith::Mul: *out = l * r; return true;
+    case Arith::Div:
+        if (std::fabs(r) < 1e-10) return false;
+        *out = l / r;
+        return true;
+    case Arith::Rem: {
+        const int32_t b = TruncToInt32(r);
+        if (std::fabs(r) < 1e-10 || b == 0) return false;
+        *out = static_cast<double>(static_cast<int64_t>(TruncToInt32(l)) / b);
+        return true;
+    }
+    case Arith::Mod:
+        if (std::fabs(r) < 1e-10) return false;
+        *out = FastFmod(l, r);
+        return true;
     }
     return false;
 }
@@ -502,29 +503,29 @@ template <Arith A>
 ALWAYS_INLINE inline bool ArithConst(double l, int32_t c, double* out)
 {
     switch (A) {
-        case Arith::Add:
-        case Arith::Sub:
-        case Arith::Mul: return ArithD<A>(l, c, out);
-        case Arith::Div:
-            if (c == 0) return false;
-            *out = l / c;
-            return true;
-        case Arith::Rem:
-            if (c == 0) return false;
-            *out = static_cast<double>(static_cast<int64_t>(TruncToInt32(l)) / c);
-            return true;
-        case Arith::Mod:
-            if (c == 0) return false;
-            if (std::fabs(l) < 9007199254740992.0) {
-                const int64_t il = static_cast<int64_t>(l);
-                if (static_cast<double>(il) == l) {
-                    const int64_t r = il % c;
-                    *out = r == 0 ? (std::signbit(l) ? -0.0 : 0.0) : static_cast<double>(r);
-                    return true;
-                }
+    case Arith::Add:
+    case Arith::Sub:
+    case Arith::Mul: return ArithD<A>(l, c, out);
+    case Arith::Div:
+        if (c == 0) return false;
+        *out = l / c;
+        return true;
+    case Arith::Rem:
+        if (c == 0) return false;
+        *out = static_cast<double>(static_cast<int64_t>(TruncToInt32(l)) / c);
+        return true;
+    case Arith::Mod:
+        if (c == 0) return false;
+        if (std::fabs(l) < 9007199254740992.0) {
+            const int64_t il = static_cast<int64_t>(l);
+            if (static_cast<double>(il) == l) {
+                const int64_t r = il % c;
+                *out = r == 0 ? (std::signbit(l) ? -0.0 : 0.0) : static_cast<double>(r);
+                return true;
             }
-            *out = std::fmod(l, c);
-            return true;
+        }
+        *out = std::fmod(l, c);
+        return true;
     }
     return false;
 }
@@ -534,18 +535,18 @@ ALWAYS_INLINE inline bool ArithI(int32_t l, int32_t r, int32_t* out)
 {
     int64_t v = 0;
     switch (A) {
-        case Arith::Add: v = int64_t(l) + r; break;
-        case Arith::Sub: v = int64_t(l) - r; break;
-        case Arith::Mul: v = int64_t(l) * r; break;
-        case Arith::Div:
-        case Arith::Rem:
-            if (r == 0) return false;
-            v = int64_t(l) / r;
-            break;
-        case Arith::Mod:
-            if (r == 0) return false;
-            v = int64_t(l) % r;
-            break;
+    case Arith::Add: v = int64_t(l) + r; break;
+    case Arith::Sub: v = int64_t(l) - r; break;
+    case Arith::Mul: v = int64_t(l) * r; break;
+    case Arith::Div:
+    case Arith::Rem:
+        if (r == 0) return false;
+        v = int64_t(l) / r;
+        break;
+    case Arith::Mod:
+        if (r == 0) return false;
+        v = int64_t(l) % r;
+        break;
     }
     *out = static_cast<int32_t>(static_cast<uint32_t>(v));
     return true;
@@ -554,12 +555,12 @@ ALWAYS_INLINE inline bool ArithI(int32_t l, int32_t r, int32_t* out)
 ALWAYS_INLINE inline bool CompareResult(int opcode, double d, double eps)
 {
     switch (opcode) {
-        case eVM_SetLt: return d < -eps;
-        case eVM_SetLe: return d <= eps;
-        case eVM_SetEq: return d > -eps && d < eps;
-        case eVM_SetNe: return d < -eps || d > eps;
-        case eVM_SetGe: return d >= -eps;
-        default: return d > eps;
+    case eVM_SetLt: return d < -eps;
+    case eVM_SetLe: return d <= eps;
+    case eVM_SetEq: return d > -eps && d < eps;
+    case eVM_SetNe: return d < -eps || d > eps;
+    case eVM_SetGe: return d >= -eps;
+    default: return d > eps;
     }
 }
 
@@ -650,16 +651,16 @@ ALWAYS_INLINE inline RValue* ValueOf(FInsn* f, VMExec* e)
 ALWAYS_INLINE inline const CVariableList* ListOfSelector(VMExec* e, int selector, int id, bool write)
 {
     switch (selector) {
-        case INSTANCE_LOCAL: return e->locals;
-        case INSTANCE_SELF: return e->selfVars;
-        case INSTANCE_UNQUALIFIED: return DeclaredGlobal(id) ? e->globalVars : e->selfVars;
-        case INSTANCE_GLOBAL: return e->globalVars;
-        default:
-            if (selector >= INSTANCE_ID_BASE && !write) {
-                CInstance* inst = Instance_Find(selector);
-                if (inst && !inst->i_marked) return inst->m_pVariables;
-            }
-            return nullptr;
+    case INSTANCE_LOCAL: return e->locals;
+    case INSTANCE_SELF: return e->selfVars;
+    case INSTANCE_UNQUALIFIED: return DeclaredGlobal(id) ? e->globalVars : e->selfVars;
+    case INSTANCE_GLOBAL: return e->globalVars;
+    default:
+        if (selector >= INSTANCE_ID_BASE && !write) {
+            CInstance* inst = Instance_Find(selector);
+            if (inst && !inst->i_marked) return inst->m_pVariables;
+        }
+        return nullptr;
     }
 }
 
@@ -700,19 +701,16 @@ ALWAYS_INLINE inline bool RealOf(FInsn* f, VMExec* e, double* out)
 }
 
 // The popped value of a pop instruction, as a variable; false for a type that is no value.
-#define TAKE_VALUE(type, out)                         \
-    ([&]() {                                          \
-        const int taken_ = TakeValueAt(type, sp, out); \
-        sp += taken_ >= 0 ? taken_ : -1 - taken_;     \
-        return taken_ >= 0;                           \
+#define TAKE_VALUE(type, out)                                                                                          \
+    ([&]() {                                                                                                           \
+        const int taken_ = TakeValueAt(type, sp, out);                                                                 \
+        sp += taken_ >= 0 ? taken_ : -1 - taken_;                                                                      \
+        return taken_ >= 0;                                                                                            \
     }())
 
 }  // namespace
 
-void VM_FreeFastCode(VMFastCode* code)
-{
-    delete code;
-}
+void VM_FreeFastCode(VMFastCode* code) { delete code; }
 
 // Runs the frame from its pc. True when the frame is done (its code ended at
 // depth 0, or an error stopped it); false when it must go on in the plain loop.
@@ -735,27 +733,27 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) bool VM_RunFast(VMExec* 
     VMBuffer* current = e->codeBuffer;
     VMFastCode* fc = nullptr;
     FInsn* ip = nullptr;
-    int index = 0;             // the array index a push or pop took
-    int selector = 0;          // and the selector it took
-    RVariable* var = nullptr;  // the variable a push or pop found
-    RValue* element = nullptr; // the array element a fused run reaches
+    int index = 0;              // the array index a push or pop took
+    int selector = 0;           // and the selector it took
+    RVariable* var = nullptr;   // the variable a push or pop found
+    RValue* element = nullptr;  // the array element a fused run reaches
     bool done = true;
 
-#define NEXT_INSN()                                                                     \
-    do {                                                                                \
-        if (__builtin_expect(static_cast<uintptr_t>(sp - low) > static_cast<uintptr_t>(empty - low), 0)) \
-            goto stack_check;                                                           \
-        goto* ip->op;                                                                   \
+#define NEXT_INSN()                                                                                                    \
+    do {                                                                                                               \
+        if (__builtin_expect(static_cast<uintptr_t>(sp - low) > static_cast<uintptr_t>(empty - low), 0))               \
+            goto stack_check;                                                                                          \
+        goto * ip->op;                                                                                                 \
     } while (0)
-#define ADVANCE() \
-    do {          \
-        ++ip;     \
-        NEXT_INSN(); \
+#define ADVANCE()                                                                                                      \
+    do {                                                                                                               \
+        ++ip;                                                                                                          \
+        NEXT_INSN();                                                                                                   \
     } while (0)
 #define SYNC_PC() (e->pc = ip->next)
-#define CHECK_ABORT()                  \
-    do {                               \
-        if (e->aborted) goto finish;   \
+#define CHECK_ABORT()                                                                                                  \
+    do {                                                                                                               \
+        if (e->aborted) goto finish;                                                                                   \
     } while (0)
 
 resync:
@@ -850,7 +848,7 @@ push_item:
     index = LoadI(sp);
     sp += 4;
     selector = ip->sel;
-push_element: {
+push_element : {
     RValue* item = var ? ExistingItem(var, index) : nullptr;
     if (!item) {
         SYNC_PC();
@@ -863,7 +861,7 @@ push_element: {
     ADVANCE();
 }
 L_PushAtStack:
-L_PopAtStack: {
+L_PopAtStack : {
     // The index (when there is one) on top, the selector below it.
     const uint32_t v = static_cast<uint32_t>(ip->constant);
     index = 0;
@@ -880,62 +878,63 @@ L_PopAtStack: {
     goto push_element;
 }
     // ---- Array elements through a constant selector ----
-L_ElementVar: {
+L_ElementVar : {
     double x;
     if (sp - 20 < low || !RealOf(ip + 1, e, &x) || !(element = ElementOf<false>(e, ip, ip + 3, TruncToInt32(x))))
-        goto* ip->plain;
+        goto * ip->plain;
     ip += 4;
     goto element_read;
 }
 L_ElementConst:
-    if (sp - 8 < low || !(element = ElementOf<false>(e, ip, ip + 2, ip[1].constant))) goto* ip->plain;
+    if (sp - 8 < low || !(element = ElementOf<false>(e, ip, ip + 2, ip[1].constant))) goto * ip->plain;
     ip += 3;
 element_read:
     sp -= 16;
     Store(sp, Copy(*element));
-    goto* ip->op;
-L_StoreElementVar: {
+    goto * ip->op;
+L_StoreElementVar : {
     double x;
     if (sp - 20 < low || sp + 16 > empty || !RealOf(ip + 1, e, &x) ||
         !(element = ElementOf<true>(e, ip, ip + 3, TruncToInt32(x))))
-        goto* ip->plain;
+        goto * ip->plain;
     ip += 4;
     goto element_write;
 }
 L_StoreElementConst:
-    if (sp - 8 < low || sp + 16 > empty || !(element = ElementOf<true>(e, ip, ip + 2, ip[1].constant))) goto* ip->plain;
+    if (sp - 8 < low || sp + 16 > empty || !(element = ElementOf<true>(e, ip, ip + 2, ip[1].constant)))
+        goto * ip->plain;
     ip += 3;
 element_write:
     g_fIndexOutOfRange = false;
     Replace(*element, LoadV(sp));
     sp += 16;
     NEXT_INSN();
-L_AppendConst: {
+L_AppendConst : {
     RValue* x;
-    if (sp - 20 < low || !(x = ValueOf(ip, e)) || !Append(x, ip[1].a.text)) goto* ip->plain;
+    if (sp - 20 < low || !(x = ValueOf(ip, e)) || !Append(x, ip[1].a.text)) goto * ip->plain;
     g_fIndexOutOfRange = false;
     ip += 4;
-    goto* ip->op;
+    goto * ip->op;
 }
-L_AppendVar: {
+L_AppendVar : {
     RValue* x;
     const RValue* y;
-    if (sp - 32 < low || !(x = ValueOf(ip, e)) || !(y = ValueOf(ip + 1, e))) goto* ip->plain;
+    if (sp - 32 < low || !(x = ValueOf(ip, e)) || !(y = ValueOf(ip + 1, e))) goto * ip->plain;
     if (x->kind == VALUE_REAL && y->kind == VALUE_REAL) {
         x->real += y->real;
     } else if (y->kind != VALUE_STRING || !Append(x, y->str)) {
-        goto* ip->plain;
+        goto * ip->plain;
     }
     g_fIndexOutOfRange = false;
     ip += 4;
-    goto* ip->op;
+    goto * ip->op;
 }
 L_PushArgument:
     if (builtin_variables[ip->id].f_getroutine != ip->a.getter) goto push_slow;
     sp -= 16;
     Store(sp, Copy(Argument.slots[ip->slot]));
     ADVANCE();
-L_PushBuiltIn: {
+L_PushBuiltIn : {
     if (builtin_variables[ip->id].f_getroutine != ip->a.getter) goto push_slow;
     RValue value;
     SYNC_PC();
@@ -967,7 +966,7 @@ L_PopUnqualified:
     goto pop_found;
 L_PopGlobal:
     var = FindCached(ip, e->globalVars);
-pop_found: {
+pop_found : {
     if (!var) goto pop_slow;
     RValue value;
     if (!TAKE_VALUE(VM_Type2(ip->word), &value)) goto pop_slow_taken;
@@ -990,7 +989,7 @@ pop_item:
     index = LoadI(sp);
     sp += 4;
     selector = ip->sel;
-pop_element: {
+pop_element : {
     RValue value;
     if (!TAKE_VALUE(VM_Type2(ip->word), &value)) goto pop_slow_taken;
     RValue* item = var ? ExistingItem(var, index) : nullptr;
@@ -1005,7 +1004,7 @@ pop_element: {
     ADVANCE();
 }
 L_PopVariable:
-pop_slow: {
+pop_slow : {
     RValue value;
     SYNC_PC();
     if (!TAKE_VALUE(VM_Type2(ip->word), &value)) goto pop_slow_taken;
@@ -1021,14 +1020,14 @@ pop_slow_taken:
     // ---- Branches and stack ----
 L_B:
     ip = ip->target;
-    goto* ip->op;  // the stack pointer is where the last check left it
-L_Bt: {
+    goto * ip->op;  // the stack pointer is where the last check left it
+L_Bt : {
     const bool flag = LoadU(sp) & 1;
     sp += 4;
     ip = flag ? ip->target : ip + 1;
     NEXT_INSN();
 }
-L_Bf: {
+L_Bf : {
     const bool flag = LoadU(sp) & 1;
     sp += 4;
     ip = flag ? ip + 1 : ip->target;
@@ -1040,13 +1039,13 @@ L_PopZ4:
 L_PopZ8:
     sp += 8;
     ADVANCE();
-L_PopZV: {
+L_PopZV : {
     RValue v = LoadV(sp);
     v.Free();
     sp += 16;
     ADVANCE();
 }
-L_DupI: {
+L_DupI : {
     if (sp + 4 > empty) goto L_Generic;
     const uint32_t v = LoadU(sp);
     sp -= 4;
@@ -1055,32 +1054,32 @@ L_DupI: {
 }
 
     // ---- Conversions ----
-L_ConvIV: {
+L_ConvIV : {
     const int32_t v = LoadI(sp);
     sp += 4;
     PushReal(sp, v);
     ADVANCE();
 }
-L_ConvDV: {
+L_ConvDV : {
     const double v = LoadD(sp);
     sp += 8;
     PushReal(sp, v);
     ADVANCE();
 }
-L_ConvBV: {
+L_ConvBV : {
     const uint32_t v = LoadU(sp);
     sp += 4;
     PushReal(sp, (v & 1) ? 1.0 : 0.0);
     ADVANCE();
 }
-L_ConvVB: {
+L_ConvVB : {
     const RValue v = LoadV(sp);
     if (v.kind != VALUE_REAL) goto L_Generic;
     sp += 16 - 4;
     Store<uint32_t>(sp, v.real > 0.5 ? 1u : 0u);
     ADVANCE();
 }
-L_ConvVI: {
+L_ConvVI : {
     const RValue v = LoadV(sp);
     if (v.kind != VALUE_REAL) goto L_Generic;
     sp += 16 - 4;
@@ -1090,19 +1089,19 @@ L_ConvVI: {
 L_ConvIB:
     Store<uint32_t>(sp, LoadI(sp) != 0 ? 1u : 0u);
     ADVANCE();
-L_ConvDB: {
+L_ConvDB : {
     const double v = LoadD(sp);
     sp += 4;
     Store<uint32_t>(sp, v > 0.5 ? 1u : 0u);
     ADVANCE();
 }
-L_ConvDI: {
+L_ConvDI : {
     const double v = LoadD(sp);
     sp += 4;
     Store<int32_t>(sp, TruncToInt32(v));
     ADVANCE();
 }
-L_ConvSV: {
+L_ConvSV : {
     RValue v;
     v.kind = VALUE_STRING;
     v.str = StringHandle_Take(LoadU(sp));
@@ -1112,7 +1111,7 @@ L_ConvSV: {
 }
 
     // ---- Calls ----
-L_CallBuiltIn: {
+L_CallBuiltIn : {
     const int n = static_cast<int>(VM_Count(ip->word));
     if (int64_t(16) * n > empty - sp) goto L_Generic;
     SYNC_PC();
@@ -1121,7 +1120,7 @@ L_CallBuiltIn: {
     ADVANCE();
 }
 
-L_CallScript: {
+L_CallScript : {
     const int n = static_cast<int>(VM_Count(ip->word));
     if (int64_t(16) * n > empty - sp) goto L_Generic;
     SYNC_PC();
@@ -1134,7 +1133,7 @@ L_CallScript: {
     ip = fc->insns.data();
     NEXT_INSN();
 }
-L_Ret: {
+L_Ret : {
     if (e->depth == 0) goto L_Generic;
     RValue result;
     const int taken = TakeValueAt(VM_Type1(ip->word), sp, &result);
@@ -1150,12 +1149,12 @@ L_Ret: {
     NEXT_INSN();
 }
 
-    // ---- Arithmetic over numbers; anything else goes the plain way ----
-#define LOAD_V(p, out)                                        \
-    do {                                                      \
-        const RValue t_ = LoadV(p);                           \
-        if (t_.kind != VALUE_REAL) goto L_Generic;            \
-        out = t_.real;                                        \
+// ---- Arithmetic over numbers; anything else goes the plain way ----
+#define LOAD_V(p, out)                                                                                                 \
+    do {                                                                                                               \
+        const RValue t_ = LoadV(p);                                                                                    \
+        if (t_.kind != VALUE_REAL) goto L_Generic;                                                                     \
+        out = t_.real;                                                                                                 \
     } while (0)
 #define LOAD_D(p, out) (out = LoadD(p))
 #define LOAD_I(p, out) (out = LoadI(p))
@@ -1165,33 +1164,36 @@ L_Ret: {
 #define IS_V_V 1
 #define IS_V_D 0
 #define IS_V_I 0
-#define ARITH_HANDLER(NAME, OP, L, R)                                          \
-    L_##NAME##_##L##R: {                                                       \
-        double l, r, v;                                                        \
-        LOAD_##R(sp, r);                                                       \
-        LOAD_##L(sp + SIZE_##R, l);                                            \
-        if (!ArithD<Arith::OP>(l, r, &v)) goto L_Generic;                      \
-        sp += SIZE_##R + SIZE_##L;                                             \
-        if (IS_V_##L || IS_V_##R) {                                            \
-            PushReal(sp, v);                                                   \
-        } else {                                                               \
-            sp -= 8;                                                           \
-            Store(sp, v);                                                      \
-        }                                                                      \
-        ADVANCE();                                                             \
+#define ARITH_HANDLER(NAME, OP, L, R)                                                                                  \
+    L_##NAME##_##L##R:                                                                                                 \
+    {                                                                                                                  \
+        double l, r, v;                                                                                                \
+        LOAD_##R(sp, r);                                                                                               \
+        LOAD_##L(sp + SIZE_##R, l);                                                                                    \
+        if (!ArithD<Arith::OP>(l, r, &v)) goto L_Generic;                                                              \
+        sp += SIZE_##R + SIZE_##L;                                                                                     \
+        if (IS_V_##L || IS_V_##R) {                                                                                    \
+            PushReal(sp, v);                                                                                           \
+        } else {                                                                                                       \
+            sp -= 8;                                                                                                   \
+            Store(sp, v);                                                                                              \
+        }                                                                                                              \
+        ADVANCE();                                                                                                     \
     }
-#define ARITH_INT_HANDLER(NAME, OP)                                            \
-    L_##NAME##_II: {                                                           \
-        int32_t v;                                                             \
-        if (!ArithI<Arith::OP>(LoadI(sp + 4), LoadI(sp), &v)) goto L_Generic;  \
-        sp += 4;                                                               \
-        Store(sp, v);                                                          \
-        ADVANCE();                                                             \
+#define ARITH_INT_HANDLER(NAME, OP)                                                                                    \
+    L_##NAME##_II:                                                                                                     \
+    {                                                                                                                  \
+        int32_t v;                                                                                                     \
+        if (!ArithI<Arith::OP>(LoadI(sp + 4), LoadI(sp), &v)) goto L_Generic;                                          \
+        sp += 4;                                                                                                       \
+        Store(sp, v);                                                                                                  \
+        ADVANCE();                                                                                                     \
     }
-#define ARITH_FAMILY(NAME, OP)                                                              \
-    ARITH_HANDLER(NAME, OP, V, V) ARITH_HANDLER(NAME, OP, V, I) ARITH_HANDLER(NAME, OP, I, V) \
-    ARITH_HANDLER(NAME, OP, V, D) ARITH_HANDLER(NAME, OP, D, V) ARITH_HANDLER(NAME, OP, D, D) \
-    ARITH_HANDLER(NAME, OP, D, I) ARITH_HANDLER(NAME, OP, I, D) ARITH_INT_HANDLER(NAME, OP)
+#define ARITH_FAMILY(NAME, OP)                                                                                         \
+    ARITH_HANDLER(NAME, OP, V, V)                                                                                      \
+    ARITH_HANDLER(NAME, OP, V, I) ARITH_HANDLER(NAME, OP, I, V) ARITH_HANDLER(NAME, OP, V, D)                          \
+        ARITH_HANDLER(NAME, OP, D, V) ARITH_HANDLER(NAME, OP, D, D) ARITH_HANDLER(NAME, OP, D, I)                      \
+            ARITH_HANDLER(NAME, OP, I, D) ARITH_INT_HANDLER(NAME, OP)
     ARITH_FAMILY(Add, Add)
     ARITH_FAMILY(Sub, Sub)
     ARITH_FAMILY(Mul, Mul)
@@ -1200,15 +1202,16 @@ L_Ret: {
     ARITH_FAMILY(Mod, Mod)
 
     // ---- A variable on top and an int constant that was pushed onto it ----
-#define CONST_HANDLER(NAME, OP)                                                \
-    L_##NAME##Const: {                                                         \
-        if (sp - 4 < low) goto L_Push4; /* the plain pair's stack check */     \
-        const RValue t = LoadV(sp);                                            \
-        double v;                                                              \
-        if (t.kind != VALUE_REAL || !ArithConst<Arith::OP>(t.real, ip->constant, &v)) goto L_Push4; \
-        Store(sp, RValue(v));                                                  \
-        ip += 2;                                                               \
-        NEXT_INSN();                                                           \
+#define CONST_HANDLER(NAME, OP)                                                                                        \
+    L_##NAME##Const:                                                                                                   \
+    {                                                                                                                  \
+        if (sp - 4 < low) goto L_Push4; /* the plain pair's stack check */                                             \
+        const RValue t = LoadV(sp);                                                                                    \
+        double v;                                                                                                      \
+        if (t.kind != VALUE_REAL || !ArithConst<Arith::OP>(t.real, ip->constant, &v)) goto L_Push4;                    \
+        Store(sp, RValue(v));                                                                                          \
+        ip += 2;                                                                                                       \
+        NEXT_INSN();                                                                                                   \
     }
     CONST_HANDLER(Add, Add)
     CONST_HANDLER(Sub, Sub)
@@ -1216,7 +1219,7 @@ L_Ret: {
     CONST_HANDLER(Div, Div)
     CONST_HANDLER(Rem, Rem)
     CONST_HANDLER(Mod, Mod)
-L_CompareConst: {
+L_CompareConst : {
     if (sp - 4 < low) goto L_Push4;
     const RValue t = LoadV(sp);
     if (t.kind != VALUE_REAL) goto L_Push4;
@@ -1226,73 +1229,78 @@ L_CompareConst: {
     NEXT_INSN();
 }
 
-    // ---- Runs fused into one: operands from variables, results into one ----
-    // Each first checks the deepest stack the plain run would reach; any
-    // other doubt runs the first instruction alone and goes on from there.
-#define FUSED_HANDLERS(NAME, OP)                                                                   \
-    L_##NAME##VarVar: {                                                                            \
-        double l, r, v;                                                                            \
-        if (sp - 32 < low || !RealOf(ip, e, &l) || !RealOf(ip + 1, e, &r) || !ArithD<Arith::OP>(l, r, &v)) \
-            goto* ip->plain;                                                                       \
-        PushReal(sp, v);                                                                           \
-        ip += 3;                                                                                   \
-        goto* ip->op;                                                                              \
-    }                                                                                              \
-    L_##NAME##VarConst: {                                                                          \
-        double l, v;                                                                               \
-        if (sp - 20 < low || !RealOf(ip, e, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v))      \
-            goto* ip->plain;                                                                       \
-        PushReal(sp, v);                                                                           \
-        ip += 3;                                                                                   \
-        goto* ip->op;                                                                              \
-    }                                                                                              \
-    L_##NAME##VarVarStore: {                                                                       \
-        double l, r, v;                                                                            \
-        RValue* z;                                                                                 \
-        if (sp - 32 < low || !RealOf(ip, e, &l) || !RealOf(ip + 1, e, &r) || !ArithD<Arith::OP>(l, r, &v) || \
-            !(z = ValueOf(ip + 3, e)))                                                             \
-            goto* ip->plain;                                                                       \
-        g_fIndexOutOfRange = false;                                                                \
-        Replace(*z, RValue(v));                                                                    \
-        ip += 4;                                                                                   \
-        goto* ip->op;                                                                              \
-    }                                                                                              \
-    L_##NAME##VarConstStore: {                                                                     \
-        double l, v;                                                                               \
-        RValue* z;                                                                                 \
-        if (sp - 20 < low || !RealOf(ip, e, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v) ||    \
-            !(z = ValueOf(ip + 3, e)))                                                             \
-            goto* ip->plain;                                                                       \
-        g_fIndexOutOfRange = false;                                                                \
-        Replace(*z, RValue(v));                                                                    \
-        ip += 4;                                                                                   \
-        goto* ip->op;                                                                              \
-    }                                                                                              \
-    L_##NAME##Store: {                                                                             \
-        const RValue r = LoadV(sp), l = LoadV(sp + 16);                                            \
-        double v;                                                                                  \
-        RValue* z;                                                                                 \
-        if (sp + 32 > empty || l.kind != VALUE_REAL || r.kind != VALUE_REAL ||                     \
-            !ArithD<Arith::OP>(l.real, r.real, &v) || !(z = ValueOf(ip + 1, e)))                   \
-            goto* ip->plain;                                                                       \
-        sp += 32;                                                                                  \
-        g_fIndexOutOfRange = false;                                                                \
-        Replace(*z, RValue(v));                                                                    \
-        ip += 2;                                                                                   \
-        goto* ip->op;                                                                              \
-    }                                                                                              \
-    L_##NAME##ConstStore: {                                                                        \
-        const RValue l = LoadV(sp);                                                                \
-        double v;                                                                                  \
-        RValue* z;                                                                                 \
-        if (sp - 4 < low || sp + 16 > empty || l.kind != VALUE_REAL ||                             \
-            !ArithConst<Arith::OP>(l.real, ip->constant, &v) || !(z = ValueOf(ip + 2, e)))             \
-            goto* ip->plain;                                                                       \
-        sp += 16;                                                                                  \
-        g_fIndexOutOfRange = false;                                                                \
-        Replace(*z, RValue(v));                                                                    \
-        ip += 3;                                                                                   \
-        goto* ip->op;                                                                              \
+// ---- Runs fused into one: operands from variables, results into one ----
+// Each first checks the deepest stack the plain run would reach; any
+// other doubt runs the first instruction alone and goes on from there.
+#define FUSED_HANDLERS(NAME, OP)                                                                                       \
+    L_##NAME##VarVar:                                                                                                  \
+    {                                                                                                                  \
+        double l, r, v;                                                                                                \
+        if (sp - 32 < low || !RealOf(ip, e, &l) || !RealOf(ip + 1, e, &r) || !ArithD<Arith::OP>(l, r, &v))             \
+            goto * ip->plain;                                                                                          \
+        PushReal(sp, v);                                                                                               \
+        ip += 3;                                                                                                       \
+        goto * ip->op;                                                                                                 \
+    }                                                                                                                  \
+    L_##NAME##VarConst:                                                                                                \
+    {                                                                                                                  \
+        double l, v;                                                                                                   \
+        if (sp - 20 < low || !RealOf(ip, e, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v)) goto * ip->plain;    \
+        PushReal(sp, v);                                                                                               \
+        ip += 3;                                                                                                       \
+        goto * ip->op;                                                                                                 \
+    }                                                                                                                  \
+    L_##NAME##VarVarStore:                                                                                             \
+    {                                                                                                                  \
+        double l, r, v;                                                                                                \
+        RValue* z;                                                                                                     \
+        if (sp - 32 < low || !RealOf(ip, e, &l) || !RealOf(ip + 1, e, &r) || !ArithD<Arith::OP>(l, r, &v) ||           \
+            !(z = ValueOf(ip + 3, e)))                                                                                 \
+            goto * ip->plain;                                                                                          \
+        g_fIndexOutOfRange = false;                                                                                    \
+        Replace(*z, RValue(v));                                                                                        \
+        ip += 4;                                                                                                       \
+        goto * ip->op;                                                                                                 \
+    }                                                                                                                  \
+    L_##NAME##VarConstStore:                                                                                           \
+    {                                                                                                                  \
+        double l, v;                                                                                                   \
+        RValue* z;                                                                                                     \
+        if (sp - 20 < low || !RealOf(ip, e, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v) ||                    \
+            !(z = ValueOf(ip + 3, e)))                                                                                 \
+            goto * ip->plain;                                                                                          \
+        g_fIndexOutOfRange = false;                                                                                    \
+        Replace(*z, RValue(v));                                                                                        \
+        ip += 4;                                                                                                       \
+        goto * ip->op;                                                                                                 \
+    }                                                                                                                  \
+    L_##NAME##Store:                                                                                                   \
+    {                                                                                                                  \
+        const RValue r = LoadV(sp), l = LoadV(sp + 16);                                                                \
+        double v;                                                                                                      \
+        RValue* z;                                                                                                     \
+        if (sp + 32 > empty || l.kind != VALUE_REAL || r.kind != VALUE_REAL ||                                         \
+            !ArithD<Arith::OP>(l.real, r.real, &v) || !(z = ValueOf(ip + 1, e)))                                       \
+            goto * ip->plain;                                                                                          \
+        sp += 32;                                                                                                      \
+        g_fIndexOutOfRange = false;                                                                                    \
+        Replace(*z, RValue(v));                                                                                        \
+        ip += 2;                                                                                                       \
+        goto * ip->op;                                                                                                 \
+    }                                                                                                                  \
+    L_##NAME##ConstStore:                                                                                              \
+    {                                                                                                                  \
+        const RValue l = LoadV(sp);                                                                                    \
+        double v;                                                                                                      \
+        RValue* z;                                                                                                     \
+        if (sp - 4 < low || sp + 16 > empty || l.kind != VALUE_REAL ||                                                 \
+            !ArithConst<Arith::OP>(l.real, ip->constant, &v) || !(z = ValueOf(ip + 2, e)))                             \
+            goto * ip->plain;                                                                                          \
+        sp += 16;                                                                                                      \
+        g_fIndexOutOfRange = false;                                                                                    \
+        Replace(*z, RValue(v));                                                                                        \
+        ip += 3;                                                                                                       \
+        goto * ip->op;                                                                                                 \
     }
     FUSED_HANDLERS(Add, Add)
     FUSED_HANDLERS(Sub, Sub)
@@ -1300,41 +1308,43 @@ L_CompareConst: {
     FUSED_HANDLERS(Div, Div)
     FUSED_HANDLERS(Rem, Rem)
     FUSED_HANDLERS(Mod, Mod)
-L_CompareVarConst: {
+L_CompareVarConst : {
     double l;
-    if (sp - 20 < low || !RealOf(ip, e, &l)) goto* ip->plain;
+    if (sp - 20 < low || !RealOf(ip, e, &l)) goto * ip->plain;
     const bool result = CompareResult(ip[1].sel, l - ip[1].constant, g_TSLMathEpsilon);
     ip = (result == (ip[1].id != 0)) ? ip[1].target : ip + 4;
-    goto* ip->op;
+    goto * ip->op;
 }
-L_CompareVarVar: {
+L_CompareVarVar : {
     double l, r;
-    if (sp - 32 < low || !RealOf(ip, e, &l) || !RealOf(ip + 1, e, &r)) goto* ip->plain;
+    if (sp - 32 < low || !RealOf(ip, e, &l) || !RealOf(ip + 1, e, &r)) goto * ip->plain;
     const bool result = CompareResult(ip[2].sel, l - r, g_TSLMathEpsilon);
     ip = (result == (ip[2].id != 0)) ? ip[3].target : ip + 4;
-    goto* ip->op;
+    goto * ip->op;
 }
 
-    // ---- Comparisons; those followed by a branch take it themselves ----
-#define CMP_HANDLER(L, R)                                                      \
-    L_Set_##L##R: {                                                            \
-        double l, r;                                                           \
-        LOAD_##R(sp, r);                                                       \
-        LOAD_##L(sp + SIZE_##R, l);                                            \
-        sp += SIZE_##R + SIZE_##L - 4;                                         \
-        Store<uint32_t>(sp, CompareResult(ip->sel, l - r, g_TSLMathEpsilon)); \
-        ADVANCE();                                                             \
-    }                                                                          \
-    L_SetBranch_##L##R: {                                                      \
-        double l, r;                                                           \
-        LOAD_##R(sp, r);                                                       \
-        LOAD_##L(sp + SIZE_##R, l);                                            \
-        uint8_t* after = sp + SIZE_##R + SIZE_##L;                             \
-        if (after - 4 < low) goto L_Set_##L##R; /* the plain pair's stack check */ \
-        sp = after;                                                            \
-        const bool result = CompareResult(ip->sel, l - r, g_TSLMathEpsilon);  \
-        ip = (result == (ip->id != 0)) ? ip[1].target : ip + 2;              \
-        NEXT_INSN();                                                           \
+// ---- Comparisons; those followed by a branch take it themselves ----
+#define CMP_HANDLER(L, R)                                                                                              \
+    L_Set_##L##R:                                                                                                      \
+    {                                                                                                                  \
+        double l, r;                                                                                                   \
+        LOAD_##R(sp, r);                                                                                               \
+        LOAD_##L(sp + SIZE_##R, l);                                                                                    \
+        sp += SIZE_##R + SIZE_##L - 4;                                                                                 \
+        Store<uint32_t>(sp, CompareResult(ip->sel, l - r, g_TSLMathEpsilon));                                          \
+        ADVANCE();                                                                                                     \
+    }                                                                                                                  \
+    L_SetBranch_##L##R:                                                                                                \
+    {                                                                                                                  \
+        double l, r;                                                                                                   \
+        LOAD_##R(sp, r);                                                                                               \
+        LOAD_##L(sp + SIZE_##R, l);                                                                                    \
+        uint8_t* after = sp + SIZE_##R + SIZE_##L;                                                                     \
+        if (after - 4 < low) goto L_Set_##L##R; /* the plain pair's stack check */                                     \
+        sp = after;                                                                                                    \
+        const bool result = CompareResult(ip->sel, l - r, g_TSLMathEpsilon);                                           \
+        ip = (result == (ip->id != 0)) ? ip[1].target : ip + 2;                                                        \
+        NEXT_INSN();                                                                                                   \
     }
     CMP_HANDLER(V, V)
     CMP_HANDLER(V, I)
@@ -1344,13 +1354,13 @@ L_CompareVarVar: {
     CMP_HANDLER(D, D)
     CMP_HANDLER(D, I)
     CMP_HANDLER(I, D)
-L_Set_II: {
+L_Set_II : {
     const double d = static_cast<int32_t>(static_cast<uint32_t>(LoadI(sp + 4)) - static_cast<uint32_t>(LoadI(sp)));
     sp += 4;
     Store<uint32_t>(sp, CompareResult(ip->sel, d, g_TSLMathEpsilon));
     ADVANCE();
 }
-L_SetBranch_II: {
+L_SetBranch_II : {
     if (sp + 8 - 4 < low) goto L_Set_II;
     const double d = static_cast<int32_t>(static_cast<uint32_t>(LoadI(sp + 4)) - static_cast<uint32_t>(LoadI(sp)));
     sp += 8;
@@ -1370,7 +1380,4 @@ VMFastCode* VM_FastCode(VMBuffer* code, const void* const* labels)
     return code->m_pFast;
 }
 
-VMBuffer::~VMBuffer()
-{
-    VM_FreeFastCode(m_pFast);
-}
+VMBuffer::~VMBuffer() { VM_FreeFastCode(m_pFast); }

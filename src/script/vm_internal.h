@@ -34,11 +34,11 @@ struct VMCallRecord {
 struct VMWithRecord {
     CInstance* savedSelf;
     CInstance* savedOther;
-    int recordPos;   // distance from the top of the stack to the record's lowest byte
-    int mode;        // 0: no further instance; 1: `next` follows; -1: walk the candidates down
+    int recordPos;  // distance from the top of the stack to the record's lowest byte
+    int mode;       // 0: no further instance; 1: `next` follows; -1: walk the candidates down
     CInstance* next;
-    int arrayBase;   // first entry of this loop in the shared candidate array (a null)
-    int cursor;      // the candidate running now
+    int arrayBase;  // first entry of this loop in the shared candidate array (a null)
+    int cursor;     // the candidate running now
 };
 
 // A list that never holds a variable: what code without self reads.
@@ -47,15 +47,14 @@ CVariableList* VM_EmptyList();
 // Points the frame at the global scope's list again (after code that may have replaced it).
 void VM_RefreshGlobals(VMExec* exec);
 
-
 namespace vm {
 
-constexpr int kStackStart = 16384;      // bytes of a new stack
-constexpr int kStackStep = 16384;       // growth step
-constexpr int kStackMax = 131072;       // no growth beyond this: "Stack overflow..."
-constexpr int kStackLowWater = 1024;    // grow when fewer bytes remain below the pointer
-constexpr int kStackTopPad = 16;        // the first value sits this far below the end
-constexpr int kCallRecordHead = 40;     // pc, self, other, code, debug table, text, name, count, base, locals
+constexpr int kStackStart = 16384;    // bytes of a new stack
+constexpr int kStackStep = 16384;     // growth step
+constexpr int kStackMax = 131072;     // no growth beyond this: "Stack overflow..."
+constexpr int kStackLowWater = 1024;  // grow when fewer bytes remain below the pointer
+constexpr int kStackTopPad = 16;      // the first value sits this far below the end
+constexpr int kCallRecordHead = 40;   // pc, self, other, code, debug table, text, name, count, base, locals
 constexpr int kArgumentSlots = 16;
 constexpr int kCallRecordSize = kCallRecordHead + kArgumentSlots * 16;
 // Script calls one frame can hold before its stack overflows.

@@ -2,8 +2,8 @@
 // instructions. The types in the instruction decide everything: the right
 // operand is on top (first type), the left below it (second type).
 #include <cinttypes>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,30 +39,30 @@ Operand Decode(int type, const uint8_t* p)
     o.type = type;
     o.size = ParamSizeOnStack(type);
     switch (type) {
-        case eVM_Double: o.d = LoadD(p); break;
-        case eVM_Float: o.f = LoadF(p); break;
-        case eVM_Int: o.i = LoadI(p); break;
-        case eVM_Long: o.l = LoadL(p); break;
-        case eVM_Bool: o.b = LoadU(p); break;
-        case eVM_String:
-            o.handle = LoadU(p);
-            o.s = StringHandle_Peek(o.handle);
-            break;
-        case eVM_Variable: {
-            RValue v = LoadV(p);
-            o.variable = true;
-            if (v.kind == VALUE_REAL) {
-                o.type = eVM_Double;
-                o.d = v.real;
-            } else if (v.kind == VALUE_STRING) {
-                o.type = eVM_String;
-                o.s = v.str;
-            } else {
-                o.malformed = true;
-            }
-            break;
+    case eVM_Double: o.d = LoadD(p); break;
+    case eVM_Float: o.f = LoadF(p); break;
+    case eVM_Int: o.i = LoadI(p); break;
+    case eVM_Long: o.l = LoadL(p); break;
+    case eVM_Bool: o.b = LoadU(p); break;
+    case eVM_String:
+        o.handle = LoadU(p);
+        o.s = StringHandle_Peek(o.handle);
+        break;
+    case eVM_Variable: {
+        RValue v = LoadV(p);
+        o.variable = true;
+        if (v.kind == VALUE_REAL) {
+            o.type = eVM_Double;
+            o.d = v.real;
+        } else if (v.kind == VALUE_STRING) {
+            o.type = eVM_String;
+            o.s = v.str;
+        } else {
+            o.malformed = true;
         }
-        default: break;
+        break;
+    }
+    default: break;
     }
     return o;
 }
@@ -109,10 +109,10 @@ uint8_t* StoreResult(uint8_t* base, const Result& r, bool asVariable)
             v.str = r.s;
         } else {
             switch (r.type) {
-                case eVM_Int: v.real = r.i; break;
-                case eVM_Long: v.real = static_cast<double>(r.l); break;
-                case eVM_Bool: v.real = (r.b & 1) ? 1.0 : 0.0; break;
-                default: v.real = r.d; break;
+            case eVM_Int: v.real = r.i; break;
+            case eVM_Long: v.real = static_cast<double>(r.l); break;
+            case eVM_Bool: v.real = (r.b & 1) ? 1.0 : 0.0; break;
+            default: v.real = r.d; break;
             }
         }
         base -= 16;
@@ -120,11 +120,26 @@ uint8_t* StoreResult(uint8_t* base, const Result& r, bool asVariable)
         return base;
     }
     switch (r.type) {
-        case eVM_Int: base -= 4; Store(base, r.i); break;
-        case eVM_Bool: base -= 4; Store(base, r.b); break;
-        case eVM_Long: base -= 8; Store(base, r.l); break;
-        case eVM_String: base -= 4; Store(base, StringHandle_Make(r.s)); break;
-        default: base -= 8; Store(base, r.d); break;
+    case eVM_Int:
+        base -= 4;
+        Store(base, r.i);
+        break;
+    case eVM_Bool:
+        base -= 4;
+        Store(base, r.b);
+        break;
+    case eVM_Long:
+        base -= 8;
+        Store(base, r.l);
+        break;
+    case eVM_String:
+        base -= 4;
+        Store(base, StringHandle_Make(r.s));
+        break;
+    default:
+        base -= 8;
+        Store(base, r.d);
+        break;
     }
     return base;
 }
@@ -132,9 +147,9 @@ uint8_t* StoreResult(uint8_t* base, const Result& r, bool asVariable)
 inline double AsDouble(const Operand& o)
 {
     switch (o.type) {
-        case eVM_Int: return o.i;
-        case eVM_Long: return static_cast<double>(o.l);
-        default: return o.d;
+    case eVM_Int: return o.i;
+    case eVM_Long: return static_cast<double>(o.l);
+    default: return o.d;
     }
 }
 
@@ -173,9 +188,9 @@ typedef Check (*BinaryFn)(const Operand& l, const Operand& r, Result& out);
 
 struct BinaryOp {
     BinaryFn fn;
-    const char* error;          // an unlisted pair
-    const char* stringError;    // null: strings reach the pair table
-    const char* zeroError;      // division by zero
+    const char* error;        // an unlisted pair
+    const char* stringError;  // null: strings reach the pair table
+    const char* zeroError;    // division by zero
     const char* malformedError;
 };
 
@@ -238,10 +253,7 @@ Check Mul(const Operand& l, const Operand& r, Result& out)
     return Check::Unlisted;
 }
 
-inline bool ZeroDivisor(const Operand& r)
-{
-    return r.type == eVM_Int ? r.i == 0 : std::fabs(r.d) < 1e-10;
-}
+inline bool ZeroDivisor(const Operand& r) { return r.type == eVM_Int ? r.i == 0 : std::fabs(r.d) < 1e-10; }
 
 Check Div(const Operand& l, const Operand& r, Result& out)
 {
@@ -313,8 +325,7 @@ Check Bitwise(const Operand& l, const Operand& r, Result& out, Op op)
         int64_t a = l.type == eVM_Int ? l.i : TruncToInt64(l.d);
         int64_t b = r.type == eVM_Int ? r.i : TruncToInt64(r.d);
         out.type = eVM_Double;
-        out.d = static_cast<double>(
-            static_cast<int64_t>(op(static_cast<uint64_t>(a), static_cast<uint64_t>(b))));
+        out.d = static_cast<double>(static_cast<int64_t>(op(static_cast<uint64_t>(a), static_cast<uint64_t>(b))));
         return Check::Ok;
     }
     if (l.type == eVM_Bool && r.type == eVM_Bool) {
@@ -341,12 +352,8 @@ Check Xor(const Operand& l, const Operand& r, Result& out)
 template <bool Left>
 Check Shift(const Operand& l, const Operand& r, Result& out)
 {
-    auto shift64 = [](int64_t v, int n) {
-        return Left ? static_cast<int64_t>(static_cast<uint64_t>(v) << n) : v >> n;
-    };
-    auto shift32 = [](int32_t v, int n) {
-        return Left ? static_cast<int32_t>(static_cast<uint32_t>(v) << n) : v >> n;
-    };
+    auto shift64 = [](int64_t v, int n) { return Left ? static_cast<int64_t>(static_cast<uint64_t>(v) << n) : v >> n; };
+    auto shift32 = [](int32_t v, int n) { return Left ? static_cast<int32_t>(static_cast<uint32_t>(v) << n) : v >> n; };
     if (BothI(l, r)) {
         out.type = eVM_Int;
         out.i = shift32(l.i, r.i & 31);
@@ -405,9 +412,9 @@ uint8_t* Binary(const BinaryOp& op, uint8_t types, uint8_t* sp, VMExec* exec)
         error = op.stringError;
     } else {
         switch (op.fn(l, r, out)) {
-            case Check::Ok: break;
-            case Check::Unlisted: error = op.error; break;
-            case Check::DivideByZero: error = op.zeroError; break;
+        case Check::Ok: break;
+        case Check::Unlisted: error = op.error; break;
+        case Check::DivideByZero: error = op.zeroError; break;
         }
     }
     Consume(l);
@@ -474,13 +481,13 @@ uint8_t* DoSet(uint8_t types, uint8_t* sp, VMExec* exec, int opcode)
     bool result = false;
     if (valid) {
         switch (opcode) {
-            case eVM_SetLt: result = textual ? c < 0 : d < -eps; break;
-            case eVM_SetLe: result = textual ? c <= 0 : d <= eps; break;
-            case eVM_SetEq: result = textual ? c == 0 : (d > -eps && d < eps); break;
-            case eVM_SetNe: result = textual ? c != 0 : (d < -eps || d > eps); break;
-            case eVM_SetGe: result = textual ? c >= 0 : d >= -eps; break;
-            case eVM_SetGt: result = textual ? c > 0 : d > eps; break;
-            default: break;
+        case eVM_SetLt: result = textual ? c < 0 : d < -eps; break;
+        case eVM_SetLe: result = textual ? c <= 0 : d <= eps; break;
+        case eVM_SetEq: result = textual ? c == 0 : (d > -eps && d < eps); break;
+        case eVM_SetNe: result = textual ? c != 0 : (d < -eps || d > eps); break;
+        case eVM_SetGe: result = textual ? c >= 0 : d >= -eps; break;
+        case eVM_SetGt: result = textual ? c > 0 : d > eps; break;
+        default: break;
         }
     }
     Consume(l);
@@ -491,27 +498,26 @@ uint8_t* DoSet(uint8_t types, uint8_t* sp, VMExec* exec, int opcode)
     return base;
 }
 
-
 uint8_t* DoNeg(uint8_t types, uint8_t* sp, VMExec* exec)
 {
     switch (types & 0x0F) {
-        case eVM_Double: Store(sp + 4, LoadU(sp + 4) ^ 0x80000000u); break;
-        case eVM_Float: Store(sp, LoadU(sp) ^ 0x80000000u); break;
-        case eVM_Int:
-        case eVM_Bool: Store(sp, 0u - LoadU(sp)); break;
-        case eVM_Long: Store(sp, uint64_t(0) - Load<uint64_t>(sp)); break;
-        case eVM_Variable: {
-            RValue v = LoadV(sp);
-            if (v.kind == VALUE_REAL) {
-                v.real = -v.real;
-                Store(sp, v);
-            } else if (v.kind == VALUE_STRING) {
-                VMError(exec, "DoNeg :: Execution Engine - Cannot operate on string type");
-            }
-            break;
+    case eVM_Double: Store(sp + 4, LoadU(sp + 4) ^ 0x80000000u); break;
+    case eVM_Float: Store(sp, LoadU(sp) ^ 0x80000000u); break;
+    case eVM_Int:
+    case eVM_Bool: Store(sp, 0u - LoadU(sp)); break;
+    case eVM_Long: Store(sp, uint64_t(0) - Load<uint64_t>(sp)); break;
+    case eVM_Variable: {
+        RValue v = LoadV(sp);
+        if (v.kind == VALUE_REAL) {
+            v.real = -v.real;
+            Store(sp, v);
+        } else if (v.kind == VALUE_STRING) {
+            VMError(exec, "DoNeg :: Execution Engine - Cannot operate on string type");
         }
-        case eVM_String: VMError(exec, "DoNeg :: Execution Engine - Cannot operate on string type"); break;
-        default: break;
+        break;
+    }
+    case eVM_String: VMError(exec, "DoNeg :: Execution Engine - Cannot operate on string type"); break;
+    default: break;
     }
     return sp;
 }
@@ -519,23 +525,23 @@ uint8_t* DoNeg(uint8_t types, uint8_t* sp, VMExec* exec)
 uint8_t* DoNot(uint8_t types, uint8_t* sp, VMExec* exec)
 {
     switch (types & 0x0F) {
-        case eVM_Int: Store(sp, ~LoadU(sp)); break;
-        case eVM_Long: Store(sp, ~Load<uint64_t>(sp)); break;
-        case eVM_Bool: Store(sp, ~LoadU(sp) & 1u); break;
-        case eVM_Double: Store(sp, static_cast<double>(~TruncToInt64(LoadD(sp)))); break;
-        case eVM_Float: Store(sp, static_cast<float>(~TruncToInt32(LoadF(sp)))); break;
-        case eVM_Variable: {
-            RValue v = LoadV(sp);
-            if (v.kind == VALUE_REAL) {
-                v.real = static_cast<double>(~TruncToInt64(v.real));
-                Store(sp, v);
-            } else if (v.kind == VALUE_STRING) {
-                VMError(exec, "DoNot :: Execution Engine - Cannot operate on string type");
-            }
-            break;
+    case eVM_Int: Store(sp, ~LoadU(sp)); break;
+    case eVM_Long: Store(sp, ~Load<uint64_t>(sp)); break;
+    case eVM_Bool: Store(sp, ~LoadU(sp) & 1u); break;
+    case eVM_Double: Store(sp, static_cast<double>(~TruncToInt64(LoadD(sp)))); break;
+    case eVM_Float: Store(sp, static_cast<float>(~TruncToInt32(LoadF(sp)))); break;
+    case eVM_Variable: {
+        RValue v = LoadV(sp);
+        if (v.kind == VALUE_REAL) {
+            v.real = static_cast<double>(~TruncToInt64(v.real));
+            Store(sp, v);
+        } else if (v.kind == VALUE_STRING) {
+            VMError(exec, "DoNot :: Execution Engine - Cannot operate on string type");
         }
-        case eVM_String: VMError(exec, "DoNot :: Execution Engine - Cannot operate on string type"); break;
-        default: break;
+        break;
+    }
+    case eVM_String: VMError(exec, "DoNot :: Execution Engine - Cannot operate on string type"); break;
+    default: break;
     }
     return sp;
 }
@@ -597,75 +603,93 @@ uint8_t* DoConv(uint8_t types, uint8_t* sp, VMExec* exec)
         return StoreResult(base, r, false);
     }
     switch (to) {
-        case eVM_Double:
-        case eVM_Float: {
-            double v = 0;
-            switch (o.type) {
-                case eVM_Double: v = o.d; break;
-                case eVM_Float: v = o.f; break;
-                case eVM_Int: v = o.i; break;
-                case eVM_Long: v = static_cast<double>(o.l); break;
-                case eVM_Bool: v = (o.b & 1) ? 1.0 : 0.0; break;
-                case eVM_String: v = std::atof(text); break;
-            }
-            if (to == eVM_Float) {
-                Consume(o);
-                base -= 4;
-                Store(base, static_cast<float>(v));
-                return base;
-            }
-            r.d = v;
-            break;
+    case eVM_Double:
+    case eVM_Float: {
+        double v = 0;
+        switch (o.type) {
+        case eVM_Double: v = o.d; break;
+        case eVM_Float: v = o.f; break;
+        case eVM_Int: v = o.i; break;
+        case eVM_Long: v = static_cast<double>(o.l); break;
+        case eVM_Bool: v = (o.b & 1) ? 1.0 : 0.0; break;
+        case eVM_String: v = std::atof(text); break;
         }
+        if (to == eVM_Float) {
+            Consume(o);
+            base -= 4;
+            Store(base, static_cast<float>(v));
+            return base;
+        }
+        r.d = v;
+        break;
+    }
+    case eVM_Int:
+        switch (o.type) {
+        case eVM_Double: r.i = TruncToInt32(o.d); break;
+        case eVM_Float: r.i = TruncToInt32(o.f); break;
+        case eVM_Long: r.i = static_cast<int32_t>(static_cast<uint32_t>(o.l)); break;
+        case eVM_Bool: r.i = o.b & 1; break;
+        case eVM_String: r.i = TextToInt32(text); break;
+        }
+        break;
+    case eVM_Long:
+        switch (o.type) {
+        case eVM_Double: r.l = TruncToInt64(o.d); break;
+        case eVM_Float: r.l = TruncToInt64(o.f); break;
+        case eVM_Int: r.l = o.i; break;
+        case eVM_Bool: r.l = o.b & 1; break;
+        case eVM_String: r.l = TextToInt32(text); break;
+        }
+        break;
+    case eVM_Bool: {
+        bool v = false;
+        switch (o.type) {
+        case eVM_Double: v = o.d > 0.5; break;
+        case eVM_Float: v = o.f > 0.5f; break;
+        case eVM_Int: v = o.i != 0; break;
+        case eVM_Long: v = o.l != 0; break;
+        case eVM_String: v = std::strcmp(text, "true") == 0; break;
+        }
+        r.b = v ? 1u : 0u;
+        break;
+    }
+    case eVM_Variable:
+        switch (o.type) {
+        case eVM_Double:
+            r.type = eVM_Double;
+            r.d = o.d;
+            break;
+        case eVM_Float:
+            r.type = eVM_Double;
+            r.d = o.f;
+            break;
         case eVM_Int:
-            switch (o.type) {
-                case eVM_Double: r.i = TruncToInt32(o.d); break;
-                case eVM_Float: r.i = TruncToInt32(o.f); break;
-                case eVM_Long: r.i = static_cast<int32_t>(static_cast<uint32_t>(o.l)); break;
-                case eVM_Bool: r.i = o.b & 1; break;
-                case eVM_String: r.i = TextToInt32(text); break;
-            }
+            r.type = eVM_Int;
+            r.i = o.i;
             break;
         case eVM_Long:
-            switch (o.type) {
-                case eVM_Double: r.l = TruncToInt64(o.d); break;
-                case eVM_Float: r.l = TruncToInt64(o.f); break;
-                case eVM_Int: r.l = o.i; break;
-                case eVM_Bool: r.l = o.b & 1; break;
-                case eVM_String: r.l = TextToInt32(text); break;
-            }
+            r.type = eVM_Long;
+            r.l = o.l;
             break;
-        case eVM_Bool: {
-            bool v = false;
-            switch (o.type) {
-                case eVM_Double: v = o.d > 0.5; break;
-                case eVM_Float: v = o.f > 0.5f; break;
-                case eVM_Int: v = o.i != 0; break;
-                case eVM_Long: v = o.l != 0; break;
-                case eVM_String: v = std::strcmp(text, "true") == 0; break;
-            }
-            r.b = v ? 1u : 0u;
+        case eVM_Bool:
+            r.type = eVM_Bool;
+            r.b = o.b;
+            break;
+        case eVM_String:
+            r.type = eVM_String;
+            r.s = TakeText(o);
             break;
         }
-        case eVM_Variable:
-            switch (o.type) {
-                case eVM_Double: r.type = eVM_Double; r.d = o.d; break;
-                case eVM_Float: r.type = eVM_Double; r.d = o.f; break;
-                case eVM_Int: r.type = eVM_Int; r.i = o.i; break;
-                case eVM_Long: r.type = eVM_Long; r.l = o.l; break;
-                case eVM_Bool: r.type = eVM_Bool; r.b = o.b; break;
-                case eVM_String: r.type = eVM_String; r.s = TakeText(o); break;
-            }
-            return StoreResult(base, r, true);
-        case eVM_String:
-            switch (o.type) {
-                case eVM_Double: r.s = Format("%g", o.d); break;
-                case eVM_Float: r.s = Format("%g", static_cast<double>(o.f)); break;
-                case eVM_Int: r.s = Format("%d", o.i); break;
-                case eVM_Long: r.s = Format("%lld", static_cast<long long>(o.l)); break;
-                case eVM_Bool: r.s = RefString::Make((o.b & 1) ? "true" : "false"); break;
-            }
-            break;
+        return StoreResult(base, r, true);
+    case eVM_String:
+        switch (o.type) {
+        case eVM_Double: r.s = Format("%g", o.d); break;
+        case eVM_Float: r.s = Format("%g", static_cast<double>(o.f)); break;
+        case eVM_Int: r.s = Format("%d", o.i); break;
+        case eVM_Long: r.s = Format("%lld", static_cast<long long>(o.l)); break;
+        case eVM_Bool: r.s = RefString::Make((o.b & 1) ? "true" : "false"); break;
+        }
+        break;
     }
     Consume(o);
     return StoreResult(base, r, false);

@@ -27,11 +27,11 @@ inline void Store(uint8_t* p, T v)
 
 // A string slot on the stack is 4 bytes: a handle naming a RefString reference
 // that the slot owns. Handle 0 is the absent text.
-uint32_t StringHandle_Make(RefString* text);  // takes over one reference
-RefString* StringHandle_Take(uint32_t handle);   // gives the reference back, frees the handle
-RefString* StringHandle_Peek(uint32_t handle);   // the text without taking it
-void StringHandle_Release(uint32_t handle);      // drops the reference and the handle
-int StringHandle_LiveCount();                    // handles in use (for tests)
+uint32_t StringHandle_Make(RefString* text);    // takes over one reference
+RefString* StringHandle_Take(uint32_t handle);  // gives the reference back, frees the handle
+RefString* StringHandle_Peek(uint32_t handle);  // the text without taking it
+void StringHandle_Release(uint32_t handle);     // drops the reference and the handle
+int StringHandle_LiveCount();                   // handles in use (for tests)
 
 // Values as the stack stores them.
 inline double LoadD(const uint8_t* p) { return Load<double>(p); }
@@ -81,17 +81,17 @@ inline int TakeValueAt(int type, uint8_t* p, RValue* out)
 {
     *out = RValue();
     switch (type) {
-        case eVM_Variable: *out = LoadV(p); return 16;
-        case eVM_Double: out->real = LoadD(p); return 8;
-        case eVM_Int: out->real = LoadI(p); return 4;
-        case eVM_Bool: out->real = (LoadU(p) & 1) ? 1.0 : 0.0; return 4;
-        case eVM_Long: out->real = static_cast<double>(LoadL(p)); return 8;
-        case eVM_String:
-            out->kind = VALUE_STRING;
-            out->str = StringHandle_Take(LoadU(p));
-            return 4;
-        case eVM_Float: return -1 - 4;
-        default: return -1;
+    case eVM_Variable: *out = LoadV(p); return 16;
+    case eVM_Double: out->real = LoadD(p); return 8;
+    case eVM_Int: out->real = LoadI(p); return 4;
+    case eVM_Bool: out->real = (LoadU(p) & 1) ? 1.0 : 0.0; return 4;
+    case eVM_Long: out->real = static_cast<double>(LoadL(p)); return 8;
+    case eVM_String:
+        out->kind = VALUE_STRING;
+        out->str = StringHandle_Take(LoadU(p));
+        return 4;
+    case eVM_Float: return -1 - 4;
+    default: return -1;
     }
 }
 

@@ -60,10 +60,7 @@ RefString* VM_ConstantString(int id)
     return table.texts[id];
 }
 
-int VM_ConstantStringCount()
-{
-    return static_cast<int>(Constants().texts.size());
-}
+int VM_ConstantStringCount() { return static_cast<int>(Constants().texts.size()); }
 
 namespace vm {
 
@@ -106,10 +103,7 @@ void StringHandle_Release(uint32_t handle)
     if (RefString* text = StringHandle_Take(handle)) text->Release();
 }
 
-int StringHandle_LiveCount()
-{
-    return g_handles.live;
-}
+int StringHandle_LiveCount() { return g_handles.live; }
 
 }  // namespace vm
 
@@ -133,7 +127,4 @@ char* KVTSL_AddString(const char* a, const char* b)
     return out;
 }
 
-void KVStrFree(char* text)
-{
-    MemoryManager::Free(text);
-}
+void KVStrFree(char* text) { MemoryManager::Free(text); }

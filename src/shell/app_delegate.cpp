@@ -230,8 +230,7 @@ int RunApplication(int argc, char** argv)
     delegate.applicationDidFinishLaunching(std::vector<std::string>(argv, argv + argc));
     for (;;) {
         const DesktopEvents events = PumpDesktopEvents();
-        if (events.closeRequested && delegate.engineState != ENGINE_ENDING &&
-            delegate.engineState != ENGINE_QUITTING)
+        if (events.closeRequested && delegate.engineState != ENGINE_ENDING && delegate.engineState != ENGINE_QUITTING)
             delegate.windowWillClose();
         if (!delegate.timerFunc()) break;
         if (delegate.bDoGameEngineStep) {

@@ -11,25 +11,13 @@
 
 bool is_shown_in_main = false;
 
-int Splash_Show_Movie(const char*, bool)
-{
-    return 1;
-}
+int Splash_Show_Movie(const char*, bool) { return 1; }
 
-int Splash_Show_Image(const char*, int)
-{
-    return 1;
-}
+int Splash_Show_Image(const char*, int) { return 1; }
 
-int Splash_Show_Text(const char*, int)
-{
-    return 1;
-}
+int Splash_Show_Text(const char*, int) { return 1; }
 
-bool Splash_Is_Shown_In_Main()
-{
-    return is_shown_in_main;
-}
+bool Splash_Is_Shown_In_Main() { return is_shown_in_main; }
 
 void Splash_Close_In_Main(int) {}
 void AdaptWindow() {}
@@ -41,42 +29,24 @@ bool DecryptWad(void*, int)
     return false;
 }
 
-char* KVGetFileName()
-{
-    return nullptr;
-}
+char* KVGetFileName() { return nullptr; }
 
-char* KVGetOpenFileName(const char*, const char*, const char*, const char*)
-{
-    return nullptr;
-}
+char* KVGetOpenFileName(const char*, const char*, const char*, const char*) { return nullptr; }
 
-char* KVGetSaveFileName(const char*, const char*, const char*, const char*)
-{
-    return nullptr;
-}
+char* KVGetSaveFileName(const char*, const char*, const char*, const char*) { return nullptr; }
 
 void SetPriority() {}
 
-int ParamCount()
-{
-    return 0;
-}
+int ParamCount() { return 0; }
 
 void ParamStr(char** out, int)
 {
     if (out) *out = nullptr;
 }
 
-int KVGetFileAttributes(const char*, int)
-{
-    return 0;
-}
+int KVGetFileAttributes(const char*, int) { return 0; }
 
-int CheckAttrib(int)
-{
-    return 1;
-}
+int CheckAttrib(int) { return 1; }
 
 namespace {
 

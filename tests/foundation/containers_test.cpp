@@ -31,8 +31,7 @@ template <typename List>
 std::vector<int> Values(const List& list)
 {
     std::vector<int> out;
-    for (Item* i = list.GetFirst(); i != nullptr; i = List::NextOf(i))
-        out.push_back(i->value);
+    for (Item* i = list.GetFirst(); i != nullptr; i = List::NextOf(i)) out.push_back(i->value);
     return out;
 }
 
@@ -75,8 +74,7 @@ TEST(Hash, IterationByBucketAndDisposal)
         hash.Add(0, new Item(0));
         std::vector<int> order;
         Hash<Item>::iterator it(&hash);
-        for (Item* i = it.Current(); i != nullptr; i = it.Next())
-            order.push_back(i->value);
+        for (Item* i = it.Current(); i != nullptr; i = it.Next()) order.push_back(i->value);
         EXPECT_EQ(order, (std::vector<int>{0, 2, 10, 7}));
         EXPECT_TRUE(hash.Delete(2, eDelete_Delete));
         EXPECT_EQ(Item::s_live, live + 3);
@@ -101,8 +99,7 @@ TEST(Hash, BucketWalkAndDeletingOneNode)
     hash.Add(5, &b);  // bucket 1 as well
     hash.Add(1, &c);
     std::vector<int> chain;
-    for (Hash<Item>::Node* n = hash.BucketFirst(9); n != nullptr; n = n->next)
-        chain.push_back(n->item->value);
+    for (Hash<Item>::Node* n = hash.BucketFirst(9); n != nullptr; n = n->next) chain.push_back(n->item->value);
     EXPECT_EQ(chain, (std::vector<int>{1, 2, 3}));
 
     hash.DeleteNode(hash.BucketFirst(1)->next->next, eDelete_None);  // the second node of key 1
@@ -204,8 +201,7 @@ TEST(OLinkedList, FilingMatchesTheWalkFromTheFirstItemWithNaNKeysAmongThem)
 TEST(Arrays, StructureInsertRemoveAndZeroedGrowth)
 {
     cARRAY_STRUCTURE<int> a;
-    for (int v : {10, 30, 40})
-        a.Insert(a.GetLength(), v);
+    for (int v : {10, 30, 40}) a.Insert(a.GetLength(), v);
     EXPECT_EQ(a.Insert(1, 20), 1);
     ASSERT_EQ(a.GetLength(), 4);
     EXPECT_EQ(std::vector<int>(a.begin(), a.end()), (std::vector<int>{10, 20, 30, 40}));

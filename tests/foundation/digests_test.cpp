@@ -17,8 +17,7 @@ std::string Md5(const std::string& data, size_t piece = 0)
 {
     MD5_CTX c;
     MD5Init(&c);
-    if (piece == 0)
-        piece = data.size() + 1;
+    if (piece == 0) piece = data.size() + 1;
     for (size_t at = 0; at < data.size(); at += piece)
         MD5Update(&c, data.data() + at, static_cast<unsigned>(std::min(piece, data.size() - at)));
     MD5Final(&c);
@@ -31,8 +30,7 @@ std::string Sha1(const std::string& data, size_t piece = 0)
 {
     SHA1Context c;
     SHA1Reset(&c);
-    if (piece == 0)
-        piece = data.size() + 1;
+    if (piece == 0) piece = data.size() + 1;
     for (size_t at = 0; at < data.size(); at += piece)
         SHA1Input(&c, data.data() + at, static_cast<unsigned>(std::min(piece, data.size() - at)));
     EXPECT_TRUE(SHA1Result(&c));
@@ -87,8 +85,7 @@ TEST(Md5, Rfc1321Vectors)
 TEST(Sha1, Rfc3174Vectors)
 {
     std::string repeated;
-    for (int i = 0; i < 10; ++i)
-        repeated += "0123456701234567012345670123456701234567012345670123456701234567";
+    for (int i = 0; i < 10; ++i) repeated += "0123456701234567012345670123456701234567012345670123456701234567";
     struct Case {
         std::string input;
         const char* digest;
@@ -127,8 +124,16 @@ TEST(Base64, Rfc4648Vectors)
         const char* plain;
         const char* encoded;
     } cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"a", "YQ=="}, {"ab", "YWI="}, {"abc", "YWJj"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"a", "YQ=="},
+        {"ab", "YWI="},
+        {"abc", "YWJj"},
     };
     for (const Case& c : cases) {
         int n = static_cast<int>(std::strlen(c.plain));
@@ -142,8 +147,7 @@ TEST(Base64, Rfc4648Vectors)
         EXPECT_STREQ(decoded, c.plain);
     }
     unsigned char all[256];
-    for (int i = 0; i < 256; ++i)
-        all[i] = static_cast<unsigned char>(i);
+    for (int i = 0; i < 256; ++i) all[i] = static_cast<unsigned char>(i);
     char text[4 * 86 + 1];
     base64_encode(all, 256, text);
     unsigned char back[257];

@@ -240,7 +240,7 @@ TEST_F(FileAreaTest, InMemorySeekStaysInsideTheFile)
     struct Case {
         int offset, origin, result, position;
     } cases[] = {
-        {4, 0, 0, 4}, {2, 1, 0, 6}, {0, 2, 0, 10}, {3, 2, 0, 7}, {-1, 0, -1, 7}, {11, 0, -1, 7},
+        {4, 0, 0, 4},   {2, 1, 0, 6},  {0, 2, 0, 10},  {3, 2, 0, 7},   {-1, 0, -1, 7}, {11, 0, -1, 7},
         {-8, 1, -1, 7}, {-3, 1, 0, 4}, {11, 2, -1, 4}, {-1, 2, -1, 4}, {0, 5, -1, 4},
     };
     for (const Case& c : cases) {

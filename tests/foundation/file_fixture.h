@@ -47,8 +47,7 @@ protected:
 
     static char* Managed(const char* text)
     {
-        if (text == nullptr)
-            return nullptr;
+        if (text == nullptr) return nullptr;
         size_t n = std::strlen(text);
         char* p = static_cast<char*>(MemoryManager::Alloc(n + 1));
         std::memcpy(p, text, n + 1);

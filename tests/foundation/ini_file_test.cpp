@@ -24,15 +24,14 @@ std::string Parse(const std::string& text)
 
 TEST(IniFile, SampleRoundTripByteForByte)
 {
-    const std::string sample =
-        "; settings of the game\r\n"
-        "[a]\r\n"
-        "x=1\r\n"
-        "y = 'two words '   ; note\r\n"
-        "# a comment line\r\n"
-        "q=\"quoted; not a comment\"\r\n"
-        "[b]\r\n"
-        "z=3\r\n";
+    const std::string sample = "; settings of the game\r\n"
+                               "[a]\r\n"
+                               "x=1\r\n"
+                               "y = 'two words '   ; note\r\n"
+                               "# a comment line\r\n"
+                               "q=\"quoted; not a comment\"\r\n"
+                               "[b]\r\n"
+                               "z=3\r\n";
     IniFile ini;
     ini.SetText(sample.c_str());
     EXPECT_STREQ(ini.ReadString("a", "y", nullptr), "two words");
@@ -54,10 +53,10 @@ TEST(IniFile, ParsingRules)
         const char* text;
         const char* written;
     } cases[] = {
-        {"[s]\r\nk=", "[s]\r\nk=\r\n"},                    // last line, no break: empty value
-        {"[s]\r\nk=\r\n", "[s]\r\n"},                      // name and = alone make no key
-        {"[s]\r\nk= ; note\r\nm=2", "[s]\r\nm=2\r\n"},     // name, = and a comment make no key
-        {"stray text\r\n[s]\r\nk=v", "[s]\r\nk=v\r\n"},    // text before the first section
+        {"[s]\r\nk=", "[s]\r\nk=\r\n"},                  // last line, no break: empty value
+        {"[s]\r\nk=\r\n", "[s]\r\n"},                    // name and = alone make no key
+        {"[s]\r\nk= ; note\r\nm=2", "[s]\r\nm=2\r\n"},   // name, = and a comment make no key
+        {"stray text\r\n[s]\r\nk=v", "[s]\r\nk=v\r\n"},  // text before the first section
         {"no sections=1\r\n", ""},
         {"\xEF\xBB\xBF[s]\r\nk=v\r\n", "[s]\r\nk=v\r\n"},  // byte-order mark
         {"[s]\n# comment\n[t]\nk=v\n", "[t]\r\nk=v\r\n[s]\r\n"},
@@ -70,8 +69,7 @@ TEST(IniFile, ParsingRules)
         {"[s]\r\nk=v\r\n[broken", "[s]\r\nk=v\r\n"},
         {"[s]\r\nk=1\r\nk=2\r\n", "[s]\r\nk=2\r\nk=1\r\n"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Parse(c.text), c.written) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(Parse(c.text), c.written) << c.text;
     IniFile ini;
     ini.SetText("[s]\nk=1\nk=2\n");
     EXPECT_STREQ(ini.ReadString("s", "k", nullptr), "2");  // the first in list order wins
@@ -83,8 +81,7 @@ TEST(IniFile, ValuesThatNeedQuotesReadBackAsThemselves)
     const char* values[] = {"a;b", "#hash", " lead", "'single'", "\"double\"", "it's; \"x\"", "plain"};
     IniFile ini;
     int i = 0;
-    for (const char* v : values)
-        ini.SetKey("s", ("k" + std::to_string(i++)).c_str(), v);
+    for (const char* v : values) ini.SetKey("s", ("k" + std::to_string(i++)).c_str(), v);
     std::string text = Written(ini);
     EXPECT_EQ(ini.CalcFileSize(), static_cast<int>(text.size()));
     IniFile back;
@@ -135,8 +132,7 @@ TEST_F(FileAreaTest, IniFileReadsSaveAreaFirstAndWritesThere)
     {
         testing::internal::CaptureStdout();
         IniFile ini("options.ini", true);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "options.ini file contents: [opt]\r\nv=bundle\r\n\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "options.ini file contents: [opt]\r\nv=bundle\r\n\n");
         EXPECT_STREQ(ini.ReadString("opt", "v", nullptr), "bundle");
         char* unchanged = ini.WriteIniFile();  // not dirty: nothing written
         MemoryManager::Free(unchanged);

@@ -28,8 +28,7 @@ TEST(MemoryManager, HeaderRecordsSizeAndGuards)
     EXPECT_EQ(header[1], 0xDEADC0DEu);
     EXPECT_EQ(header[2], 0xBAADB00Bu);
     EXPECT_EQ(header[3], 0u);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(p[i], 0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(p[i], 0);
     MemoryManager::Free(p);
 }
 
@@ -43,8 +42,7 @@ TEST(MemoryManager, ReAllocKeepsBytesAndZeroesGrowth)
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(MemoryManager::GetSize(q), 10);
     EXPECT_EQ(std::memcmp(q, "abcd", 4), 0);
-    for (int i = 4; i < 10; ++i)
-        EXPECT_EQ(q[i], 0) << i;
+    for (int i = 4; i < 10; ++i) EXPECT_EQ(q[i], 0) << i;
 
     char* r = static_cast<char*>(MemoryManager::ReAlloc(q, 2));
     EXPECT_EQ(MemoryManager::GetSize(r), 2);
@@ -53,8 +51,7 @@ TEST(MemoryManager, ReAllocKeepsBytesAndZeroesGrowth)
     EXPECT_EQ(MemoryManager::ReAlloc(r, 0), nullptr);
 
     char* z = static_cast<char*>(MemoryManager::ReAlloc(nullptr, 8));
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(z[i], 0);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(z[i], 0);
     char* s = nullptr;
     EXPECT_EQ(MemoryManager::SetLength(&s, 3), s);
     EXPECT_EQ(MemoryManager::GetSize(s), 3);

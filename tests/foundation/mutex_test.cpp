@@ -64,7 +64,6 @@ TEST(Mutex, GuardsACounterAcrossThreads)
                 m.Unlock();
             }
         });
-    for (auto& t : threads)
-        t.join();
+    for (auto& t : threads) t.join();
     EXPECT_EQ(counter, 40000);
 }

@@ -18,8 +18,7 @@ TEST(Random, StateAtLoad)
 {
     const uint32_t expected[16] = {0x26,   0xA2,   0x237,  0x762,  0x1842, 0x4F5D, 0x351, 0xAFB,
                                    0x2402, 0x75BC, 0x809F, 0xA42C, 0x1844, 0x4F64, 0x368, 0xB46};
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(kStateAtLoad[i], expected[i]) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(kStateAtLoad[i], expected[i]) << i;
 }
 
 TEST(Random, InitRandomStateWords)
@@ -27,8 +26,7 @@ TEST(Random, InitRandomStateWords)
     InitRandom(0);
     const uint32_t expected[16] = {0x26,   0xA2,   0x237,      0x762,      0x1842, 0x4F5D, 0x351, 0xAFB,
                                    0x2402, 0x75BC, 0x7FFF809F, 0x7FFFE02F, 0x1840, 0x4F57, 0x33D, 0xAB9};
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(state[i], expected[i]) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(state[i], expected[i]) << i;
     EXPECT_EQ(g_RndIndex, 0);
     EXPECT_EQ(g_nRandSeed, 0);
     InitRandom(-77);
@@ -47,17 +45,14 @@ TEST(Random, Sequences)
     };
     for (const Case& c : cases) {
         InitRandom(c.seed);
-        for (uint32_t w : c.words)
-            EXPECT_EQ(KVRandom(), w) << c.seed;
+        for (uint32_t w : c.words) EXPECT_EQ(KVRandom(), w) << c.seed;
     }
     // The same seed gives the same sequence.
     InitRandom(99);
     std::vector<uint32_t> first;
-    for (int i = 0; i < 100; ++i)
-        first.push_back(KVRandom());
+    for (int i = 0; i < 100; ++i) first.push_back(KVRandom());
     InitRandom(99);
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(KVRandom(), first[i]);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(KVRandom(), first[i]);
 }
 
 TEST(Random, Ranges)

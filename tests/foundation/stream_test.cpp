@@ -8,10 +8,7 @@
 #include <zlib.h>
 
 namespace {
-std::string Bytes(const CStream& s)
-{
-    return std::string(s.GetMemory(), static_cast<size_t>(s.GetPosition()));
-}
+std::string Bytes(const CStream& s) { return std::string(s.GetMemory(), static_cast<size_t>(s.GetPosition())); }
 }  // namespace
 
 TEST(Stream, GrowthDoublesOrFits)
@@ -136,8 +133,7 @@ TEST(Stream, SeekAndCopy)
 TEST(Stream, CompressedSubStreamRoundTrip)
 {
     CStream source(0);
-    for (int i = 0; i < 5000; ++i)
-        source.WriteInteger(i * 7);
+    for (int i = 0; i < 5000; ++i) source.WriteInteger(i * 7);
     source.SetPosition(1234);
     CStream out(0);
     out.WriteInteger(99);
@@ -166,8 +162,7 @@ TEST(Stream, CompressedSubStreamRoundTrip)
 TEST(Stream, SubStreamWrittenByZlib)
 {
     std::string plain;
-    for (int i = 0; i < 3000; ++i)
-        plain += "record " + std::to_string(i) + ";";
+    for (int i = 0; i < 3000; ++i) plain += "record " + std::to_string(i) + ";";
     uLongf packedSize = compressBound(plain.size());
     std::vector<Bytef> packed(packedSize);
     ASSERT_EQ(compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(plain.data()), plain.size(), 9),
@@ -191,10 +186,8 @@ TEST(Stream, SubStreamWrittenByZlib)
         int n = damage == 1 ? static_cast<int>(packedSize) / 2 : static_cast<int>(packedSize);
         bad.WriteInteger(damage == 2 ? 0 : n);
         std::vector<Bytef> bytes(packed.begin(), packed.begin() + n);
-        if (damage == 0)
-            bytes[n / 2] ^= 0x55;
-        if (damage != 2)
-            bad.Write(bytes.data(), n);
+        if (damage == 0) bytes[n / 2] ^= 0x55;
+        if (damage != 2) bad.Write(bytes.data(), n);
         bad.SetPosition(0);
         testing::internal::CaptureStdout();
         EXPECT_EQ(bad.ReadStreamC(), nullptr) << damage;

@@ -47,7 +47,10 @@ TEST(Trim, Cases)
         {" \t ", ""},
         {"", ""},
         {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},  // UTF-8 letters at both ends are kept
-        {"\x01\x1F" "a" "\x7F", "a\x7F"},
+        {"\x01\x1F"
+         "a"
+         "\x7F",
+         "a\x7F"},
     };
     for (const Case& c : cases) {
         char* dest = nullptr;
@@ -138,12 +141,9 @@ TEST(Utf8, NeverReadsPastTheTerminator)
         size_t length;  // bytes before the terminator
         int characters;
     } cases[] = {
-        {"\xE2", 1, 1},
-        {"\xE2\x82", 2, 1},
-        {"\xC3", 1, 1},
-        {"\xF0\x9F\x98\x80", 4, 1},  // a four-byte form is one character
-        {"\xF0\x9F", 2, 1},
-        {"a\xF0\x9F\x98\x80z", 6, 3},
+        {"\xE2", 1, 1},     {"\xE2\x82", 2, 1},
+        {"\xC3", 1, 1},     {"\xF0\x9F\x98\x80", 4, 1},  // a four-byte form is one character
+        {"\xF0\x9F", 2, 1}, {"a\xF0\x9F\x98\x80z", 6, 3},
         {"\x80", 1, 1},  // stray continuation byte
     };
     for (const Case& c : cases) {
@@ -152,8 +152,7 @@ TEST(Utf8, NeverReadsPastTheTerminator)
         std::memcpy(exact, c.bytes, c.length + 1);
         EXPECT_EQ(utf8_strlen(exact), c.characters) << c.bytes;
         const char* p = exact;
-        while (*p != '\0')
-            utf8_extract_char(&p);
+        while (*p != '\0') utf8_extract_char(&p);
         EXPECT_EQ(p, exact + c.length);
         EXPECT_EQ(utf8_extract_char(&p), 0);  // at the terminator: 0, no advance
         EXPECT_EQ(p, exact + c.length);

@@ -75,8 +75,7 @@ TEST_F(FileAreaTest, RefusesAbsoluteAndBackslashEntries)
 TEST_F(FileAreaTest, MoreEntriesThanNamesAndMissingArchive)
 {
     std::string work = m_root + "/many";
-    for (const char* f : {"1.txt", "2.txt", "3.txt"})
-        Put(work + "/" + f, f);
+    for (const char* f : {"1.txt", "2.txt", "3.txt"}) Put(work + "/" + f, f);
     std::string archive = m_root + "/many.zip";
     ZipProgram(work, archive, "1.txt 2.txt 3.txt");
     char names[1][8] = {};

@@ -8,7 +8,6 @@
 #include "script/opcodes.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
-#include "script/vm.h"
 #include "support/game_loading.h"
 #include "support/test_assembler.h"
 
@@ -96,13 +95,22 @@ TEST(DamagedFile, EachDamageGivesItsMessage)
     const Bytes good = PackGame(CodeGame(), Compiled());
     const Damage cases[] = {
         {"container length word", [](Bytes& b) { Put(b, 4, U32(b, 4) + 4); }, "container's length word"},
-        {"cut after a chunk header", [](Bytes& b) { b.resize(ChunkBody(b, "TXTR") + 2); Put(b, 4, uint32_t(b.size() - 8)); },
+        {"cut after a chunk header",
+         [](Bytes& b) {
+             b.resize(ChunkBody(b, "TXTR") + 2);
+             Put(b, 4, uint32_t(b.size() - 8));
+         },
          "bytes but only 2 remain"},
-        {"cut inside a chunk header", [](Bytes& b) { b.resize(ChunkBody(b, "AUDO") - 5); Put(b, 4, uint32_t(b.size() - 8)); },
+        {"cut inside a chunk header",
+         [](Bytes& b) {
+             b.resize(ChunkBody(b, "AUDO") - 5);
+             Put(b, 4, uint32_t(b.size() - 8));
+         },
          "too few for a chunk header"},
         {"unknown tag", [](Bytes& b) { std::memcpy(&b[ChunkBody(b, "DAFL") - 8], "ABCD", 4); },
          "unknown Chunk ABCD:1145258561"},
-        {"chunk size past the end", [](Bytes& b) { Put(b, ChunkBody(b, "SOND") - 4, 0x7FFFFFF0); }, "claims 2147483632 bytes"},
+        {"chunk size past the end", [](Bytes& b) { Put(b, ChunkBody(b, "SOND") - 4, 0x7FFFFFF0); },
+         "claims 2147483632 bytes"},
         {"record offset outside the file", [](Bytes& b) { Put(b, ChunkBody(b, "OBJT") + 4, 0xFFFFFF00); },
          "record 0 at offset 4294967040 lies outside the file"},
         {"record count past the chunk", [](Bytes& b) { Put(b, ChunkBody(b, "ROOM"), 0x10000000); },
@@ -112,45 +120,68 @@ TEST(DamagedFile, EachDamageGivesItsMessage)
          "does not end on its terminator"},
         {"name offset outside the file", [](Bytes& b) { Put(b, U32(b, ChunkBody(b, "SPRT") + 4), 0x00FFFFFF); },
          "text offset 16777215 lies outside the file"},
-        {"options chunk too short", [](Bytes& b) { Put(b, ChunkBody(b, "OPTN") - 4, 8); std::memcpy(&b[ChunkBody(b, "OPTN") + 8], "HELP", 4); Put(b, ChunkBody(b, "OPTN") + 12, 144 - 16); },
+        {"options chunk too short",
+         [](Bytes& b) {
+             Put(b, ChunkBody(b, "OPTN") - 4, 8);
+             std::memcpy(&b[ChunkBody(b, "OPTN") + 8], "HELP", 4);
+             Put(b, ChunkBody(b, "OPTN") + 12, 144 - 16);
+         },
          "options chunk of 8 bytes is shorter"},
-        {"too many constants", [](Bytes& b) { Put(b, ChunkBody(b, "OPTN") + 4 * 35, 0x20000000); }, "constants do not fit"},
+        {"too many constants", [](Bytes& b) { Put(b, ChunkBody(b, "OPTN") + 4 * 35, 0x20000000); },
+         "constants do not fit"},
         {"room order longer than the header", [](Bytes& b) { Put(b, ChunkBody(b, "GEN8") + 4 * 31, 0x01000000); },
          "room order of 16777216 rooms does not fit"},
-        {"header too short for its version", [](Bytes& b) { Put(b, ChunkBody(b, "GEN8") - 4, 8); std::memcpy(&b[ChunkBody(b, "GEN8") + 8], "HELP", 4); Put(b, ChunkBody(b, "GEN8") + 12, 132 - 16); },
+        {"header too short for its version",
+         [](Bytes& b) {
+             Put(b, ChunkBody(b, "GEN8") - 4, 8);
+             std::memcpy(&b[ChunkBody(b, "GEN8") + 8], "HELP", 4);
+             Put(b, ChunkBody(b, "GEN8") + 12, 132 - 16);
+         },
          "header of version 13 needs 128 bytes, the chunk has 8"},
         {"code block length", [](Bytes& b) { Put(b, U32(b, ChunkBody(b, "CODE") + 4) + 4, 0x7FFFFFF0); },
          "claims 2147483632 bytes of instructions"},
-        {"code block not on a word", [](Bytes& b) { Put(b, ChunkBody(b, "CODE") + 4, U32(b, ChunkBody(b, "CODE") + 4) + 2); },
+        {"code block not on a word",
+         [](Bytes& b) { Put(b, ChunkBody(b, "CODE") + 4, U32(b, ChunkBody(b, "CODE") + 4) + 2); },
          "is not on a word boundary"},
         {"operand past the block's end", [](Bytes& b) { Put(b, U32(b, ChunkBody(b, "CODE") + 4) + 4, 4); },
          "runs past the block's end"},
-        {"variable chain loops", [](Bytes& b) {
+        {"variable chain loops",
+         [](Bytes& b) {
              const uint32_t first = U32(b, ChunkBody(b, "VARI") + 8);
              Put(b, first + 4, (U32(b, first + 4) & 0xE0000000u) | 0);  // distance 0: itself again
-         }, "comes back to offset"},
+         },
+         "comes back to offset"},
         {"variable chain too long", [](Bytes& b) { Put(b, ChunkBody(b, "VARI") + 4, 1000); }, "claims 1000 references"},
-        {"variable chain leaves the code", [](Bytes& b) {
+        {"variable chain leaves the code",
+         [](Bytes& b) {
              const uint32_t first = U32(b, ChunkBody(b, "VARI") + 8);
              Put(b, first + 4, (U32(b, first + 4) & 0xE0000000u) | 0x0FFFFFF0u);
-         }, "is not a variable instruction"},
+         },
+         "is not a variable instruction"},
         {"variable reference off an instruction", [](Bytes& b) { Put(b, ChunkBody(b, "VARI") + 8, 4); },
          "is not a variable instruction"},
-        {"variable chunk of broken entries", [](Bytes& b) { Put(b, ChunkBody(b, "VARI") - 4, U32(b, ChunkBody(b, "VARI") - 4) - 4); },
+        {"variable chunk of broken entries",
+         [](Bytes& b) { Put(b, ChunkBody(b, "VARI") - 4, U32(b, ChunkBody(b, "VARI") - 4) - 4); },
          "not a whole number of 12-byte entries"},
-        {"function reference on a variable instruction", [](Bytes& b) { Put(b, ChunkBody(b, "FUNC") + 8, U32(b, ChunkBody(b, "VARI") + 8)); },
+        {"function reference on a variable instruction",
+         [](Bytes& b) { Put(b, ChunkBody(b, "FUNC") + 8, U32(b, ChunkBody(b, "VARI") + 8)); },
          "is not a call instruction"},
         {"function chain too long", [](Bytes& b) { Put(b, ChunkBody(b, "FUNC") + 4, 3); }, "claims 3 references"},
         {"call left unresolved", [](Bytes& b) { Put(b, ChunkBody(b, "FUNC") + 4, 0); }, "call instruction at offset"},
-        {"string operand out of range", [](Bytes& b) {
+        {"string operand out of range",
+         [](Bytes& b) {
              const uint32_t words = U32(b, ChunkBody(b, "CODE") + 4) + 8;
              Put(b, words + 4 * 9, 5000);
-         }, "names string 5000"},
-        {"bad texture index", [](Bytes& b) {
+         },
+         "names string 5000"},
+        {"bad texture index",
+         [](Bytes& b) {
              const uint32_t entry = U32(b, ChunkBody(b, "TPAG") + 4);
              b[entry + 20] = 9;
-         }, "what!!!!\nGame file is damaged: texture-page entry 0 names texture 9, the file has 1"},
-        {"texture-page entry misaligned", [](Bytes& b) { Put(b, ChunkBody(b, "TPAG") + 4, U32(b, ChunkBody(b, "TPAG") + 4) + 1); },
+         },
+         "what!!!!\nGame file is damaged: texture-page entry 0 names texture 9, the file has 1"},
+        {"texture-page entry misaligned",
+         [](Bytes& b) { Put(b, ChunkBody(b, "TPAG") + 4, U32(b, ChunkBody(b, "TPAG") + 4) + 1); },
          "is not a whole, aligned entry"},
         {"texture data outside its chunk", [](Bytes& b) { Put(b, U32(b, ChunkBody(b, "TXTR") + 4) + 4, 8); },
          "lies outside the texture chunk"},

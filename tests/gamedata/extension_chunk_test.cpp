@@ -21,10 +21,7 @@ uint32_t PackageAt(const Bytes& b, int p) { return U32(b, ChunkBody(b, "EXTN") +
 uint32_t FileAt(const Bytes& b, int p, int f) { return U32(b, PackageAt(b, p) + 12 + 4 * f); }
 uint32_t FunctionAt(const Bytes& b, int p, int f, int k) { return U32(b, FileAt(b, p, f) + 20 + 4 * k); }
 
-Bytes Fixture()
-{
-    return PackGame(ProjectFromTests("gamedata/extension_game"));
-}
+Bytes Fixture() { return PackGame(ProjectFromTests("gamedata/extension_game")); }
 
 class ExtensionChunk : public testing::Test {
 protected:
@@ -169,8 +166,8 @@ TEST_F(ExtensionChunk, DamagedRecordsAreRefusedWithAMessage)
     const Damage cases[] = {
         {"package offset outside the file", [&](Bytes& b) { Put(b, ChunkBody(b, "EXTN") + 4, beyond); },
          "lies outside the file"},
-        {"package record at the file's end", [&](Bytes& b) { Put(b, ChunkBody(b, "EXTN") + 4, uint32_t(b.size() - 4)); },
-         "extension package record"},
+        {"package record at the file's end",
+         [&](Bytes& b) { Put(b, ChunkBody(b, "EXTN") + 4, uint32_t(b.size() - 4)); }, "extension package record"},
         {"file count too large", [](Bytes& b) { Put(b, PackageAt(b, 1) + 8, 0x10000000); }, "does not fit"},
         {"file offset outside the file", [&](Bytes& b) { Put(b, PackageAt(b, 1) + 12, beyond); },
          "lies outside the file"},

@@ -304,4 +304,4 @@ TEST(TrueTypeFont, RasterisedAtPackTimeWithAdvancesAndOneLineHeight)
     EXPECT_EQ(huge.sheet.rgba.size(), size_t(huge.sheet.width) * size_t(huge.sheet.height) * 4);
 }
 
-} // namespace
+}  // namespace

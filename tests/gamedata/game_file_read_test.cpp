@@ -30,10 +30,11 @@ TEST(RunnerLoadGame, ReadsTheFileAndAppliesOptionsIni)
     char folderTemplate[] = "/tmp/runner_loadgame_XXXXXX";
     const std::string folder = mkdtemp(folderTemplate);
     const std::vector<uint8_t> bytes = PackGame(ProjectFromTests("gamedata/minimal_game"));
-    std::ofstream(folder + "/game.ios", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                 std::streamsize(bytes.size()));
-    std::ofstream(folder + "/options.ini") << "[Mac]\nDisplayName=\"My Game\"\nCopyright=(c) us\nMajorVersion=3\n"
-                                              "MinorVersion=4\nBuildVersion=5\nTrace=1\nIAPServerURL=https://shop.test/\n";
+    std::ofstream(folder + "/game.ios", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(folder + "/options.ini")
+        << "[Mac]\nDisplayName=\"My Game\"\nCopyright=(c) us\nMajorVersion=3\n"
+           "MinorVersion=4\nBuildVersion=5\nTrace=1\nIAPServerURL=https://shop.test/\n";
 
     SetGameName(folder + "/game.ios");
     testing::internal::CaptureStdout();

@@ -6,17 +6,17 @@
 #include "gamedata/object.h"
 #include "gamedata/options.h"
 #include "gamedata/prepare.h"
-#include "graphics/d3d.h"
 #include "gamedata/resource_lookup.h"
 #include "gamedata/room_table.h"
 #include "gamedata/sprite.h"
 #include "gamedata/texture_pages.h"
+#include "graphics/d3d.h"
 #include "graphics/texture_table.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
 #include "script/script.h"
-#include "script/vm.h"
 #include "script/script_table.h"
+#include "script/vm.h"
 #include "support/game_loading.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +153,8 @@ TEST(Loader, SteamWorkshopFlagComesFromTheWindowFlags)
 TEST(Loader, OptionsChunkTakesEffect)
 {
     gamepack::Project p = ThreeRooms(13);
-    p.options = {{0, 1}, {4, 0}, {5, 50}, {8, 0x123456}, {28, 128}, {32, 1}, {33, 1}, {34, 1}, {24, 99}, {25, 7}, {30, 5}};
+    p.options = {{0, 1},  {4, 0},  {5, 50},  {8, 0x123456}, {28, 128}, {32, 1},
+                 {33, 1}, {34, 1}, {24, 99}, {25, 7},       {30, 5}};
     p.constants = {{"VersionMajor", "3"}, {"VersionMinor", "14"}, {"Other", "9"}};
     ASSERT_TRUE(LoadGameBytes(PackGame(p)).walk);
     EXPECT_TRUE(option_fullscreen);

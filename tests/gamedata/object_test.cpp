@@ -5,8 +5,8 @@
 #include "gamedata/object.h"
 #include "gamedata/object_lists.h"
 #include "runtime/instance.h"
-#include "support/script_harness.h"
 #include "support/game_loading.h"
+#include "support/script_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ gamepack::Event On(const char* name, const char* code = "unused = 0;")
         const char* name;
         int type, number;
     };
-    static const Known known[] = {{"create", 0, 0},  {"step", 3, 0},    {"alarm3", 2, 3}, {"alarm7", 2, 7},
-                                  {"draw", 8, 0},    {"press_a", 9, 65}, {"user0", 7, 10}, {"key200", 5, 200}};
+    static const Known known[] = {{"create", 0, 0}, {"step", 3, 0},     {"alarm3", 2, 3}, {"alarm7", 2, 7},
+                                  {"draw", 8, 0},   {"press_a", 9, 65}, {"user0", 7, 10}, {"key200", 5, 200}};
     for (const Known& k : known)
         if (std::string(k.name) == name) {
             e.type = k.type;
@@ -153,16 +153,11 @@ TEST_F(Objects, PerEventListsAndCollisionPairs)
         std::vector<int> objects;
     };
     const ListCase cases[] = {
-        {0, 0, {0, 1}},  // create: B and its child A
-        {3, 0, {1}},
-        {8, 0, {2, 3}},  // draw: C and its child D
-        {2, 3, {3}},
-        {2, 7, {7}},
-        {9, 65, {4}},
-        {7, 10, {5}},
-        {1, 0, {}},
-        {5, 200, {}},  // keyboard numbers above 128 get no lists
-        {4, 2, {}},    // nor do collisions
+        {0, 0, {0, 1}},                  // create: B and its child A
+        {3, 0, {1}},    {8, 0, {2, 3}},  // draw: C and its child D
+        {2, 3, {3}},    {2, 7, {7}},    {9, 65, {4}},
+        {7, 10, {5}},   {1, 0, {}},     {5, 200, {}},  // keyboard numbers above 128 get no lists
+        {4, 2, {}},                                    // nor do collisions
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.number));

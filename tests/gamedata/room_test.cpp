@@ -213,8 +213,8 @@ TEST_F(RoomsTest, InstantiationMakesLayersViewsInstancesAndTiles)
         bool htiled;
     };
     const LayerCase layers[] = {
-        {0, true, false, 0, 3, 2, 10, 15, true},   // stretched over 64 x 32 in 640 x 480
-        {1, false, true, -1, 0, 0, 1, 1, true},    // stretched without a background
+        {0, true, false, 0, 3, 2, 10, 15, true},  // stretched over 64 x 32 in 640 x 480
+        {1, false, true, -1, 0, 0, 1, 1, true},   // stretched without a background
         {2, false, false, 1, 0, 0, 1, 1, false},
         {7, false, false, -1, 0, 0, 1, 1, true},
     };
@@ -236,7 +236,7 @@ TEST_F(RoomsTest, InstantiationMakesLayersViewsInstancesAndTiles)
     const CViewTS& v0 = *room->views[0];
     EXPECT_TRUE(v0.visible);
     const int expected[] = {10, 20, 320, 240, 1, 2, 640, 480, 64, 48, 4, 5, 1};
-    const int got[] = {v0.xview, v0.yview, v0.wview, v0.hview, v0.xport, v0.yport, v0.wport,
+    const int got[] = {v0.xview, v0.yview,   v0.wview,   v0.hview,  v0.xport,  v0.yport, v0.wport,
                        v0.hport, v0.hborder, v0.vborder, v0.hspeed, v0.vspeed, v0.object};
     for (int i = 0; i < 13; ++i) EXPECT_EQ(got[i], expected[i]) << "view field " << i;
     EXPECT_EQ(room->views[1]->object, 100002);
@@ -392,10 +392,10 @@ void ExpectSameRoom(CRoom& a, CRoom& b)
     EXPECT_EQ(a.enable_views, b.enable_views);
     for (int i = 0; i < kRoomLayers; ++i) {
         const CBackTS &x = *a.m_pBackgrounds[i], &y = *b.m_pBackgrounds[i];
-        EXPECT_EQ(std::tie(x.visible, x.foreground, x.index, x.x, x.y, x.htiled, x.vtiled, x.hspeed, x.vspeed,
-                           x.xscale, x.yscale, x.blend, x.alpha),
-                  std::tie(y.visible, y.foreground, y.index, y.x, y.y, y.htiled, y.vtiled, y.hspeed, y.vspeed,
-                           y.xscale, y.yscale, y.blend, y.alpha))
+        EXPECT_EQ(std::tie(x.visible, x.foreground, x.index, x.x, x.y, x.htiled, x.vtiled, x.hspeed, x.vspeed, x.xscale,
+                           x.yscale, x.blend, x.alpha),
+                  std::tie(y.visible, y.foreground, y.index, y.x, y.y, y.htiled, y.vtiled, y.hspeed, y.vspeed, y.xscale,
+                           y.yscale, y.blend, y.alpha))
             << "layer " << i;
     }
     for (int i = 0; i < kRoomViews; ++i) {
@@ -438,16 +438,13 @@ void ExpectSameRoom(CRoom& a, CRoom& b)
     }
 }
 
-std::vector<uint8_t> Bytes(const IBuffer& b)
-{
-    return std::vector<uint8_t>(b.m_pData, b.m_pData + b.m_Position);
-}
+std::vector<uint8_t> Bytes(const IBuffer& b) { return std::vector<uint8_t>(b.m_pData, b.m_pData + b.m_Position); }
 
 TEST_F(RoomsTest, SaveRecordRoundTripIsExact)
 {
     CRoom* room = Enter(0);
     room->m_pPhysicsWorld.reset();  // a room with a world cannot be saved (below)
-    room->SetCaption(nullptr);       // a missing text comes back missing
+    room->SetCaption(nullptr);      // a missing text comes back missing
     room->m_persistent = true;
     room->m_colour = 0xFEDCBA;
     room->m_pBackgrounds[5]->alpha = 0.25f;
@@ -533,8 +530,8 @@ TEST_F(RoomsTest, ACutSaveRecordRestoresWhatItHolds)
     probe.DeSerialise(&damaged);
     ASSERT_EQ(probe.GetTileCount(), 2);
     // Caption and code text with their ends, six numbers, the layers and the views.
-    const int tileCountAt = int(sizeof "Main room" + sizeof "room_made = 1;") + 4 * 6 + kRoomLayers * 13 * 4 + 4 +
-                            kRoomViews * 16 * 4;
+    const int tileCountAt =
+        int(sizeof "Main room" + sizeof "room_made = 1;") + 4 * 6 + kRoomLayers * 13 * 4 + 4 + kRoomViews * 16 * 4;
     ASSERT_EQ(U32(saved, uint32_t(tileCountAt)), 2u);
     damaged.Seek(eBuffer_Start, tileCountAt);
     RValue huge(1e9);

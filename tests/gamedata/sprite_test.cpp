@@ -1,8 +1,8 @@
 // Sprites from the game file: records, mask unpacking, the maximum radius, the box modes,
 // the flags that drop and bring back masks, the five pixel tests and the table.
-#include "support/resource_game.h"
 #include "gamedata/sprite.h"
 #include "gamedata/texture_pages.h"
+#include "support/resource_game.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,8 @@ TEST(SpriteRecord, FrameNumbersWrapOntoMasksAndFrames)
 {
     gamepack::Project p = resfix::Game();
     std::vector<gamepack::Image> frames;
-    for (int f = 0; f < 4; ++f) frames.push_back(Stencil({std::string(size_t(f), '.') + "#" + std::string(size_t(3 - f), '.')}));
+    for (int f = 0; f < 4; ++f)
+        frames.push_back(Stencil({std::string(size_t(f), '.') + "#" + std::string(size_t(3 - f), '.')}));
     p.sprites = {SpriteOf("spr_four", frames, 0, 0, true)};
     resfix::Load(p);
     const CSprite* s = Sprite_Data(0);
@@ -109,15 +110,15 @@ TEST(SpriteRecord, MaximumRadiusIsTheFarthestCornerRoundedUp)
         p.sprites.push_back(SpriteOf("spr_" + std::to_string(p.sprites.size()),
                                      {resfix::Picture(c.w, c.h, [](int, int) { return 0xFFFFFFFFu; })}, c.xo, c.yo));
     resfix::Load(p);
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(Sprite_Data(int(i))->GetMaxRadius(), cases[i].radius) << i;
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Sprite_Data(int(i))->GetMaxRadius(), cases[i].radius) << i;
 }
 
 TEST(SpriteBoundingBox, ModesOfAGameFileSprite)
 {
     gamepack::Project p = resfix::Game();
     // Visible pixels from (2, 1) to (5, 3) of an 8 x 6 image.
-    gamepack::Sprite s = SpriteOf("spr_box", {Stencil({"........", "..##....", "...###..", "..#.....", "........", "........"})});
+    gamepack::Sprite s =
+        SpriteOf("spr_box", {Stencil({"........", "..##....", "...###..", "..#.....", "........", "........"})});
     gamepack::Sprite manual = s;
     manual.name = "spr_manual";
     manual.bbox[0] = 1, manual.bbox[1] = 1, manual.bbox[2] = 4, manual.bbox[3] = 2;
@@ -215,19 +216,19 @@ TEST_F(PixelTests, PointMapsExactlyOrByTheFloor)
         bool hit;
     };
     const Case cases[] = {
-        {100, 100, 1, 1, 0, 100, 100, true},     // room (100, 100) is mask (0, 0)
-        {100, 100, 1, 1, 0, 101, 100, true},     // mask (1, 0)
+        {100, 100, 1, 1, 0, 100, 100, true},  // room (100, 100) is mask (0, 0)
+        {100, 100, 1, 1, 0, 101, 100, true},  // mask (1, 0)
         {100, 100, 1, 1, 0, 102, 100, false},
         {100, 100, 1, 1, 0, 103, 103, true},
-        {100, 100, 1, 1, 0, 99, 100, false},     // left of the image
-        {100, 100, 2, 2, 0, 101, 100, true},     // 1 / 2 floors to mask (0, 0)
-        {100, 100, 2, 2, 0, 103, 100, true},     // 1.5: mask (1, 0)
-        {100, 100, 2, 2, 0, 104, 100, false},    // mask (2, 0)
-        {100, 100, 2, 2, 0, 99, 100, false},     // -0.5 floors to -1: outside
+        {100, 100, 1, 1, 0, 99, 100, false},         // left of the image
+        {100, 100, 2, 2, 0, 101, 100, true},         // 1 / 2 floors to mask (0, 0)
+        {100, 100, 2, 2, 0, 103, 100, true},         // 1.5: mask (1, 0)
+        {100, 100, 2, 2, 0, 104, 100, false},        // mask (2, 0)
+        {100, 100, 2, 2, 0, 99, 100, false},         // -0.5 floors to -1: outside
         {100, 100, 1, 1, 0.00005f, 101, 100, true},  // below 0.0001: not turned
-        {100, 100, 1, 1, 90, 100, 99, true},     // turned a quarter: room (100, 99) is mask (1, 0)
+        {100, 100, 1, 1, 90, 100, 99, true},         // turned a quarter: room (100, 99) is mask (1, 0)
         {100, 100, 1, 1, 90, 101, 100, false},
-        {100, 100, -1, 1, 0, 99, 100, true},     // mirrored: room (99, 100) is mask (1, 0)
+        {100, 100, -1, 1, 0, 99, 100, true},  // mirrored: room (99, 100) is mask (1, 0)
     };
     for (const Case& c : cases)
         EXPECT_EQ(sprite->PreciseCollisionPoint(0, wide, c.x, c.y, c.xscale, c.yscale, c.angle, c.px, c.py), c.hit)
@@ -271,7 +272,8 @@ TEST_F(PixelTests, InstanceAgainstInstanceTruncatesTowardZero)
     EXPECT_FALSE(sprite->PreciseCollision(0, a, 100, 100, 1, 1, 0, sprite, 0, {104, 103, 107, 106}, 104, 103, 1, 1, 0));
     // At scale 2 the room pixel left of the origin truncates onto mask (0, 0): a hit here,
     // where the point test's floor misses it. The dot sprite has no masks: all of it is solid.
-    EXPECT_TRUE(sprite->PreciseCollision(0, wide, 100, 100, 2, 2, 0, dotSprite, 0, {99, 100, 99, 100}, 99, 100, 1, 1, 0));
+    EXPECT_TRUE(
+        sprite->PreciseCollision(0, wide, 100, 100, 2, 2, 0, dotSprite, 0, {99, 100, 99, 100}, 99, 100, 1, 1, 0));
     EXPECT_FALSE(sprite->PreciseCollisionPoint(0, wide, 100, 100, 2, 2, 0, 99, 100));
     // A sprite without frames meets nothing.
     CSprite empty;
@@ -324,4 +326,4 @@ TEST(SpriteTable, NamesLookupsAndEmptySlots)
     EXPECT_FALSE(Sprite_Replace(99, "no_such_file.png", 1, false, false, false, false, 0, 0));
 }
 
-} // namespace
+}  // namespace

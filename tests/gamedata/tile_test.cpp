@@ -95,7 +95,7 @@ TEST(Tiles, ContainmentByKindAndDepth)
         bool deleted;  // DeleteTilesAt (closed, depth 0 for both kinds)
     };
     const PointCase cases[] = {
-        {10, 10, false, true, true}, {25, 25, false, true, true}, {26, 10, false, false, true},
+        {10, 10, false, true, true},  {25, 25, false, true, true},   {26, 10, false, false, true},
         {10, 26, false, false, true}, {27, 10, false, false, false}, {9, 10, false, false, false},
         {20, 20, true, false, true},
     };
@@ -207,23 +207,22 @@ TEST_F(TileBuiltins, MissingTilesAndBackgroundsAreReported)
 
 TEST_F(TileBuiltins, BulkRemovalAndLayers)
 {
-    ScriptRun r = RunProgram(
-        "var a, s; a = tile_add(0, 0, 0, 16, 16, 10, 10, 0);"
-        "tile_delete_at(20, 20, true); s = string(tile_exists(a)) + ' ';"  // depth 0 counts as in front here
-        "a = tile_add(0, 0, 0, 16, 16, 10, 10, 4); tile_add(0, 0, 0, 16, 16, 50, 50, 4);"
-        "tile_layer_shift(4, 1, 1); s += string(tile_get_x(a)) + ' ';"
-        "tile_layer_depth(4, 9); s += string(tile_get_depth(a)) + ' ';"
-        "tile_layer_hide(9); s += string(tile_get_visible(a)) + ' ';"
-        "tile_layer_delete_at(9, 12, 12); s += string(tile_exists(a)) + ' ';"
-        "tile_layer_delete(9); return s;");
+    ScriptRun r =
+        RunProgram("var a, s; a = tile_add(0, 0, 0, 16, 16, 10, 10, 0);"
+                   "tile_delete_at(20, 20, true); s = string(tile_exists(a)) + ' ';"  // depth 0 counts as in front here
+                   "a = tile_add(0, 0, 0, 16, 16, 10, 10, 4); tile_add(0, 0, 0, 16, 16, 50, 50, 4);"
+                   "tile_layer_shift(4, 1, 1); s += string(tile_get_x(a)) + ' ';"
+                   "tile_layer_depth(4, 9); s += string(tile_get_depth(a)) + ' ';"
+                   "tile_layer_hide(9); s += string(tile_get_visible(a)) + ' ';"
+                   "tile_layer_delete_at(9, 12, 12); s += string(tile_exists(a)) + ' ';"
+                   "tile_layer_delete(9); return s;");
     ASSERT_TRUE(r.compiled) << r.error;
     EXPECT_EQ(r.text, "0 11 9 0 0 ");
     EXPECT_EQ(m_room.GetTileCount(), 0);
 
     // A depth change shows in the order only after the next sort (the drawing's).
-    r = RunProgram(
-        "var a, b; a = tile_add(0, 0, 0, 16, 16, 0, 0, 5); b = tile_add(0, 0, 0, 16, 16, 0, 0, 3);"
-        "tile_set_depth(b, 8); return tile_find(1, 1, false) == a;");
+    r = RunProgram("var a, b; a = tile_add(0, 0, 0, 16, 16, 0, 0, 5); b = tile_add(0, 0, 0, 16, 16, 0, 0, 3);"
+                   "tile_set_depth(b, 8); return tile_find(1, 1, false) == a;");
     EXPECT_EQ(r.real, 1);
     m_room.SortTiles();
     EXPECT_EQ(m_room.GetTile(0)->depth, 8);
@@ -237,14 +236,15 @@ TEST(TileBuiltinRows, RegisteredInTheirOrderWithTheirCounts)
         int argc;
     };
     const Row rows[] = {
-        {"tile_get_x", 1}, {"tile_get_y", 1}, {"tile_get_left", 1}, {"tile_get_top", 1}, {"tile_get_width", 1},
-        {"tile_get_height", 1}, {"tile_get_depth", 1}, {"tile_get_visible", 1}, {"tile_get_xscale", 1},
-        {"tile_get_yscale", 1}, {"tile_get_blend", 1}, {"tile_get_alpha", 1}, {"tile_get_background", 1},
-        {"tile_set_visible", 2}, {"tile_set_background", 2}, {"tile_set_region", 5}, {"tile_set_position", 3},
-        {"tile_set_depth", 2}, {"tile_set_scale", 3}, {"tile_set_blend", 2}, {"tile_set_alpha", 2},
-        {"tile_add", 8}, {"tile_find", 3}, {"tile_exists", 1}, {"tile_delete", 1}, {"tile_delete_at", 3},
-        {"tile_layer_hide", 1}, {"tile_layer_show", 1}, {"tile_layer_delete", 1}, {"tile_layer_shift", 3},
-        {"tile_layer_find", 3}, {"tile_layer_delete_at", 3}, {"tile_layer_depth", 2},
+        {"tile_get_x", 1},          {"tile_get_y", 1},       {"tile_get_left", 1},       {"tile_get_top", 1},
+        {"tile_get_width", 1},      {"tile_get_height", 1},  {"tile_get_depth", 1},      {"tile_get_visible", 1},
+        {"tile_get_xscale", 1},     {"tile_get_yscale", 1},  {"tile_get_blend", 1},      {"tile_get_alpha", 1},
+        {"tile_get_background", 1}, {"tile_set_visible", 2}, {"tile_set_background", 2}, {"tile_set_region", 5},
+        {"tile_set_position", 3},   {"tile_set_depth", 2},   {"tile_set_scale", 3},      {"tile_set_blend", 2},
+        {"tile_set_alpha", 2},      {"tile_add", 8},         {"tile_find", 3},           {"tile_exists", 1},
+        {"tile_delete", 1},         {"tile_delete_at", 3},   {"tile_layer_hide", 1},     {"tile_layer_show", 1},
+        {"tile_layer_delete", 1},   {"tile_layer_shift", 3}, {"tile_layer_find", 3},     {"tile_layer_delete_at", 3},
+        {"tile_layer_depth", 2},
     };
     int first = -1, text = -1;
     ASSERT_TRUE(Code_Function_Find("tile_get_x", &first));

@@ -3,8 +3,8 @@
 #include "gamedata/timeline.h"
 #include "runtime/event_context.h"
 #include "runtime/instance.h"
-#include "support/script_harness.h"
 #include "support/game_loading.h"
+#include "support/script_harness.h"
 
 #include <gtest/gtest.h>
 

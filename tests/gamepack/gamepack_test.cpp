@@ -62,7 +62,8 @@ protected:
         CommandRun run = Gamepack(m_dir + " -o " + m_dir + "/game.ios --source");
         EXPECT_EQ(run.status, 0) << run.output;
         std::ifstream in(m_dir + "/game.ios", std::ios::binary);
-        return LoadGameBytes(std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        return LoadGameBytes(
+            std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     }
     std::string m_dir;
 };
@@ -114,7 +115,8 @@ TEST_F(GamepackCommand, SpritesBackgroundsAndFontsFromTheProjectFile)
                        "\"backgrounds\":{\"bg\":{\"image\":\"bg.png\",\"trim\":true}},"
                        "\"fonts\":{\"fnt\":{\"image\":\"glyphs.png\",\"face\":\"Blocks\",\"size\":7,\"first\":65,"
                        "\"last\":66,\"glyphs\":[[66,4,0,4,4,5,0],[65,0,0,3,4,4,1]]}},"
-                       "\"code_page\":[" + page + "]}");
+                       "\"code_page\":[" +
+                           page + "]}");
     GameLoad load = PackAndLoad();
     ASSERT_TRUE(load.walk) << load.console;
 
@@ -187,7 +189,8 @@ TEST_F(GamepackCommand, BadProjectsAndCommandLinesSayWhatIsWrong)
          "unknown option \"turbo\""},
         {"extensions not a list", "{\"name\":\"t\",\"extensions\":{}}", "-o OUT --source", 1,
          "\"extensions\" must be a list"},
-        {"unknown file kind", "{\"name\":\"t\",\"extensions\":[{\"name\":\"x\",\"files\":[{\"name\":\"f\",\"kind\":\"dll\"}]}]}",
+        {"unknown file kind",
+         "{\"name\":\"t\",\"extensions\":[{\"name\":\"x\",\"files\":[{\"name\":\"f\",\"kind\":\"dll\"}]}]}",
          "-o OUT --source", 1, "extension x: file f: \"kind\" must be"},
         {"argc below the arguments",
          "{\"name\":\"t\",\"extensions\":[{\"name\":\"x\",\"files\":[{\"name\":\"f\",\"functions\":"

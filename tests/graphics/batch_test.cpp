@@ -4,9 +4,9 @@
 
 #include "graphics/d3d.h"
 #include "graphics/graphics.h"
+#include "graphics/platform/gl.h"
 #include "graphics/render_states.h"
 #include "graphics/texture.h"
-#include "graphics/platform/gl.h"
 
 #include <cstring>
 
@@ -36,7 +36,7 @@ void Square(Texture* texture, float x, float y, uint32_t colour)
 {
     Graphics::DrawQuad(texture, x, y, x + 10, y + 10, 0, 0, 1, 1, colour);
 }
-} // namespace
+}  // namespace
 
 class BatchTest : public DeviceTest {
 protected:

@@ -13,7 +13,10 @@
 #include <vector>
 
 namespace {
-constexpr uint32_t Pixel(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255) { return r | g << 8 | b << 16 | a << 24; }
+constexpr uint32_t Pixel(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255)
+{
+    return r | g << 8 | b << 16 | a << 24;
+}
 
 std::vector<uint32_t> PixelsOf(const CBitmap32& image)
 {
@@ -116,7 +119,8 @@ TEST(Bitmap32, ConvertsBitmapsOpaqueOrKeepingAlpha)
     uint8_t* p = nullptr;
     rgb->LockBits(0, reinterpret_cast<void**>(&p), nullptr);
     for (int i = 0; i < 6; ++i) p[i] = static_cast<uint8_t>(10 + i);
-    EXPECT_EQ(PixelsOf(CBitmap32(rgb.get(), false, false)), (std::vector<uint32_t>{Pixel(10, 11, 12), Pixel(13, 14, 15)}));
+    EXPECT_EQ(PixelsOf(CBitmap32(rgb.get(), false, false)),
+              (std::vector<uint32_t>{Pixel(10, 11, 12), Pixel(13, 14, 15)}));
     EXPECT_FALSE(CBitmap32(rgb.get(), false, false, 0).Exists()) << "alpha only comes from 32-bit bitmaps";
 
     std::unique_ptr<IBitmap> palette(IBitmap::Create());
@@ -271,4 +275,4 @@ TEST(Bitmap32, StretchAndBoundingBox)
     MemoryManager::Free(box);
 }
 
-} // namespace
+}  // namespace

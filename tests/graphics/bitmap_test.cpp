@@ -48,7 +48,7 @@ TEST(Bitmap, StridesFollowTheFormatWithoutPadding)
 {
     struct {
         int format, width, stride;
-    } cases[] = {{pf1Bit, 10, 1}, {pf4Bit, 10, 5}, {pf8Bit, 10, 10}, {pf15Bit, 10, 20},
+    } cases[] = {{pf1Bit, 10, 1},   {pf4Bit, 10, 5},  {pf8Bit, 10, 10}, {pf15Bit, 10, 20},
                  {pf16Bit, 10, 20}, {pf24Bit, 5, 15}, {pf32Bit, 8, 32}, {99, 3, 12}};
     for (const auto& c : cases) {
         TBitmap bitmap;
@@ -191,4 +191,4 @@ TEST(Bitmap, LoadersGiveFramesOfTheirPixels)
     EXPECT_EQ(fromData->GetFrameCount(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -30,4 +30,4 @@ inline std::string Reported(const std::string& source)
     return run.output;
 }
 
-} // namespace testgfx
+}  // namespace testgfx

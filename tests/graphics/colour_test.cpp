@@ -37,11 +37,11 @@ TEST(ColourBuiltins, PackingUnpackingAndMixing)
         {"make_color_rgb(0, 0, 256)", 16777216},
         {"make_color_rgb(0, 0, 32768)", -2147483648.0},  // 32-bit arithmetic wraps
         {"make_color_hsv(0, 255, 255)", 255},
-        {"make_color_hsv(85, 255, 255)", 65280},   // hue 120 degrees: green
+        {"make_color_hsv(85, 255, 255)", 65280},  // hue 120 degrees: green
         {"make_color_hsv(170, 255, 255)", 16711680},
-        {"make_color_hsv(0, 0, 128)", 8421504},    // no saturation: grey
-        {"make_color_hsv(255, 255, 255)", 255},    // 360 degrees is 0
-        {"make_color_hsv(256, 255, 255)", 255},    // each part keeps its low byte
+        {"make_color_hsv(0, 0, 128)", 8421504},  // no saturation: grey
+        {"make_color_hsv(255, 255, 255)", 255},  // 360 degrees is 0
+        {"make_color_hsv(256, 255, 255)", 255},  // each part keeps its low byte
         // From the double: 42.5 rounds to even 42, 43.5 to 44.
         {"make_color_hsv(42.5, 255, 255) == make_color_hsv(42, 255, 255)", 1},
         {"make_color_hsv(42.5, 255, 255) == make_color_hsv(43, 255, 255)", 0},
@@ -62,7 +62,7 @@ TEST(ColourBuiltins, PackingUnpackingAndMixing)
         {"color_get_value(c_gray)", 128},
         {"color_get_hue(make_color_rgb(255, 0, 128))", 233},  // negative hue wraps by 360
         {"color_get_saturation(make_color_rgb(200, 100, 100))", 127},
-        {"merge_color(c_black, c_red, 0.5)", 128},  // 127.5 rounds to even
+        {"merge_color(c_black, c_red, 0.5)", 128},                                     // 127.5 rounds to even
         {"merge_color(c_black, make_color_rgb(1, 3, 5), 0.5)", 0 | 2 << 8 | 2 << 16},  // 0.5, 1.5, 2.5 to even
         {"merge_color(c_red, c_blue, 0)", 255},
         {"merge_color(c_red, c_blue, 1)", 16711680},
@@ -115,11 +115,14 @@ TEST(Colour, MergeAndAlphaConversion)
     TRGB mixed = Color_MergeRGB(Color_RGB(0, 0, 0), Color_RGB(255, 255, 255), 0.75f);
     EXPECT_EQ(mixed.r, 191);
     EXPECT_EQ(Color_Merge(0x0000FF, 0, 1e30f), 0u) << "a mix far outside the channel keeps a defined byte";
-    struct { float alpha; int byte; } alphas[] = {{0.5f, 127}, {2, 255}, {-1, 0}, {1, 255}, {0, 0}, {0.999f, 254}};
+    struct {
+        float alpha;
+        int byte;
+    } alphas[] = {{0.5f, 127}, {2, 255}, {-1, 0}, {1, 255}, {0, 0}, {0.999f, 254}};
     for (const auto& a : alphas) EXPECT_EQ(ConvertAlpha(a.alpha), a.byte) << a.alpha;
     EXPECT_EQ(GR_RGBA_To_D3DColor(1, 2, 3, 4), 0x04030201u);
     EXPECT_EQ(GR_Draw_Create_Color(0x101, 0x102, 0x103), 0x030201u);
     EXPECT_EQ(GR_D3DColor_Change_Alpha(0x11223344, 0x80), 0x80223344u);
 }
 
-} // namespace
+}  // namespace

@@ -4,13 +4,13 @@
 
 #include "graphics/builtin_calls.h"
 
+#include "gamedata/path.h"
+#include "gamedata/resource_lookup.h"
 #include "graphics/d3d.h"
 #include "graphics/draw_args.h"
 #include "graphics/draw_colour.h"
 #include "graphics/draw_entries.h"
 #include "graphics/text.h"
-#include "gamedata/path.h"
-#include "gamedata/resource_lookup.h"
 #include "runtime/run_state.h"
 #include "support/script_harness.h"
 
@@ -152,4 +152,4 @@ TEST(DrawBuiltins, DirectEntries)
     EXPECT_STREQ(text, "a#b") << "the caller's text stays untouched";
 }
 
-} // namespace
+}  // namespace

@@ -2,9 +2,9 @@
 #include "graphics/device_fixture.h"
 #include "graphics/image_fixtures.h"
 
+#include "gamedata/texture_pages.h"
 #include "graphics/draw_colour.h"
 #include "graphics/graphics.h"
-#include "gamedata/texture_pages.h"
 #include "graphics/texture_table.h"
 
 #include <cmath>
@@ -32,7 +32,8 @@ struct Probe {
     for (int shift = 0; shift < 32; shift += 8) {
         int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
         if (a - e > tolerance || e - a > tolerance)
-            return ::testing::AssertionFailure() << Hex(actual) << " is not " << Hex(expected) << " within " << tolerance;
+            return ::testing::AssertionFailure()
+                   << Hex(actual) << " is not " << Hex(expected) << " within " << tolerance;
     }
     return ::testing::AssertionSuccess();
 }
@@ -65,9 +66,11 @@ KVTPageEntry Entry(int texture) { return KVTPageEntry{8, 8, 4, 4, 2, 1, 4, 4, 8,
 const std::vector<DrawCase>& Cases()
 {
     static const std::vector<DrawCase> cases = {
-        {"simple by id", [](int q, int, KVTPageEntry*) { GR_Texture_Draw_Simple(q, 10, 10); },
+        {"simple by id",
+         [](int q, int, KVTPageEntry*) { GR_Texture_Draw_Simple(q, 10, 10); },
          {{10, 10, kRed}, {13, 10, kGreen}, {10, 13, kBlue}, {13, 13, kWhite}, {14, 14, kCleared}, {9, 10, kCleared}}},
-        {"scaled by id", [](int q, int, KVTPageEntry*) { GR_Texture_Draw(q, 0, 0, 20, 20, 10, 10, 0, 0xFFFFFF, 1); },
+        {"scaled by id",
+         [](int q, int, KVTPageEntry*) { GR_Texture_Draw(q, 0, 0, 20, 20, 10, 10, 0, 0xFFFFFF, 1); },
          {{20, 20, kRed}, {59, 20, kGreen}, {20, 59, kBlue}, {59, 59, kWhite}, {60, 60, kCleared}}},
         {"origin and negative scale",
          [](int q, int, KVTPageEntry*) { GR_Texture_Draw(q, 4, 0, 100, 20, -10, 10, 0, 0xFFFFFF, 1); },
@@ -80,7 +83,8 @@ const std::vector<DrawCase>& Cases()
         {"angle below the threshold draws unrotated",
          [](int q, int, KVTPageEntry*) { GR_Texture_Draw(q, 0, 0, 100, 100, 10, 10, 0.0005f, 0xFFFFFF, 1); },
          {{105, 105, kRed}, {139, 139, kWhite}, {105, 95, kCleared}}},
-        {"stretched by id", [](int q, int, KVTPageEntry*) { GR_Texture_Draw_Stretched(q, 0, 0, 80, 20, 0xFFFFFF, 1); },
+        {"stretched by id",
+         [](int q, int, KVTPageEntry*) { GR_Texture_Draw_Stretched(q, 0, 0, 80, 20, 0xFFFFFF, 1); },
          {{0, 0, kRed}, {79, 0, kGreen}, {0, 19, kBlue}, {79, 19, kWhite}, {80, 0, kCleared}, {0, 20, kCleared}}},
         {"part by id",
          [](int q, int, KVTPageEntry*) { GR_Texture_Draw_Part(q, 2, 0, 2, 4, 30, 30, 10, 10, 0, 0xFFFFFF, 1); },
@@ -101,8 +105,14 @@ const std::vector<DrawCase>& Cases()
          [](int, int w, KVTPageEntry*) {
              GR_Texture_Draw_Part_Color(w, 0, 0, 4, 4, 0, 0, 25, 25, 0, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 1);
          },
-         {{0, 0, kRed, 8}, {99, 0, kGreen, 8}, {99, 99, kBlue, 8}, {0, 99, kWhite, 8}, {50, 50, RGBA(128, 0, 128), 6}, {100, 50, kCleared}}},
-        {"page entry simple", [](int, int, KVTPageEntry* e) { GR_Texture_Draw_Simple(e, 50, 50); },
+         {{0, 0, kRed, 8},
+          {99, 0, kGreen, 8},
+          {99, 99, kBlue, 8},
+          {0, 99, kWhite, 8},
+          {50, 50, RGBA(128, 0, 128), 6},
+          {100, 50, kCleared}}},
+        {"page entry simple",
+         [](int, int, KVTPageEntry* e) { GR_Texture_Draw_Simple(e, 50, 50); },
          {{52, 51, kRed}, {55, 51, kGreen}, {52, 54, kBlue}, {55, 54, kWhite}, {51, 51, kCleared}, {52, 50, kCleared}}},
         {"page entry scaled",
          [](int, int, KVTPageEntry* e) { GR_Texture_Draw(e, 0, 0, 100, 100, 10, 10, 0, 0xFFFFFF, 1); },
@@ -131,7 +141,12 @@ const std::vector<DrawCase>& Cases()
              GR_Texture_Draw_Tiled(q, 0, 0, 7, 7, 5, 5, true, true, 0, 0, 320, 240, 0xFFFFFF, 1);
          },
          // 20-pixel tiles aligned so that one starts at 7: the one before starts at -13.
-         {{7, 7, kRed}, {17, 7, kGreen}, {27, 7, kRed}, {2, 7, kGreen}, {7, 2, kBlue}, {7, 17, kBlue},
+         {{7, 7, kRed},
+          {17, 7, kGreen},
+          {27, 7, kRed},
+          {2, 7, kGreen},
+          {7, 2, kBlue},
+          {7, 17, kBlue},
           {307, 227, kRed}}},
         {"tiled by id, across only",
          [](int q, int, KVTPageEntry*) {
@@ -147,7 +162,7 @@ const std::vector<DrawCase>& Cases()
     };
     return cases;
 }
-} // namespace
+}  // namespace
 
 class DrawTest : public DeviceTest {};
 
@@ -218,14 +233,19 @@ TEST_F(DrawTest, AlphaBecomesTheTopByteTruncatedOrRounded)
     const Case cases[] = {
         {"stretched", [&] { GR_Texture_Draw_Stretched(white, 0, 0, 4, 4, 0x0000FF, 0.5f); }, 0x7F0000FF},
         {"scaled", [&] { GR_Texture_Draw(white, 0, 0, 0, 0, 1, 1, 0, 0x0000FF, 0.5f); }, 0x7F0000FF},
-        {"part of a page entry", [&] { GR_Texture_Draw_Part(&entry, 0, 0, 4, 4, 0, 0, 1, 1, 0, 0x0000FF, 0.5f); }, 0x7F0000FF},
+        {"part of a page entry", [&] { GR_Texture_Draw_Part(&entry, 0, 0, 4, 4, 0, 0, 1, 1, 0, 0x0000FF, 0.5f); },
+         0x7F0000FF},
         {"part colour of a page entry",
-         [&] { GR_Texture_Draw_Part_Color(&entry, 0, 0, 4, 4, 0, 0, 1, 1, 0, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0.5f); },
+         [&] {
+             GR_Texture_Draw_Part_Color(&entry, 0, 0, 4, 4, 0, 0, 1, 1, 0, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF,
+                                        0.5f);
+         },
          0x800000FF},
-        {"tiled by id", [&] { GR_Texture_Draw_Tiled(white, 0, 0, 0, 0, 1, 1, false, false, 0, 0, 4, 4, 0x0000FF, 0.5f); },
-         0x800000FF},
+        {"tiled by id",
+         [&] { GR_Texture_Draw_Tiled(white, 0, 0, 0, 0, 1, 1, false, false, 0, 0, 4, 4, 0x0000FF, 0.5f); }, 0x800000FF},
         {"tiled page entry",
-         [&] { GR_Texture_Draw_Tiled(&entry, 0, 0, 0, 0, 1, 1, false, false, 0, 0, 4, 4, 0x0000FF, 0.5f); }, 0x7F0000FF},
+         [&] { GR_Texture_Draw_Tiled(&entry, 0, 0, 0, 0, 1, 1, false, false, 0, 0, 4, 4, 0x0000FF, 0.5f); },
+         0x7F0000FF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

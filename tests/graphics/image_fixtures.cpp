@@ -16,7 +16,7 @@ void Put32(std::vector<unsigned char>& out, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
-} // namespace
+}  // namespace
 
 std::vector<unsigned char> EncodePNG(const PNGSpec& spec)
 {
@@ -36,8 +36,7 @@ std::vector<unsigned char> EncodePNG(const PNGSpec& spec)
     if (spec.hasTransparentColour) png_set_tRNS(png, info, nullptr, 0, &spec.transparentColour);
     png_write_info(png, info);
     size_t rowBytes = spec.rows.size() / spec.height;
-    for (int y = 0; y < spec.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(spec.rows.data() + y * rowBytes));
+    for (int y = 0; y < spec.height; ++y) png_write_row(png, const_cast<png_bytep>(spec.rows.data() + y * rowBytes));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;

@@ -35,7 +35,8 @@ PNGFile ReadPNG(const std::string& path)
         result.pixels.resize(static_cast<size_t>(result.width) * result.height);
         std::vector<png_bytep> rows(static_cast<size_t>(result.height));
         for (int y = 0; y < result.height; ++y)
-            rows[static_cast<size_t>(y)] = reinterpret_cast<png_bytep>(&result.pixels[static_cast<size_t>(y) * result.width]);
+            rows[static_cast<size_t>(y)] =
+                reinterpret_cast<png_bytep>(&result.pixels[static_cast<size_t>(y) * result.width]);
         png_read_image(png, rows.data());
         png_read_end(png, nullptr);
     }
@@ -62,7 +63,7 @@ void SetGame(const std::string& folder)
     g_pWorkingDirectory = folder.empty() ? nullptr : Managed(folder);
     g_InitFilePathBuffer = false;
 }
-} // namespace
+}  // namespace
 
 TemporarySaveArea::TemporarySaveArea()
 {

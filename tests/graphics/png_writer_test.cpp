@@ -48,7 +48,8 @@ TEST_F(PNGWriter, AnIndependentReaderSeesEightBitRGBA)
 {
     std::vector<uint32_t> pixels(17 * 5, Pixel(10, 20, 30, 40));
     ASSERT_TRUE(WritePNG32("identify.png", pixels.data(), 17, 5));
-    std::string description = RunCommand("identify -format '%w %h %[channels] %z %m' '" + SavePath("identify.png") + "' 2>&1");
+    std::string description =
+        RunCommand("identify -format '%w %h %[channels] %z %m' '" + SavePath("identify.png") + "' 2>&1");
     EXPECT_EQ(description, "17 5 srgba 8 PNG") << description;
 }
 
@@ -65,4 +66,4 @@ TEST_F(PNGWriter, FailuresAnswerFalseQuietly)
     EXPECT_EQ(capture.Text(), "");
 }
 
-} // namespace
+}  // namespace

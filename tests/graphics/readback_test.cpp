@@ -2,14 +2,14 @@
 #include "graphics/device_fixture.h"
 #include "graphics/image_fixtures.h"
 
+#include "foundation/memory_manager.h"
 #include "graphics/d3d.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
 #include "graphics/matrix.h"
+#include "graphics/platform/gl.h"
 #include "graphics/texture.h"
 #include "graphics/texture_table.h"
-#include "graphics/platform/gl.h"
-#include "foundation/memory_manager.h"
 #include "shell/platform/game_view.h"
 
 #include <cmath>
@@ -44,7 +44,7 @@ Texture* QuadrantSurface()
     GR_D3D_Set_View_Area(0, 0, testgfx::kWidth, testgfx::kHeight, 0);
     return surface;
 }
-} // namespace
+}  // namespace
 
 class ReadbackTest : public DeviceTest {};
 
@@ -85,12 +85,14 @@ TEST_F(ReadbackTest, TextureAndSurfaceReadBacksAgreeOnByteOrder)
 TEST_F(ReadbackTest, CPUSideReadBacksOfBlobsAndRectanglesOutside)
 {
     std::vector<unsigned char> png = RGBA8PNG(4, 4, Quadrants());
-    Texture* t = Graphics::CreateTextureFromFile(testgfx::ManagedCopy(png), static_cast<unsigned>(png.size()), nullptr, 6, false);
+    Texture* t = Graphics::CreateTextureFromFile(testgfx::ManagedCopy(png), static_cast<unsigned>(png.size()), nullptr,
+                                                 6, false);
     std::vector<uint32_t> part = Take(Graphics::Texture_GrabRect(t, 2, 2, 4, 1), 4);
     EXPECT_EQ(Hex(part[0]), Hex(RGBA(255, 255, 255)));
     EXPECT_EQ(part[2], 0u) << "outside the picture reads as 0";
     std::vector<unsigned char> raw = RawRGBA(4, 4, Quadrants());
-    Texture* r = Graphics::CreateTextureFromFile(testgfx::ManagedCopy(raw), static_cast<unsigned>(raw.size()), nullptr, 6, false);
+    Texture* r = Graphics::CreateTextureFromFile(testgfx::ManagedCopy(raw), static_cast<unsigned>(raw.size()), nullptr,
+                                                 6, false);
     EXPECT_EQ(Hex(Take(Graphics::Texture_GrabRect(r, 0, 2, 1, 1), 1)[0]), Hex(kBlue));
     Graphics::FreeTexture(t);
     Graphics::FreeTexture(r);

@@ -4,8 +4,8 @@
 #include "graphics/d3d.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
-#include "graphics/render_states.h"
 #include "graphics/platform/gl.h"
+#include "graphics/render_states.h"
 
 namespace {
 GLint Integer(GLenum name)
@@ -21,7 +21,7 @@ GLfloat Float(GLenum name)
     glGetFloatv(name, &value);
     return value;
 }
-} // namespace
+}  // namespace
 
 class RenderStateTest : public DeviceTest {};
 
@@ -52,7 +52,8 @@ TEST_F(RenderStateTest, FrontEndRequestsTheSpecifiedStates)
         {"subtractive blend destination", [] { GR_D3D_Set_Blend(3); }, eRS_DestBlend, 4},
         {"unknown blend is normal", [] { GR_D3D_Set_Blend(7); }, eRS_DestBlend, 6},
         {"additive blend", [] { GR_D3D_Set_Blend(1); }, eRS_DestBlend, 2},
-        {"colour write mask", [] { GR_D3D_Set_Colour_Write_Enable(true, false, true, false); }, eRS_ColourWriteEnable, 5},
+        {"colour write mask", [] { GR_D3D_Set_Colour_Write_Enable(true, false, true, false); }, eRS_ColourWriteEnable,
+         5},
         {"z buffer stays off in 2D", [] { SetZBuffer(true); }, eRS_ZEnable, 0},
         {"culling", [] { GR_D3D_Set_Culling(true); }, eRS_CullMode, 2},
         {"flat shading", [] { GR_D3D_Set_Shading(false); }, eRS_ShadeMode, 1},

@@ -24,7 +24,10 @@ using testgfx::RGBA;
 constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlue = 0xFFFF0000, kWhite = 0xFFFFFFFF;
 constexpr uint32_t kBlack = RGBA(0, 0, 0);
 
-inline gamepack::Image Solid(int w, int h, uint32_t colour) { return Picture(w, h, [=](int, int) { return colour; }); }
+inline gamepack::Image Solid(int w, int h, uint32_t colour)
+{
+    return Picture(w, h, [=](int, int) { return colour; });
+}
 
 // Glyphs of the block font: ' ' (advance 3), '#' a bar 1 wide, 'A' a block 5 wide, 'B' 3
 // wide, 'C' 2 wide drawn one pixel right of the pen; all 7 high, apart on the sheet.
@@ -39,7 +42,10 @@ inline gamepack::Font BlockFont()
     f.sheet = Picture(28, 7, [](int x, int) {
         return (x == 14 || (x >= 0 && x < 5) || (x >= 8 && x < 11) || (x >= 20 && x < 22)) ? 0xFFFFFFFFu : 0u;
     });
-    f.glyphs = {{32, 24, 0, 0, 7, 3, 0}, {35, 14, 0, 1, 7, 2, 0}, {65, 0, 0, 5, 7, 6, 0}, {66, 8, 0, 3, 7, 4, 0},
+    f.glyphs = {{32, 24, 0, 0, 7, 3, 0},
+                {35, 14, 0, 1, 7, 2, 0},
+                {65, 0, 0, 5, 7, 6, 0},
+                {66, 8, 0, 3, 7, 4, 0},
                 {67, 20, 0, 2, 7, 4, 1}};
     return f;
 }
@@ -65,9 +71,9 @@ protected:
         p.sprites.push_back(SpriteOf("spr_bar", {Solid(4, 2, kRed)}));
         p.sprites.push_back(SpriteOf("spr_white", {Solid(4, 4, kWhite)}));
         // 6 x 6, visible only in the 2 x 2 centre: its page entry is cut to that.
-        gamepack::Sprite trim = SpriteOf("spr_trim", {Picture(6, 6, [](int x, int y) {
-                                             return (x >= 2 && x < 4 && y >= 2 && y < 4) ? kGreen : 0u;
-                                         })});
+        gamepack::Sprite trim =
+            SpriteOf("spr_trim",
+                     {Picture(6, 6, [](int x, int y) { return (x >= 2 && x < 4 && y >= 2 && y < 4) ? kGreen : 0u; })});
         trim.trim = true;
         p.sprites.push_back(trim);
         gamepack::Background bg;
@@ -103,4 +109,4 @@ protected:
     CRoom m_room;
 };
 
-} // namespace resdraw
+}  // namespace resdraw

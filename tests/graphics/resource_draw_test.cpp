@@ -24,20 +24,34 @@ LitBox Lit(const PNGFile& file, int x0, int y0, int x1, int y1)
 TEST_F(ResourceDraw, SpriteFramesOriginScaleRotationAndBlend)
 {
     ExpectProbes("sprites",
-                 "draw_sprite(spr_rgb, 0, 10, 10);"            // red over (8, 8)-(11, 11)
-                 "draw_sprite(spr_rgb, 4, 30, 10);"            // frame 4 wraps to 1: green
-                 "draw_sprite(spr_rgb, -1, 50, 10);"           // negative: the instance's frame (0)
+                 "draw_sprite(spr_rgb, 0, 10, 10);"                                // red over (8, 8)-(11, 11)
+                 "draw_sprite(spr_rgb, 4, 30, 10);"                                // frame 4 wraps to 1: green
+                 "draw_sprite(spr_rgb, -1, 50, 10);"                               // negative: the instance's frame (0)
                  "draw_sprite_pos(spr_rgb, -1, 70, 8, 74, 8, 74, 12, 70, 12, 1);"  // -1 wraps to blue
-                 "draw_sprite_ext(spr_rgb, 2, 100, 50, 2, 3, 0, c_white, 1);"   // 8 x 12 from (96, 44)
-                 "draw_sprite_ext(spr_bar, 0, 150, 100, 1, 1, 90, c_white, 1);" // turned up: (150, 96)-(151, 99)
+                 "draw_sprite_ext(spr_rgb, 2, 100, 50, 2, 3, 0, c_white, 1);"      // 8 x 12 from (96, 44)
+                 "draw_sprite_ext(spr_bar, 0, 150, 100, 1, 1, 90, c_white, 1);"    // turned up: (150, 96)-(151, 99)
                  "draw_sprite_ext(spr_white, 0, 200, 10, 1, 1, 0, c_lime, 1);"
                  "draw_sprite_ext(spr_white, 0, 210, 10, 1, 1, 0, c_white, 0.5);"
-                 "draw_sprite_stretched(spr_white, 0, 220, 10, 0, 4);",         // width 0: nothing
-                 {{8, 8, kRed},       {11, 11, kRed},     {12, 11, kBlack},  {7, 8, kBlack},
-                  {29, 9, kGreen},    {49, 9, kRed},      {71, 9, kBlue},    {96, 44, kBlue},
-                  {103, 55, kBlue},   {104, 50, kBlack},  {100, 56, kBlack}, {95, 50, kBlack},
-                  {150, 96, kRed},    {151, 99, kRed},    {152, 98, kBlack}, {150, 100, kBlack},
-                  {150, 95, kBlack},  {201, 11, kGreen},  {211, 11, RGBA(127, 127, 127, 191), 2},
+                 "draw_sprite_stretched(spr_white, 0, 220, 10, 0, 4);",  // width 0: nothing
+                 {{8, 8, kRed},
+                  {11, 11, kRed},
+                  {12, 11, kBlack},
+                  {7, 8, kBlack},
+                  {29, 9, kGreen},
+                  {49, 9, kRed},
+                  {71, 9, kBlue},
+                  {96, 44, kBlue},
+                  {103, 55, kBlue},
+                  {104, 50, kBlack},
+                  {100, 56, kBlack},
+                  {95, 50, kBlack},
+                  {150, 96, kRed},
+                  {151, 99, kRed},
+                  {152, 98, kBlack},
+                  {150, 100, kBlack},
+                  {150, 95, kBlack},
+                  {201, 11, kGreen},
+                  {211, 11, RGBA(127, 127, 127, 191), 2},
                   {221, 11, kBlack}});
 }
 
@@ -45,12 +59,12 @@ TEST_F(ResourceDraw, FrameNumbersWrapInTheDrawRoutinesThemselves)
 {
     const CSprite* s = Sprite_Data(Sprite_Find("spr_rgb"));
     ASSERT_NE(s, nullptr);
-    s->DrawSimple(-1, 10, 30);  // frame 2
-    s->DrawSimple(-5, 20, 30);  // frame 1
-    s->Draw(3, 30, 30, 1, 1, 0, 0xFFFFFF, 1);  // frame 0
+    s->DrawSimple(-1, 10, 30);                               // frame 2
+    s->DrawSimple(-5, 20, 30);                               // frame 1
+    s->Draw(3, 30, 30, 1, 1, 0, 0xFFFFFF, 1);                // frame 0
     s->DrawPart(-2, 0, 0, 2, 2, 40, 30, 1, 1, 0xFFFFFF, 1);  // frame 1, its top-left quarter
-    ExpectPixels({{9, 29, kBlue}, {19, 29, kGreen}, {29, 29, kRed}, {40, 30, kGreen}, {41, 31, kGreen},
-                  {42, 30, kBlack}});
+    ExpectPixels(
+        {{9, 29, kBlue}, {19, 29, kGreen}, {29, 29, kRed}, {40, 30, kGreen}, {41, 31, kGreen}, {42, 30, kBlack}});
 }
 
 TEST_F(ResourceDraw, CullingSkipsSpritesBeyondTheirRadiusFromTheDrawnArea)
@@ -70,8 +84,15 @@ TEST_F(ResourceDraw, BackgroundTiledOverTheRoom)
 {
     // Tiles of 8 anchored at x = 2 cover the whole room, left of the anchor too.
     ExpectProbes("tiled", "draw_background_tiled(bg_halves, 2, 0);",
-                 {{2, 0, kRed}, {5, 3, kRed}, {6, 0, kBlue}, {9, 7, kBlue}, {10, 8, kRed}, {1, 0, kBlue},
-                  {316, 230, kRed}, {318, 239, kBlue}, {0, 239, kBlue}});
+                 {{2, 0, kRed},
+                  {5, 3, kRed},
+                  {6, 0, kBlue},
+                  {9, 7, kBlue},
+                  {10, 8, kRed},
+                  {1, 0, kBlue},
+                  {316, 230, kRed},
+                  {318, 239, kBlue},
+                  {0, 239, kBlue}});
 }
 
 TEST_F(ResourceDraw, BackgroundsStretchedBlendedAndInPart)
@@ -81,26 +102,55 @@ TEST_F(ResourceDraw, BackgroundsStretchedBlendedAndInPart)
                  "draw_background_ext(bg_halves, 200, 100, 1, 1, 0, c_gray, 1);"
                  "draw_background_part(bg_halves, 2, 0, 4, 4, 260, 100);"
                  "draw_background_stretched(bg_halves, 280, 100, 0, 8);",
-                 {{100, 100, kRed},  {107, 131, kRed}, {108, 100, kBlue}, {115, 131, kBlue}, {116, 100, kBlack},
-                  {100, 132, kBlack}, {201, 101, RGBA(128, 0, 0), 2}, {205, 101, RGBA(0, 0, 128), 2},
-                  {260, 100, kRed},  {261, 103, kRed}, {262, 100, kBlue}, {263, 103, kBlue}, {264, 100, kBlack},
-                  {260, 104, kBlack}, {280, 100, kBlack}});
+                 {{100, 100, kRed},
+                  {107, 131, kRed},
+                  {108, 100, kBlue},
+                  {115, 131, kBlue},
+                  {116, 100, kBlack},
+                  {100, 132, kBlack},
+                  {201, 101, RGBA(128, 0, 0), 2},
+                  {205, 101, RGBA(0, 0, 128), 2},
+                  {260, 100, kRed},
+                  {261, 103, kRed},
+                  {262, 100, kBlue},
+                  {263, 103, kBlue},
+                  {264, 100, kBlack},
+                  {260, 104, kBlack},
+                  {280, 100, kBlack}});
 }
 
 TEST_F(ResourceDraw, PackedFontPlainTransformedAndColoured)
 {
     ExpectProbes("font",
                  "draw_set_font(fnt_blocks);"
-                 "draw_text(10, 10, \"AB\");"                        // A 10-14, B 16-18
+                 "draw_text(10, 10, \"AB\");"                                                  // A 10-14, B 16-18
                  "draw_set_color(c_red); draw_text(40, 10, \"CA\"); draw_set_color(c_white);"  // C 41-42, A 44-48
-                 "draw_text_transformed(10, 30, \"A\", 2, 2, 0);"    // 10 x 14
-                 "draw_text_transformed(60, 60, \"A\", 1, 1, 90);"   // turned up: x 60-66, y 55-59
+                 "draw_text_transformed(10, 30, \"A\", 2, 2, 0);"                              // 10 x 14
+                 "draw_text_transformed(60, 60, \"A\", 1, 1, 90);"  // turned up: x 60-66, y 55-59
                  "draw_text_color(100, 10, \"AA\", c_red, c_blue, c_blue, c_red, 1);",
-                 {{10, 10, kWhite},   {14, 16, kWhite},   {15, 13, kBlack},  {16, 13, kWhite},  {18, 16, kWhite},
-                  {19, 13, kBlack},   {9, 13, kBlack},    {10, 17, kBlack},  {40, 13, kBlack},  {41, 13, kRed},
-                  {42, 13, kRed},     {43, 13, kBlack},   {44, 13, kRed},    {10, 30, kWhite},  {19, 43, kWhite},
-                  {20, 35, kBlack},   {10, 44, kBlack},   {62, 57, kWhite},  {65, 56, kWhite},  {68, 57, kBlack},
-                  {63, 53, kBlack},   {63, 61, kBlack},   {100, 13, RGBA(255, 0, 0), 60},
+                 {{10, 10, kWhite},
+                  {14, 16, kWhite},
+                  {15, 13, kBlack},
+                  {16, 13, kWhite},
+                  {18, 16, kWhite},
+                  {19, 13, kBlack},
+                  {9, 13, kBlack},
+                  {10, 17, kBlack},
+                  {40, 13, kBlack},
+                  {41, 13, kRed},
+                  {42, 13, kRed},
+                  {43, 13, kBlack},
+                  {44, 13, kRed},
+                  {10, 30, kWhite},
+                  {19, 43, kWhite},
+                  {20, 35, kBlack},
+                  {10, 44, kBlack},
+                  {62, 57, kWhite},
+                  {65, 56, kWhite},
+                  {68, 57, kBlack},
+                  {63, 53, kBlack},
+                  {63, 61, kBlack},
+                  {100, 13, RGBA(255, 0, 0), 60},
                   {110, 13, RGBA(0, 0, 255), 60}});
 }
 
@@ -108,22 +158,22 @@ TEST_F(ResourceDraw, LineBreaksHashesWrapAndAlignment)
 {
     ExpectProbes("layout",
                  "draw_set_font(fnt_blocks);"
-                 "draw_text(10, 10, \"A#B\");"            // B on the next line, 7 lower
-                 "draw_text(30, 10, \"A\\#\");"           // one line: A and a '#' bar at 36
-                 "draw_text_ext(60, 10, \"AA AA\", -1, 15);"  // wraps into two lines of AA
-                 "draw_text_ext(100, 10, \"A#A\", 10, -1);"   // lines 10 apart
-                 "draw_set_halign(fa_center); draw_text(150, 10, \"A\");"   // x - 3
-                 "draw_set_halign(fa_right); draw_text(200, 10, \"A\");"    // x - 6
+                 "draw_text(10, 10, \"A#B\");"                             // B on the next line, 7 lower
+                 "draw_text(30, 10, \"A\\#\");"                            // one line: A and a '#' bar at 36
+                 "draw_text_ext(60, 10, \"AA AA\", -1, 15);"               // wraps into two lines of AA
+                 "draw_text_ext(100, 10, \"A#A\", 10, -1);"                // lines 10 apart
+                 "draw_set_halign(fa_center); draw_text(150, 10, \"A\");"  // x - 3
+                 "draw_set_halign(fa_right); draw_text(200, 10, \"A\");"   // x - 6
                  "draw_set_halign(fa_left); draw_set_valign(fa_bottom); draw_text(250, 30, \"A#A\");"  // 14 above
-                 "draw_set_valign(fa_middle); draw_text(280, 30, \"A\");"    // (7 / 2) = 3 above
+                 "draw_set_valign(fa_middle); draw_text(280, 30, \"A\");"  // (7 / 2) = 3 above
                  "draw_set_valign(fa_top);",
-                 {{10, 17, kWhite},  {12, 19, kWhite},   {13, 19, kBlack},  {10, 23, kWhite},  {30, 13, kWhite},  {36, 13, kWhite},
-                  {35, 13, kBlack},  {37, 13, kBlack},   {30, 20, kBlack},  {60, 13, kWhite},  {70, 13, kWhite},
-                  {71, 13, kBlack},  {60, 20, kWhite},   {70, 23, kWhite},  {78, 13, kBlack},  {100, 20, kWhite},
-                  {100, 22, kWhite}, {147, 12, kWhite},  {146, 12, kBlack}, {151, 12, kWhite}, {152, 12, kBlack},
-                  {194, 12, kWhite}, {198, 12, kWhite},  {199, 12, kBlack}, {250, 16, kWhite}, {250, 23, kWhite},
-                  {250, 29, kWhite}, {250, 30, kBlack},  {250, 15, kBlack}, {280, 27, kWhite}, {280, 33, kWhite},
-                  {280, 34, kBlack}, {280, 26, kBlack}});
+                 {{10, 17, kWhite},  {12, 19, kWhite},  {13, 19, kBlack},  {10, 23, kWhite},  {30, 13, kWhite},
+                  {36, 13, kWhite},  {35, 13, kBlack},  {37, 13, kBlack},  {30, 20, kBlack},  {60, 13, kWhite},
+                  {70, 13, kWhite},  {71, 13, kBlack},  {60, 20, kWhite},  {70, 23, kWhite},  {78, 13, kBlack},
+                  {100, 20, kWhite}, {100, 22, kWhite}, {147, 12, kWhite}, {146, 12, kBlack}, {151, 12, kWhite},
+                  {152, 12, kBlack}, {194, 12, kWhite}, {198, 12, kWhite}, {199, 12, kBlack}, {250, 16, kWhite},
+                  {250, 23, kWhite}, {250, 29, kWhite}, {250, 30, kBlack}, {250, 15, kBlack}, {280, 27, kWhite},
+                  {280, 33, kWhite}, {280, 34, kBlack}, {280, 26, kBlack}});
 }
 
 // The debug font draws the glyphs of its page: every lit pixel lies inside the string's
@@ -179,12 +229,21 @@ TEST_F(ResourceDraw, CentredOddWidthsRotatedLinesAndAFlatLine)
                  "draw_text_transformed(60, 100, \"A#A\", 1, 1, 90);"  // lines at x 60-66 and 67-73, y 95-99
                  "draw_set_font(fnt_flat);"
                  "draw_text_color(230, 150, \"AA\", c_red, c_blue, c_blue, c_lime, 1);",  // both A at 230-234
-                 {{145, 102, kBlack}, {146, 102, kWhite}, {150, 102, kWhite}, {151, 102, kBlack},
-                  {63, 97, kWhite},   {70, 97, kWhite},   {75, 97, kBlack},   {63, 101, kBlack},
+                 {{145, 102, kBlack},
+                  {146, 102, kWhite},
+                  {150, 102, kWhite},
+                  {151, 102, kBlack},
+                  {63, 97, kWhite},
+                  {70, 97, kWhite},
+                  {75, 97, kBlack},
+                  {63, 101, kBlack},
                   {63, 94, kBlack},
                   // No span to spread over: the start colours, red along the top, lime along the bottom.
-                  {230, 150, RGBA(255, 0, 0), 50}, {234, 150, RGBA(255, 0, 0), 50},
-                  {230, 156, RGBA(0, 255, 0), 50}, {234, 156, RGBA(0, 255, 0), 50}, {235, 153, kBlack}});
+                  {230, 150, RGBA(255, 0, 0), 50},
+                  {234, 150, RGBA(255, 0, 0), 50},
+                  {230, 156, RGBA(0, 255, 0), 50},
+                  {234, 156, RGBA(0, 255, 0), 50},
+                  {235, 153, kBlack}});
 }
 
 // The debug font through the layout: '#' breaks the line and "\#" stands for a '#', a
@@ -275,13 +334,13 @@ TEST_F(ResourceDraw, StringWidthAndHeightFollowTheLayout)
     };
     const Case cases[] = {
         {"string_width(\"AB\")", 10},
-        {"string_width(\"A#AB\")", 10},          // the widest line
-        {"string_width(\"A\\#\")", 8},           // one line: A and '#'
-        {"string_width(\"AZ\")", 9},             // a missing character counts as the first glyph (space, 3)
+        {"string_width(\"A#AB\")", 10},  // the widest line
+        {"string_width(\"A\\#\")", 8},   // one line: A and '#'
+        {"string_width(\"AZ\")", 9},     // a missing character counts as the first glyph (space, 3)
         {"string_width(\"\")", 1},
-        {"string_width(3)", 1},                  // a real is no text
+        {"string_width(3)", 1},  // a real is no text
         {"string_height(\"A\")", 7},
-        {"string_height(\"A#B#\")", 14},         // a trailing '#' adds no line
+        {"string_height(\"A#B#\")", 14},  // a trailing '#' adds no line
         {"string_height(\"A##B\")", 21},
         {"string_height(\"A\" + chr(13) + chr(10) + \"B\")", 21},  // a carriage return then a line feed: two breaks
         {"string_height(\"A\" + chr(10) + \"B\" + chr(13) + \"B\")", 21},
@@ -290,9 +349,9 @@ TEST_F(ResourceDraw, StringWidthAndHeightFollowTheLayout)
         {"string_width_ext(\"AA AA\", -1, 15)", 12},
         {"string_height_ext(\"AA AA\", -1, 15)", 14},
         {"string_height_ext(\"AA AA\", 20, 15)", 27},
-        {"string_height_ext(\"AAAAAA\", -1, 8)", 7},   // a word wider than the wrap stays whole
+        {"string_height_ext(\"AAAAAA\", -1, 8)", 7},  // a word wider than the wrap stays whole
         {"string_width_ext(\"AAAAAA\", -1, 8)", 36},
-        {"string_height_ext(\"AB\", -1, 0)", 1},       // wrap 0: no line at all
+        {"string_height_ext(\"AB\", -1, 0)", 1},  // wrap 0: no line at all
     };
     RunExpression("draw_set_font(fnt_blocks)");
     for (const Case& c : cases) {
@@ -313,4 +372,4 @@ TEST_F(ResourceDraw, StringWidthAndHeightFollowTheLayout)
     EXPECT_EQ(RunExpression("string_width(\"Hi\")").real, double(g['H' - 32][2] + g['i' - 32][2]));
 }
 
-} // namespace
+}  // namespace

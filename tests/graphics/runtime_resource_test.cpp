@@ -22,7 +22,8 @@ void WriteFile(const std::string& path, const gamepack::Image& image)
     std::vector<uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(gamepack::WritePng(image, bytes, error)) << error;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::string BundlePath(const char* name) { return std::string(g_pWorkingDirectory) + "/" + name; }
@@ -43,8 +44,8 @@ TEST_F(RuntimeResources, StripsFromTheSaveAreaBeforeTheBundle)
 {
     // 100 x 4 as three frames: 33 wide each, the last column unused.
     WriteSaveFile("strip.png", Picture(100, 4, [](int x, int) {
-        return x == 99 ? kWhite : x < 33 ? kRed : x < 66 ? kGreen : kBlue;
-    }));
+                      return x == 99 ? kWhite : x < 33 ? kRed : x < 66 ? kGreen : kBlue;
+                  }));
     WriteFile(BundlePath("both.png"), Solid(2, 2, kRed));
     WriteSaveFile("both.png", Solid(2, 2, kBlue));
     WriteFile(BundlePath("bundle_only.png"), Solid(3, 2, kGreen));
@@ -73,10 +74,20 @@ TEST_F(RuntimeResources, StripsFromTheSaveAreaBeforeTheBundle)
     const std::string s = std::to_string(int(strip));
     ExpectProbes("strip",
                  "draw_sprite(" + s + ", 0, 11, 12); draw_sprite(" + s + ", 1, 11, 22); draw_sprite(" + s +
-                     ", 2, 11, 32); draw_sprite(" + std::to_string(int(both)) + ", 0, 60, 60);"
-                     "draw_sprite(" + std::to_string(int(bundle)) + ", 0, 70, 60);",
-                 {{10, 10, kRed}, {42, 13, kRed}, {43, 10, kBlack}, {10, 20, kGreen}, {42, 23, kGreen},
-                  {10, 30, kBlue}, {42, 33, kBlue}, {43, 30, kBlack}, {60, 60, kBlue}, {72, 61, kGreen}});
+                     ", 2, 11, 32); draw_sprite(" + std::to_string(int(both)) +
+                     ", 0, 60, 60);"
+                     "draw_sprite(" +
+                     std::to_string(int(bundle)) + ", 0, 70, 60);",
+                 {{10, 10, kRed},
+                  {42, 13, kRed},
+                  {43, 10, kBlack},
+                  {10, 20, kGreen},
+                  {42, 23, kGreen},
+                  {10, 30, kBlue},
+                  {42, 33, kBlue},
+                  {43, 30, kBlack},
+                  {60, 60, kBlue},
+                  {72, 61, kGreen}});
     // Replacing keeps the index and name; a missing file gives 0 and changes nothing.
     EXPECT_EQ(Real("sprite_replace(" + s + ", \"both.png\", 1, 0, 0, 0, 0)"), 1);
     EXPECT_EQ(Sprite_Data(int(strip))->GetWidth(), 2);
@@ -88,9 +99,8 @@ TEST_F(RuntimeResources, StripsFromTheSaveAreaBeforeTheBundle)
 TEST_F(RuntimeResources, BoxesAndMasksFromTheFramePixels)
 {
     // Black around a red block at (5, 2)-(9, 4); with the background removed it is transparent.
-    WriteSaveFile("block.png", Picture(20, 10, [](int x, int y) {
-        return (x >= 5 && x <= 9 && y >= 2 && y <= 4) ? kRed : kBlack;
-    }));
+    WriteSaveFile("block.png",
+                  Picture(20, 10, [](int x, int y) { return (x >= 5 && x <= 9 && y >= 2 && y <= 4) ? kRed : kBlack; }));
     const int index = Sprite_Add("block.png", 1, true, true, false, true, 0, 0);
     ASSERT_GE(index, 0);
     CSprite* s = Sprite_Data(index);
@@ -127,15 +137,21 @@ TEST_F(RuntimeResources, DuplicatesOfTrimmedEntriesComeBackAtFullSize)
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->GetWidth(), 6);
     ASSERT_EQ(frame->GetHeight(), 6);
-    EXPECT_EQ(frame->Pixels()[0] >> 24, 0u);              // the trimmed border is transparent
-    EXPECT_EQ(frame->Pixels()[2 + 6 * 2], kGreen);        // the centre as it was
+    EXPECT_EQ(frame->Pixels()[0] >> 24, 0u);        // the trimmed border is transparent
+    EXPECT_EQ(frame->Pixels()[2 + 6 * 2], kGreen);  // the centre as it was
     EXPECT_EQ(frame->Pixels()[5 + 6 * 5] >> 24, 0u);
     EXPECT_EQ(s->GetBitmap32(1), nullptr);
     EXPECT_EQ(s->GetBitmap32(-1), nullptr);
     // Both draw the same picture at the same place.
     ExpectProbes("duplicate", "draw_sprite(spr_trim, 0, 10, 10); draw_sprite(" + std::to_string(copy) + ", 0, 30, 10);",
-                 {{12, 12, kGreen}, {13, 13, kGreen}, {11, 12, kBlack}, {14, 12, kBlack}, {32, 12, kGreen},
-                  {33, 13, kGreen}, {31, 12, kBlack}, {34, 12, kBlack}});
+                 {{12, 12, kGreen},
+                  {13, 13, kGreen},
+                  {11, 12, kBlack},
+                  {14, 12, kBlack},
+                  {32, 12, kGreen},
+                  {33, 13, kGreen},
+                  {31, 12, kBlack},
+                  {34, 12, kBlack}});
 
     // A copy is saved at the size of its pixels; a game-file sprite has none to save.
     EXPECT_EQ(Reported("sprite_save(" + std::to_string(copy) + ", 0, \"copy.png\");"), "");
@@ -144,25 +160,28 @@ TEST_F(RuntimeResources, DuplicatesOfTrimmedEntriesComeBackAtFullSize)
     EXPECT_EQ(saved.width, 6);
     EXPECT_EQ(saved.At(2, 2), kGreen);
     EXPECT_EQ(saved.At(0, 0) >> 24, 0u);
-    EXPECT_NE(Reported("sprite_save(spr_trim, 0, \"no.png\");").find("sprite_save() failed - no bitmap data available\n"),
-              std::string::npos);
-    EXPECT_NE(Reported("sprite_save(spr_trim, 0, \"\");").find("Trying to save sprite bitmap to empty image file name."),
-              std::string::npos);
+    EXPECT_NE(
+        Reported("sprite_save(spr_trim, 0, \"no.png\");").find("sprite_save() failed - no bitmap data available\n"),
+        std::string::npos);
+    EXPECT_NE(
+        Reported("sprite_save(spr_trim, 0, \"\");").find("Trying to save sprite bitmap to empty image file name."),
+        std::string::npos);
     EXPECT_NE(Reported("sprite_save(999, 0, \"x.png\");").find("Trying to save non-existing sprite bitmap."),
               std::string::npos);
 }
 
 TEST_F(RuntimeResources, MergingAndSavingStrips)
 {
-    EXPECT_NE(Reported("sprite_merge(spr_rgb, spr_bar);").find(
-                  "sprite_merge() requires the destination sprite to have been duplicated"),
+    EXPECT_NE(Reported("sprite_merge(spr_rgb, spr_bar);")
+                  .find("sprite_merge() requires the destination sprite to have been duplicated"),
               std::string::npos);
     const int copy = int(Real("sprite_duplicate(spr_rgb)"));
     const std::string c = std::to_string(copy);
-    EXPECT_NE(Reported("sprite_merge(" + c + ", spr_bar);").find(
-                  "sprite_merge() requires the source sprite to have been duplicated"),
+    EXPECT_NE(Reported("sprite_merge(" + c + ", spr_bar);")
+                  .find("sprite_merge() requires the source sprite to have been duplicated"),
               std::string::npos);
-    EXPECT_NE(Reported("sprite_merge(999, spr_bar);").find("Trying to merge to non-existing sprite."), std::string::npos);
+    EXPECT_NE(Reported("sprite_merge(999, spr_bar);").find("Trying to merge to non-existing sprite."),
+              std::string::npos);
     EXPECT_NE(Reported("sprite_merge(" + c + ", 999);").find("Trying to merge from non-existing sprite."),
               std::string::npos);
     const int bar = int(Real("sprite_duplicate(spr_bar)"));
@@ -197,8 +216,9 @@ TEST_F(RuntimeResources, BackgroundsMadeAndCopiedWhileRunning)
     EXPECT_EQ(saved.height, 8);
     EXPECT_EQ(saved.At(2, 2), kBlue);
     EXPECT_EQ(saved.At(1, 1) >> 24, 0u);
-    EXPECT_NE(Reported("background_save(bg_trim, \"no.png\");").find("background_save() failed - no bitmap data available\n"),
-              std::string::npos);
+    EXPECT_NE(
+        Reported("background_save(bg_trim, \"no.png\");").find("background_save() failed - no bitmap data available\n"),
+        std::string::npos);
     EXPECT_NE(Reported("background_set_alpha_from_background(bg_trim, bg_halves);")
                   .find("Both bitmaps need to be duplicated first\n"),
               std::string::npos);
@@ -209,11 +229,20 @@ TEST_F(RuntimeResources, BackgroundsMadeAndCopiedWhileRunning)
     const double duplicate = Real("background_duplicate(bg_halves)");
     EXPECT_EQ(duplicate, Background_Number() - 1);
     ExpectProbes("made",
-                 "draw_background(" + std::to_string(int(colour)) + ", 10, 10);"
-                 "draw_background(" + std::to_string(int(gradient)) + ", 10, 20);"
-                 "draw_background(" + std::to_string(copy) + ", 30, 10);",
-                 {{10, 10, kRed}, {13, 13, kRed}, {14, 10, kBlack}, {10, 21, kBlack, 30}, {19, 21, kWhite, 30},
-                  {32, 12, kBlue}, {31, 11, kBlack}});
+                 "draw_background(" + std::to_string(int(colour)) +
+                     ", 10, 10);"
+                     "draw_background(" +
+                     std::to_string(int(gradient)) +
+                     ", 10, 20);"
+                     "draw_background(" +
+                     std::to_string(copy) + ", 30, 10);",
+                 {{10, 10, kRed},
+                  {13, 13, kRed},
+                  {14, 10, kBlack},
+                  {10, 21, kBlack, 30},
+                  {19, 21, kWhite, 30},
+                  {32, 12, kBlue},
+                  {31, 11, kBlack}});
     EXPECT_EQ(Real("background_assign(" + std::to_string(int(colour)) + ", bg_halves)"), 0);
     EXPECT_EQ(Background_Data(int(colour))->GetWidth(), 8);
     EXPECT_NE(Reported("background_assign(999, bg_halves);").find("Error assigning a background."), std::string::npos);
@@ -247,4 +276,4 @@ TEST_F(RuntimeResources, ADownloadThatDoesNotDecodeReportsMinusOne)
     EXPECT_EQ(status(map), 0);
 }
 
-} // namespace
+}  // namespace

@@ -3,8 +3,8 @@
 #include "graphics/screenshot_fixture.h"
 
 #include "graphics/bitmap32.h"
-#include "graphics/window.h"
 #include "graphics/texture_table.h"
+#include "graphics/window.h"
 #include "runtime/run_state.h"
 
 #include <filesystem>
@@ -18,9 +18,10 @@ class ScreenSave : public ScreenshotTest {
 protected:
     ScriptRun Run(const std::string& source)
     {
-        ScriptRun run = RunProgram("draw_clear(c_black); draw_rectangle_color(0, 0, 9, 9, c_red, c_red, c_red, c_red, 0);"
-                                   "draw_rectangle_color(310, 230, 319, 239, c_blue, c_blue, c_blue, c_blue, 0);" +
-                                   source + " return 0;");
+        ScriptRun run =
+            RunProgram("draw_clear(c_black); draw_rectangle_color(0, 0, 9, 9, c_red, c_red, c_red, c_red, 0);"
+                       "draw_rectangle_color(310, 230, 319, 239, c_blue, c_blue, c_blue, c_blue, 0);" +
+                       source + " return 0;");
         EXPECT_TRUE(run.compiled) << run.error;
         return run;
     }
@@ -73,7 +74,8 @@ TEST_F(ScreenSave, PartsAreCutToTheRegion)
     EXPECT_EQ(rounded.width, 2);
     EXPECT_EQ(rounded.height, 4);
     // Wholly outside: nothing saved, nothing said.
-    ScriptRun outside = Run("screen_save_part('outside.png', 400, 0, 10, 10); screen_save_part('none.png', 0, 0, 0, 10);");
+    ScriptRun outside =
+        Run("screen_save_part('outside.png', 400, 0, 10, 10); screen_save_part('none.png', 0, 0, 0, 10);");
     EXPECT_FALSE(Exists("outside.png"));
     EXPECT_FALSE(Exists("none.png"));
     EXPECT_EQ(outside.output, "");
@@ -91,8 +93,9 @@ TEST_F(ScreenSave, AnEmptyFileNameIsReported)
 
 TEST_F(ScreenSave, GetPixelReadsThroughTheViewBeingDrawn)
 {
-    ScriptRun run = RunProgram("draw_clear(c_black); draw_point_color(20, 30, c_red); draw_point_color(120, 80, c_lime);"
-                               "return draw_getpixel(20, 30);");
+    ScriptRun run =
+        RunProgram("draw_clear(c_black); draw_point_color(20, 30, c_red); draw_point_color(120, 80, c_lime);"
+                   "return draw_getpixel(20, 30);");
     EXPECT_EQ(run.real, 255);
     EXPECT_EQ(RunExpression("draw_getpixel(21, 30)").real, 0);
     EXPECT_EQ(RunExpression("draw_getpixel(-5, 30)").real, 0) << "outside the screen";
@@ -114,8 +117,11 @@ TEST_F(ScreenSave, TheCPUImageTheTextureAndTheFileAgree)
     ASSERT_TRUE(GR_Texture_Exists(id));
     // The picture covers the fraction texture_get_width of its texture.
     const std::string t = std::to_string(id);
-    PNGFile file = Shoot("var u, v; u = texture_get_width(" + t + "); v = texture_get_height(" + t + ");"
-                         "draw_primitive_begin_texture(pr_trianglefan, " + t + "); draw_vertex_texture(0, 0, 0, 0);"
+    PNGFile file = Shoot("var u, v; u = texture_get_width(" + t + "); v = texture_get_height(" + t +
+                         ");"
+                         "draw_primitive_begin_texture(pr_trianglefan, " +
+                         t +
+                         "); draw_vertex_texture(0, 0, 0, 0);"
                          "draw_vertex_texture(40, 0, u, 0); draw_vertex_texture(40, 40, u, v);"
                          "draw_vertex_texture(0, 40, 0, v); draw_primitive_end();");
     ASSERT_FALSE(file.pixels.empty());
@@ -125,4 +131,4 @@ TEST_F(ScreenSave, TheCPUImageTheTextureAndTheFileAgree)
     EXPECT_EQ(green.Pixels()[0], kGreen);
 }
 
-} // namespace
+}  // namespace

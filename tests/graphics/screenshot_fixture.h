@@ -23,8 +23,8 @@ inline ::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int t
     for (int shift = 0; shift < 32; shift += 8) {
         int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
         if (std::abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << testgfx::Hex(actual) << " is not " << testgfx::Hex(expected)
-                                                 << " within " << tolerance;
+            return ::testing::AssertionFailure()
+                   << testgfx::Hex(actual) << " is not " << testgfx::Hex(expected) << " within " << tolerance;
     }
     return ::testing::AssertionSuccess();
 }
@@ -52,7 +52,8 @@ protected:
         PNGFile file = Shoot(source);
         if (!file.ok || file.pixels.empty()) return;
         for (const Probe& p : probes)
-            EXPECT_TRUE(Near(file.At(p.x, p.y), p.expected, p.tolerance)) << name << " at (" << p.x << ", " << p.y << ")";
+            EXPECT_TRUE(Near(file.At(p.x, p.y), p.expected, p.tolerance))
+                << name << " at (" << p.x << ", " << p.y << ")";
     }
 
     TemporarySaveArea m_area;

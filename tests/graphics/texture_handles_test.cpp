@@ -1,13 +1,13 @@
 // Texture numbers that scripts hold: texture ids below 65537, page-entry handles from
 // 65537 on, validated before use, so that a stray number draws untextured.
-#include "graphics/screenshot_fixture.h"
 #include "graphics/image_fixtures.h"
+#include "graphics/screenshot_fixture.h"
 
+#include "gamedata/texture_pages.h"
 #include "graphics/draw_primitive.h"
 #include "graphics/graphics.h"
 #include "graphics/texture_handles.h"
 #include "graphics/texture_table.h"
-#include "gamedata/texture_pages.h"
 
 #include <memory>
 #include <string>
@@ -125,4 +125,4 @@ TEST_F(TextureHandleDrawing, AnEntryForgottenBeforeTheEndDrawsUntextured)
     EXPECT_EQ(g_PrimTexture, -1);
 }
 
-} // namespace
+}  // namespace

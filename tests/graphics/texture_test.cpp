@@ -3,16 +3,16 @@
 #include "graphics/device_fixture.h"
 #include "graphics/image_fixtures.h"
 
+#include "foundation/memory_manager.h"
+#include "gamedata/texture_pages.h"
 #include "graphics/graphics.h"
 #include "graphics/image_ops.h"
+#include "graphics/platform/gl.h"
 #include "graphics/png_decode.h"
 #include "graphics/pvrtc.h"
 #include "graphics/rom_disk.h"
 #include "graphics/texture.h"
-#include "gamedata/texture_pages.h"
 #include "graphics/texture_table.h"
-#include "graphics/platform/gl.h"
-#include "foundation/memory_manager.h"
 
 #include <cstring>
 
@@ -32,11 +32,12 @@ std::vector<uint32_t> Decode(const std::vector<unsigned char>& png, int& w, int&
 {
     unsigned char* pixels = ReadPNGFile(png.data(), static_cast<int>(png.size()), &w, &h, false);
     std::vector<uint32_t> result;
-    if (pixels != nullptr) result.assign(reinterpret_cast<uint32_t*>(pixels), reinterpret_cast<uint32_t*>(pixels) + w * h);
+    if (pixels != nullptr)
+        result.assign(reinterpret_cast<uint32_t*>(pixels), reinterpret_cast<uint32_t*>(pixels) + w * h);
     FreePNGFile();
     return result;
 }
-} // namespace
+}  // namespace
 
 class TextureTest : public DeviceTest {};
 
@@ -127,10 +128,12 @@ TEST_F(TextureTest, BlobsWhoseHeadersClaimMoreThanTheyHoldAreRefused)
     oddPVR[8] = 12;  // width 12 is no power of two
     const Case cases[] = {
         {"RAW one byte short", shortRaw, "RAW texture 4x4 needs 80 bytes but its blob has 79\n"},
-        {"RAW of 8192 x 8192 in 20 bytes", hugeRaw, "RAW texture 8192x8192 needs 268435472 bytes but its blob has 20\n"},
+        {"RAW of 8192 x 8192 in 20 bytes", hugeRaw,
+         "RAW texture 8192x8192 needs 268435472 bytes but its blob has 20\n"},
         {"PVR one block short", shortPVR, "PVR texture 32x32 needs 564 bytes but its blob has 556\n"},
         {"PVR of an odd width", oddPVR, "PVR texture has an invalid size 12x8\n"},
-        {"RAW header cut short", std::vector<unsigned char>{'R', 'A', 'W', ' ', 1, 0}, "RAW texture header is cut short (6 bytes)\n"},
+        {"RAW header cut short", std::vector<unsigned char>{'R', 'A', 'W', ' ', 1, 0},
+         "RAW texture header is cut short (6 bytes)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,8 +183,10 @@ TEST_F(TextureTest, PNGsOfEveryColourTypeAndDepthDecodeToRGBA8)
     const Case cases[] = {
         {"grey 8-bit", grey8, {RGBA(0, 0, 0), RGBA(0x80, 0x80, 0x80)}},
         {"grey 16-bit", grey16, {RGBA(255, 255, 255), RGBA(0x80, 0x80, 0x80)}},
-        {"grey 1-bit", grey1, {RGBA(255, 255, 255), RGBA(0, 0, 0), RGBA(255, 255, 255), RGBA(0, 0, 0), 0xFF000000,
-                               0xFF000000, 0xFF000000, 0xFF000000}},
+        {"grey 1-bit",
+         grey1,
+         {RGBA(255, 255, 255), RGBA(0, 0, 0), RGBA(255, 255, 255), RGBA(0, 0, 0), 0xFF000000, 0xFF000000, 0xFF000000,
+          0xFF000000}},
         {"grey and alpha 16-bit", greyAlpha16, {RGBA(0x40, 0x40, 0x40, 0x80)}},
         {"RGB 16-bit", rgb16, {RGBA(255, 0, 0x80)}},
         {"RGBA 16-bit", rgba16, {RGBA(0x10, 0x20, 0x30, 0x40)}},
@@ -421,8 +426,8 @@ TEST_F(TextureTest, FlushedTexturesAreMadeAgainAtTheirNextUse)
 
 TEST_F(TextureTest, HalvingAveragesTwoByTwoGroups)
 {
-    std::vector<uint32_t> image = {RGBA(0, 0, 0, 0), RGBA(4, 8, 12, 16), RGBA(8, 0, 0, 0), RGBA(8, 0, 0, 0),
-                                   RGBA(4, 8, 12, 16), RGBA(0, 0, 0, 0), RGBA(8, 0, 0, 0), RGBA(8, 0, 0, 0)};
+    std::vector<uint32_t> image = {RGBA(0, 0, 0, 0),   RGBA(4, 8, 12, 16), RGBA(8, 0, 0, 0), RGBA(8, 0, 0, 0),
+                                   RGBA(4, 8, 12, 16), RGBA(0, 0, 0, 0),   RGBA(8, 0, 0, 0), RGBA(8, 0, 0, 0)};
     HalfTextureRGBA(2, 1, image.data(), 4, 2, image.data());
     EXPECT_EQ(Hex(image[0]), Hex(RGBA(2, 4, 6, 8)));
     EXPECT_EQ(Hex(image[1]), Hex(RGBA(8, 0, 0, 0)));

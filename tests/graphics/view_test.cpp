@@ -4,10 +4,10 @@
 #include "graphics/image_fixtures.h"
 
 #include "graphics/graphics.h"
+#include "graphics/platform/gl.h"
 #include "graphics/png_decode.h"
 #include "graphics/texture.h"
 #include "graphics/texture_table.h"
-#include "graphics/platform/gl.h"
 #include "shell/platform/game_view.h"
 
 #include <cstdio>
@@ -30,7 +30,7 @@ void FillTopRed()
     GR_Texture_Draw_Stretched(id, 0, 0, testgfx::kWidth, testgfx::kHeight / 2, 0xFFFFFF, 1);
     Graphics::Flush();
 }
-} // namespace
+}  // namespace
 
 class ViewTest : public DeviceTest {};
 
@@ -83,12 +83,15 @@ TEST_F(ViewTest, FirstUploadsLogTheirKind)
     Texture* cpu = Graphics::CreateTexture(4, 4, 1, 0, 6);
     EXPECT_EQ(ConsoleOutput([&] { Graphics::SetTexture(0, cpu); }), "Texture #1 64,64\nTexture #2 64,64\n");
     std::vector<unsigned char> png = RGBA8PNG(4, 2, Solid(4, 2, 0));
-    Texture* fromPNG = Graphics::CreateTextureFromFile(testgfx::ManagedCopy(png), static_cast<unsigned>(png.size()), nullptr, 6, false);
+    Texture* fromPNG = Graphics::CreateTextureFromFile(testgfx::ManagedCopy(png), static_cast<unsigned>(png.size()),
+                                                       nullptr, 6, false);
     EXPECT_EQ(ConsoleOutput([&] { Graphics::SetTexture(0, fromPNG); }), "Texture #3 4,2\n");
     EXPECT_NE(fromPNG->glTexture, kNoGLName);
-    Texture* mipmapped = Graphics::CreateTextureFromFile(testgfx::ManagedCopy(png), static_cast<unsigned>(png.size()), nullptr, 6, false);
+    Texture* mipmapped = Graphics::CreateTextureFromFile(testgfx::ManagedCopy(png), static_cast<unsigned>(png.size()),
+                                                         nullptr, 6, false);
     int name = -1;
-    EXPECT_EQ(ConsoleOutput([&] { name = loadTexture(mipmapped); }), "width=4, height=2, stride=16 bit_depth=8, color_type=6\n");
+    EXPECT_EQ(ConsoleOutput([&] { name = loadTexture(mipmapped); }),
+              "width=4, height=2, stride=16 bit_depth=8, color_type=6\n");
     EXPECT_GT(name, 0);
     Graphics::SetTexture(0, nullptr);
     Graphics::FreeTexture(cpu);

@@ -41,8 +41,8 @@ protected:
         GR_View_Undefine_All();
     }
 
-    CViewTS* AddView(int index, int xview, int yview, int wview, int hview, int xport, int yport, int wport,
-                     int hport, float angle = 0)
+    CViewTS* AddView(int index, int xview, int yview, int wview, int hview, int xport, int yport, int wport, int hport,
+                     float angle = 0)
     {
         CViewTS& view = *m_room.views[index];
         view = CViewTS{};
@@ -174,19 +174,30 @@ TEST(WindowBuiltins, FixedAnswers)
         const char* expression;
         double expected;
     } cases[] = {
-        {"display_get_width()", 1280},        {"display_get_height()", 800},
-        {"display_get_colordepth()", 32},     {"display_get_frequency()", 60},
-        {"display_get_orientation()", 0},     {"display_test_all(1, 2, 3, 4)", 1},
-        {"display_mouse_get_x()", 0},         {"display_mouse_get_y()", 0},
-        {"window_get_showborder()", 0},       {"window_get_showicons()", 0},
-        {"window_get_stayontop()", 0},        {"window_get_sizeable()", 0},
-        {"window_get_x()", 0},                {"window_get_y()", 0},
+        {"display_get_width()", 1280},
+        {"display_get_height()", 800},
+        {"display_get_colordepth()", 32},
+        {"display_get_frequency()", 60},
+        {"display_get_orientation()", 0},
+        {"display_test_all(1, 2, 3, 4)", 1},
+        {"display_mouse_get_x()", 0},
+        {"display_mouse_get_y()", 0},
+        {"window_get_showborder()", 0},
+        {"window_get_showicons()", 0},
+        {"window_get_stayontop()", 0},
+        {"window_get_sizeable()", 0},
+        {"window_get_x()", 0},
+        {"window_get_y()", 0},
         {"window_get_width()", static_cast<double>(g_DeviceWidth)},
         {"window_get_height()", static_cast<double>(g_DeviceHeight)},
-        {"display_mouse_set(5, 5)", 0},       {"window_set_position(5, 5)", 0},
-        {"window_set_rectangle(1, 2, 3, 4)", 0}, {"window_center()", 0},
-        {"window_default()", 0},              {"window_set_showborder(1)", 0},
-        {"window_set_visible(0)", 0},         {"window_view_mouse_set(0, 1, 2)", 0},
+        {"display_mouse_set(5, 5)", 0},
+        {"window_set_position(5, 5)", 0},
+        {"window_set_rectangle(1, 2, 3, 4)", 0},
+        {"window_center()", 0},
+        {"window_default()", 0},
+        {"window_set_showborder(1)", 0},
+        {"window_set_visible(0)", 0},
+        {"window_view_mouse_set(0, 1, 2)", 0},
         {"window_views_mouse_set(1, 2)", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(Real(c.expression), c.expected) << c.expression;
@@ -309,4 +320,4 @@ TEST_F(WindowDevice, CaptionSizeAndMouse)
     RunExpression("window_mouse_set(10, 20)");
 }
 
-} // namespace
+}  // namespace

@@ -16,10 +16,7 @@
 
 namespace {
 
-std::vector<int> Bytes(const IBuffer& b)
-{
-    return std::vector<int>(b.m_pData, b.m_pData + b.m_Size);
-}
+std::vector<int> Bytes(const IBuffer& b) { return std::vector<int>(b.m_pData, b.m_pData + b.m_Size); }
 
 int Write(IBuffer& b, eBuffer_Type type, double v)
 {
@@ -345,10 +342,18 @@ TEST(BufferSeek, EveryOriginClamps)
         int expected;
     };
     const Case cases[] = {
-        {eBuffer_Start, 3, 3},   {eBuffer_Relative, 4, 7},   {eBuffer_Relative, 50, 9},
-        {eBuffer_Relative, -50, 0}, {eBuffer_Start, 99, 9},  {eBuffer_Start, -1, 0},
-        {eBuffer_End, 0, 9},     {eBuffer_End, 3, 6},        {eBuffer_End, -4, 9},
-        {eBuffer_End, 8, 1},     {eBuffer_End, 9, 0},        {eBuffer_End, 500, 0},
+        {eBuffer_Start, 3, 3},
+        {eBuffer_Relative, 4, 7},
+        {eBuffer_Relative, 50, 9},
+        {eBuffer_Relative, -50, 0},
+        {eBuffer_Start, 99, 9},
+        {eBuffer_Start, -1, 0},
+        {eBuffer_End, 0, 9},
+        {eBuffer_End, 3, 6},
+        {eBuffer_End, -4, 9},
+        {eBuffer_End, 8, 1},
+        {eBuffer_End, 9, 0},
+        {eBuffer_End, 500, 0},
         {static_cast<eBuffer_Seek>(7), 2, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(b.Seek(c.origin, c.offset), c.expected) << c.origin << " " << c.offset;
@@ -439,9 +444,12 @@ TEST(BufferDigests, TestVectorsAndWrappedRanges)
     };
     const Case cases[] = {
         {eBuffer_Format_Fixed, 0, -1, "900150983cd24fb0d6963f7d28e17f72", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-        {eBuffer_Format_Fixed, 1, 100, "5360af35bde9ebd8f01f492dc059593c", "5b2505039ac5af9e197f5dad04113906a9cf9a2a"},   // cut at the end
-        {eBuffer_Format_Fixed, -5, 1, "0cc175b9c0f1b6a831c399e269772661", "86f7e437faa5a7fce15d1ddcb9eaeaea377667b8"},      // offset clamped
-        {eBuffer_Format_Wrap, 4, 3, "b64eab8ce39e013604e243089c687e4f", "31428e09ee847e56ed6a08a07d6baff4ce56070c"},    // round the end
+        {eBuffer_Format_Fixed, 1, 100, "5360af35bde9ebd8f01f492dc059593c",
+         "5b2505039ac5af9e197f5dad04113906a9cf9a2a"},  // cut at the end
+        {eBuffer_Format_Fixed, -5, 1, "0cc175b9c0f1b6a831c399e269772661",
+         "86f7e437faa5a7fce15d1ddcb9eaeaea377667b8"},  // offset clamped
+        {eBuffer_Format_Wrap, 4, 3, "b64eab8ce39e013604e243089c687e4f",
+         "31428e09ee847e56ed6a08a07d6baff4ce56070c"},  // round the end
         {eBuffer_Format_Wrap, 2, 7, "fa012bd3074984ea8709512ea6c08ad4", "b59d2c8f870f26f1bac93e9a836f9e50009d9459"},
     };
     for (const Case& c : cases) {
@@ -500,13 +508,10 @@ TEST(BufferFill, AlignedPlacesStridesAndGaps)
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"whole fixed u32", 10, 0, 1, 0, -1, eBuffer_U32, 0x01010101, -1, true,
-         {1, 1, 1, 1, 1, 1, 1, 1, 0, 0}},
-        {"gaps kept", 10, 0, 1, 0, -1, eBuffer_U32, 0x01010101, -1, false,
-         {1, 1, 1, 1, 1, 1, 1, 1, 9, 9}},
+        {"whole fixed u32", 10, 0, 1, 0, -1, eBuffer_U32, 0x01010101, -1, true, {1, 1, 1, 1, 1, 1, 1, 1, 0, 0}},
+        {"gaps kept", 10, 0, 1, 0, -1, eBuffer_U32, 0x01010101, -1, false, {1, 1, 1, 1, 1, 1, 1, 1, 9, 9}},
         {"aligned places", 10, 0, 4, 0, -1, eBuffer_U8, 7, -1, true, {7, 0, 0, 0, 7, 0, 0, 0, 7, 0}},
-        {"offset off the alignment", 10, 0, 4, 1, -1, eBuffer_U8, 7, -1, true,
-         {9, 0, 0, 0, 7, 0, 0, 0, 7, 0}},
+        {"offset off the alignment", 10, 0, 4, 1, -1, eBuffer_U8, 7, -1, true, {9, 0, 0, 0, 7, 0, 0, 0, 7, 0}},
         {"range cut", 6, 0, 1, 2, 100, eBuffer_U16, 0x0302, -1, true, {9, 9, 2, 3, 2, 3}},
         {"wrap round the end", 5, 2, 1, 8, 4, eBuffer_U16, 0x0302, -1, true, {2, 3, 9, 2, 3}},
         {"stride", 8, 0, 1, 0, -1, eBuffer_U8, 5, 3, true, {5, 0, 0, 5, 0, 0, 5, 0}},

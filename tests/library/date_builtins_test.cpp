@@ -13,10 +13,7 @@ using namespace textmath;
 namespace {
 
 // The date-time of a C library time count, as the runner converts it.
-double FromSeconds(double seconds)
-{
-    return (seconds + 0.5) / 86400 + 25569;
-}
+double FromSeconds(double seconds) { return (seconds + 0.5) / 86400 + 25569; }
 
 // Runs the test body in one time zone (a POSIX zone text, no zone files needed).
 class DateInZone : public BuiltinTest {

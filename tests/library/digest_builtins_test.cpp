@@ -43,8 +43,7 @@ TEST_F(Digests, StandardVectors)
         {"sha1_string_unicode", "\xC3\xA9", "29cb44b6fba6968e58a7088a126fedc445f76645"},
         {"sha1_string_unicode", "h\xC3\xA9llo \xE2\x82\xAC", "78c4b3aed5032c41b22e18124e16d440a8793c8f"},
     };
-    for (const DigestCase& c : cases)
-        EXPECT_EQ(Text(c.name, {c.text}), c.expected) << c.name << "(" << c.text << ")";
+    for (const DigestCase& c : cases) EXPECT_EQ(Text(c.name, {c.text}), c.expected) << c.name << "(" << c.text << ")";
 }
 
 TEST_F(Digests, Base64Vectors)
@@ -73,16 +72,15 @@ TEST_F(Digests, Base64Vectors)
         {"base64_decode", "YQBi", "a"},
         {"base64_decode", "AGI=", ""},
     };
-    for (const DigestCase& c : cases)
-        EXPECT_EQ(Text(c.name, {c.text}), c.expected) << c.name << "(" << c.text << ")";
+    for (const DigestCase& c : cases) EXPECT_EQ(Text(c.name, {c.text}), c.expected) << c.name << "(" << c.text << ")";
 }
 
 TEST_F(Digests, RefusedCallsGiveTheEmptyString)
 {
     for (const char* name : {"base64_encode", "base64_decode", "md5_string_unicode", "md5_string_utf8", "md5_file",
                              "sha1_string_unicode", "sha1_string_utf8", "sha1_file"}) {
-        for (const std::vector<Arg>& args : {std::vector<Arg>{}, std::vector<Arg>{5}, std::vector<Arg>{"a", "b"},
-                                             std::vector<Arg>{Arg::None()}}) {
+        for (const std::vector<Arg>& args :
+             {std::vector<Arg>{}, std::vector<Arg>{5}, std::vector<Arg>{"a", "b"}, std::vector<Arg>{Arg::None()}}) {
             Result r = Call(name, args);
             EXPECT_TRUE(r.IsString()) << name;
             EXPECT_FALSE(r.hasText) << name;
@@ -113,8 +111,7 @@ TEST_F(DigestFiles, FilesLongerThanOneReadBlock)
 {
     std::string big;
     for (int i = 0; i < 20; ++i)
-        for (int b = 0; b < 256; ++b)
-            big.push_back(static_cast<char>(b));
+        for (int b = 0; b < 256; ++b) big.push_back(static_cast<char>(b));
     Put(SaveFolder() + "/big.bin", big);
     Put(m_game + "/big2.bin", big);
     EXPECT_EQ(Text("md5_file", {"big.bin"}), "cdf42aa40dd5d52b504e8a068136b905");
@@ -126,8 +123,8 @@ TEST_F(DigestFiles, FilesLongerThanOneReadBlock)
 TEST_F(Digests, RegisteredInOrder)
 {
     RegisterFamilies();
-    const char* names[] = {"base64_encode", "base64_decode", "md5_string_unicode", "md5_string_utf8",
-                           "md5_file", "sha1_string_unicode", "sha1_string_utf8", "sha1_file"};
+    const char* names[] = {"base64_encode", "base64_decode",       "md5_string_unicode", "md5_string_utf8",
+                           "md5_file",      "sha1_string_unicode", "sha1_string_utf8",   "sha1_file"};
     int first = -1;
     ASSERT_TRUE(Code_Function_Find(names[0], &first));
     for (int i = 0; i < 8; ++i) {

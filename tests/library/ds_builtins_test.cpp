@@ -3,8 +3,8 @@
 // deviations of the family.
 #include "ds_fixture.h"
 #include "gamedata/resource_lookup.h"
-#include "runtime/event_context.h"
 #include "library/ds_map.h"
+#include "runtime/event_context.h"
 
 using DsBuiltins = DsTest;
 
@@ -23,9 +23,10 @@ TEST_F(DsBuiltins, RegistersTheFamilyInOrder)
         const char* name;
         int argc;
     } expected[] = {
-        {1, "ds_stack_create", 0},        {12, "ds_queue_create", 0},   {24, "ds_list_create", 0},
-        {40, "ds_map_create", 0},         {56, "ds_map_read", 2},       {57, "ds_priority_create", 0},
-        {73, "ds_grid_create", 2},        {89, "ds_grid_set_grid_region", 8},
+        {1, "ds_stack_create", 0}, {12, "ds_queue_create", 0},
+        {24, "ds_list_create", 0}, {40, "ds_map_create", 0},
+        {56, "ds_map_read", 2},    {57, "ds_priority_create", 0},
+        {73, "ds_grid_create", 2}, {89, "ds_grid_set_grid_region", 8},
         {110, "ds_grid_sort", 3},
     };
     for (const Expect& e : expected) {
@@ -66,12 +67,14 @@ TEST_F(DsBuiltins, BadIdsReportTheSharedErrorAndYieldZero)
         const char* name;
         std::vector<double> args;
     } cases[] = {
-        {"ds_stack_size", {5}},          {"ds_stack_push", {-1, 1}},          {"ds_queue_enqueue", {3, 1}},
-        {"ds_queue_size", {0}},          {"ds_map_find_value", {2, 1}},       {"ds_map_add", {0, 1, 1}},
-        {"ds_priority_add", {0, 1, 1}},  {"ds_grid_get", {0, 0, 0}},          {"ds_grid_set", {1, 0, 0, 1}},
-        {"ds_list_copy", {0, 7}},        {"ds_list_copy", {7, 0}},            {"ds_grid_set_grid_region", {0, 0, 0, 0, 0, 0, 0, 0}},
-        {"ds_stack_destroy", {0}},       {"ds_list_destroy", {3}},            {"ds_map_destroy", {-1}},
-        {"ds_list_write", {1e10}},
+        {"ds_stack_size", {5}},         {"ds_stack_push", {-1, 1}},
+        {"ds_queue_enqueue", {3, 1}},   {"ds_queue_size", {0}},
+        {"ds_map_find_value", {2, 1}},  {"ds_map_add", {0, 1, 1}},
+        {"ds_priority_add", {0, 1, 1}}, {"ds_grid_get", {0, 0, 0}},
+        {"ds_grid_set", {1, 0, 0, 1}},  {"ds_list_copy", {0, 7}},
+        {"ds_list_copy", {7, 0}},       {"ds_grid_set_grid_region", {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"ds_stack_destroy", {0}},      {"ds_list_destroy", {3}},
+        {"ds_map_destroy", {-1}},       {"ds_list_write", {1e10}},
     };
     for (const Case& c : cases) {
         std::vector<Value> args(c.args.begin(), c.args.end());
@@ -186,11 +189,10 @@ TEST_F(DsBuiltins, GridCellsOutsidePrintAndYieldZero)
         Call("ds_grid_add", {0.0, 0.0, 2.0, 5.0});
         Call("ds_grid_multiply", {0.0, 0.0, 7.0, 5.0});
     });
-    EXPECT_EQ(out,
-              "Grid 0, index out of bounds reading [-1,0] - size is [2,2]\n"
-              "Grid 0, index out of bounds writing [2,0] - size is [2,2]\n"
-              "Grid 0, index out of bounds writing [0,2] - size is [2,2]\n"
-              "Grid 0, index out of bounds writing [0,7] - size is [2,2]\n");
+    EXPECT_EQ(out, "Grid 0, index out of bounds reading [-1,0] - size is [2,2]\n"
+                   "Grid 0, index out of bounds writing [2,0] - size is [2,2]\n"
+                   "Grid 0, index out of bounds writing [0,2] - size is [2,2]\n"
+                   "Grid 0, index out of bounds writing [0,7] - size is [2,2]\n");
     EXPECT_FALSE(Reported());
     EXPECT_EQ(Call("ds_grid_get_sum", {0.0, 0.0, 0.0, 1.0, 1.0}).Real(), 0.0);
     Call("ds_grid_set_disk", {0.0, 0.5, 0.0, 0.7, 1.0});  // unrounded: (0,0) and (1,0), not (0,1)

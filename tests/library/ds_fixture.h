@@ -113,11 +113,11 @@ protected:
 };
 
 // What the console prints while the statement runs.
-#define CAPTURE_STDOUT(statement)                        \
-    ([&]() {                                             \
-        std::fflush(stdout);                             \
-        ::testing::internal::CaptureStdout();            \
-        statement;                                       \
-        std::fflush(stdout);                             \
-        return ::testing::internal::GetCapturedStdout(); \
+#define CAPTURE_STDOUT(statement)                                                                                      \
+    ([&]() {                                                                                                           \
+        std::fflush(stdout);                                                                                           \
+        ::testing::internal::CaptureStdout();                                                                          \
+        statement;                                                                                                     \
+        std::fflush(stdout);                                                                                           \
+        return ::testing::internal::GetCapturedStdout();                                                               \
     }())

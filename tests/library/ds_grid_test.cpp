@@ -10,10 +10,7 @@
 
 namespace {
 
-double At(const CDS_Grid& grid, int x, int y)
-{
-    return grid.Cell(x, y)->real;
-}
+double At(const CDS_Grid& grid, int x, int y) { return grid.Cell(x, y)->real; }
 
 std::string Text(const CDS_Grid& grid, int x, int y)
 {
@@ -223,9 +220,16 @@ TEST_F(DsGrid, TextFormResizeAndCopy)
     grid.Cell_Operation(0, eGridOp_Set, 1, 0, hi.v);
     char* text = nullptr;
     grid.WriteToString(text);
-    EXPECT_STREQ(text, "59020000" "02000000" "01000000"
-                       "00000000" "000000000000F03F" "00000000"
-                       "01000000" "0000000000000000" "02000000" "6869");
+    EXPECT_STREQ(text, "59020000"
+                       "02000000"
+                       "01000000"
+                       "00000000"
+                       "000000000000F03F"
+                       "00000000"
+                       "01000000"
+                       "0000000000000000"
+                       "02000000"
+                       "6869");
     CDS_Grid other(5, 7);
     ASSERT_TRUE(other.ReadFromString(text));
     EXPECT_EQ(other.Width(), 2);

@@ -13,7 +13,9 @@
 
 namespace {
 
-const std::string kValue = "00000000" "000000000000F03F" "00000000";  // the real 1
+const std::string kValue = "00000000"
+                           "000000000000F03F"
+                           "00000000";  // the real 1
 
 struct Case {
     const char* what;
@@ -79,12 +81,27 @@ TEST_F(DsMalformed, StackAndListTexts)
     for (auto [header, reader] : {std::pair{101, "ds_stack_read"}, std::pair{301, "ds_list_read"}}) {
         std::vector<Case> cases = CommonCases(header);
         cases.push_back({"negative count", Int(header) + Int(-1), "negative count"});
-        cases.push_back({"count beyond the text", Int(header) + Int(2) + kValue, "announces more values than it holds"});
+        cases.push_back(
+            {"count beyond the text", Int(header) + Int(2) + kValue, "announces more values than it holds"});
         cases.push_back({"huge count", Int(header) + Int(0x7FFFFFFF), "announces more values than it holds"});
-        cases.push_back({"unknown kind", Int(header) + Int(1) + "05000000" "0000000000000000" "00000000", "unknown value kind"});
-        cases.push_back({"text cut short", Int(header) + Int(1) + "01000000" "0000000000000000" "05000000" "6869",
+        cases.push_back({"unknown kind",
+                         Int(header) + Int(1) +
+                             "05000000"
+                             "0000000000000000"
+                             "00000000",
+                         "unknown value kind"});
+        cases.push_back({"text cut short",
+                         Int(header) + Int(1) +
+                             "01000000"
+                             "0000000000000000"
+                             "05000000"
+                             "6869",
                          "text of a value cut short"});
-        cases.push_back({"negative text length", Int(header) + Int(1) + "01000000" "0000000000000000" "FFFFFFFF",
+        cases.push_back({"negative text length",
+                         Int(header) + Int(1) +
+                             "01000000"
+                             "0000000000000000"
+                             "FFFFFFFF",
                          "text of a value cut short"});
         if (header == 101)
             Refuses<CDS_Stack>(reader, cases, [](CDS_Stack& s) {

@@ -7,25 +7,13 @@
 
 namespace {
 
-Value MarkedMap(int id)
-{
-    return Value::Kind(static_cast<int>(DS_NESTED_MAP), id);
-}
+Value MarkedMap(int id) { return Value::Kind(static_cast<int>(DS_NESTED_MAP), id); }
 
-Value MarkedList(int id)
-{
-    return Value::Kind(static_cast<int>(DS_NESTED_LIST), id);
-}
+Value MarkedList(int id) { return Value::Kind(static_cast<int>(DS_NESTED_LIST), id); }
 
-int NewMap()
-{
-    return themaps.Insert(new CDS_Map());
-}
+int NewMap() { return themaps.Insert(new CDS_Map()); }
 
-int NewList()
-{
-    return thelists.Insert(new CDS_List());
-}
+int NewList() { return thelists.Insert(new CDS_List()); }
 
 }  // namespace
 

@@ -6,10 +6,7 @@
 
 namespace {
 
-void Add(CDS_Priority& queue, Value value, Value priority)
-{
-    queue.Add(value.v, priority.v);
-}
+void Add(CDS_Priority& queue, Value value, Value priority) { queue.Add(value.v, priority.v); }
 
 std::string Take(CDS_Priority& queue, bool maximum)
 {
@@ -97,9 +94,15 @@ TEST_F(DsPriority, TextFormAndCapacityAfterReading)
     Add(queue, "hi", 1.0);
     char* text = nullptr;
     queue.WriteToString(text);
-    EXPECT_STREQ(text, "F5010000" "01000000"
-                       "00000000" "000000000000F03F" "00000000"
-                       "01000000" "0000000000000000" "02000000" "6869");
+    EXPECT_STREQ(text, "F5010000"
+                       "01000000"
+                       "00000000"
+                       "000000000000F03F"
+                       "00000000"
+                       "01000000"
+                       "0000000000000000"
+                       "02000000"
+                       "6869");
     CDS_Priority big;
     for (int i = 0; i < 20; ++i) Add(big, double(i), double(i));
     ASSERT_EQ(big.Capacity(), 32);

@@ -9,10 +9,14 @@
 
 namespace {
 
-
 // The stream form of one value as hex: kind, real, text length, text.
-const char kReal1[] = "00000000" "000000000000F03F" "00000000";
-const char kTextHi[] = "01000000" "0000000000000000" "02000000" "6869";
+const char kReal1[] = "00000000"
+                      "000000000000F03F"
+                      "00000000";
+const char kTextHi[] = "01000000"
+                       "0000000000000000"
+                       "02000000"
+                       "6869";
 
 std::vector<double> Reals(CDS_List& list)
 {
@@ -33,16 +37,23 @@ TEST_F(DsSequence, StackPushPopAndTextForm)
     Value one(1.0), hi("hi");
     stack.Push(one.v);
     stack.Push(hi.v);
-    EXPECT_EQ(TextOf(stack), std::string("65000000" "02000000") + kReal1 + kTextHi);
+    EXPECT_EQ(TextOf(stack), std::string("65000000"
+                                         "02000000") +
+                                 kReal1 + kTextHi);
     EXPECT_STREQ(stack.Top()->GetString(), "hi");
     EXPECT_STREQ(stack.Pop()->GetString(), "hi");
     EXPECT_EQ(stack.Size(), 1);
 
     CDS_Stack back;
-    ASSERT_TRUE(back.ReadFromString((std::string("65000000" "02000000") + kReal1 + kTextHi).c_str()));
+    ASSERT_TRUE(back.ReadFromString((std::string("65000000"
+                                                 "02000000") +
+                                     kReal1 + kTextHi)
+                                        .c_str()));
     EXPECT_EQ(back.Size(), 2);
     EXPECT_EQ(back.Capacity(), 2) << "reading sizes the array to the count";
-    EXPECT_EQ(TextOf(back), std::string("65000000" "02000000") + kReal1 + kTextHi);
+    EXPECT_EQ(TextOf(back), std::string("65000000"
+                                        "02000000") +
+                                kReal1 + kTextHi);
 
     for (int i = 0; i < 17; ++i) stack.Push(one.v);
     EXPECT_EQ(stack.Capacity(), 32) << "growth by 16 slots";
@@ -56,11 +67,10 @@ TEST_F(DsSequence, QueueCompactionRule)
     struct Case {
         int enqueued, dequeued, head, tail;
     } cases[] = {
-        {40, 20, 20, 40},  // 20 is not above 40 / 2: nothing moves
-        {40, 21, 0, 19},   // the 21st moves the 19 left to slot 0
-        {17, 17, 0, 0},    // the 17th moves the 0 left
-        {20, 17, 0, 3},
-        {20, 16, 16, 20},  // the 16th never moves anything
+        {40, 20, 20, 40},                    // 20 is not above 40 / 2: nothing moves
+        {40, 21, 0, 19},                     // the 21st moves the 19 left to slot 0
+        {17, 17, 0, 0},                      // the 17th moves the 0 left
+        {20, 17, 0, 3},   {20, 16, 16, 20},  // the 16th never moves anything
     };
     for (const Case& c : cases) {
         CDS_Queue queue;
@@ -92,7 +102,10 @@ TEST_F(DsSequence, QueueTextCarriesEverySlotAndCopyKeepsTheLast)
     queue.Dequeue();
     std::string text = TextOf(queue);
     // header, tail 2, head 1, capacity 16, then 16 slots
-    EXPECT_EQ(text.substr(0, 32), "C9000000" "02000000" "01000000" "10000000");
+    EXPECT_EQ(text.substr(0, 32), "C9000000"
+                                  "02000000"
+                                  "01000000"
+                                  "10000000");
     EXPECT_EQ(text.size(), 32 + 2 * (16 * 16 + 2));
     CDS_Queue back;
     ASSERT_TRUE(back.ReadFromString(text.c_str()));
@@ -220,7 +233,9 @@ TEST_F(DsSequence, ListTextRoundTripAndForeignHeaders)
     list.Add(one.v);
     list.Add(hi.v);
     std::string text = TextOf(list);
-    EXPECT_EQ(text, std::string("2D010000" "02000000") + kReal1 + kTextHi);
+    EXPECT_EQ(text, std::string("2D010000"
+                                "02000000") +
+                        kReal1 + kTextHi);
     CDS_List back;
     ASSERT_TRUE(back.ReadFromString(text.c_str()));
     EXPECT_EQ(TextOf(back), text);

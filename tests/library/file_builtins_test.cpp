@@ -140,9 +140,7 @@ TEST_F(FileBuiltins, RewriteEmptiesTheHandlesOwnFile)
     EXPECT_EQ(SaveFile("3"), "not this one");
 
     // The earlier file is closed, not left open beside the new one.
-    auto openFiles = [] {
-        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
-    };
+    auto openFiles = [] { return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}); };
     h = Open("log.bin", 2);
     auto before = openFiles();
     for (int i = 0; i < 20; ++i) Real("file_bin_rewrite", {h});

@@ -96,7 +96,7 @@ TEST_F(JsonBuiltins, WrappingMakesAnyTextDecodable)
         {"hello", "hello"},
         {12, "12.00"},
         {-0.125, "-0.12"},
-        {"[1, 2", "[1, 2"},           // an opening bracket without its close
+        {"[1, 2", "[1, 2"},            // an opening bracket without its close
         {"{not json}", "{not json}"},  // the second parse wraps it
         {"  spaced words  ", "  spaced words  "},
         {"", ""},
@@ -170,7 +170,7 @@ TEST_F(JsonBuiltins, EncodesInTheRunnersSpacingAndNumberForm)
         const char* text;
     };
     const Case cases[] = {
-        {0.5, "0.500000"}, {-2.25, "-2.250000"}, {1e20, "100000000000000000000.000000"},
+        {0.5, "0.500000"},  {-2.25, "-2.250000"}, {1e20, "100000000000000000000.000000"},
         {1e-9, "0.000000"}, {-7.0, "-7.000000"},
     };
     for (const Case& c : cases) {

@@ -40,7 +40,8 @@ TEST_F(LibraryScripts, ABufferRoundTripsThroughAFile)
         return s + " " + string(n) + " " + string(f);
     )");
     EXPECT_EQ(r.text, "hello -5 2.50");
-    EXPECT_NE(r.output.find("335ff91495180428cd62decb5b5e4cb8"), std::string::npos) << r.output;  // "hello" and its zero byte
+    EXPECT_NE(r.output.find("335ff91495180428cd62decb5b5e4cb8"), std::string::npos)
+        << r.output;  // "hello" and its zero byte
     std::string bytes = Get(SaveFolder() + "/saves/slot1.dat");
     ASSERT_GE(bytes.size(), 18u);
     EXPECT_EQ(bytes.substr(0, 6), std::string("hello\0", 6));

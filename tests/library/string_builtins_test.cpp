@@ -34,7 +34,10 @@ TEST_F(Strings, LengthsPositionsAndCounts)
 {
     ExpectReals({
         {"string_length", {"h\xC3\xA9llo"}, 5},
-        {"string_length", {"\xE2\x82\xAC" "1"}, 2},
+        {"string_length",
+         {"\xE2\x82\xAC"
+          "1"},
+         2},
         {"string_length", {Arg::None()}, 0},
         {"string_length", {3}, 0},
         {"string_byte_length", {"h\xC3\xA9llo"}, 6},
@@ -109,7 +112,11 @@ TEST_F(Strings, ReplaceRepeatCaseAndFilters)
         {"string_repeat", {"ab", -1}, ""},
         {"string_repeat", {"ab", 2.5}, "abab"},
         {"string_repeat", {"", 3}, ""},
-        {"string_lower", {"\xC3\x80" "B"}, "\xC3\x80" "b"},
+        {"string_lower",
+         {"\xC3\x80"
+          "B"},
+         "\xC3\x80"
+         "b"},
         {"string_lower", {"HeLLo 12"}, "hello 12"},
         {"string_upper", {"h\xC3\xA9llo z"}, "H\xC3\xA9LLO Z"},
         {"string_upper", {5}, ""},
@@ -183,7 +190,10 @@ TEST_F(Strings, RealParsesTheAsciiPrefix)
         {"real", {"  -3.5e2 "}, -350},
         {"real", {"abc"}, 0},
         {"real", {"\xD9\xA1\xD9\xA2"}, 0},
-        {"real", {"\xC3\xA9" "7"}, 7},
+        {"real",
+         {"\xC3\xA9"
+          "7"},
+         7},
         {"real", {""}, 0},
         {"real", {Arg::None()}, 0},
         {"real", {4.25}, 4.25},
@@ -218,11 +228,14 @@ TEST_F(Strings, CopyPastTheEndReportsTheBounds)
 
 TEST_F(Strings, FourByteCharactersSurviveEditing)
 {
-    const char* text = "a\xF0\x9F\x98\x80" "b";
+    const char* text = "a\xF0\x9F\x98\x80"
+                       "b";
     EXPECT_EQ(Real("string_length", {text}), 3);
     EXPECT_EQ(Text("string_char_at", {text, 2}), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(Text("string_delete", {text, 1, 1}), "\xF0\x9F\x98\x80" "b");
-    EXPECT_EQ(Text("string_upper", {text}), "A\xF0\x9F\x98\x80" "B");
+    EXPECT_EQ(Text("string_delete", {text, 1, 1}), "\xF0\x9F\x98\x80"
+                                                   "b");
+    EXPECT_EQ(Text("string_upper", {text}), "A\xF0\x9F\x98\x80"
+                                            "B");
     EXPECT_EQ(Real("string_pos", {"b", text}), 3);
 }
 

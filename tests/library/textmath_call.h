@@ -7,10 +7,10 @@
 #include "library/digest_builtins.h"
 
 #include "library/maths_builtins.h"
-#include "support/script_harness.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 #include "script/rvalue.h"
+#include "support/script_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +58,8 @@ inline void RegisterFamilies()
     static bool registered = [] {
         ScriptHarness_Init();
         int index = -1;
-        if (!Code_Function_Find("date_current_datetime", &index))
-            AddDateFunctions();
-        if (!Code_Function_Find("md5_file", &index))
-            AddDigestFunctions();
+        if (!Code_Function_Find("date_current_datetime", &index)) AddDateFunctions();
+        if (!Code_Function_Find("md5_file", &index)) AddDigestFunctions();
         return true;
     }();
     (void)registered;
@@ -71,8 +69,7 @@ inline TRoutine Find(const char* name)
 {
     RegisterFamilies();
     int index = -1;
-    if (!Code_Function_Find(name, &index) || index < 0 || index >= CALLABLE_SCRIPT_BASE)
-        return nullptr;
+    if (!Code_Function_Find(name, &index) || index < 0 || index >= CALLABLE_SCRIPT_BASE) return nullptr;
     const char* found = nullptr;
     TRoutine routine = nullptr;
     int argc = 0;
@@ -101,14 +98,12 @@ inline Result Call(const char* name, const std::vector<Arg>& args = {})
     if (result.IsString()) {
         const char* s = result.GetString();
         out.hasText = s != nullptr;
-        if (s != nullptr)
-            out.text.assign(s, static_cast<size_t>(result.StringLength()));
+        if (s != nullptr) out.text.assign(s, static_cast<size_t>(result.StringLength()));
     } else {
         out.real = result.real;
     }
     result.Free();
-    for (RValue& v : values)
-        v.Free();
+    for (RValue& v : values) v.Free();
     return out;
 }
 
@@ -157,16 +152,12 @@ protected:
     }
     void TearDown() override { aborterror = false; }
 
-    static void ClearError()
-    {
-        Display_Error_Occurred = false;
-    }
+    static void ClearError() { Display_Error_Occurred = false; }
     // The message of the error shown since the last check, or "" when none.
     static std::string TakeError()
     {
         std::string message;
-        if (Display_Error_Occurred && Display_Error_Message != nullptr)
-            message = Display_Error_Message;
+        if (Display_Error_Occurred && Display_Error_Message != nullptr) message = Display_Error_Message;
         Display_Error_Occurred = false;
         aborterror = false;
         return message;

@@ -39,8 +39,7 @@ protected:
 TEST_F(TextMathScripts, Maths)
 {
     ExpectOutputs({
-        {"show_debug_message(string(round(2.5)) + ' ' + string(round(3.5)) + ' ' + string(round(-2.5)))",
-         "2 4 -2\n"},
+        {"show_debug_message(string(round(2.5)) + ' ' + string(round(3.5)) + ' ' + string(round(-2.5)))", "2 4 -2\n"},
         {"show_debug_message(string(round(3000000000)))", "-2147483648\n"},
         {"show_debug_message(string(floor(-0.5)) + ' ' + string(ceil(2.0000001)) + ' ' + string(frac(-2.75)))",
          "-1 3 -0.75\n"},
@@ -68,15 +67,18 @@ TEST_F(TextMathScripts, Strings)
         {"show_debug_message(string(string_count('aa', 'aaaa')))", "3\n"},
         {"show_debug_message(string_replace_all('aaa', 'a', 'aa') + ' ' + string_replace('a-b-c', '-', ''))",
          "aaaaaa ab-c\n"},
-        {"show_debug_message(string_copy('abc', 2, 10) + string_delete('abcdef', 2, 3) + string_insert('X', 'abc', 99))",
+        {"show_debug_message(string_copy('abc', 2, 10) + string_delete('abcdef', 2, 3) + string_insert('X', 'abc', "
+         "99))",
          "bcaefabcX\n"},
         {"show_debug_message(string(2.5) + ' ' + string(-0.001) + ' ' + string(3000000000) + ' ' + string(0.1 + 0.2))",
          "2.50 -0.00 3000000000.00 0.30\n"},
         {"show_debug_message('[' + string_format(3.14159, 6, 2) + '][' + string_format(1, 10, 2) + ']')",
          "[3.14][    1.00]\n"},
         {"show_debug_message(string(real(' 12.5kg ') * 2) + ' ' + string(real('  -3.5e2 ')))", "25 -350\n"},
-        {"show_debug_message(string_upper('h\xC3\xA9llo') + string_lower('\xC3\x80" "B') + chr(65) + string(ord('\xC3\xA9')))",
-         "H\xC3\xA9LLO\xC3\x80" "bA233\n"},
+        {"show_debug_message(string_upper('h\xC3\xA9llo') + string_lower('\xC3\x80"
+         "B') + chr(65) + string(ord('\xC3\xA9')))",
+         "H\xC3\xA9LLO\xC3\x80"
+         "bA233\n"},
         {"show_debug_message(string(string_length('h\xC3\xA9llo')) + string(string_byte_length('h\xC3\xA9llo')) + "
          "string_char_at('h\xC3\xA9llo', 2) + string(string_byte_at('\xC3\xA9', 1)))",
          "56\xC3\xA9-61\n"},
@@ -134,12 +136,11 @@ TEST_F(TextMathScripts, DigestsAndBase64)
 
 TEST_F(TextMathScripts, SeededRandomSequence)
 {
-    const char* source =
-        "random_set_seed(2024);"
-        "for (i = 0; i < 8; i += 1) {"
-        "  show_debug_message(string(irandom(99)) + ' ' + string(irandom_range(-5, 5)) + ' ' +"
-        "                     string(floor(random(1000))) + ' ' + choose('x', 'y', 'z'));"
-        "}";
+    const char* source = "random_set_seed(2024);"
+                         "for (i = 0; i < 8; i += 1) {"
+                         "  show_debug_message(string(irandom(99)) + ' ' + string(irandom_range(-5, 5)) + ' ' +"
+                         "                     string(floor(random(1000))) + ' ' + choose('x', 'y', 'z'));"
+                         "}";
     Well512Model model(2024);
     std::string expected;
     for (int i = 0; i < 8; ++i) {

@@ -21,7 +21,8 @@ TEST(Demo, PlaysUntilTheWindowClosesAndEndsCleanly)
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     std::string missing;
     EXPECT_TRUE(gamerun::InOrder(run.Lines(), {"Demo: close the window to end it.", "Entering main loop."}, &missing))
-        << missing << "\n" << run.output;
+        << missing << "\n"
+        << run.output;
 
     // It drew its room: the floor's two tones and the balls over it.
     const gamerun::Picture window = gamerun::ReadPicture(options.capturePath);

@@ -39,16 +39,36 @@ TEST_F(GameOrder, TheGameRunsItsRoomsAndStepsInOrderAndEnds)
     const std::vector<std::string> expected = {
         // The first room: creation code, then the create event (the default order), the
         // game start, the room's code, the room start and the room's first drawing.
-        "instance code", "create", "game start", "room_first code", "room start", "draw 0",
+        "instance code",
+        "create",
+        "game start",
+        "room_first code",
+        "room start",
+        "draw 0",
         // One whole step: begin step, alarms, step, end step, draw.
-        "begin step 1", "alarm 0 step 1", "step 1", "end step 1", "draw 1",
+        "begin step 1",
+        "alarm 0 step 1",
+        "step 1",
+        "end step 1",
+        "draw 1",
         // The begin step goes to the next room: nothing later of that step runs.
-        "begin step 2", "room end",
+        "begin step 2",
+        "room end",
         // The second room: no game start this time.
-        "create", "room_second code", "room start", "draw 2",
-        "begin step 3", "alarm 0 step 3", "step 3", "end step 3", "draw 3",
+        "create",
+        "room_second code",
+        "room start",
+        "draw 2",
+        "begin step 3",
+        "alarm 0 step 3",
+        "step 3",
+        "end step 3",
+        "draw 3",
         // game_end() in the step event ends the step there; room end and game end once.
-        "begin step 4", "step 4", "room end", "game end",
+        "begin step 4",
+        "step 4",
+        "room end",
+        "game end",
     };
     EXPECT_EQ(Run().GameLog(), expected) << Run().output;
 }
@@ -56,11 +76,12 @@ TEST_F(GameOrder, TheGameRunsItsRoomsAndStepsInOrderAndEnds)
 TEST_F(GameOrder, TheRunEndsAfterTheMainLoopWithTheGamesEnd)
 {
     std::string missing;
-    EXPECT_TRUE(gamerun::InOrder(Run().Lines(),
-                                 {"StartGame()", "| room start", "StartGame() - DONE", "Entering main loop.",
-                                  "| begin step 1", "| game end"},
-                                 &missing))
-        << missing << "\n" << Run().output;
+    EXPECT_TRUE(gamerun::InOrder(
+        Run().Lines(),
+        {"StartGame()", "| room start", "StartGame() - DONE", "Entering main loop.", "| begin step 1", "| game end"},
+        &missing))
+        << missing << "\n"
+        << Run().output;
     const std::vector<std::string> log = Run().GameLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), "game start"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "game end"), 1);
@@ -95,14 +116,27 @@ TEST(GamePersistence, PersistentInstancesTravelAndPersistentRoomsResume)
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     const std::vector<std::string> expected = {
         // The creation pass takes the room's list from its last instance to its first.
-        "local create a", "keeper create", "keeper room start 1", "local room start a",
-        "keeper begin 1", "keeper room end", "local room end a",
+        "local create a",
+        "keeper create",
+        "keeper room start 1",
+        "local room start a",
+        "keeper begin 1",
+        "keeper room end",
+        "local room end a",
         // The keeper arrives with its state and is not created again.
-        "local create b", "keeper room start 2", "local room start b",
-        "keeper begin 2", "keeper room end", "local room end b",
+        "local create b",
+        "keeper room start 2",
+        "local room start b",
+        "keeper begin 2",
+        "keeper room end",
+        "local room end b",
         // The first room resumes with its own instance: no create, but a room start.
-        "keeper room start 3", "local room start a",
-        "keeper begin 3", "keeper room end", "local room end a", "keeper game end",
+        "keeper room start 3",
+        "local room start a",
+        "keeper begin 3",
+        "keeper room end",
+        "local room end a",
+        "keeper game end",
     };
     EXPECT_EQ(run.GameLog(), expected) << run.output;
 }

@@ -98,7 +98,8 @@ TEST(ResourceDrawing, SpritesBackgroundsAndTextOfAPackedGame)
     for (const Probe& p : probes) {
         const uint32_t expected = p.colour ? p.colour : Floor(p.x);
         EXPECT_TRUE(Near(window.At(p.x, p.y), expected, p.tolerance))
-            << p.what << " at (" << p.x << ", " << p.y << "): " << std::hex << window.At(p.x, p.y) << " is not " << expected;
+            << p.what << " at (" << p.x << ", " << p.y << "): " << std::hex << window.At(p.x, p.y) << " is not "
+            << expected;
     }
 
     // "Hi" in the debug font at (70, 100), glyphs 11 x 13: lit inside the two glyph boxes,
@@ -107,8 +108,10 @@ TEST(ResourceDrawing, SpritesBackgroundsAndTextOfAPackedGame)
     for (int y = 90; y < 120; ++y)
         for (int x = 56; x < 118; ++x) {
             if (window.At(x, y) == Floor(x)) continue;
-            if (x >= 69 && x <= 92 && y >= 99 && y <= 113) ++inside;
-            else ++outside;
+            if (x >= 69 && x <= 92 && y >= 99 && y <= 113)
+                ++inside;
+            else
+                ++outside;
         }
     EXPECT_GT(inside, 20);
     EXPECT_EQ(outside, 0);

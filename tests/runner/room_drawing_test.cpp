@@ -34,7 +34,8 @@ TEST(RoomDrawing, TheRoomIsDrawnInDepthOrderAndLetterboxedIntoTheWindow)
     // between two black bars.
     const double scale = 200.0 / 120.0, left = (400 - 160 * scale) / 2;
     auto at = [&](double roomX, double roomY) {
-        return window.At(static_cast<int>(std::lround(left + roomX * scale)), static_cast<int>(std::lround(roomY * scale)));
+        return window.At(static_cast<int>(std::lround(left + roomX * scale)),
+                         static_cast<int>(std::lround(roomY * scale)));
     };
     struct Probe {
         const char* what;

@@ -87,8 +87,9 @@ TEST_F(RunnerStartup, PrintsTheStartUpTranscriptInOrder)
         "**********************************.",
     };
     std::string missing;
-    EXPECT_TRUE(gamerun::InOrder(run.Lines(), transcript, &missing)) << "missing or out of order: \"" << missing
-                                                                      << "\"\n" << run.output;
+    EXPECT_TRUE(gamerun::InOrder(run.Lines(), transcript, &missing))
+        << "missing or out of order: \"" << missing << "\"\n"
+        << run.output;
     // The memory manager's line follows the command line.
     const std::vector<std::string> lines = run.Lines();
     auto command = std::find(lines.begin(), lines.end(), transcript[4]);

@@ -38,8 +38,8 @@ protected:
 
 TEST_F(CommandLine, EachSwitchSetsItsPartOfTheConfiguration)
 {
-    ProcessCommandLine({"runner", "-debug", "-trace", "-ext", "-noerrors", "-oldexec", "-noaudio", "-inawindow",
-                        "-steam"});
+    ProcessCommandLine(
+        {"runner", "-debug", "-trace", "-ext", "-noerrors", "-oldexec", "-noaudio", "-inawindow", "-steam"});
     EXPECT_TRUE(DebugMode);
     EXPECT_EQ(GraphicsPerf::ms_DisplayFlags, 2);
     EXPECT_TRUE(g_fVMTrace);
@@ -95,8 +95,7 @@ TEST_F(CommandLine, TheRunnersOwnLineEndsWithTheRequestedGame)
 {
     g_ProcessArguments = {"/bin/runner", "-debug", "two words"};
     BuildRunnerCommandLine("/games/my game.ios");
-    EXPECT_EQ(g_CommandLineArguments,
-              (std::vector<std::string>{"-debug", "two words", "-game", "/games/my game.ios"}));
+    EXPECT_EQ(g_CommandLineArguments, (std::vector<std::string>{"-debug", "two words", "-game", "/games/my game.ios"}));
     EXPECT_EQ(g_pCommandLine, "-debug two words -game /games/my game.ios");
     // A game already named keeps its name.
     ProcessCommandLine({"/bin/runner", "-game", "named.ios"});

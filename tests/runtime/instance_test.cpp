@@ -17,11 +17,11 @@
 #include "graphics/bitmap.h"
 #include "library/buffer.h"
 #include "runtime/instance.h"
+#include "runtime/instance_lists.h"
+#include "runtime/run_state.h"
 #include "script/rvalue.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
-#include "runtime/instance_lists.h"
-#include "runtime/run_state.h"
 #include "support/test_room.h"
 
 namespace {
@@ -142,13 +142,12 @@ TEST_F(Instances, HspeedAndVspeedGiveDirectionAndSpeed)
         float h, v;
         double direction, speed;
     } cases[] = {
-        {3, -4, 53.1301, 5},   // up and to the right
-        {0, 2, 270, 2},        // straight down
-        {0, -2, 90, 2},        // straight up
-        {-1, 0, 180, 1},       // left
-        {1, 1, 315, 1.41421},  // down and to the right
-        {0, 0, 0, 0},
-        {3, 4.00002f, 306.86976, 5},  // the speed 5.000016 snaps to 5
+        {3, -4, 53.1301, 5},                                // up and to the right
+        {0, 2, 270, 2},                                     // straight down
+        {0, -2, 90, 2},                                     // straight up
+        {-1, 0, 180, 1},                                    // left
+        {1, 1, 315, 1.41421},                               // down and to the right
+        {0, 0, 0, 0},         {3, 4.00002f, 306.86976, 5},  // the speed 5.000016 snaps to 5
     };
     for (const auto& c : cases) {
         CInstance inst(0, 0, 100001, 0, false);
@@ -203,8 +202,16 @@ TEST_F(Instances, SetDirectionNormalisesWithoutLooping)
     struct {
         double in, expected;
     } cases[] = {
-        {-90, 270},     {720, 0},       {360, 0},       {0, 0},         {359.5, 359.5},
-        {-360, 0},      {-1e-20, 0},    {-0.5, 359.5},  {1080.25, 0.25}, {-725, 355},
+        {-90, 270},
+        {720, 0},
+        {360, 0},
+        {0, 0},
+        {359.5, 359.5},
+        {-360, 0},
+        {-1e-20, 0},
+        {-0.5, 359.5},
+        {1080.25, 0.25},
+        {-725, 355},
         {8589934592.0 + 90, 8589934592.0 - 360.0 * 23860929 + 90},  // 2^33 + 90
         {1e300, std::fmod(1e300, 360.0)},
     };
@@ -230,10 +237,10 @@ TEST_F(Instances, FrictionSequences)
         std::vector<float> steps;
     } cases[] = {
         {2, 0.5f, {1.5f, 1.0f, 0.5f, 0, 0}},
-        {-1, 2, {0, 0}},         // a backward speed stops at 0, not +1
-        {-3, 1, {-2, -1, 0}},    // backwards, towards 0
-        {1, -0.5f, {1.5f, 2}},   // a negative friction speeds up
-        {0, -0.5f, {0, 0}},      // and never starts a still instance
+        {-1, 2, {0, 0}},        // a backward speed stops at 0, not +1
+        {-3, 1, {-2, -1, 0}},   // backwards, towards 0
+        {1, -0.5f, {1.5f, 2}},  // a negative friction speeds up
+        {0, -0.5f, {0, 0}},     // and never starts a still instance
     };
     for (const auto& c : cases) {
         CInstance inst(0, 0, 100001, 0, false);
@@ -300,7 +307,7 @@ TEST_F(Instances, BoundingBoxes)
         {box32x16, 16, 8, 100, 100, 1, 1, 0, {84, 92, 115, 107}},
         {box32x16, 0, 0, 100, 100, 2, 0.5f, 0, {100, 100, 163, 107}},
         {box32x16, 0, 0, 100, 100, -1, 1, 0, {67, 100, 100, 115}},  // mirrored: left and right swap
-        {inner, 4, 4, 10.5f, 20, 1, 1, 0, {8, 19, 15, 23}},          // 8.5 rounds to even
+        {inner, 4, 4, 10.5f, 20, 1, 1, 0, {8, 19, 15, 23}},         // 8.5 rounds to even
         {box32x16, 0, 0, 100, 100, 1, 1, 90, {100, 69, 115, 100}},
         {box32x16, 0, 0, 100, 100, 1, 1, 180, {69, 85, 100, 100}},
         {box32x16, 16, 8, 100, 100, 1, 1, 45, {83, 84, 116, 116}},

@@ -11,9 +11,14 @@ TEST(BuiltinArgs, ConversionRules)
         int asIntDouble;  // from the double, halves to even
         bool flag;
     } cases[] = {
-        {2.5, 2, 2, true},       {3.5, 4, 4, true},        {-2.5, -2, -2, false},
-        {0.5, 0, 0, true},       {0.49999, 0, 0, false},   {1.4999999999, 2, 1, true},
-        {16777217.0, 16777216, 16777217, true},            {2.5000001, 2, 3, true},
+        {2.5, 2, 2, true},
+        {3.5, 4, 4, true},
+        {-2.5, -2, -2, false},
+        {0.5, 0, 0, true},
+        {0.49999, 0, 0, false},
+        {1.4999999999, 2, 1, true},
+        {16777217.0, 16777216, 16777217, true},
+        {2.5000001, 2, 3, true},
     };
     for (const auto& c : cases) {
         RValue v(c.in);

@@ -81,8 +81,12 @@ protected:
 
 TEST_P(CodeBlock, GameFileBlockViewsTheFileAndRunsThroughTheEntry)
 {
-    LoadGame({{"scr_greet", Block(Asm().PushS("hello").PushS(" world").Op(eVM_Add, eVM_String, eVM_String)
-                                      .Conv(eVM_String, eVM_Variable).Ret(),
+    LoadGame({{"scr_greet", Block(Asm()
+                                      .PushS("hello")
+                                      .PushS(" world")
+                                      .Op(eVM_Add, eVM_String, eVM_String)
+                                      .Conv(eVM_String, eVM_Variable)
+                                      .Ret(),
                                   {"hello", " world"})}});
     ASSERT_EQ(g_nKVCode, 1);
     CCode code(0, false);

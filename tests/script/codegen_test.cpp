@@ -35,8 +35,18 @@ uint32_t Var(const char* name)
     return static_cast<uint32_t>(Code_Variable_Find(name));
 }
 
-uint32_t Lo(double v) { uint32_t w[2]; VM_SplitDouble(v, w); return w[0]; }
-uint32_t Hi(double v) { uint32_t w[2]; VM_SplitDouble(v, w); return w[1]; }
+uint32_t Lo(double v)
+{
+    uint32_t w[2];
+    VM_SplitDouble(v, w);
+    return w[0];
+}
+uint32_t Hi(double v)
+{
+    uint32_t w[2];
+    VM_SplitDouble(v, w);
+    return w[1];
+}
 
 constexpr uint32_t kPlain = VM_VAR_NO_INDEX | VM_VAR_IMMEDIATE;
 
@@ -44,34 +54,31 @@ TEST(Generator, StoresConstantsInTheirSmallestForm)
 {
     uint32_t x = Var("x") | kPlain;
     EXPECT_EQ(Words("x = 5"), (std::vector<uint32_t>{0xC00F0005u, VM_Word(eVM_Pop, eVM_Variable, eVM_Int, -6), x}));
-    EXPECT_EQ(Words("x = -0.0"),
-              (std::vector<uint32_t>{0xC00F0000u, VM_Word(eVM_Pop, eVM_Variable, eVM_Int, -6), x}));
+    EXPECT_EQ(Words("x = -0.0"), (std::vector<uint32_t>{0xC00F0000u, VM_Word(eVM_Pop, eVM_Variable, eVM_Int, -6), x}));
     EXPECT_EQ(Words("x = 40000"), (std::vector<uint32_t>{VM_Word(eVM_Push, eVM_Int), 40000u,
-                                                          VM_Word(eVM_Pop, eVM_Variable, eVM_Int, -6), x}));
+                                                         VM_Word(eVM_Pop, eVM_Variable, eVM_Int, -6), x}));
     EXPECT_EQ(Words("x = 0.5"), (std::vector<uint32_t>{VM_Word(eVM_Push, eVM_Double), Lo(0.5), Hi(0.5),
-                                                        VM_Word(eVM_Pop, eVM_Variable, eVM_Double, -6), x}));
+                                                       VM_Word(eVM_Pop, eVM_Variable, eVM_Double, -6), x}));
     uint32_t big[2];
     VM_SplitLong(5000000000LL, big);
-    EXPECT_EQ(Words("x = 5000000000"),
-              (std::vector<uint32_t>{VM_Word(eVM_Push, eVM_Long), big[0], big[1],
-                                     VM_Word(eVM_Pop, eVM_Variable, eVM_Long, -6), x}));
+    EXPECT_EQ(Words("x = 5000000000"), (std::vector<uint32_t>{VM_Word(eVM_Push, eVM_Long), big[0], big[1],
+                                                              VM_Word(eVM_Pop, eVM_Variable, eVM_Long, -6), x}));
 }
 
 TEST(Generator, TwoIndicesCombineAtRunTime)
 {
     uint32_t a = Var("a"), i = Var("i") | kPlain, j = Var("j") | kPlain;
     EXPECT_EQ(Words("a[i, j] = 1"),
-              (std::vector<uint32_t>{
-                  0xC00F0001u,                                    // the value
-                  0xC00FFFFAu,                                    // instance -6
-                  VM_Word(eVM_Push, eVM_Variable, 0, -6), i,      // i
-                  VM_Word(eVM_Conv, eVM_Variable, eVM_Int),       //
-                  VM_Word(eVM_Push, eVM_Int), 32000u,             // i * 32000
-                  VM_Word(eVM_Mul, eVM_Int, eVM_Int),             //
-                  VM_Word(eVM_Push, eVM_Variable, 0, -6), j,      // + j
-                  VM_Word(eVM_Conv, eVM_Variable, eVM_Int),       //
-                  VM_Word(eVM_Add, eVM_Int, eVM_Int),             //
-                  VM_Word(eVM_Pop, eVM_Variable, eVM_Int), a}));  // store, index popped
+              (std::vector<uint32_t>{0xC00F0001u,                                    // the value
+                                     0xC00FFFFAu,                                    // instance -6
+                                     VM_Word(eVM_Push, eVM_Variable, 0, -6), i,      // i
+                                     VM_Word(eVM_Conv, eVM_Variable, eVM_Int),       //
+                                     VM_Word(eVM_Push, eVM_Int), 32000u,             // i * 32000
+                                     VM_Word(eVM_Mul, eVM_Int, eVM_Int),             //
+                                     VM_Word(eVM_Push, eVM_Variable, 0, -6), j,      // + j
+                                     VM_Word(eVM_Conv, eVM_Variable, eVM_Int),       //
+                                     VM_Word(eVM_Add, eVM_Int, eVM_Int),             //
+                                     VM_Word(eVM_Pop, eVM_Variable, eVM_Int), a}));  // store, index popped
 }
 
 TEST(Generator, CallsPushArgumentsLastFirst)
@@ -80,11 +87,10 @@ TEST(Generator, CallsPushArgumentsLastFirst)
     int index = -1;
     ASSERT_TRUE(Code_Function_Find("show_debug_message", &index));
     std::vector<uint32_t> w = Words("show_debug_message(a + b)");
-    EXPECT_EQ(w, (std::vector<uint32_t>{VM_Word(eVM_Push, eVM_Variable, 0, -6), a,
-                                         VM_Word(eVM_Push, eVM_Variable, 0, -6), b,
-                                         VM_Word(eVM_Add, eVM_Variable, eVM_Variable),
-                                         VM_Word(eVM_Call, eVM_Int, 0, 1), static_cast<uint32_t>(index),
-                                         VM_Word(eVM_PopZ, eVM_Variable)}));
+    EXPECT_EQ(w,
+              (std::vector<uint32_t>{VM_Word(eVM_Push, eVM_Variable, 0, -6), a, VM_Word(eVM_Push, eVM_Variable, 0, -6),
+                                     b, VM_Word(eVM_Add, eVM_Variable, eVM_Variable), VM_Word(eVM_Call, eVM_Int, 0, 1),
+                                     static_cast<uint32_t>(index), VM_Word(eVM_PopZ, eVM_Variable)}));
 }
 
 TEST(Generator, DeclarationsAloneMakeNoCode)
@@ -117,10 +123,10 @@ TEST(Generator, LargeConstantInstancesGoThroughTheStack)
     uint32_t x = Var("x");
     std::vector<uint32_t> w = Words("(200000).x = 1");
     EXPECT_EQ(w, (std::vector<uint32_t>{0xC00F0001u, VM_Word(eVM_Push, eVM_Int), 200000u,
-                                         VM_Word(eVM_Pop, eVM_Variable, eVM_Int), x | VM_VAR_NO_INDEX}));
+                                        VM_Word(eVM_Pop, eVM_Variable, eVM_Int), x | VM_VAR_NO_INDEX}));
     w = Words("(100005).x = 1");
     EXPECT_EQ(w, (std::vector<uint32_t>{0xC00F0001u, VM_Word(eVM_Pop, eVM_Variable, eVM_Int, 5),
-                                         x | kPlain | VM_VAR_ADD_100000}));
+                                        x | kPlain | VM_VAR_ADD_100000}));
 }
 
 TEST(CodeBlocks, ConstantExpressionFoldsIntoTheBlock)

@@ -7,9 +7,9 @@
 
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
-#include "support/test_room.h"
 #include "script/variable_registry.h"
 #include "support/script_harness.h"
+#include "support/test_room.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ const ResultCase kPrograms[] = {
     {"a = 7.5; return a mod 2;", 1.5, nullptr},
     {"a = -7.5; b = 2; return a mod b;", -1.5, nullptr},
     {"a = 1024 * 1024 * 1024 * 1024 * 1024 * 1024; b = 10; return a mod b;", 6, nullptr},  // beyond 2^53
-    {"a = -4; b = 2; return arctan2(a mod b, -1) < 0;", 1, nullptr},  // a zero keeps the left sign
+    {"a = -4; b = 2; return arctan2(a mod b, -1) < 0;", 1, nullptr},                       // a zero keeps the left sign
     {"a = 4; b = -2; return arctan2(a mod b, -1) > 0;", 1, nullptr},
     {"a = 5; return a mod 3 + a div 3;", 3, nullptr},
     {"a = 1; return a << 33;", 2, nullptr},
@@ -100,8 +100,8 @@ const ResultCase kPrograms[] = {
     {"n = 0; repeat (10) { n += 1; if n == 4 break } return n;", 4, nullptr},
     {"n = 0; repeat (3) repeat (4) n += 1; return n;", 12, nullptr},
     // switch
-    {"x = 2; switch (x) { case 1: r = 'one'; break; case 2: r = 'two'; break; default: r = 'other' } return r;",
-     0, "two"},
+    {"x = 2; switch (x) { case 1: r = 'one'; break; case 2: r = 'two'; break; default: r = 'other' } return r;", 0,
+     "two"},
     {"x = 1; r = 0; switch (x) { case 1: r += 1; case 2: r += 10; break; case 3: r += 100 } return r;", 11, nullptr},
     {"x = 9; switch (x) { case 1: r = 1; break; default: r = 5; } return r;", 5, nullptr},
     {"x = 'b'; switch (x) { case 'a': r = 1; break; case 'b': r = 2; break } return r;", 2, nullptr},
@@ -110,9 +110,11 @@ const ResultCase kPrograms[] = {
     {"x = 1; r = 7; switch (x) { case 1: } return r;", 7, nullptr},
     {"x = 3; r = 0; switch (x) { case 1: case 3: r = 13; break; case 2: r = 2 } return r;", 13, nullptr},
     // continue inside switch keeps the value stack balanced over many passes
-    {"s = 0; for (i = 0; i < 100000; i += 1) { switch (i mod 2) { case 0: continue; case 1: s += 1; break } } return s;",
+    {"s = 0; for (i = 0; i < 100000; i += 1) { switch (i mod 2) { case 0: continue; case 1: s += 1; break } } return "
+     "s;",
      50000, nullptr},
-    {"s = 0; i = 0; while (i < 30000) { i += 1; switch (i mod 3) { case 0: switch (i) { default: continue } } s += 1 } return s;",
+    {"s = 0; i = 0; while (i < 30000) { i += 1; switch (i mod 3) { case 0: switch (i) { default: continue } } s += 1 } "
+     "return s;",
      20000, nullptr},
     {"s = 0; repeat (30000) { switch (s) { default: s += 1; continue } } return s;", 30000, nullptr},
     // break and continue outside loops do nothing
@@ -130,8 +132,7 @@ const ResultCase kPrograms[] = {
     {"a = 9; return a[0] + a[0, 0];", 18, nullptr},
     {"a[1, 2] = 5; return a[1, 2];", 5, nullptr},
     {"a[2] = 'x'; return a[2];", 0, "x"},
-    {"for (i = 0; i < 10; i += 1) a[i] = i * i; s = 0; for (i = 0; i < 10; i += 1) s += a[i]; return s;", 285,
-     nullptr},
+    {"for (i = 0; i < 10; i += 1) a[i] = i * i; s = 0; for (i = 0; i < 10; i += 1) s += a[i]; return s;", 285, nullptr},
     {"a[1] = 1; a[1] += 4; return a[1];", 5, nullptr},
     {"a[] = 3; return a;", 3, nullptr},
     // instances: self, dots, constant instances, with

@@ -10,7 +10,7 @@ namespace {
 struct Case {
     const char* name;
     const char* valueText;
-    const char* use;       // an expression that reads the constant
+    const char* use;  // an expression that reads the constant
     bool isString;
     double real;
     const char* text;
@@ -36,8 +36,10 @@ TEST(ConstantEvaluation, ValueTextsAreCompiledAndRun)
         ScriptRun r = RunExpression(c.use);
         ASSERT_TRUE(r.compiled) << r.error;
         EXPECT_EQ(r.isString, c.isString);
-        if (c.isString) EXPECT_EQ(r.text, c.text);
-        else EXPECT_EQ(r.real, c.real);
+        if (c.isString)
+            EXPECT_EQ(r.text, c.text);
+        else
+            EXPECT_EQ(r.real, c.real);
     }
 }
 

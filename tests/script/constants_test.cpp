@@ -233,7 +233,7 @@ TEST_F(Constants, UserConstantNames)
         bool accepted;
         const char* stored;
     } cases[] = {
-        {"_a1", true, "_a1"}, {"A", true, "A"}, {" abc ", true, "abc"}, {"1a", false, "1a"},
+        {"_a1", true, "_a1"},  {"A", true, "A"}, {" abc ", true, "abc"}, {"1a", false, "1a"},
         {"a-b", false, "a-b"}, {"", false, ""},  {"   ", false, ""},
     };
     for (const auto& c : cases) {

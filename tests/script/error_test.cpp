@@ -171,8 +171,8 @@ TEST_F(Errors, TimeLineHead)
     Current_Event_Number = 30;
     Current_Action_Index = 0;
     std::string printed = Report(false, nullptr);
-    EXPECT_EQ(printed, "ERROR!!! :: " + kHash + "ERROR in\naction number 1\nat time step30\nof time line tl_intro:\n\n\n\n" +
-                           kHash + "\n");
+    EXPECT_EQ(printed, "ERROR!!! :: " + kHash +
+                           "ERROR in\naction number 1\nat time step30\nof time line tl_intro:\n\n\n\n" + kHash + "\n");
 }
 
 TEST_F(Errors, DisplayedErrorShowsTheWindowAndEndsTheGame)

@@ -59,8 +59,7 @@ Extension Package(const char* name, const char* folder, std::vector<ExtensionFil
     return x;
 }
 
-gamepack::Project Game(std::vector<Extension> extensions,
-                       std::vector<std::pair<const char*, const char*>> scripts = {})
+gamepack::Project Game(std::vector<Extension> extensions, std::vector<std::pair<const char*, const char*>> scripts = {})
 {
     gamepack::Project p;
     p.name = "ext";
@@ -124,9 +123,9 @@ TEST_F(Extensions, IdsGiveTablesUpToTheLargestIdOfTheKeptPackages)
 {
     Load(Game({
         Package("Maker", "KavoGames", {File("maker.so", 1, {Function("maker_fn", 40)})}),
-        Package("Net", "Net", {File("net.so", 1, {Function("net_a", 3), Function("net_b", 7, {1, 2})}),
-                               File("skip.bin", 5, {Function("other_kind", 1)}),
-                               File("neg.so", 1, {Function("net_negative", -4)})}),
+        Package("Net", "Net",
+                {File("net.so", 1, {Function("net_a", 3), Function("net_b", 7, {1, 2})}),
+                 File("skip.bin", 5, {Function("other_kind", 1)}), File("neg.so", 1, {Function("net_negative", -4)})}),
     }));
     ASSERT_EQ(Extension_Main_number, 2);
     EXPECT_EQ(Extension_Main_packages[0], nullptr) << "the maker's package is dropped";
@@ -237,7 +236,8 @@ TEST_F(Extensions, ConstantsOfTheKeptPackagesJoinTheTable)
 // its id then has code, which no call runs.
 TEST_F(Extensions, ScriptFileFunctionsCompileOrStopThePreparation)
 {
-    const auto project = Game({Package("Tools", "Tools", {File("tools.tsl", 2, {Function("tool_a", 2), Function("tool_b", 3)})})});
+    const auto project =
+        Game({Package("Tools", "Tools", {File("tools.tsl", 2, {Function("tool_a", 2), Function("tool_b", 3)})})});
     Load(project, false);
     Extension_Main_packages[0]->GetIncludes(0)->GetFunction(0)->SetScript("return 9;");
     ASSERT_TRUE(Extension_Prepare());
@@ -307,10 +307,11 @@ TEST_F(Extensions, AMissingFunctionStopsTheOtherFiles)
         SCOPED_TRACE(c.message);
         ResetScriptState();
         // The name is a function of another package only: not this package's own.
-        Load(Game({Package("Other", "Other", {File("o.so", 1, {Function("other_fn", 0)})}),
-                   Package("Net", "Net",
-                           {File("a.so", 1, {}, "other_fn", "other_fn"), File("b.so", 1, {}, "scr_after", "scr_after")})},
-                  {{"scr_after", "show_debug_message('after');"}}));
+        Load(Game(
+            {Package("Other", "Other", {File("o.so", 1, {Function("other_fn", 0)})}),
+             Package("Net", "Net",
+                     {File("a.so", 1, {}, "other_fn", "other_fn"), File("b.so", 1, {}, "scr_after", "scr_after")})},
+            {{"scr_after", "show_debug_message('after');"}}));
         ConsoleCapture capture;
         EXPECT_FALSE(c.initialise ? Extension_Initialize() : Extension_Finalize());
         EXPECT_NE(capture.Text().find(c.message), std::string::npos) << capture.Text();

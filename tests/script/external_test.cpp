@@ -27,10 +27,7 @@ protected:
     }
 };
 
-bool Mentions(const std::string& output, const char* text)
-{
-    return output.find(text) != std::string::npos;
-}
+bool Mentions(const std::string& output, const char* text) { return output.find(text) != std::string::npos; }
 
 TEST_F(External, NothingCanBeDefinedOnThisPlatform)
 {
@@ -151,7 +148,8 @@ TEST_F(External, DefineChecksItsArgumentsInOrder)
 // registered with: nothing is read past them.
 TEST_F(External, NumberedBuiltinsIgnoreShortCalls)
 {
-    for (const char* name : {"external_define3", "external_define8", "external_call4", "external_call0", "external_free"}) {
+    for (const char* name :
+         {"external_define3", "external_define8", "external_call4", "external_call0", "external_free"}) {
         SCOPED_TRACE(name);
         BuiltinCall r = CallBuiltin(name, {});
         EXPECT_EQ(r.real, 0);
@@ -221,8 +219,8 @@ TEST_F(External, CallsPassRealsAndTextsInTheRecordsShape)
 {
     g_calls = 0;
     const int sum = Enter(reinterpret_cast<void*>(&Sum2), {DLL_KIND_REAL, DLL_KIND_REAL}, DLL_KIND_REAL);
-    const int greet = Enter(reinterpret_cast<void*>(&Greet), {DLL_KIND_STRING, DLL_KIND_REAL}, DLL_KIND_STRING,
-                            DLL_STDCALL);
+    const int greet =
+        Enter(reinterpret_cast<void*>(&Greet), {DLL_KIND_STRING, DLL_KIND_REAL}, DLL_KIND_STRING, DLL_STDCALL);
     const int nothing = Enter(reinterpret_cast<void*>(&Nothing), {}, DLL_KIND_STRING);
     const int text = Enter(reinterpret_cast<void*>(&TakesText), {DLL_KIND_STRING}, DLL_KIND_REAL);
     struct Case {
@@ -297,7 +295,7 @@ TEST_F(External, NoCallWhileExtensionsAreDisabledOrTheRecordCannotServe)
         int n;
         bool disabled;
     } cases[] = {
-        {sum, 2, true}, {greet, 2, true}, {unloaded, 2, false}, {-1, 2, false}, {function_number, 2, false},
+        {sum, 2, true},  {greet, 2, true}, {unloaded, 2, false}, {-1, 2, false}, {function_number, 2, false},
         {sum, 3, false}, {sum, 1, false},
     };
     for (const Case& c : cases) {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/file_fixture.h"
 #include "runtime/run_state.h"
 #include "script/arguments.h"
 #include "script/function_registry.h"
 #include "script/misc_builtins.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
-#include "foundation/file_fixture.h"
 #include "support/script_harness.h"
 
 namespace {
@@ -26,38 +26,101 @@ struct Registered {
 
 // The whole family in its registration order.
 const Registered kMiscTable[] = {
-    {"event_inherited", 0},         {"event_perform", 2},           {"event_user", 1},
-    {"event_perform_object", 3},    {"external_define", -1},        {"external_call", -1},
-    {"external_free", 1},           {"external_define0", 3},        {"external_call0", 1},
-    {"external_define1", 4},        {"external_call1", 2},          {"external_define2", 5},
-    {"external_call2", 3},          {"external_define3", 6},        {"external_call3", 4},
-    {"external_define4", 7},        {"external_call4", 5},          {"external_define5", 3},
-    {"external_call5", 6},          {"external_define6", 3},        {"external_call6", 7},
-    {"external_define7", 3},        {"external_call7", 8},          {"external_define8", 3},
-    {"external_call8", 9},          {"execute_string", -1},         {"execute_file", -1},
-    {"window_handle", 0},           {"show_debug_message", 1},      {"set_program_priority", 1},
-    {"set_application_title", 1},   {"variable_global_exists", 1},  {"variable_global_get", 1},
-    {"variable_global_array_get", 2}, {"variable_global_array2_get", 3}, {"variable_global_set", 2},
-    {"variable_global_array_set", 3}, {"variable_global_array2_set", 4}, {"variable_local_exists", 1},
-    {"variable_local_get", 1},      {"variable_local_array_get", 2}, {"variable_local_array2_get", 3},
-    {"variable_local_set", 2},      {"variable_local_array_set", 3}, {"variable_local_array2_set", 4},
-    {"clipboard_has_text", 0},      {"clipboard_set_text", 1},      {"clipboard_get_text", 0},
-    {"date_current_datetime", 0},   {"date_current_date", 0},       {"date_current_time", 0},
-    {"date_create_datetime", 6},    {"date_create_date", 3},        {"date_create_time", 3},
-    {"date_valid_datetime", 6},     {"date_valid_date", 3},         {"date_valid_time", 3},
-    {"date_inc_year", 2},           {"date_inc_month", 2},          {"date_inc_week", 2},
-    {"date_inc_day", 2},            {"date_inc_hour", 2},           {"date_inc_minute", 2},
-    {"date_inc_second", 2},         {"date_get_year", 1},           {"date_get_month", 1},
-    {"date_get_week", 1},           {"date_get_day", 1},            {"date_get_hour", 1},
-    {"date_get_minute", 1},         {"date_get_second", 1},         {"date_get_weekday", 1},
-    {"date_get_day_of_year", 1},    {"date_get_hour_of_year", 1},   {"date_get_minute_of_year", 1},
-    {"date_get_second_of_year", 1}, {"date_year_span", 2},          {"date_month_span", 2},
-    {"date_week_span", 2},          {"date_day_span", 2},           {"date_hour_span", 2},
-    {"date_minute_span", 2},        {"date_second_span", 2},        {"date_compare_datetime", 2},
-    {"date_compare_date", 2},       {"date_compare_time", 2},       {"date_date_of", 1},
-    {"date_time_of", 1},            {"date_datetime_string", 1},    {"date_date_string", 1},
-    {"date_time_string", 1},        {"date_days_in_month", 1},      {"date_days_in_year", 1},
-    {"date_leap_year", 1},          {"date_is_today", 1},
+    {"event_inherited", 0},
+    {"event_perform", 2},
+    {"event_user", 1},
+    {"event_perform_object", 3},
+    {"external_define", -1},
+    {"external_call", -1},
+    {"external_free", 1},
+    {"external_define0", 3},
+    {"external_call0", 1},
+    {"external_define1", 4},
+    {"external_call1", 2},
+    {"external_define2", 5},
+    {"external_call2", 3},
+    {"external_define3", 6},
+    {"external_call3", 4},
+    {"external_define4", 7},
+    {"external_call4", 5},
+    {"external_define5", 3},
+    {"external_call5", 6},
+    {"external_define6", 3},
+    {"external_call6", 7},
+    {"external_define7", 3},
+    {"external_call7", 8},
+    {"external_define8", 3},
+    {"external_call8", 9},
+    {"execute_string", -1},
+    {"execute_file", -1},
+    {"window_handle", 0},
+    {"show_debug_message", 1},
+    {"set_program_priority", 1},
+    {"set_application_title", 1},
+    {"variable_global_exists", 1},
+    {"variable_global_get", 1},
+    {"variable_global_array_get", 2},
+    {"variable_global_array2_get", 3},
+    {"variable_global_set", 2},
+    {"variable_global_array_set", 3},
+    {"variable_global_array2_set", 4},
+    {"variable_local_exists", 1},
+    {"variable_local_get", 1},
+    {"variable_local_array_get", 2},
+    {"variable_local_array2_get", 3},
+    {"variable_local_set", 2},
+    {"variable_local_array_set", 3},
+    {"variable_local_array2_set", 4},
+    {"clipboard_has_text", 0},
+    {"clipboard_set_text", 1},
+    {"clipboard_get_text", 0},
+    {"date_current_datetime", 0},
+    {"date_current_date", 0},
+    {"date_current_time", 0},
+    {"date_create_datetime", 6},
+    {"date_create_date", 3},
+    {"date_create_time", 3},
+    {"date_valid_datetime", 6},
+    {"date_valid_date", 3},
+    {"date_valid_time", 3},
+    {"date_inc_year", 2},
+    {"date_inc_month", 2},
+    {"date_inc_week", 2},
+    {"date_inc_day", 2},
+    {"date_inc_hour", 2},
+    {"date_inc_minute", 2},
+    {"date_inc_second", 2},
+    {"date_get_year", 1},
+    {"date_get_month", 1},
+    {"date_get_week", 1},
+    {"date_get_day", 1},
+    {"date_get_hour", 1},
+    {"date_get_minute", 1},
+    {"date_get_second", 1},
+    {"date_get_weekday", 1},
+    {"date_get_day_of_year", 1},
+    {"date_get_hour_of_year", 1},
+    {"date_get_minute_of_year", 1},
+    {"date_get_second_of_year", 1},
+    {"date_year_span", 2},
+    {"date_month_span", 2},
+    {"date_week_span", 2},
+    {"date_day_span", 2},
+    {"date_hour_span", 2},
+    {"date_minute_span", 2},
+    {"date_second_span", 2},
+    {"date_compare_datetime", 2},
+    {"date_compare_date", 2},
+    {"date_compare_time", 2},
+    {"date_date_of", 1},
+    {"date_time_of", 1},
+    {"date_datetime_string", 1},
+    {"date_date_string", 1},
+    {"date_time_string", 1},
+    {"date_days_in_month", 1},
+    {"date_days_in_year", 1},
+    {"date_leap_year", 1},
+    {"date_is_today", 1},
 };
 
 struct NumberCase {
@@ -141,8 +204,7 @@ TEST(ExecuteString, CompileErrorIsShownAndGivesZero)
     ScriptRun r = RunProgram("return execute_string('a = ') + 1;");
     ASSERT_TRUE(r.compiled) << r.error;
     EXPECT_DOUBLE_EQ(r.real, 1);
-    EXPECT_NE(r.output.find("COMPILATION ERROR in string to be executed\nError in code at line 1:"),
-              std::string::npos)
+    EXPECT_NE(r.output.find("COMPILATION ERROR in string to be executed\nError in code at line 1:"), std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("Unexpected symbol in expression."), std::string::npos);
 }
@@ -180,9 +242,8 @@ TEST(ExecuteString, RealTextIsAnEmptyProgram)
 TEST(ExecuteString, NestedCallsAndOutput)
 {
     ResetScriptState();
-    ScriptRun r = RunProgram(
-        "show_debug_message('outer'); return execute_string(\"show_debug_message('inner'); return "
-        "execute_string('return argument0 * 2', argument0 + 1)\", 4);");
+    ScriptRun r = RunProgram("show_debug_message('outer'); return execute_string(\"show_debug_message('inner'); return "
+                             "execute_string('return argument0 * 2', argument0 + 1)\", 4);");
     EXPECT_DOUBLE_EQ(r.real, 10);
     EXPECT_EQ(r.output, "outer\ninner\n");
 }

@@ -9,23 +9,17 @@
 #include "gamedata/resource_lookup.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
-#include "support/test_room.h"
 #include "script/arguments.h"
 #include "script/function_registry.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
+#include "support/test_room.h"
 
 namespace {
 
-void F_First(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    result.SetReal(1);
-}
+void F_First(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(1); }
 
-void F_Second(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    result.SetReal(2);
-}
+void F_Second(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(2); }
 
 bool GV_Fixed(CInstance*, int index, RValue* out)
 {
@@ -33,10 +27,7 @@ bool GV_Fixed(CInstance*, int index, RValue* out)
     return true;
 }
 
-bool SV_Refuse(CInstance*, int, RValue*)
-{
-    return false;
-}
+bool SV_Refuse(CInstance*, int, RValue*) { return false; }
 
 // Keeps the process-wide tables as the test found them.
 class Registries : public testing::Test {

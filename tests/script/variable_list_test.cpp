@@ -15,10 +15,7 @@ namespace {
 
 constexpr int kId = 100000;
 
-RValue Real(double v)
-{
-    return RValue(v);
-}
+RValue Real(double v) { return RValue(v); }
 
 struct OutOfRange {
     int row, column, rowCount, rowLength;
@@ -160,8 +157,7 @@ TEST(VariableList, IterationIsByBucketThenNewestFirst)
 {
     CVariableList list;
     RValue v;
-    for (int id : {100065, 100001, 100000, 100064, 100129})
-        list.SetVar(id, 0, &v);
+    for (int id : {100065, 100001, 100000, 100064, 100129}) list.SetVar(id, 0, &v);
     std::vector<int> order;
     for (RVariable* var : list) order.push_back(var->m_id);
     // 100000 & 63 = 32, 100064 & 63 = 32 (96 & 63), 100001 -> 33, 100065 -> 33, 100129 -> 33

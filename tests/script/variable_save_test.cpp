@@ -20,8 +20,9 @@ struct SaveBuffer {
 
 // A buffer over given bytes, as a damaged file would arrive.
 struct RawBuffer {
-    explicit RawBuffer(std::vector<uint8_t> b) : bytes(std::move(b)),
-        buffer(bytes.data(), static_cast<int>(bytes.size()), eBuffer_Format_Fixed, 1, false) {}
+    explicit RawBuffer(std::vector<uint8_t> b)
+        : bytes(std::move(b)), buffer(bytes.data(), static_cast<int>(bytes.size()), eBuffer_Format_Fixed, 1, false)
+    {}
     std::vector<uint8_t> bytes;
     Buffer_Standard buffer;
 };
@@ -40,10 +41,7 @@ void PutDouble(std::vector<uint8_t>& out, double v)
     out.insert(out.end(), b, b + 8);
 }
 
-void PutText(std::vector<uint8_t>& out, const char* text)
-{
-    out.insert(out.end(), text, text + std::strlen(text) + 1);
-}
+void PutText(std::vector<uint8_t>& out, const char* text) { out.insert(out.end(), text, text + std::strlen(text) + 1); }
 
 void PutRealRecord(std::vector<uint8_t>& out, double v)
 {

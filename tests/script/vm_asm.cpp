@@ -31,15 +31,9 @@ Asm& Asm::Op(uint32_t opcode, int type1, int type2, int immediate)
     return W(VM_Word(opcode, type1, type2, immediate));
 }
 
-Asm& Asm::PushShort(int value)
-{
-    return Op(eVM_Push, eVM_None, 0, value);
-}
+Asm& Asm::PushShort(int value) { return Op(eVM_Push, eVM_None, 0, value); }
 
-Asm& Asm::PushI(int32_t value)
-{
-    return Op(eVM_Push, eVM_Int).W(static_cast<uint32_t>(value));
-}
+Asm& Asm::PushI(int32_t value) { return Op(eVM_Push, eVM_Int).W(static_cast<uint32_t>(value)); }
 
 Asm& Asm::PushD(double value)
 {
@@ -48,10 +42,7 @@ Asm& Asm::PushD(double value)
     return Op(eVM_Push, eVM_Double).W(w[0]).W(w[1]);
 }
 
-Asm& Asm::PushF(float value)
-{
-    return Op(eVM_Push, eVM_Float).W(VM_FloatWord(value));
-}
+Asm& Asm::PushF(float value) { return Op(eVM_Push, eVM_Float).W(VM_FloatWord(value)); }
 
 Asm& Asm::PushL(int64_t value)
 {
@@ -60,25 +51,16 @@ Asm& Asm::PushL(int64_t value)
     return Op(eVM_Push, eVM_Long).W(w[0]).W(w[1]);
 }
 
-Asm& Asm::PushB(bool value)
-{
-    return Op(eVM_Push, eVM_Bool).W(value ? 1 : 0);
-}
+Asm& Asm::PushB(bool value) { return Op(eVM_Push, eVM_Bool).W(value ? 1 : 0); }
 
 Asm& Asm::PushS(const char* text)
 {
     return Op(eVM_Push, eVM_String).W(static_cast<uint32_t>(VM_AddConstantString(text)));
 }
 
-Asm& Asm::PushVS(const char* text)
-{
-    return PushS(text).Conv(eVM_String, eVM_Variable);
-}
+Asm& Asm::PushVS(const char* text) { return PushS(text).Conv(eVM_String, eVM_Variable); }
 
-Asm& Asm::PushVR(double value)
-{
-    return PushD(value).Conv(eVM_Double, eVM_Variable);
-}
+Asm& Asm::PushVR(double value) { return PushD(value).Conv(eVM_Double, eVM_Variable); }
 
 namespace {
 
@@ -110,10 +92,7 @@ Asm& Asm::PopVar(int selector, int id, int valueType, bool indexed, bool selecto
     return Op(eVM_Pop, eVM_Variable, valueType, selectorOnStack ? 0 : selector).W(operand);
 }
 
-Asm& Asm::Call(int index, int argc)
-{
-    return Op(eVM_Call, eVM_Int, 0, argc).W(static_cast<uint32_t>(index));
-}
+Asm& Asm::Call(int index, int argc) { return Op(eVM_Call, eVM_Int, 0, argc).W(static_cast<uint32_t>(index)); }
 
 Asm& Asm::With(const std::function<void(Asm&)>& body)
 {
@@ -170,10 +149,7 @@ void CaptureConsole::Output(const char* format, ...)
     text += piece;
 }
 
-std::string EngineName(const testing::TestParamInfo<bool>& info)
-{
-    return info.param ? "PlainLoop" : "Decoded";
-}
+std::string EngineName(const testing::TestParamInfo<bool>& info) { return info.param ? "PlainLoop" : "Decoded"; }
 
 void VMTest::SetUp()
 {
@@ -220,10 +196,7 @@ void VMTest::Run(const Asm& code, VMRun* run, CInstance* s, CInstance* o)
     run->output = capture.text;
 }
 
-int VMTest::Var(const char* name)
-{
-    return Variable_FindName(name);
-}
+int VMTest::Var(const char* name) { return Variable_FindName(name); }
 
 VMTest::Value VMTest::Get(CInstance* inst, int id, int index)
 {
@@ -292,8 +265,10 @@ void F_Join(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     std::string joined;
     for (int i = 0; i < argc; ++i) {
         if (i) joined += ",";
-        if (args[i].IsString()) joined += args[i].GetString() ? args[i].GetString() : "";
-        else joined += std::to_string(static_cast<int>(args[i].real));
+        if (args[i].IsString())
+            joined += args[i].GetString() ? args[i].GetString() : "";
+        else
+            joined += std::to_string(static_cast<int>(args[i].real));
     }
     result.SetString(joined.c_str());
 }
@@ -309,10 +284,7 @@ static int TestFunction(const char* name, TRoutine routine, int argc)
     return the_numb - 1;
 }
 
-int VMTest::JoinFunction()
-{
-    return TestFunction("vm_test_join", F_Join, -1);
-}
+int VMTest::JoinFunction() { return TestFunction("vm_test_join", F_Join, -1); }
 
 int VMTest::ArgumentVariable()
 {
@@ -334,10 +306,7 @@ int VMTest::ArgumentCountVariable()
     return slot;
 }
 
-int VMTest::VisitFunction()
-{
-    return TestFunction("vm_test_visit", F_Visit, 0);
-}
+int VMTest::VisitFunction() { return TestFunction("vm_test_visit", F_Visit, 0); }
 
 std::string& VMTest::Visits()
 {

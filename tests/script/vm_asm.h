@@ -57,16 +57,16 @@ public:
 
 private:
     std::vector<uint32_t> m_words;
-    std::vector<int> m_labels;                    // word index, -1 until placed
-    std::vector<std::pair<int, int>> m_fixups;    // (word index, label)
+    std::vector<int> m_labels;                  // word index, -1 until placed
+    std::vector<std::pair<int, int>> m_fixups;  // (word index, label)
 };
 
 // What a run left behind.
 struct VMRun {
-    bool error = false;       // a run-time error stopped it
-    std::string message;      // its text
-    RValue value;             // the block's result
-    std::string output;       // console output during the run
+    bool error = false;   // a run-time error stopped it
+    std::string message;  // its text
+    RValue value;         // the block's result
+    std::string output;   // console output during the run
     ~VMRun() { value.Free(); }
     bool IsString() const { return value.kind == VALUE_STRING; }
     double Real() const { return value.real; }
@@ -130,5 +130,4 @@ private:
 
 // Names the two ways a fixture's tests run.
 std::string EngineName(const testing::TestParamInfo<bool>& info);
-#define VM_ENGINES(Fixture) \
-    INSTANTIATE_TEST_SUITE_P(Engines, Fixture, testing::Values(false, true), EngineName)
+#define VM_ENGINES(Fixture) INSTANTIATE_TEST_SUITE_P(Engines, Fixture, testing::Values(false, true), EngineName)

@@ -45,13 +45,13 @@ protected:
 
 TEST_P(VMDebug, BreakpointsAreWrittenIntoAndLiftedOutOfTheCode)
 {
-    std::vector<uint32_t> words = Asm().PushD(2).PushShort(3).Op(eVM_Add, eVM_Int, eVM_Double)
-                                      .Conv(eVM_Double, eVM_Variable).Ret().Words();
+    std::vector<uint32_t> words =
+        Asm().PushD(2).PushShort(3).Op(eVM_Add, eVM_Int, eVM_Double).Conv(eVM_Double, eVM_Variable).Ret().Words();
     const std::vector<uint32_t> original = words;
     auto code = Block(words);
-    VM::SetBreakpoint(&words[3]);   // the short push
-    VM::SetBreakpoint(&words[3]);   // the same address again: one entry
-    VM::SetBreakpoint(&words[1]);   // an operand word: refused
+    VM::SetBreakpoint(&words[3]);  // the short push
+    VM::SetBreakpoint(&words[3]);  // the same address again: one entry
+    VM::SetBreakpoint(&words[1]);  // an operand word: refused
     uint32_t elsewhere = 0;
     VM::SetBreakpoint(&elsewhere);  // not in any block: refused
     EXPECT_EQ(Used(), 1);
@@ -150,10 +150,7 @@ TEST_P(VMDebug, DebugTableToLines)
 
 Buffer_Standard* g_stateBuffer = nullptr;
 
-void F_State(RValue&, CInstance*, CInstance*, int, RValue*)
-{
-    VM::GetRuntimeState(g_stateBuffer);
-}
+void F_State(RValue&, CInstance*, CInstance*, int, RValue*) { VM::GetRuntimeState(g_stateBuffer); }
 
 TEST_P(VMDebug, RuntimeStateRecord)
 {

@@ -255,9 +255,8 @@ TEST_P(VMWith, OtherIsTheOldSelfAndBothComeBack)
     // with (other) { x = 1; other.y = 2 }  then x = 3
     const int x = Var("wx"), y = Var("wy");
     Asm a;
-    a.PushShort(eVM_Other).With([&](Asm& b) {
-        b.PushShort(1).PopVar(eVM_Self, x, eVM_Int).PushShort(2).PopVar(eVM_Other, y, eVM_Int);
-    });
+    a.PushShort(eVM_Other).With(
+        [&](Asm& b) { b.PushShort(1).PopVar(eVM_Self, x, eVM_Int).PushShort(2).PopVar(eVM_Other, y, eVM_Int); });
     a.PushShort(3).PopVar(eVM_Self, x, eVM_Int);
     VMRun run;
     Run(a, &run);
@@ -293,9 +292,8 @@ TEST_P(VMWith, NestedLoops)
     // with (0) with (1) visit();
     Visits().clear();
     Asm a;
-    a.PushI(0).With([](Asm& outer) {
-        outer.PushI(1).With([](Asm& inner) { inner.Call(VisitFunction(), 0).PopZ(eVM_Variable); });
-    });
+    a.PushI(0).With(
+        [](Asm& outer) { outer.PushI(1).With([](Asm& inner) { inner.Call(VisitFunction(), 0).PopZ(eVM_Variable); }); });
     VMRun run;
     Run(a, &run);
     EXPECT_FALSE(run.error) << run.message;

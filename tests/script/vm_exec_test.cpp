@@ -99,8 +99,7 @@ TEST_P(VMPush, VariableReadsBySelector)
         {"object index", [&](Asm& a) { a.PushVar(1, v); }, 2},
         {"instance id in the immediate", [&](Asm& a) { a.PushVar(100002, v); }, 2},
         {"selector popped", [&](Asm& a) { a.PushI(100002).PushVar(0, v, false, true); }, 2},
-        {"selector popped, index popped",
-         [&](Asm& a) { a.PushShort(-1).PushShort(0).PushVar(0, v, true, true); }, 1},
+        {"selector popped, index popped", [&](Asm& a) { a.PushShort(-1).PushShort(0).PushVar(0, v, true, true); }, 1},
     };
     for (const Case& c : cases) {
         Asm a;
@@ -215,8 +214,9 @@ TEST_P(VMPop, StoresEveryValueType)
         {"variable", [&](Asm& a) { a.PushVS("x").PopVar(eVM_Self, v, eVM_Variable); }, true, 0, "x"},
         {"string", [&](Asm& a) { a.PushS("y").PopVar(eVM_Self, v, eVM_String); }, true, 0, "y"},
         {"value on top (first type int)",
-         [&](Asm& a) { a.PushShort(-1).PushShort(0).PushD(4.5).Op(eVM_Pop, eVM_Int, eVM_Double, 0).W(
-                           static_cast<uint32_t>(v)); },
+         [&](Asm& a) {
+             a.PushShort(-1).PushShort(0).PushD(4.5).Op(eVM_Pop, eVM_Int, eVM_Double, 0).W(static_cast<uint32_t>(v));
+         },
          false, 4.5, ""},
         {"array element", [&](Asm& a) { a.PushShort(8).PushShort(2).PopVar(eVM_Self, v, eVM_Int, true); }, false, 0,
          ""},
@@ -242,14 +242,22 @@ TEST_P(VMPop, StoresBySelector)
     const int v = Var("where");
     VMRun run;
     Run(Asm()
-            .PushShort(1).PopVar(eVM_Self, v, eVM_Int)
-            .PushShort(2).PopVar(eVM_Other, v, eVM_Int)
-            .PushShort(3).PopVar(eVM_Global, v, eVM_Int)
-            .PushShort(4).PopVar(eVM_Noone, v, eVM_Int)
-            .PushShort(5).PopVar(eVM_Local, v, eVM_Int)
-            .PushShort(6).PopVar(9, v, eVM_Int)          // an object with no instances: nothing
-            .PushShort(7).PopVar(100555, v, eVM_Int)     // no such instance: nothing
-            .PushVar(eVM_Local, v).Ret(),
+            .PushShort(1)
+            .PopVar(eVM_Self, v, eVM_Int)
+            .PushShort(2)
+            .PopVar(eVM_Other, v, eVM_Int)
+            .PushShort(3)
+            .PopVar(eVM_Global, v, eVM_Int)
+            .PushShort(4)
+            .PopVar(eVM_Noone, v, eVM_Int)
+            .PushShort(5)
+            .PopVar(eVM_Local, v, eVM_Int)
+            .PushShort(6)
+            .PopVar(9, v, eVM_Int)  // an object with no instances: nothing
+            .PushShort(7)
+            .PopVar(100555, v, eVM_Int)  // no such instance: nothing
+            .PushVar(eVM_Local, v)
+            .Ret(),
         &run);
     EXPECT_FALSE(run.error) << run.message;
     EXPECT_EQ(run.Real(), 5);
@@ -329,9 +337,14 @@ TEST_P(VMPop, PopzAndDupOfEveryType)
     a.Op(eVM_Add, eVM_Int, eVM_Int).Op(eVM_Add, eVM_Int, eVM_Int).Op(eVM_Add, eVM_Int, eVM_Int);
     a.PopVar(eVM_Self, Var("sum"), eVM_Int);
     // a string dup with immediate 1 pushes two copies of the top text
-    a.PushS("ab").Op(eVM_Dup, eVM_String, 0, 1).Op(eVM_Add, eVM_String, eVM_String)
-        .Op(eVM_Add, eVM_String, eVM_String).PopVar(eVM_Self, Var("text"), eVM_String);
-    a.PushVR(2).Op(eVM_Dup, eVM_Variable, 0, 0).Op(eVM_Mul, eVM_Variable, eVM_Variable)
+    a.PushS("ab")
+        .Op(eVM_Dup, eVM_String, 0, 1)
+        .Op(eVM_Add, eVM_String, eVM_String)
+        .Op(eVM_Add, eVM_String, eVM_String)
+        .PopVar(eVM_Self, Var("text"), eVM_String);
+    a.PushVR(2)
+        .Op(eVM_Dup, eVM_Variable, 0, 0)
+        .Op(eVM_Mul, eVM_Variable, eVM_Variable)
         .PopVar(eVM_Self, Var("square"), eVM_Variable);
     a.PopVar(eVM_Self, Var("sentinel"), eVM_Int);
     VMRun run;

@@ -40,73 +40,144 @@ TEST_P(VMFused, ArithmeticRunsAndTheirFallbacks)
         std::function<void(Asm&, int, int, int)> code;  // a, b, c
         const char* outcome;
     } cases[] = {
-        {"var * var", [this] { Set(self, a, 6); Set(self, b, 7); },
-         [](Asm& x, int a, int b, int) { x.PushVar(eVM_Self, a).PushVar(eVM_Self, b).Op(eVM_Mul, eVM_Variable, eVM_Variable).Ret(); },
+        {"var * var",
+         [this] {
+             Set(self, a, 6);
+             Set(self, b, 7);
+         },
+         [](Asm& x, int a, int b, int) {
+             x.PushVar(eVM_Self, a).PushVar(eVM_Self, b).Op(eVM_Mul, eVM_Variable, eVM_Variable).Ret();
+         },
          "42"},
-        {"var / zero var", [this] { Set(self, a, 6); Set(self, b, 0); },
-         [](Asm& x, int a, int b, int) { x.PushVar(eVM_Self, a).PushVar(eVM_Self, b).Op(eVM_Div, eVM_Variable, eVM_Variable).Ret(); },
+        {"var / zero var",
+         [this] {
+             Set(self, a, 6);
+             Set(self, b, 0);
+         },
+         [](Asm& x, int a, int b, int) {
+             x.PushVar(eVM_Self, a).PushVar(eVM_Self, b).Op(eVM_Div, eVM_Variable, eVM_Variable).Ret();
+         },
          "error: DoDiv :: Divide by zero"},
-        {"text - var", [this] { SetText(self, a, "x"); Set(self, b, 1); },
-         [](Asm& x, int a, int b, int) { x.PushVar(eVM_Self, a).PushVar(eVM_Self, b).Op(eVM_Sub, eVM_Variable, eVM_Variable).Ret(); },
+        {"text - var",
+         [this] {
+             SetText(self, a, "x");
+             Set(self, b, 1);
+         },
+         [](Asm& x, int a, int b, int) {
+             x.PushVar(eVM_Self, a).PushVar(eVM_Self, b).Op(eVM_Sub, eVM_Variable, eVM_Variable).Ret();
+         },
          "error: DoSub :: Execution Engine - Cannot operate on string type"},
         {"missing var + var reads 0", [this] { Set(self, b, 5); },
-         [](Asm& x, int a, int b, int) { x.PushVar(eVM_Self, a).PushVar(eVM_Self, b).Op(eVM_Add, eVM_Variable, eVM_Variable).Ret(); },
+         [](Asm& x, int a, int b, int) {
+             x.PushVar(eVM_Self, a).PushVar(eVM_Self, b).Op(eVM_Add, eVM_Variable, eVM_Variable).Ret();
+         },
          "5"},
         {"var mod constant", [this] { Set(self, a, -7); },
          [](Asm& x, int a, int, int) { x.PushVar(eVM_Self, a).PushShort(3).Op(eVM_Mod, eVM_Int, eVM_Variable).Ret(); },
          "-1"},
         {"var mod constant, exact zero keeps the sign", [this] { Set(self, a, -6); },
          [](Asm& x, int a, int, int) {
-             x.PushVar(eVM_Self, a).PushShort(3).Op(eVM_Mod, eVM_Int, eVM_Variable).Conv(eVM_Variable, eVM_String)
-                 .Conv(eVM_String, eVM_Variable).Ret();
+             x.PushVar(eVM_Self, a)
+                 .PushShort(3)
+                 .Op(eVM_Mod, eVM_Int, eVM_Variable)
+                 .Conv(eVM_Variable, eVM_String)
+                 .Conv(eVM_String, eVM_Variable)
+                 .Ret();
          },
          "text: -0"},
         {"var div constant zero", [this] { Set(self, a, 4); },
          [](Asm& x, int a, int, int) { x.PushVar(eVM_Self, a).PushShort(0).Op(eVM_Rem, eVM_Int, eVM_Variable).Ret(); },
          "error: DoRem :: Divide by zero"},
-        {"c = a + b", [this] { Set(self, a, 2); Set(self, b, 3); Set(self, c, 0); },
+        {"c = a + b",
+         [this] {
+             Set(self, a, 2);
+             Set(self, b, 3);
+             Set(self, c, 0);
+         },
          [](Asm& x, int a, int b, int c) {
-             x.PushVar(eVM_Self, a).PushVar(eVM_Self, b).Op(eVM_Add, eVM_Variable, eVM_Variable)
-                 .PopVar(eVM_Self, c, eVM_Variable).PushVar(eVM_Self, c).Ret();
+             x.PushVar(eVM_Self, a)
+                 .PushVar(eVM_Self, b)
+                 .Op(eVM_Add, eVM_Variable, eVM_Variable)
+                 .PopVar(eVM_Self, c, eVM_Variable)
+                 .PushVar(eVM_Self, c)
+                 .Ret();
          },
          "5"},
-        {"c = a + b, c new", [this] { Set(self, a, 2); Set(self, b, 3); },
+        {"c = a + b, c new",
+         [this] {
+             Set(self, a, 2);
+             Set(self, b, 3);
+         },
          [](Asm& x, int a, int b, int c) {
-             x.PushVar(eVM_Self, a).PushVar(eVM_Self, b).Op(eVM_Add, eVM_Variable, eVM_Variable)
-                 .PopVar(eVM_Self, c, eVM_Variable).PushVar(eVM_Self, c).Ret();
+             x.PushVar(eVM_Self, a)
+                 .PushVar(eVM_Self, b)
+                 .Op(eVM_Add, eVM_Variable, eVM_Variable)
+                 .PopVar(eVM_Self, c, eVM_Variable)
+                 .PushVar(eVM_Self, c)
+                 .Ret();
          },
          "5"},
-        {"c = a - 1", [this] { Set(self, a, 2); SetText(self, c, "old"); },
+        {"c = a - 1",
+         [this] {
+             Set(self, a, 2);
+             SetText(self, c, "old");
+         },
          [](Asm& x, int a, int, int c) {
-             x.PushVar(eVM_Self, a).PushShort(1).Op(eVM_Sub, eVM_Int, eVM_Variable).PopVar(eVM_Self, c, eVM_Variable)
-                 .PushVar(eVM_Self, c).Ret();
+             x.PushVar(eVM_Self, a)
+                 .PushShort(1)
+                 .Op(eVM_Sub, eVM_Int, eVM_Variable)
+                 .PopVar(eVM_Self, c, eVM_Variable)
+                 .PushVar(eVM_Self, c)
+                 .Ret();
          },
          "1"},
         {"c = (value) * 2", [this] { Set(self, c, 0); },
          [](Asm& x, int, int, int c) {
-             x.PushVR(4).PushShort(2).Op(eVM_Mul, eVM_Int, eVM_Variable).PopVar(eVM_Self, c, eVM_Variable)
-                 .PushVar(eVM_Self, c).Ret();
+             x.PushVR(4)
+                 .PushShort(2)
+                 .Op(eVM_Mul, eVM_Int, eVM_Variable)
+                 .PopVar(eVM_Self, c, eVM_Variable)
+                 .PushVar(eVM_Self, c)
+                 .Ret();
          },
          "8"},
         {"compare var with constant", [this] { Set(self, a, 1.000001); },
          [](Asm& x, int a, int, int) {
              int no = x.Label();
-             x.PushVar(eVM_Self, a).PushShort(1).Op(eVM_SetEq, eVM_Int, eVM_Variable).Branch(eVM_Bf, no).PushVS("eq").Ret();
+             x.PushVar(eVM_Self, a)
+                 .PushShort(1)
+                 .Op(eVM_SetEq, eVM_Int, eVM_Variable)
+                 .Branch(eVM_Bf, no)
+                 .PushVS("eq")
+                 .Ret();
              x.Mark(no).PushVS("ne").Ret();
          },
          "text: eq"},
         {"compare text var with constant", [this] { SetText(self, a, "1"); },
          [](Asm& x, int a, int, int) {
              int no = x.Label();
-             x.PushVar(eVM_Self, a).PushShort(1).Op(eVM_SetEq, eVM_Int, eVM_Variable).Branch(eVM_Bf, no).PushVS("eq").Ret();
+             x.PushVar(eVM_Self, a)
+                 .PushShort(1)
+                 .Op(eVM_SetEq, eVM_Int, eVM_Variable)
+                 .Branch(eVM_Bf, no)
+                 .PushVS("eq")
+                 .Ret();
              x.Mark(no).PushVS("ne").Ret();
          },
          "error: DoSet :: Invalid comparison type"},
-        {"compare two vars", [this] { Set(self, a, 1); Set(self, b, 2); },
+        {"compare two vars",
+         [this] {
+             Set(self, a, 1);
+             Set(self, b, 2);
+         },
          [](Asm& x, int a, int b, int) {
              int no = x.Label();
-             x.PushVar(eVM_Self, a).PushVar(eVM_Self, b).Op(eVM_SetLt, eVM_Variable, eVM_Variable).Branch(eVM_Bt, no)
-                 .PushVS("ge").Ret();
+             x.PushVar(eVM_Self, a)
+                 .PushVar(eVM_Self, b)
+                 .Op(eVM_SetLt, eVM_Variable, eVM_Variable)
+                 .Branch(eVM_Bt, no)
+                 .PushVS("ge")
+                 .Ret();
              x.Mark(no).PushVS("lt").Ret();
          },
          "text: lt"},
@@ -130,13 +201,19 @@ TEST_P(VMFused, TextsAppendInPlaceAndStayIndependent)
     code.PushVar(eVM_Self, a).PushS("yz").Op(eVM_Add, eVM_String, eVM_Variable).PopVar(eVM_Self, a, eVM_Variable);
     code.PushI(1).Op(eVM_Sub, eVM_Int, eVM_Int).Op(eVM_Dup, eVM_Int).Conv(eVM_Int, eVM_Bool).Branch(eVM_Bt, loop);
     code.Mark(end).PopZ(eVM_Int);
-    code.PushVar(eVM_Self, a).PushVar(eVM_Self, b).Op(eVM_Add, eVM_Variable, eVM_Variable).PopVar(eVM_Self, a, eVM_Variable);
+    code.PushVar(eVM_Self, a)
+        .PushVar(eVM_Self, b)
+        .Op(eVM_Add, eVM_Variable, eVM_Variable)
+        .PopVar(eVM_Self, a, eVM_Variable);
     code.PushVar(eVM_Self, a).Ret();
     EXPECT_EQ(Outcome(code), "text: xyzyzyzx");
     EXPECT_EQ(Get(self, b).text, "x") << "the copy taken before the appends keeps its text";
     // A real on the left of a text append is the add error.
     Set(self, a, 1);
-    EXPECT_EQ(Outcome(Asm().PushVar(eVM_Self, a).PushS("yz").Op(eVM_Add, eVM_String, eVM_Variable)
+    EXPECT_EQ(Outcome(Asm()
+                          .PushVar(eVM_Self, a)
+                          .PushS("yz")
+                          .Op(eVM_Add, eVM_String, eVM_Variable)
                           .PopVar(eVM_Self, a, eVM_Variable)),
               "error: DoAdd :: Execution Error");
 }
@@ -146,33 +223,62 @@ TEST_P(VMFused, ArrayElementsThroughAConstantSelector)
     // a[i] = 5 with i = 2; then a[2] + a[i]; then a[7] (beyond the row)
     Set(self, b, 2);
     Asm code;
-    code.PushVR(5).PushShort(eVM_Local).PushVar(eVM_Self, b).Conv(eVM_Variable, eVM_Int)
+    code.PushVR(5)
+        .PushShort(eVM_Local)
+        .PushVar(eVM_Self, b)
+        .Conv(eVM_Variable, eVM_Int)
         .PopVar(0, a, eVM_Variable, true, true);
-    code.PushVR(6).PushShort(eVM_Local).PushVar(eVM_Self, b).Conv(eVM_Variable, eVM_Int)
+    code.PushVR(6)
+        .PushShort(eVM_Local)
+        .PushVar(eVM_Self, b)
+        .Conv(eVM_Variable, eVM_Int)
         .PopVar(0, a, eVM_Variable, true, true);  // overwrites the element in place
     code.PushShort(eVM_Local).PushShort(2).PushVar(0, a, true, true);
     code.PushShort(eVM_Local).PushVar(eVM_Self, b).Conv(eVM_Variable, eVM_Int).PushVar(0, a, true, true);
     code.Op(eVM_Add, eVM_Variable, eVM_Variable).Ret();
     EXPECT_EQ(Outcome(code), "12");
-    EXPECT_EQ(Outcome(Asm().PushVR(1).PushShort(eVM_Local).PushShort(3).PopVar(0, a, eVM_Variable, true, true)
-                          .PushShort(eVM_Local).PushShort(7).PushVar(0, a, true, true).Ret()),
+    EXPECT_EQ(Outcome(Asm()
+                          .PushVR(1)
+                          .PushShort(eVM_Local)
+                          .PushShort(3)
+                          .PopVar(0, a, eVM_Variable, true, true)
+                          .PushShort(eVM_Local)
+                          .PushShort(7)
+                          .PushVar(0, a, true, true)
+                          .Ret()),
               "error: Push :: Execution Error - Variable Index [0,7] out of range [1,4] - -7.fa(" + std::to_string(a) +
                   ",7)");
     // Values other than variables stored into elements: a text and an int.
-    EXPECT_EQ(Outcome(Asm().PushS("t").PushShort(eVM_Local).PushVar(eVM_Self, b).Conv(eVM_Variable, eVM_Int)
+    EXPECT_EQ(Outcome(Asm()
+                          .PushS("t")
+                          .PushShort(eVM_Local)
+                          .PushVar(eVM_Self, b)
+                          .Conv(eVM_Variable, eVM_Int)
                           .PopVar(0, a, eVM_String, true, true)
-                          .PushI(9).PushShort(eVM_Local).PushShort(1).PopVar(0, a, eVM_Int, true, true)
-                          .PushShort(eVM_Local).PushShort(1).PushVar(0, a, true, true).Conv(eVM_Variable, eVM_String)
-                          .PushShort(eVM_Local).PushVar(eVM_Self, b).Conv(eVM_Variable, eVM_Int).PushVar(0, a, true, true)
-                          .Conv(eVM_Variable, eVM_String).Op(eVM_Add, eVM_String, eVM_String).Conv(eVM_String, eVM_Variable)
+                          .PushI(9)
+                          .PushShort(eVM_Local)
+                          .PushShort(1)
+                          .PopVar(0, a, eVM_Int, true, true)
+                          .PushShort(eVM_Local)
+                          .PushShort(1)
+                          .PushVar(0, a, true, true)
+                          .Conv(eVM_Variable, eVM_String)
+                          .PushShort(eVM_Local)
+                          .PushVar(eVM_Self, b)
+                          .Conv(eVM_Variable, eVM_Int)
+                          .PushVar(0, a, true, true)
+                          .Conv(eVM_Variable, eVM_String)
+                          .Op(eVM_Add, eVM_String, eVM_String)
+                          .Conv(eVM_String, eVM_Variable)
                           .Ret()),
               "text: 9t");
     // Through self, with the index of a text variable: "x" converts to 0, the
     // scalar of a variable self does not have, which reads 0.
     SetText(self, b, "x");
-    EXPECT_EQ(Outcome(Asm().PushShort(eVM_Self).PushVar(eVM_Self, b).Conv(eVM_Variable, eVM_Int)
-                          .PushVar(0, a, true, true).Ret()),
-              "0");
+    EXPECT_EQ(
+        Outcome(
+            Asm().PushShort(eVM_Self).PushVar(eVM_Self, b).Conv(eVM_Variable, eVM_Int).PushVar(0, a, true, true).Ret()),
+        "0");
 }
 
 TEST_P(VMFused, CompiledArrayLoopsOfLocals)
@@ -186,7 +292,8 @@ TEST_P(VMFused, CompiledArrayLoopsOfLocals)
         {"var a; a[0] = 5; a[1] = 7; return a[1];", 7},
         {"var i, a; for (i = 0; i < 10; i += 1) { a[i] = i * 2; } return a[3];", 6},
         {"var i, s, a; s = 0; for (i = 0; i < 10; i += 1) { a[i] = i * 2; } "
-         "for (i = 0; i < 10; i += 1) { s += a[i]; } return s;", 90},
+         "for (i = 0; i < 10; i += 1) { s += a[i]; } return s;",
+         90},
         {"a[2] = 4; b = a[2] + a[0]; return b;", 4},
     };
     for (const Case& c : cases) {
@@ -214,11 +321,21 @@ TEST_P(VMFused, RecursionThroughFusedRunsOverflowsAtTheSameDepth)
     const int levels = Var("levels");
     Asm body;
     int done = body.Label();
-    body.PushVar(eVM_Global, levels).PushShort(1).Op(eVM_Add, eVM_Int, eVM_Variable).PopVar(eVM_Global, levels, eVM_Variable);
-    body.PushShort(0).PushVar(eVM_Self, ArgumentVariable(), true).PushShort(0).Op(eVM_SetGt, eVM_Int, eVM_Variable)
+    body.PushVar(eVM_Global, levels)
+        .PushShort(1)
+        .Op(eVM_Add, eVM_Int, eVM_Variable)
+        .PopVar(eVM_Global, levels, eVM_Variable);
+    body.PushShort(0)
+        .PushVar(eVM_Self, ArgumentVariable(), true)
+        .PushShort(0)
+        .Op(eVM_SetGt, eVM_Int, eVM_Variable)
         .Branch(eVM_Bf, done);
-    body.PushShort(0).PushVar(eVM_Self, ArgumentVariable(), true).PushShort(1).Op(eVM_Sub, eVM_Int, eVM_Variable)
-        .Call(100000, 1).PopZ(eVM_Variable);
+    body.PushShort(0)
+        .PushVar(eVM_Self, ArgumentVariable(), true)
+        .PushShort(1)
+        .Op(eVM_Sub, eVM_Int, eVM_Variable)
+        .Call(100000, 1)
+        .PopZ(eVM_Variable);
     body.Mark(done);
     ASSERT_EQ(AddScript("rec", body), 100000);
     RValue zero(0);

@@ -22,21 +22,18 @@ const char* const kKindNames[] = {"D", "F", "I", "L", "B", "Vr", "Vs", "S"};
 int StackType(Kind k)
 {
     switch (k) {
-        case D: return eVM_Double;
-        case F: return eVM_Float;
-        case I: return eVM_Int;
-        case L: return eVM_Long;
-        case B: return eVM_Bool;
-        case S: return eVM_String;
-        default: return eVM_Variable;
+    case D: return eVM_Double;
+    case F: return eVM_Float;
+    case I: return eVM_Int;
+    case L: return eVM_Long;
+    case B: return eVM_Bool;
+    case S: return eVM_String;
+    default: return eVM_Variable;
     }
 }
 
 // What a variable acts as; the plain kinds act as themselves.
-Kind Effective(Kind k)
-{
-    return k == Vr ? D : k == Vs ? S : k;
-}
+Kind Effective(Kind k) { return k == Vr ? D : k == Vs ? S : k; }
 
 // Pushes the left (6 or "ab") or the right (4 or "cd") operand of the kind.
 void PushOperand(Asm& a, Kind k, bool left)
@@ -44,15 +41,15 @@ void PushOperand(Asm& a, Kind k, bool left)
     const double n = left ? 6 : 4;
     const char* text = left ? "ab" : "cd";
     switch (k) {
-        case D: a.PushD(n); break;
-        case F: a.PushF(static_cast<float>(n)); break;
-        case I: a.PushI(static_cast<int>(n)); break;
-        case L: a.PushL(static_cast<int64_t>(n)); break;
-        case B: a.PushB(true); break;
-        case Vr: a.PushVR(n); break;
-        case Vs: a.PushVS(text); break;
-        case S: a.PushS(text); break;
-        default: break;
+    case D: a.PushD(n); break;
+    case F: a.PushF(static_cast<float>(n)); break;
+    case I: a.PushI(static_cast<int>(n)); break;
+    case L: a.PushL(static_cast<int64_t>(n)); break;
+    case B: a.PushB(true); break;
+    case Vr: a.PushVR(n); break;
+    case Vs: a.PushVS(text); break;
+    case S: a.PushS(text); break;
+    default: break;
     }
 }
 
@@ -79,10 +76,7 @@ Expected Bool(bool v) { return {eVM_Bool, v ? 1.0 : 0.0}; }
 Expected Str(const char* t) { return {eVM_String, 0, t}; }
 
 // The accepted pairs of one arithmetic or bit instruction over 6 and 4.
-PairTable Numeric(Expected dd, Expected ii)
-{
-    return {{{D, D}, dd}, {{D, I}, dd}, {{I, D}, dd}, {{I, I}, ii}};
-}
+PairTable Numeric(Expected dd, Expected ii) { return {{{D, D}, dd}, {{D, I}, dd}, {{I, D}, dd}, {{I, I}, ii}}; }
 
 const std::string kCannot = " :: Execution Engine - Cannot operate on string type";
 
@@ -112,9 +106,15 @@ std::vector<OperatorCase> Operators()
         {"and", eVM_And, "DoAnd :: Execution Error", an.c_str(), bitAnd},
         {"or", eVM_Or, "DoOr :: Execution Error", o.c_str(), bitOr},
         {"xor", eVM_Xor, "DoXor :: Execution Error", x.c_str(), bitXor},
-        {"shl", eVM_Shl, "DoShl :: Execution Error", sl.c_str(),
+        {"shl",
+         eVM_Shl,
+         "DoShl :: Execution Error",
+         sl.c_str(),
          {{{D, D}, Dbl(96)}, {{D, I}, Dbl(96)}, {{I, D}, Dbl(96)}, {{I, I}, Int(96)}}},
-        {"shr", eVM_Shr, "DoShr :: Execution Error", sr.c_str(),
+        {"shr",
+         eVM_Shr,
+         "DoShr :: Execution Error",
+         sr.c_str(),
          {{{D, D}, Dbl(0)}, {{D, I}, Dbl(0)}, {{I, D}, Dbl(0)}, {{I, I}, Int(0)}}},
     };
 }
@@ -179,24 +179,50 @@ TEST_P(VMOperators, ArithmeticEdgeCases)
         double real;
         const char* text;
     } cases[] = {
-        {"7 div 2 ints", [](Asm& a) { a.PushI(7).PushI(2).Op(eVM_Div, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); }, 3, nullptr},
-        {"7.0 / 2", [](Asm& a) { a.PushD(7).PushI(2).Op(eVM_Div, eVM_Int, eVM_Double).Conv(eVM_Double, eVM_Variable); }, 3.5, nullptr},
-        {"-7 / 2 truncates", [](Asm& a) { a.PushI(-7).PushI(2).Op(eVM_Div, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); }, -3, nullptr},
-        {"7.9 div 2.1", [](Asm& a) { a.PushD(7.9).PushD(2.1).Op(eVM_Rem, eVM_Double, eVM_Double).Conv(eVM_Double, eVM_Variable); }, 3, nullptr},
-        {"-7 mod 3", [](Asm& a) { a.PushD(-7).PushD(3).Op(eVM_Mod, eVM_Double, eVM_Double).Conv(eVM_Double, eVM_Variable); }, -1, nullptr},
-        {"-7 mod 3 ints", [](Asm& a) { a.PushI(-7).PushI(3).Op(eVM_Mod, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); }, -1, nullptr},
-        {"6.9 & 3.2", [](Asm& a) { a.PushD(6.9).PushD(3.2).Op(eVM_And, eVM_Double, eVM_Double).Conv(eVM_Double, eVM_Variable); }, 2, nullptr},
-        {"-8 >> 1", [](Asm& a) { a.PushI(-8).PushI(1).Op(eVM_Shr, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); }, -4, nullptr},
-        {"1 << 33 ints", [](Asm& a) { a.PushI(1).PushI(33).Op(eVM_Shl, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); }, 2, nullptr},
-        {"1 << 33 doubles", [](Asm& a) { a.PushD(1).PushD(33).Op(eVM_Shl, eVM_Double, eVM_Double).Conv(eVM_Double, eVM_Variable); }, 8589934592.0, nullptr},
-        {"int add wraps", [](Asm& a) { a.PushI(2147483647).PushI(1).Op(eVM_Add, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); }, -2147483648.0, nullptr},
-        {"lowest int / -1", [](Asm& a) { a.PushI(INT32_MIN).PushI(-1).Op(eVM_Div, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); }, -2147483648.0, nullptr},
-        {"lowest int mod -1", [](Asm& a) { a.PushI(INT32_MIN).PushI(-1).Op(eVM_Mod, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); }, 0, nullptr},
+        {"7 div 2 ints", [](Asm& a) { a.PushI(7).PushI(2).Op(eVM_Div, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); },
+         3, nullptr},
+        {"7.0 / 2", [](Asm& a) { a.PushD(7).PushI(2).Op(eVM_Div, eVM_Int, eVM_Double).Conv(eVM_Double, eVM_Variable); },
+         3.5, nullptr},
+        {"-7 / 2 truncates",
+         [](Asm& a) { a.PushI(-7).PushI(2).Op(eVM_Div, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); }, -3, nullptr},
+        {"7.9 div 2.1",
+         [](Asm& a) { a.PushD(7.9).PushD(2.1).Op(eVM_Rem, eVM_Double, eVM_Double).Conv(eVM_Double, eVM_Variable); }, 3,
+         nullptr},
+        {"-7 mod 3",
+         [](Asm& a) { a.PushD(-7).PushD(3).Op(eVM_Mod, eVM_Double, eVM_Double).Conv(eVM_Double, eVM_Variable); }, -1,
+         nullptr},
+        {"-7 mod 3 ints",
+         [](Asm& a) { a.PushI(-7).PushI(3).Op(eVM_Mod, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); }, -1, nullptr},
+        {"6.9 & 3.2",
+         [](Asm& a) { a.PushD(6.9).PushD(3.2).Op(eVM_And, eVM_Double, eVM_Double).Conv(eVM_Double, eVM_Variable); }, 2,
+         nullptr},
+        {"-8 >> 1", [](Asm& a) { a.PushI(-8).PushI(1).Op(eVM_Shr, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); }, -4,
+         nullptr},
+        {"1 << 33 ints", [](Asm& a) { a.PushI(1).PushI(33).Op(eVM_Shl, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); },
+         2, nullptr},
+        {"1 << 33 doubles",
+         [](Asm& a) { a.PushD(1).PushD(33).Op(eVM_Shl, eVM_Double, eVM_Double).Conv(eVM_Double, eVM_Variable); },
+         8589934592.0, nullptr},
+        {"int add wraps",
+         [](Asm& a) { a.PushI(2147483647).PushI(1).Op(eVM_Add, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); },
+         -2147483648.0, nullptr},
+        {"lowest int / -1",
+         [](Asm& a) { a.PushI(INT32_MIN).PushI(-1).Op(eVM_Div, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); },
+         -2147483648.0, nullptr},
+        {"lowest int mod -1",
+         [](Asm& a) { a.PushI(INT32_MIN).PushI(-1).Op(eVM_Mod, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); }, 0,
+         nullptr},
         {"real variable + int", [](Asm& a) { a.PushVR(2).PushI(3).Op(eVM_Add, eVM_Int, eVM_Variable); }, 5, nullptr},
-        {"3 * text", [](Asm& a) { a.PushI(3).PushS("ab").Op(eVM_Mul, eVM_String, eVM_Int).Conv(eVM_String, eVM_Variable); }, 0, "ababab"},
+        {"3 * text",
+         [](Asm& a) { a.PushI(3).PushS("ab").Op(eVM_Mul, eVM_String, eVM_Int).Conv(eVM_String, eVM_Variable); }, 0,
+         "ababab"},
         {"3 * text variable", [](Asm& a) { a.PushI(3).PushVS("ab").Op(eVM_Mul, eVM_Variable, eVM_Int); }, 0, "ababab"},
-        {"-2 * text", [](Asm& a) { a.PushD(-2).PushS("ab").Op(eVM_Mul, eVM_String, eVM_Double).Conv(eVM_String, eVM_Variable); }, 0, ""},
-        {"2.9 * text", [](Asm& a) { a.PushD(2.9).PushS("ab").Op(eVM_Mul, eVM_String, eVM_Double).Conv(eVM_String, eVM_Variable); }, 0, "abab"},
+        {"-2 * text",
+         [](Asm& a) { a.PushD(-2).PushS("ab").Op(eVM_Mul, eVM_String, eVM_Double).Conv(eVM_String, eVM_Variable); }, 0,
+         ""},
+        {"2.9 * text",
+         [](Asm& a) { a.PushD(2.9).PushS("ab").Op(eVM_Mul, eVM_String, eVM_Double).Conv(eVM_String, eVM_Variable); }, 0,
+         "abab"},
     };
     for (const Case& c : cases) {
         Asm a;
@@ -248,8 +274,9 @@ TEST_P(VMOperators, DivisionByZero)
 TEST_P(VMOperators, MalformedVariables)
 {
     // 16 bytes whose kind word is 2: a double's bytes below a long 2.
-    for (auto [opcode, message] : {std::pair{eVM_Add, "Malformed variable"}, std::pair{eVM_Mul, "Variable is malformed"},
-                                   std::pair{eVM_Sub, "Malformed variable"}}) {
+    for (auto [opcode, message] :
+         {std::pair{eVM_Add, "Malformed variable"}, std::pair{eVM_Mul, "Variable is malformed"},
+          std::pair{eVM_Sub, "Malformed variable"}}) {
         Asm a;
         a.PushD(1).PushL(2).PushVR(1).Op(opcode, eVM_Variable, eVM_Variable).PopZ(eVM_Variable);
         VMRun run;
@@ -275,11 +302,16 @@ protected:
         a.Op(opcode, rightType, leftType).Conv(eVM_Bool, eVM_Variable).Ret();
         VMRun run;
         Run(a, &run);
-        if (message) *message = run.message;
-        else EXPECT_FALSE(run.error) << run.message;
+        if (message)
+            *message = run.message;
+        else
+            EXPECT_FALSE(run.error) << run.message;
         return run.Real() != 0;
     }
-    static std::function<void(Asm&)> Dv(double v) { return [v](Asm& a) { a.PushD(v); }; }
+    static std::function<void(Asm&)> Dv(double v)
+    {
+        return [v](Asm& a) { a.PushD(v); };
+    }
 };
 
 TEST_P(VMCompare, NumbersWithinTheEpsilon)
@@ -289,12 +321,9 @@ TEST_P(VMCompare, NumbersWithinTheEpsilon)
         double left, right;
         bool lt, le, eq, ne, ge, gt;
     } cases[] = {
-        {1, 2, true, true, false, true, false, false},
-        {2, 1, false, false, false, true, true, true},
-        {1, 1, false, true, true, false, true, false},
-        {0.1 + 0.2, 0.3, false, true, true, false, true, false},
-        {1.00002, 1, false, false, false, true, true, true},
-        {1.000005, 1, false, true, true, false, true, false},
+        {1, 2, true, true, false, true, false, false},        {2, 1, false, false, false, true, true, true},
+        {1, 1, false, true, true, false, true, false},        {0.1 + 0.2, 0.3, false, true, true, false, true, false},
+        {1.00002, 1, false, false, false, true, true, true},  {1.000005, 1, false, true, true, false, true, false},
         {1, 1.000005, false, true, true, false, true, false},
     };
     for (const Case& c : cases) {
@@ -313,15 +342,15 @@ TEST_P(VMCompare, PairsOfKinds)
     auto push = [](Kind k, double n) {
         return [k, n](Asm& a) {
             switch (k) {
-                case D: a.PushD(n); break;
-                case F: a.PushF(static_cast<float>(n)); break;
-                case I: a.PushI(static_cast<int>(n)); break;
-                case L: a.PushL(static_cast<int64_t>(n)); break;
-                case B: a.PushB(n != 0); break;
-                case Vr: a.PushVR(n); break;
-                case Vs: a.PushVS("x"); break;
-                case S: a.PushS("x"); break;
-                default: break;
+            case D: a.PushD(n); break;
+            case F: a.PushF(static_cast<float>(n)); break;
+            case I: a.PushI(static_cast<int>(n)); break;
+            case L: a.PushL(static_cast<int64_t>(n)); break;
+            case B: a.PushB(n != 0); break;
+            case Vr: a.PushVR(n); break;
+            case Vs: a.PushVS("x"); break;
+            case S: a.PushS("x"); break;
+            default: break;
             }
         };
     };
@@ -341,8 +370,8 @@ TEST_P(VMCompare, PairsOfKinds)
     for (int l = 0; l < kKinds; ++l) {
         for (int r = 0; r < kKinds; ++r) {
             std::string message;
-            bool equal = Compare(eVM_SetEq, push(Kind(l), 1), StackType(Kind(l)), push(Kind(r), 1),
-                                 StackType(Kind(r)), &message);
+            bool equal = Compare(eVM_SetEq, push(Kind(l), 1), StackType(Kind(l)), push(Kind(r), 1), StackType(Kind(r)),
+                                 &message);
             const std::string what = std::string(kKindNames[l]) + " == " + kKindNames[r];
             if (valid(Kind(l), Kind(r))) {
                 EXPECT_EQ(message, "") << what;
@@ -383,14 +412,10 @@ TEST_P(VMOperators, ConversionTable)
         std::function<void(Asm&)> push;
     };
     const From from[] = {
-        {D, [](Asm& a) { a.PushD(2.7); }},
-        {F, [](Asm& a) { a.PushF(2.5f); }},
-        {I, [](Asm& a) { a.PushI(-3); }},
-        {L, [](Asm& a) { a.PushL(5000000000LL); }},
-        {B, [](Asm& a) { a.PushB(true); }},
-        {S, [](Asm& a) { a.PushS("12abc"); }},
-        {Vr, [](Asm& a) { a.PushVR(0.7); }},
-        {Vs, [](Asm& a) { a.PushVS("true"); }},
+        {D, [](Asm& a) { a.PushD(2.7); }},   {F, [](Asm& a) { a.PushF(2.5f); }},
+        {I, [](Asm& a) { a.PushI(-3); }},    {L, [](Asm& a) { a.PushL(5000000000LL); }},
+        {B, [](Asm& a) { a.PushB(true); }},  {S, [](Asm& a) { a.PushS("12abc"); }},
+        {Vr, [](Asm& a) { a.PushVR(0.7); }}, {Vs, [](Asm& a) { a.PushVS("true"); }},
     };
     const int to[] = {eVM_Double, eVM_Float, eVM_Int, eVM_Long, eVM_Bool, eVM_Variable, eVM_String};
     // Rows by source kind, columns in the order of `to`; null text: a number.
@@ -450,16 +475,28 @@ TEST_P(VMOperators, ConversionEdgeCases)
         double real;
         const char* text;
     } cases[] = {
-        {"-0.7 to bool", [](Asm& a) { a.PushD(-0.7).Conv(eVM_Double, eVM_Bool).Conv(eVM_Bool, eVM_Variable); }, 0, nullptr},
-        {"0.7 to bool", [](Asm& a) { a.PushD(0.7).Conv(eVM_Double, eVM_Bool).Conv(eVM_Bool, eVM_Variable); }, 1, nullptr},
-        {"0.5 to bool", [](Asm& a) { a.PushD(0.5).Conv(eVM_Double, eVM_Bool).Conv(eVM_Bool, eVM_Variable); }, 0, nullptr},
-        {"true to bool", [](Asm& a) { a.PushS("true").Conv(eVM_String, eVM_Bool).Conv(eVM_Bool, eVM_Variable); }, 1, nullptr},
-        {"TRUE to bool", [](Asm& a) { a.PushS("TRUE").Conv(eVM_String, eVM_Bool).Conv(eVM_Bool, eVM_Variable); }, 0, nullptr},
-        {"1234567 to text", [](Asm& a) { a.PushD(1234567).Conv(eVM_Double, eVM_String).Conv(eVM_String, eVM_Variable); }, 0, "1.23457e+06"},
-        {"12abc to int", [](Asm& a) { a.PushS("12abc").Conv(eVM_String, eVM_Int).Conv(eVM_Int, eVM_Variable); }, 12, nullptr},
-        {"huge text to int", [](Asm& a) { a.PushS("99999999999").Conv(eVM_String, eVM_Int).Conv(eVM_Int, eVM_Variable); }, 2147483647, nullptr},
-        {"huge double to int", [](Asm& a) { a.PushD(1e20).Conv(eVM_Double, eVM_Int).Conv(eVM_Int, eVM_Variable); }, -2147483648.0, nullptr},
-        {"false to text", [](Asm& a) { a.PushB(false).Conv(eVM_Bool, eVM_String).Conv(eVM_String, eVM_Variable); }, 0, "false"},
+        {"-0.7 to bool", [](Asm& a) { a.PushD(-0.7).Conv(eVM_Double, eVM_Bool).Conv(eVM_Bool, eVM_Variable); }, 0,
+         nullptr},
+        {"0.7 to bool", [](Asm& a) { a.PushD(0.7).Conv(eVM_Double, eVM_Bool).Conv(eVM_Bool, eVM_Variable); }, 1,
+         nullptr},
+        {"0.5 to bool", [](Asm& a) { a.PushD(0.5).Conv(eVM_Double, eVM_Bool).Conv(eVM_Bool, eVM_Variable); }, 0,
+         nullptr},
+        {"true to bool", [](Asm& a) { a.PushS("true").Conv(eVM_String, eVM_Bool).Conv(eVM_Bool, eVM_Variable); }, 1,
+         nullptr},
+        {"TRUE to bool", [](Asm& a) { a.PushS("TRUE").Conv(eVM_String, eVM_Bool).Conv(eVM_Bool, eVM_Variable); }, 0,
+         nullptr},
+        {"1234567 to text",
+         [](Asm& a) { a.PushD(1234567).Conv(eVM_Double, eVM_String).Conv(eVM_String, eVM_Variable); }, 0,
+         "1.23457e+06"},
+        {"12abc to int", [](Asm& a) { a.PushS("12abc").Conv(eVM_String, eVM_Int).Conv(eVM_Int, eVM_Variable); }, 12,
+         nullptr},
+        {"huge text to int",
+         [](Asm& a) { a.PushS("99999999999").Conv(eVM_String, eVM_Int).Conv(eVM_Int, eVM_Variable); }, 2147483647,
+         nullptr},
+        {"huge double to int", [](Asm& a) { a.PushD(1e20).Conv(eVM_Double, eVM_Int).Conv(eVM_Int, eVM_Variable); },
+         -2147483648.0, nullptr},
+        {"false to text", [](Asm& a) { a.PushB(false).Conv(eVM_Bool, eVM_String).Conv(eVM_String, eVM_Variable); }, 0,
+         "false"},
     };
     for (const Case& c : cases) {
         Asm a;
@@ -511,13 +548,14 @@ TEST_P(VMOperators, NegationAndNot)
     VMRun zero;
     Run(Asm().PushD(0).Op(eVM_Neg, eVM_Double).Conv(eVM_Double, eVM_Variable).Ret(), &zero);
     EXPECT_TRUE(std::signbit(zero.Real()));
-    for (auto [opcode, message] :
-         {std::pair{eVM_Neg, "DoNeg :: Execution Engine - Cannot operate on string type"},
-          std::pair{eVM_Not, "DoNot :: Execution Engine - Cannot operate on string type"}}) {
+    for (auto [opcode, message] : {std::pair{eVM_Neg, "DoNeg :: Execution Engine - Cannot operate on string type"},
+                                   std::pair{eVM_Not, "DoNot :: Execution Engine - Cannot operate on string type"}}) {
         for (bool variable : {false, true}) {
             Asm a;
-            if (variable) a.PushVS("x").Op(opcode, eVM_Variable).PopZ(eVM_Variable);
-            else a.PushS("x").Op(opcode, eVM_String).PopZ(eVM_String);
+            if (variable)
+                a.PushVS("x").Op(opcode, eVM_Variable).PopZ(eVM_Variable);
+            else
+                a.PushS("x").Op(opcode, eVM_String).PopZ(eVM_String);
             VMRun run;
             Run(a, &run);
             EXPECT_EQ(run.message, message);

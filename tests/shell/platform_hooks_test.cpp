@@ -45,7 +45,7 @@ TEST(PlatformHooks, EncryptedGameFilesAreRefusedWithAMessage)
     EXPECT_FALSE(DecryptWad(data, sizeof data));
     ASSERT_TRUE(Display_Error_Occurred);
     EXPECT_NE(std::string(Display_Error_Message).find("encrypted"), std::string::npos);
-    EXPECT_TRUE(aborterror);  // the game does not start
+    EXPECT_TRUE(aborterror);   // the game does not start
     EXPECT_EQ(data[0], 0x13);  // the data is left as it was
     aborterror = false;
     Display_Error_Occurred = false;

@@ -41,10 +41,7 @@ uint32_t U32(const std::vector<uint8_t>& bytes, uint32_t at)
     return v;
 }
 
-void Put(std::vector<uint8_t>& bytes, uint32_t at, uint32_t value)
-{
-    std::memcpy(&bytes[at], &value, 4);
-}
+void Put(std::vector<uint8_t>& bytes, uint32_t at, uint32_t value) { std::memcpy(&bytes[at], &value, 4); }
 
 uint32_t ChunkBody(const std::vector<uint8_t>& bytes, const char* tag)
 {

@@ -68,7 +68,8 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     bool closePending = window.closeAfterMs >= 0;
     std::chrono::steady_clock::time_point running{};  // when the game's main loop began
     while (open > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result.timedOut = true;
             kill(-child, SIGKILL);
@@ -166,7 +167,9 @@ Run Play(const std::string& gameFile, const RunOptions& options)
         environment.push_back("RUNNER_CAPTURE=" + options.capturePath);
         environment.push_back("RUNNER_CAPTURE_FRAME=" + std::to_string(options.captureFrame));
     }
-    Spawned spawned = Spawn(argv, environment, options.timeoutSeconds, {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs});
+    Spawned spawned =
+        Spawn(argv, environment, options.timeoutSeconds,
+              {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs});
     Run run;
     run.exitStatus = spawned.status;
     run.timedOut = spawned.timedOut;

@@ -11,9 +11,9 @@ namespace gamerun {
 
 struct RunOptions {
     std::vector<std::string> environment;  // extra NAME=value entries for the runner
-    std::vector<std::string> arguments;  // put before "-game FILE" (or instead, see gameArgument)
-    bool gameArgument = true;            // pass "-game FILE"
-    std::string capturePath;             // save the window of this presented frame as a PNG
+    std::vector<std::string> arguments;    // put before "-game FILE" (or instead, see gameArgument)
+    bool gameArgument = true;              // pass "-game FILE"
+    std::string capturePath;               // save the window of this presented frame as a PNG
     int captureFrame = 1;
     // Resize the runner's window to this size once the runner has printed resizeAfter, as a
     // person would (0: leave it as the runner made it). A game that fits its window to its

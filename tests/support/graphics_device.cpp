@@ -1,11 +1,11 @@
 // Opens the real device for drawing tests.
 #include "support/graphics_device.h"
 
+#include "foundation/memory_manager.h"
 #include "graphics/d3d.h"
 #include "graphics/graphics.h"
 #include "graphics/render_states.h"
 #include "graphics/rom_disk.h"
-#include "foundation/memory_manager.h"
 #include "shell/platform/game_view.h"
 #include "shell/platform/window.h"
 
@@ -19,7 +19,7 @@ std::string g_Failure;
 bool g_Open = false;
 std::unique_ptr<KVGLView> g_View;
 
-} // namespace
+}  // namespace
 
 bool OpenDevice()
 {
@@ -94,4 +94,4 @@ unsigned char* ManagedCopy(const std::vector<unsigned char>& bytes)
     return block;
 }
 
-} // namespace testgfx
+}  // namespace testgfx

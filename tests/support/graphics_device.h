@@ -36,4 +36,4 @@ std::string Hex(uint32_t word);
 // A managed copy of the bytes, for creators that take the blob over.
 unsigned char* ManagedCopy(const std::vector<unsigned char>& bytes);
 
-} // namespace testgfx
+}  // namespace testgfx

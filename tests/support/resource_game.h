@@ -70,4 +70,4 @@ inline void Load(const gamepack::Project& project)
     ASSERT_TRUE(load.header && load.walk) << load.console;
 }
 
-} // namespace resfix
+}  // namespace resfix

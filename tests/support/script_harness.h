@@ -18,12 +18,12 @@
 class CInstance;
 
 struct ScriptRun {
-    bool compiled = false;   // false: `error` holds the compile error
-    std::string error;       // the first compile error (the report text)
-    bool isString = false;   // the kind of the value the code returned
-    double real = 0.0;       // its number (0 for a string)
-    std::string text;        // its text (empty for a real)
-    std::string output;      // everything printed to the consoles during compile and run
+    bool compiled = false;  // false: `error` holds the compile error
+    std::string error;      // the first compile error (the report text)
+    bool isString = false;  // the kind of the value the code returned
+    double real = 0.0;      // its number (0 for a string)
+    std::string text;       // its text (empty for a real)
+    std::string output;     // everything printed to the consoles during compile and run
 };
 
 // Compiles `source` as a program and runs it with self and other = `self`

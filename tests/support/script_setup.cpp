@@ -53,9 +53,15 @@ bool SetArgument(int slot, RValue* value)
 }
 
 template <int N>
-bool GetArgumentN(CInstance*, int, RValue* out) { return GetArgument(N, out); }
+bool GetArgumentN(CInstance*, int, RValue* out)
+{
+    return GetArgument(N, out);
+}
 template <int N>
-bool SetArgumentN(CInstance*, int, RValue* value) { return SetArgument(N, value); }
+bool SetArgumentN(CInstance*, int, RValue* value)
+{
+    return SetArgument(N, value);
+}
 
 bool GetArgumentArray(CInstance*, int index, RValue* out) { return GetArgument(SlotOf(index), out); }
 bool SetArgumentArray(CInstance*, int index, RValue* value) { return SetArgument(SlotOf(index), value); }

@@ -17,8 +17,8 @@ bool AssembleForTest(const gamepack::CodeText& code, gamepack::BytecodeBlock& ou
         const uint32_t at = uint32_t(out.words.size());
         if (op.empty()) continue;
         if (op == "push" || op == "pop") {
-            out.words.push_back(VM_Word(op == "push" ? eVM_Push : eVM_Pop, eVM_Variable, op == "push" ? 0 : eVM_Variable,
-                                        eVM_Self));
+            out.words.push_back(
+                VM_Word(op == "push" ? eVM_Push : eVM_Pop, eVM_Variable, op == "push" ? 0 : eVM_Variable, eVM_Self));
             out.words.push_back(VM_VAR_NO_INDEX | VM_VAR_IMMEDIATE);
             out.variables.push_back({at, arg});
         } else if (op == "call") {

@@ -17,7 +17,4 @@ TestRoom::~TestRoom()
     Run_Room = m_previous;
 }
 
-CInstance* TestRoom::Add(int object, float x, float y)
-{
-    return room.AddInstance(x, y, object);
-}
+CInstance* TestRoom::Add(int object, float x, float y) { return room.AddInstance(x, y, object); }

@@ -40,14 +40,15 @@ struct Rendered {
 constexpr int kSheetWidth = 512;
 constexpr int kGap = 1;
 
-} // namespace
+}  // namespace
 
 bool RasteriseFont(const std::string& path, Font& font, std::string& error)
 {
     FreeTypeLibrary ft;
     if (FT_Init_FreeType(&ft.library)) return error = "FreeType could not start", false;
     FreeTypeFace face;
-    if (FT_New_Face(ft.library, path.c_str(), 0, &face.face)) return error = path + ": not a font file FreeType reads", false;
+    if (FT_New_Face(ft.library, path.c_str(), 0, &face.face))
+        return error = path + ": not a font file FreeType reads", false;
     if (font.size <= 0 || FT_Set_Pixel_Sizes(face.face, 0, FT_UInt(font.size)))
         return error = path + ": cannot be set to " + std::to_string(font.size) + " pixels", false;
     if (font.face.empty()) font.face = face.face->family_name ? face.face->family_name : "";
@@ -55,7 +56,8 @@ bool RasteriseFont(const std::string& path, Font& font, std::string& error)
     const FT_Size_Metrics& metrics = face.face->size->metrics;
     const int ascender = int((metrics.ascender + 63) >> 6);
     const int lineHeight = std::max(1, ascender - int(metrics.descender >> 6));
-    const FT_Int32 flags = FT_LOAD_RENDER | (font.antialias > 0 ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME));
+    const FT_Int32 flags =
+        FT_LOAD_RENDER | (font.antialias > 0 ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME));
 
     std::vector<Rendered> glyphs;
     for (int ch = font.first; ch <= font.last; ++ch) {
@@ -74,12 +76,16 @@ bool RasteriseFont(const std::string& path, Font& font, std::string& error)
         for (int y = 0; y < r.rows; ++y)
             for (int x = 0; x < r.width; ++x) {
                 const uint8_t* row = bitmap.buffer + ptrdiff_t(y) * bitmap.pitch;
-                uint8_t value = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255 : row[x];
+                uint8_t value =
+                    bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255 : row[x];
                 r.coverage[size_t(y) * size_t(r.width) + size_t(x)] = value;
             }
         glyphs.push_back(std::move(r));
     }
-    if (glyphs.empty()) return error = path + ": has none of the characters " + std::to_string(font.first) + " to " + std::to_string(font.last), false;
+    if (glyphs.empty())
+        return error = path + ": has none of the characters " + std::to_string(font.first) + " to " +
+                       std::to_string(font.last),
+               false;
 
     // Rows of glyph rectangles, each one line high; the bitmap's left edge is the
     // rectangle's left edge, so the offset is the bitmap's left bearing. The sheet is

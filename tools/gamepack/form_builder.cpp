@@ -85,10 +85,7 @@ uint32_t FormBuilder::StringIndex(const std::string& text)
     return index;
 }
 
-FormBuilder::Label FormBuilder::StringLabel(const std::string& text)
-{
-    return m_stringLabels[StringIndex(text)];
-}
+FormBuilder::Label FormBuilder::StringLabel(const std::string& text) { return m_stringLabels[StringIndex(text)]; }
 
 void FormBuilder::RefString(const std::string& text) { Ref(StringLabel(text)); }
 

@@ -33,7 +33,10 @@ public:
     void Ref(Label label);                  // a u32 word holding the label's file offset
     void RefOrZero(Label label, bool none)  // a stored 0 means none
     {
-        if (none) U32(0); else Ref(label);
+        if (none)
+            U32(0);
+        else
+            Ref(label);
     }
 
     // Texts shared through the string chunk: the word refers to the text's characters.
@@ -52,7 +55,7 @@ public:
 
 private:
     std::vector<uint8_t> m_out;
-    std::vector<int64_t> m_labels;                  // position of each label, -1 unbound
+    std::vector<int64_t> m_labels;                   // position of each label, -1 unbound
     std::vector<std::pair<uint32_t, Label>> m_refs;  // word position, label
     std::vector<std::string> m_strings;
     std::map<std::string, uint32_t> m_stringIndex;

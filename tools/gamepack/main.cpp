@@ -10,12 +10,11 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: gamepack PROJECT_DIR -o OUT.ios [--source] [--version N]\n"
-                 "  PROJECT_DIR  folder holding game.json (see tools/gamepack/README.md)\n"
-                 "  -o OUT.ios   the game file to write\n"
-                 "  --source     store code as source text instead of compiling it to bytecode\n"
-                 "  --version N  header version of the game file (default: the project's, else 13)\n");
+    std::fprintf(stderr, "usage: gamepack PROJECT_DIR -o OUT.ios [--source] [--version N]\n"
+                         "  PROJECT_DIR  folder holding game.json (see tools/gamepack/README.md)\n"
+                         "  -o OUT.ios   the game file to write\n"
+                         "  --source     store code as source text instead of compiling it to bytecode\n"
+                         "  --version N  header version of the game file (default: the project's, else 13)\n");
     return 2;
 }
 

@@ -18,17 +18,15 @@ namespace {
 struct EventName {
     const char* name;
     int type;
-    int number;    // -1: taken from the suffix
+    int number;  // -1: taken from the suffix
 };
 const EventName kEventNames[] = {
-    {"create", 0, 0},        {"destroy", 1, 0},       {"alarm", 2, -1},
-    {"step", 3, 0},          {"step_begin", 3, 1},    {"step_end", 3, 2},
-    {"collision", 4, -1},    {"keyboard", 5, -1},     {"mouse", 6, -1},
-    {"other", 7, -1},        {"outside_room", 7, 0},  {"intersect_boundary", 7, 1},
-    {"game_start", 7, 2},    {"game_end", 7, 3},      {"room_start", 7, 4},
-    {"room_end", 7, 5},      {"no_more_lives", 7, 6}, {"animation_end", 7, 7},
-    {"end_of_path", 7, 8},   {"no_more_health", 7, 9}, {"user", 7, -2},
-    {"draw", 8, 0},          {"draw_gui", 8, 64},     {"keypress", 9, -1},
+    {"create", 0, 0},        {"destroy", 1, 0},       {"alarm", 2, -1},       {"step", 3, 0},
+    {"step_begin", 3, 1},    {"step_end", 3, 2},      {"collision", 4, -1},   {"keyboard", 5, -1},
+    {"mouse", 6, -1},        {"other", 7, -1},        {"outside_room", 7, 0}, {"intersect_boundary", 7, 1},
+    {"game_start", 7, 2},    {"game_end", 7, 3},      {"room_start", 7, 4},   {"room_end", 7, 5},
+    {"no_more_lives", 7, 6}, {"animation_end", 7, 7}, {"end_of_path", 7, 8},  {"no_more_health", 7, 9},
+    {"user", 7, -2},         {"draw", 8, 0},          {"draw_gui", 8, 64},    {"keypress", 9, -1},
     {"keyrelease", 10, -1},
 };
 
@@ -109,7 +107,8 @@ bool ParseEventName(const std::string& key, Event& event, std::string& error)
     // "alarm3", "user5": a trailing number without a colon.
     if (suffix.empty()) {
         size_t digits = name.find_first_of("0123456789");
-        if (digits != std::string::npos && (name.compare(0, digits, "alarm") == 0 || name.compare(0, digits, "user") == 0)) {
+        if (digits != std::string::npos &&
+            (name.compare(0, digits, "alarm") == 0 || name.compare(0, digits, "user") == 0)) {
             suffix = name.substr(digits);
             name = name.substr(0, digits);
         }
@@ -144,13 +143,37 @@ struct OptionKey {
     int word;
 };
 const OptionKey kOptionKeys[] = {
-    {"fullscreen", 0}, {"interpolate", 1}, {"new_audio", 2}, {"noborder", 3}, {"showcursor", 4},
-    {"scale", 5}, {"sizeable", 6}, {"stayontop", 7}, {"windowcolor", 8}, {"changeresolution", 9},
-    {"colordepth", 10}, {"resolution", 11}, {"frequency", 12}, {"nobuttons", 13}, {"sync_vertex", 14},
-    {"screenkey", 15}, {"helpkey", 16}, {"quitkey", 17}, {"savekey", 18}, {"screenshotkey", 19},
-    {"closeesc", 20}, {"priority", 21}, {"freeze", 22}, {"showprogress", 23},
-    {"loadtransparent", 27}, {"loadalpha", 28}, {"scaleprogress", 29}, {"writeerrors", 31},
-    {"aborterrors", 32}, {"variableerrors", 33}, {"creationeventorder", 34},
+    {"fullscreen", 0},
+    {"interpolate", 1},
+    {"new_audio", 2},
+    {"noborder", 3},
+    {"showcursor", 4},
+    {"scale", 5},
+    {"sizeable", 6},
+    {"stayontop", 7},
+    {"windowcolor", 8},
+    {"changeresolution", 9},
+    {"colordepth", 10},
+    {"resolution", 11},
+    {"frequency", 12},
+    {"nobuttons", 13},
+    {"sync_vertex", 14},
+    {"screenkey", 15},
+    {"helpkey", 16},
+    {"quitkey", 17},
+    {"savekey", 18},
+    {"screenshotkey", 19},
+    {"closeesc", 20},
+    {"priority", 21},
+    {"freeze", 22},
+    {"showprogress", 23},
+    {"loadtransparent", 27},
+    {"loadalpha", 28},
+    {"scaleprogress", 29},
+    {"writeerrors", 31},
+    {"aborterrors", 32},
+    {"variableerrors", 33},
+    {"creationeventorder", 34},
 };
 
 // A kind given by name or by number: the names are those of the table, any number is taken as it is.
@@ -200,7 +223,8 @@ bool ReadExtensions(json_object* list, std::vector<Extension>& out, std::string&
             if (!Kind(Get(fv, "kind"), kFileKinds, file.kind))
                 return fail(where + ": file " + file.name + ": \"kind\" must be \"library\", \"script\" or a number");
             json_object* functions = Get(fv, "functions");
-            if (functions && !isArray(functions)) return fail(where + ": file " + file.name + ": \"functions\" must be a list");
+            if (functions && !isArray(functions))
+                return fail(where + ": file " + file.name + ": \"functions\" must be a list");
             for (size_t k = 0; functions && k < json_object_array_length(functions); ++k) {
                 json_object* v = json_object_array_get_idx(functions, k);
                 ExtensionFunction f;
@@ -289,7 +313,10 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
         error = manifest + ": " + json_util_get_last_err();
         return false;
     }
-    struct Free { json_object* o; ~Free() { json_object_put(o); } } hold{root};
+    struct Free {
+        json_object* o;
+        ~Free() { json_object_put(o); }
+    } hold{root};
     if (!json_object_is_type(root, json_type_object)) {
         error = manifest + ": the top level must be an object";
         return false;
@@ -315,7 +342,8 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
     }
 
     if (json_object* opts = Get(root, "options")) {
-        json_object_object_foreach(opts, key, val) {
+        json_object_object_foreach(opts, key, val)
+        {
             const OptionKey* found = nullptr;
             for (const OptionKey& o : kOptionKeys)
                 if (std::strcmp(o.key, key) == 0) found = &o;
@@ -324,14 +352,15 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
                 return false;
             }
             uint32_t value = json_object_is_type(val, json_type_boolean) ? uint32_t(json_object_get_boolean(val))
-                                                                        : uint32_t(json_object_get_int64(val));
+                                                                         : uint32_t(json_object_get_int64(val));
             p.options.emplace_back(found->word, value);
         }
     }
     if (json_object* consts = Get(root, "constants")) {
-        json_object_object_foreach(consts, key, val) {
+        json_object_object_foreach(consts, key, val)
+        {
             p.constants.emplace_back(key, json_object_is_type(val, json_type_string) ? json_object_get_string(val)
-                                                                                    : json_object_to_json_string(val));
+                                                                                     : json_object_to_json_string(val));
         }
     }
 
@@ -341,7 +370,8 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
     }
 
     if (json_object* scripts = Get(root, "scripts")) {
-        json_object_object_foreach(scripts, key, val) {
+        json_object_object_foreach(scripts, key, val)
+        {
             Script s;
             s.name = key;
             if (!r.Code(val, key, s.code, "script " + s.name)) break;
@@ -350,7 +380,8 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
     }
 
     if (json_object* sprites = Get(root, "sprites")) {
-        json_object_object_foreach(sprites, key, val) {
+        json_object_object_foreach(sprites, key, val)
+        {
             Sprite s;
             s.name = key;
             s.xorigin = int(GetInt(val, "xorigin", 0));
@@ -394,7 +425,8 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
     }
 
     if (json_object* backgrounds = Get(root, "backgrounds")) {
-        json_object_object_foreach(backgrounds, key, val) {
+        json_object_object_foreach(backgrounds, key, val)
+        {
             Background b;
             b.name = key;
             b.transparent = GetBool(val, "transparent", false);
@@ -416,7 +448,8 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
     }
 
     if (json_object* fonts = Get(root, "fonts")) {
-        json_object_object_foreach(fonts, key, val) {
+        json_object_object_foreach(fonts, key, val)
+        {
             Font f;
             f.name = key;
             f.face = GetString(val, "face", "");
@@ -458,8 +491,8 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
                     auto at = [&](size_t k) { return json_object_get_int(json_object_array_get_idx(g, k)); };
                     const Glyph glyph{at(0), at(1), at(2), at(3), at(4), at(5), at(6)};
                     // The runner draws the rectangle from the sheet: it must lie on it.
-                    if (glyph.x < 0 || glyph.y < 0 || glyph.w < 0 || glyph.h < 0 ||
-                        glyph.x + glyph.w > f.sheet.width || glyph.y + glyph.h > f.sheet.height) {
+                    if (glyph.x < 0 || glyph.y < 0 || glyph.w < 0 || glyph.h < 0 || glyph.x + glyph.w > f.sheet.width ||
+                        glyph.y + glyph.h > f.sheet.height) {
                         r.Fail("font " + f.name + ": glyph " + std::to_string(i) + " lies outside " + f.sheet.file);
                         break;
                     }
@@ -474,11 +507,13 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
     if (json_object* page = Get(root, "code_page")) {
         if (!json_object_is_type(page, json_type_array) || json_object_array_length(page) != 256)
             return error = manifest + ": \"code_page\" must list 256 character codes", false;
-        for (size_t i = 0; i < 256; ++i) p.codePage.push_back(uint16_t(json_object_get_int(json_object_array_get_idx(page, i))));
+        for (size_t i = 0; i < 256; ++i)
+            p.codePage.push_back(uint16_t(json_object_get_int(json_object_array_get_idx(page, i))));
     }
 
     if (json_object* paths = Get(root, "paths")) {
-        json_object_object_foreach(paths, key, val) {
+        json_object_object_foreach(paths, key, val)
+        {
             Path path;
             path.name = key;
             path.kind = GetBool(val, "smooth", false) ? 1 : 0;
@@ -504,11 +539,13 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
     }
 
     if (json_object* timelines = Get(root, "timelines")) {
-        json_object_object_foreach(timelines, key, val) {
+        json_object_object_foreach(timelines, key, val)
+        {
             TimeLine t;
             t.name = key;
             if (json_object* moments = Get(val, "moments")) {
-                json_object_object_foreach(moments, step, code) {
+                json_object_object_foreach(moments, step, code)
+                {
                     char* end;
                     const long n = std::strtol(step, &end, 10);
                     if (*end || !*step) {
@@ -526,7 +563,8 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
     }
 
     if (json_object* objects = Get(root, "objects")) {
-        json_object_object_foreach(objects, key, val) {
+        json_object_object_foreach(objects, key, val)
+        {
             Object o;
             o.name = key;
             o.sprite = GetString(val, "sprite", "");
@@ -560,7 +598,8 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
                     }
             }
             if (json_object* events = Get(val, "events")) {
-                json_object_object_foreach(events, ekey, eval) {
+                json_object_object_foreach(events, ekey, eval)
+                {
                     Event e;
                     std::string err;
                     if (!ParseEventName(ekey, e, err)) {
@@ -633,10 +672,18 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
                     json_object* vv = json_object_array_get_idx(views, j);
                     View v;
                     v.visible = GetBool(vv, "visible", false);
-                    for (auto [name, field] : {std::pair{"xview", &v.xview}, {"yview", &v.yview}, {"wview", &v.wview},
-                                               {"hview", &v.hview}, {"xport", &v.xport}, {"yport", &v.yport},
-                                               {"wport", &v.wport}, {"hport", &v.hport}, {"hborder", &v.hborder},
-                                               {"vborder", &v.vborder}, {"hspeed", &v.hspeed}, {"vspeed", &v.vspeed}})
+                    for (auto [name, field] : {std::pair{"xview", &v.xview},
+                                               {"yview", &v.yview},
+                                               {"wview", &v.wview},
+                                               {"hview", &v.hview},
+                                               {"xport", &v.xport},
+                                               {"yport", &v.yport},
+                                               {"wport", &v.wport},
+                                               {"hport", &v.hport},
+                                               {"hborder", &v.hborder},
+                                               {"vborder", &v.vborder},
+                                               {"hspeed", &v.hspeed},
+                                               {"vspeed", &v.vspeed}})
                         *field = int(GetInt(vv, name, *field));
                     json_object* follow = Get(vv, "object");
                     if (follow && json_object_is_type(follow, json_type_string))
@@ -651,8 +698,13 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
                     json_object* tv = json_object_array_get_idx(tiles, j);
                     Tile t;
                     t.background = GetString(tv, "background", "");
-                    for (auto [name, field] : {std::pair{"x", &t.x}, {"y", &t.y}, {"left", &t.left}, {"top", &t.top},
-                                               {"width", &t.width}, {"height", &t.height}, {"depth", &t.depth},
+                    for (auto [name, field] : {std::pair{"x", &t.x},
+                                               {"y", &t.y},
+                                               {"left", &t.left},
+                                               {"top", &t.top},
+                                               {"width", &t.width},
+                                               {"height", &t.height},
+                                               {"depth", &t.depth},
                                                {"id", &t.id}})
                         *field = int(GetInt(tv, name, *field));
                     t.xscale = float(GetReal(tv, "xscale", 1));

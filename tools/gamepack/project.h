@@ -23,8 +23,8 @@ struct Script {
 
 struct Event {
     int type = 0;
-    int number = 0;     // for a collision with a named object: set by the writer
-    std::string with;   // collision: the other object's name
+    int number = 0;    // for a collision with a named object: set by the writer
+    std::string with;  // collision: the other object's name
     CodeText code;
 };
 
@@ -72,7 +72,7 @@ struct View {
     int xview = 0, yview = 0, wview = 640, hview = 480;
     int xport = 0, yport = 0, wport = 640, hport = 480;
     int hborder = 32, vborder = 32, hspeed = -1, vspeed = -1;
-    std::string object;  // the object to follow (empty: followObject)
+    std::string object;     // the object to follow (empty: followObject)
     int followObject = -1;  // an object index or instance id when no object is named
 };
 
@@ -138,10 +138,10 @@ struct Sprite {
     int xorigin = 0, yorigin = 0;
     bool precise = false;
     bool transparent = false, smooth = false, preload = true;
-    int bboxMode = 0;                       // 0 automatic, 1 full image, 2 manual
-    int bbox[4] = {0, 0, 0, 0};             // manual box: left, top, right, bottom
-    bool singleMask = false;                // one mask (of frame 0) for every frame
-    bool trim = false;                      // page entries cut to the visible pixels
+    int bboxMode = 0;            // 0 automatic, 1 full image, 2 manual
+    int bbox[4] = {0, 0, 0, 0};  // manual box: left, top, right, bottom
+    bool singleMask = false;     // one mask (of frame 0) for every frame
+    bool trim = false;           // page entries cut to the visible pixels
 };
 
 // Extension packages (the extension chunk). Every text is written as a string, so
@@ -150,9 +150,9 @@ struct ExtensionFunction {
     std::string name;
     std::string externalName;
     int id = 0;
-    int kind = 12;         // calling convention: 12 cdecl, anything else stdcall
-    int returnType = 2;    // 1 string, anything else real
-    int argCount = 0;      // -1: any number (no types are written)
+    int kind = 12;              // calling convention: 12 cdecl, anything else stdcall
+    int returnType = 2;         // 1 string, anything else real
+    int argCount = 0;           // -1: any number (no types are written)
     std::vector<int> argTypes;  // 1 string, anything else real; missing ones are written as 2
 };
 
@@ -204,7 +204,7 @@ struct Project {
     int buildFlags = 0;
     uint32_t gameId = 0;
     std::string configName = "Default";
-    std::string displayName;  // empty: the game's name
+    std::string displayName;                // empty: the game's name
     int windowWidth = 0, windowHeight = 0;  // 0: the first room's size
     uint32_t windowFlags = 2;
     uint32_t steamAppId = 0;

@@ -99,9 +99,12 @@ bool RunnerCompiler::Compile(const CodeText& text, BytecodeBlock& out, std::stri
             if (VM_Opcode(word) == eVM_Call) {
                 const int index = int32_t(operand);
                 const char* name = nullptr;
-                if (index >= VM_EXTENSION_BASE) name = ExtensionFunctionName(index - VM_EXTENSION_BASE);
-                else if (index >= VM_SCRIPT_BASE) name = Script_Name(index - VM_SCRIPT_BASE);
-                else if (index >= 0 && index < the_numb) name = the_functions[index].f_name;
+                if (index >= VM_EXTENSION_BASE)
+                    name = ExtensionFunctionName(index - VM_EXTENSION_BASE);
+                else if (index >= VM_SCRIPT_BASE)
+                    name = Script_Name(index - VM_SCRIPT_BASE);
+                else if (index >= 0 && index < the_numb)
+                    name = the_functions[index].f_name;
                 if (!name) {
                     error = "a call the game file cannot name (callable " + std::to_string(index) + ")";
                     return false;

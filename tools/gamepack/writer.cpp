@@ -4,8 +4,8 @@
 #include "writer.h"
 
 #include "form_builder.h"
-#include "runner_compiler.h"
 #include "gamedata/game_format.h"
+#include "runner_compiler.h"
 #include "texture_pages.h"
 
 #include <algorithm>
@@ -59,7 +59,8 @@ private:
     int m_version = 13;
     FormBuilder m_b;
 
-    std::map<std::string, int> m_objectIndex, m_spriteIndex, m_roomIndex, m_backgroundIndex, m_pathIndex, m_timelineIndex;
+    std::map<std::string, int> m_objectIndex, m_spriteIndex, m_roomIndex, m_backgroundIndex, m_pathIndex,
+        m_timelineIndex;
     std::vector<std::vector<int>> m_instanceIds;  // per room
     std::vector<std::vector<int>> m_tileIds;      // per room
     int m_lastInstanceId = 100000;
@@ -92,7 +93,8 @@ private:
         if (!index(m_p.objects, m_objectIndex, "objects", error) ||
             !index(m_p.sprites, m_spriteIndex, "sprites", error) || !index(m_p.rooms, m_roomIndex, "rooms", error) ||
             !index(m_p.backgrounds, m_backgroundIndex, "backgrounds", error) ||
-            !index(m_p.paths, m_pathIndex, "paths", error) || !index(m_p.timelines, m_timelineIndex, "timelines", error))
+            !index(m_p.paths, m_pathIndex, "paths", error) ||
+            !index(m_p.timelines, m_timelineIndex, "timelines", error))
             return false;
         std::set<int> usedTiles;
         for (const Room& r : m_p.rooms) {
@@ -106,7 +108,8 @@ private:
                     return error = "room " + r.name + " has a view following the unknown object " + v.object, false;
             for (const Tile& t : r.tiles) {
                 if (!m_backgroundIndex.count(t.background))
-                    return error = "room " + r.name + " has a tile of the unknown background \"" + t.background + "\"", false;
+                    return error = "room " + r.name + " has a tile of the unknown background \"" + t.background + "\"",
+                           false;
                 if (t.id) usedTiles.insert(t.id);
             }
         }
@@ -203,9 +206,12 @@ private:
     // the block's index in the code chunk (-1: none).
     void CodeWord(const CodeText& code)
     {
-        if (!m_opt.source) m_b.S32(code.Empty() ? -1 : m_blockOf.at(&code));
-        else if (code.Empty()) m_b.U32(0);
-        else m_b.RefString(code.source);
+        if (!m_opt.source)
+            m_b.S32(code.Empty() ? -1 : m_blockOf.at(&code));
+        else if (code.Empty())
+            m_b.U32(0);
+        else
+            m_b.RefString(code.source);
     }
 
     // The code chunk, then the variable and function chunks whose entries chain every
@@ -226,7 +232,7 @@ private:
             for (const BytecodeBlock::Ref& r : m_blocks[i].strings)
                 m_b.PutU32At(wordsAt[i] + 4 * (r.word + 1), m_b.StringIndex(r.name));
 
-        auto chains = [&](const char (&tag)[5], auto refsOf, auto link) {
+        auto chains = [&](const char(&tag)[5], auto refsOf, auto link) {
             std::vector<std::string> names;
             std::map<std::string, std::vector<uint32_t>> refs;  // instruction file offsets
             for (size_t i = 0; i < m_blocks.size(); ++i)
@@ -249,10 +255,12 @@ private:
             m_b.EndChunk();
         };
         // A variable operand keeps its kind bits (29-31); the distance fills the low 29.
-        chains("VARI", [](const BytecodeBlock& b) -> auto& { return b.variables; },
-               [](uint32_t old, int32_t d) { return (old & 0xE0000000u) | (uint32_t(d) & 0x1FFFFFFFu); });
-        chains("FUNC", [](const BytecodeBlock& b) -> auto& { return b.functions; },
-               [](uint32_t, int32_t d) { return uint32_t(d); });
+        chains(
+            "VARI", [](const BytecodeBlock& b) -> auto& { return b.variables; },
+            [](uint32_t old, int32_t d) { return (old & 0xE0000000u) | (uint32_t(d) & 0x1FFFFFFFu); });
+        chains(
+            "FUNC", [](const BytecodeBlock& b) -> auto& { return b.functions; },
+            [](uint32_t, int32_t d) { return uint32_t(d); });
     }
 
     uint32_t ReadU32At(uint32_t pos) const { return m_b.U32At(pos); }
@@ -272,20 +280,27 @@ private:
 
         for (uint32_t w = 0; w < orderWord; ++w) {
             switch (w) {
-            case gamefile::kHdrFlagsVersion: m_b.U32(uint32_t(m_p.buildFlags & 0xFF) | uint32_t(m_version & 0xFF) << 8); break;
+            case gamefile::kHdrFlagsVersion:
+                m_b.U32(uint32_t(m_p.buildFlags & 0xFF) | uint32_t(m_version & 0xFF) << 8);
+                break;
             case gamefile::kHdrString: m_b.RefString(m_p.name); break;
             case gamefile::kHdrConfigName: m_b.RefString(m_p.configName); break;
             case gamefile::kHdrLastInstanceId: m_b.U32(uint32_t(m_lastInstanceId)); break;
             case gamefile::kHdrLastTileId: m_b.U32(uint32_t(m_lastTileId)); break;
             case gamefile::kHdrGameId: m_b.U32(m_p.gameId); break;
-            case 6: case 7: case 8: case 9: m_b.U32(guid[w - 6]); break;
+            case 6:
+            case 7:
+            case 8:
+            case 9: m_b.U32(guid[w - 6]); break;
             case gamefile::kHdrProjectName: m_b.RefString(m_p.name); break;
             case gamefile::kHdrWindowWidth: m_b.U32(uint32_t(width)); break;
             case gamefile::kHdrWindowHeight: m_b.U32(uint32_t(height)); break;
             case gamefile::kHdrWindowFlags: m_b.U32(m_p.windowFlags); break;
             case gamefile::kHdrDisplayName:
-                if (m_version >= gamefile::kVersionDisplayName) m_b.RefString(m_p.displayName.empty() ? m_p.name : m_p.displayName);
-                else m_b.U32(0);
+                if (m_version >= gamefile::kVersionDisplayName)
+                    m_b.RefString(m_p.displayName.empty() ? m_p.name : m_p.displayName);
+                else
+                    m_b.U32(0);
                 break;
             case gamefile::kHdrSteamAppId: m_b.U32(m_version >= gamefile::kVersionSteamId ? m_p.steamAppId : 0); break;
             default: m_b.U32(0);
@@ -401,8 +416,10 @@ private:
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x)
                         if (f.rgba[(size_t(y) * w + x) * 4 + 3]) {
-                            left = std::min(left, x); right = std::max(right, x);
-                            top = std::min(top, y); bottom = std::max(bottom, y);
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                            top = std::min(top, y);
+                            bottom = std::max(bottom, y);
                         }
             if (right < 0) left = right = top = bottom = 0;
             if (s.bboxMode == 1) left = 0, top = 0, right = w - 1, bottom = h - 1;
@@ -545,10 +562,14 @@ private:
         m_b.Ref(action);
         m_b.Bind(action);
         for (int w = 0; w < 16; ++w) {
-            if (w == 8 && !m_opt.source) CodeWord(code);
-            else if (w == 15 && m_opt.source) CodeWord(code);
-            else if (w == 8) m_b.S32(-1);
-            else m_b.U32(0);
+            if (w == 8 && !m_opt.source)
+                CodeWord(code);
+            else if (w == 15 && m_opt.source)
+                CodeWord(code);
+            else if (w == 8)
+                m_b.S32(-1);
+            else
+                m_b.U32(0);
         }
     }
 
@@ -574,7 +595,8 @@ private:
             m_b.S32(f.size);
             m_b.U32(f.bold);
             m_b.U32(f.italic);
-            m_b.U32(uint32_t(f.first & 0xFFFF) | uint32_t(f.charset & 0xFF) << 16 | uint32_t((f.antialias + 1) & 0xFF) << 24);
+            m_b.U32(uint32_t(f.first & 0xFFFF) | uint32_t(f.charset & 0xFF) << 16 |
+                    uint32_t((f.antialias + 1) & 0xFF) << 24);
             m_b.S32(f.last);
             m_b.Ref(m_entryLabels[m_firstFontEntry + i]);
             m_b.F32(f.xscale);
@@ -654,7 +676,9 @@ private:
             m_b.Ref(tiles);
             m_b.U32(r.physics);
             for (int i = 0; i < 4; ++i) m_b.U32(0);  // reserved
-            m_b.F32(r.gravityX); m_b.F32(r.gravityY); m_b.F32(r.pixelToMetres);
+            m_b.F32(r.gravityX);
+            m_b.F32(r.gravityY);
+            m_b.F32(r.pixelToMetres);
 
             auto list = [&](FormBuilder::Label at, size_t count, auto writeOne) {
                 m_b.Bind(at);
@@ -672,8 +696,8 @@ private:
             list(backgrounds, 8, [&](size_t i) {
                 const Layer l = i < r.layers.size() ? r.layers[i] : Layer();
                 const int index = l.background.empty() ? -1 : m_backgroundIndex.at(l.background);
-                for (int v : {int(l.visible), int(l.foreground), index, l.x, l.y, int(l.htiled), int(l.vtiled), l.hspeed,
-                              l.vspeed, int(l.stretch)})
+                for (int v : {int(l.visible), int(l.foreground), index, l.x, l.y, int(l.htiled), int(l.vtiled),
+                              l.hspeed, l.vspeed, int(l.stretch)})
                     m_b.S32(v);
             });
             list(views, 8, [&](size_t i) {

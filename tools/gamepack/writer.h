@@ -25,16 +25,14 @@ struct BytecodeBlock {
 typedef bool (*CompileFunction)(const CodeText& code, BytecodeBlock& out, std::string& error);
 
 struct WriteOptions {
-    bool source = false;      // store code as source text instead of compiling it
-    int headerVersion = -1;   // -1: the project's
+    bool source = false;                // store code as source text instead of compiling it
+    int headerVersion = -1;             // -1: the project's
     CompileFunction compile = nullptr;  // null: the runner's own compiler
 };
 
-bool WriteGame(const Project& project, const WriteOptions& options, std::vector<uint8_t>& out,
-               std::string& error);
+bool WriteGame(const Project& project, const WriteOptions& options, std::vector<uint8_t>& out, std::string& error);
 
 // Reads the project folder and writes the game file: what the gamepack command does.
-bool PackProject(const std::string& dir, const std::string& outFile, const WriteOptions& options,
-                 std::string& error);
+bool PackProject(const std::string& dir, const std::string& outFile, const WriteOptions& options, std::string& error);
 
 }  // namespace gamepack

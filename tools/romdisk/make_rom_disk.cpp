@@ -34,7 +34,8 @@ float Noise(float x, float y, int seed)
     float fx = x - ix, fy = y - iy;
     fx = fx * fx * (3 - 2 * fx);
     fy = fy * fy * (3 - 2 * fy);
-    float a = Hash(ix, iy, seed), b = Hash(ix + 1, iy, seed), c = Hash(ix, iy + 1, seed), d = Hash(ix + 1, iy + 1, seed);
+    float a = Hash(ix, iy, seed), b = Hash(ix + 1, iy, seed), c = Hash(ix, iy + 1, seed),
+          d = Hash(ix + 1, iy + 1, seed);
     return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
 }
 
@@ -56,7 +57,8 @@ Image Shape(const std::function<float(float, float)>& coverage)
     Image image{64, 64, std::vector<uint8_t>(64 * 64)};
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            image.alpha[y * 64 + x] = static_cast<uint8_t>(std::lround(255 * Clamp01(coverage(x + 0.5f - 32, y + 0.5f - 32))));
+            image.alpha[y * 64 + x] =
+                static_cast<uint8_t>(std::lround(255 * Clamp01(coverage(x + 0.5f - 32, y + 0.5f - 32))));
     return image;
 }
 
@@ -224,7 +226,7 @@ void WriteArray(FILE* out, const std::vector<uint8_t>& bytes)
 {
     for (size_t i = 0; i < bytes.size(); ++i) std::fprintf(out, "%u,%s", bytes[i], (i % 32 == 31) ? "\n" : "");
 }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

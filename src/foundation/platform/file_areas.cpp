@@ -20,8 +20,7 @@ char g_ExeName[kFileNameBufferSize];
 std::string HomeFolder()
 {
     const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/')
-        return home;
+    if (home != nullptr && home[0] == '/') return home;
     const passwd* user = getpwuid(getuid());
     return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "/tmp";
 }
@@ -33,10 +32,8 @@ void SetSaveFolderName(const char* gameName)
     // The game's name comes from its file: it must stay one folder name.
     std::string name = gameName != nullptr ? gameName : "";
     for (char& c : name)
-        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32)
-            c = '_';
-    if (name.empty() || name == "." || name == "..")
-        name = "runner";
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) c = '_';
+    if (name.empty() || name == "." || name == "..") name = "runner";
     g_SaveFolderName = name;
     g_InitFilePathBuffer = false;
 }
@@ -46,8 +43,7 @@ const char* pathForDataFile()
     // XDG base directories: a relative or empty XDG_DATA_HOME is ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string base = xdg != nullptr && xdg[0] == '/' ? std::string(xdg) : HomeFolder() + "/.local/share";
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
     g_DataPath = base + "/" + g_SaveFolderName;
     return g_DataPath.c_str();
 }
@@ -56,8 +52,7 @@ char* GetCurrentDir()
 {
     char buffer[PATH_MAX];
     const char* cwd = getcwd(buffer, sizeof buffer);
-    if (cwd == nullptr)
-        cwd = "/";
+    if (cwd == nullptr) cwd = "/";
     size_t n = std::strlen(cwd);
     char* copy = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, false));
     std::memcpy(copy, cwd, n + 1);

@@ -22,8 +22,7 @@ uint64_t Timing_Time()
 uint64_t Timing_Wait(int64_t microseconds)
 {
     uint64_t start = Timing_Time();
-    if (microseconds <= 0)
-        return start;
+    if (microseconds <= 0) return start;
     uint64_t deadline = start + static_cast<uint64_t>(microseconds);
     uint64_t now = start;
     while (now < deadline) {
@@ -38,7 +37,4 @@ uint64_t Timing_Wait(int64_t microseconds)
     return now;
 }
 
-void Timing_Sleep(int64_t microseconds)
-{
-    Timing_Wait(microseconds);
-}
+void Timing_Sleep(int64_t microseconds) { Timing_Wait(microseconds); }

@@ -1,13 +1,13 @@
 // The device core on OpenGL: opening, capabilities, the frame bracket, view port,
 // matrices, clearing and render-target switching.
+#include "graphics/platform/device_gl.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
 #include "graphics/graphics_perf.h"
+#include "graphics/platform/gl.h"
 #include "graphics/render_states.h"
 #include "graphics/texture.h"
 #include "graphics/window.h"
-#include "graphics/platform/device_gl.h"
-#include "graphics/platform/gl.h"
 
 #include "foundation/console.h"
 #include "shell/platform/window.h"
@@ -53,7 +53,7 @@ void Multiply(float* out, const float* a, const float* b)
 }
 
 void BindFramebuffer(int framebuffer) { glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer)); }
-} // namespace
+}  // namespace
 
 unsigned PendingGLError() { return glGetError(); }
 
@@ -69,7 +69,10 @@ void GLErrorCheck(const char* label)
     if (error != GL_NO_ERROR) dbg_csol->Output("OpenGL Error Check: %s: 0x%04X\n", label, error);
 }
 
-void BindCurrentFramebuffer() { BindFramebuffer(g_CurrentFrameBuffer == -1 ? g_defaultFramebuffer : g_CurrentFrameBuffer); }
+void BindCurrentFramebuffer()
+{
+    BindFramebuffer(g_CurrentFrameBuffer == -1 ? g_defaultFramebuffer : g_CurrentFrameBuffer);
+}
 
 void GetOpenGLInfo()
 {

@@ -2,10 +2,10 @@
 // render targets. Every result holds bytes R, G, B, A per pixel, rows top first.
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
-#include "graphics/texture.h"
-#include "graphics/window.h"
 #include "graphics/platform/device_gl.h"
 #include "graphics/platform/gl.h"
+#include "graphics/texture.h"
+#include "graphics/window.h"
 
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
@@ -34,10 +34,9 @@ bool HasFramebuffer(const Texture* texture)
 // Clears errors left by earlier steps so that each step reports only its own.
 void DrainErrors()
 {
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
 }
-} // namespace
+}  // namespace
 
 uint32_t* Graphics::GrabScreenRect(int, int, int x, int y, int w, int h)
 {

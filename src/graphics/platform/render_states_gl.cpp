@@ -1,8 +1,8 @@
 // Render and sampler states applied to OpenGL at once, and the D3D-to-GL conversions.
 #include "graphics/graphics.h"
+#include "graphics/platform/gl.h"
 #include "graphics/render_states.h"
 #include "graphics/texture.h"
-#include "graphics/platform/gl.h"
 
 #include <cstring>
 
@@ -14,11 +14,20 @@ unsigned g_TextureFilterMag = 0, g_TextureFilterMin = 0, g_TextureWrapModeU = 1,
 
 namespace {
 const GLenum kBlendFactors[] = {
-    GL_ZERO, GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
-    GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE,
+    GL_ZERO,
+    GL_ZERO,
+    GL_ONE,
+    GL_SRC_COLOR,
+    GL_ONE_MINUS_SRC_COLOR,
+    GL_SRC_ALPHA,
+    GL_ONE_MINUS_SRC_ALPHA,
+    GL_DST_ALPHA,
+    GL_ONE_MINUS_DST_ALPHA,
+    GL_DST_COLOR,
+    GL_ONE_MINUS_DST_COLOR,
+    GL_SRC_ALPHA_SATURATE,
 };
-const GLenum kComparisons[] = {GL_ALWAYS, GL_NEVER,  GL_LESS,     GL_EQUAL,
-                               GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL};
+const GLenum kComparisons[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL};
 GLenum g_AlphaFunc = GL_GREATER;
 
 float BitsToFloat(unsigned bits)
@@ -35,7 +44,7 @@ void Switch(GLenum capability, bool on)
     else
         glDisable(capability);
 }
-} // namespace
+}  // namespace
 
 int ConvertBlend(int blend, int* extra)
 {
@@ -72,12 +81,8 @@ void Graphics::SetRenderState(eRenderState state, unsigned value)
         g_ZEnable = value != 0;
         Switch(GL_DEPTH_TEST, value != 0);
         break;
-    case eRS_ZWriteEnable:
-        glDepthMask(value != 0 ? GL_TRUE : GL_FALSE);
-        break;
-    case eRS_AlphaTestEnable:
-        Switch(GL_ALPHA_TEST, value != 0);
-        break;
+    case eRS_ZWriteEnable: glDepthMask(value != 0 ? GL_TRUE : GL_FALSE); break;
+    case eRS_AlphaTestEnable: Switch(GL_ALPHA_TEST, value != 0); break;
     case eRS_SrcBlend:
         g_SrcBlend = ConvertBlend(static_cast<int>(value), nullptr);
         glBlendFunc(g_SrcBlend, g_DestBlend);
@@ -106,9 +111,7 @@ void Graphics::SetRenderState(eRenderState state, unsigned value)
         g_AlphaFunc = ConvertComparison(static_cast<int>(value));
         glAlphaFunc(g_AlphaFunc, static_cast<float>(g_AlphaRef) / 255.0f);
         break;
-    case eRS_AlphaBlendEnable:
-        Switch(GL_BLEND, value != 0);
-        break;
+    case eRS_AlphaBlendEnable: Switch(GL_BLEND, value != 0); break;
     case eRS_FogEnable:
         g_FogState = value != 0;
         glHint(GL_FOG_HINT, GL_DONT_CARE);
@@ -121,15 +124,9 @@ void Graphics::SetRenderState(eRenderState state, unsigned value)
         glFogfv(GL_FOG_COLOR, colour);
         break;
     }
-    case eRS_FogTableMode:
-        glFogf(GL_FOG_MODE, ConvertFogMode(static_cast<int>(value)));
-        break;
-    case eRS_FogStart:
-        glFogf(GL_FOG_START, BitsToFloat(value));
-        break;
-    case eRS_FogEnd:
-        glFogf(GL_FOG_END, BitsToFloat(value));
-        break;
+    case eRS_FogTableMode: glFogf(GL_FOG_MODE, ConvertFogMode(static_cast<int>(value))); break;
+    case eRS_FogStart: glFogf(GL_FOG_START, BitsToFloat(value)); break;
+    case eRS_FogEnd: glFogf(GL_FOG_END, BitsToFloat(value)); break;
     case eRS_Lighting:
         g_LightingEnable = value != 0;
         Switch(GL_LIGHTING, value != 0);

@@ -3,12 +3,12 @@
 #include "graphics/graphics.h"
 #include "graphics/image_blob.h"
 #include "graphics/image_ops.h"
+#include "graphics/platform/device_gl.h"
+#include "graphics/platform/gl.h"
 #include "graphics/png_decode.h"
 #include "graphics/pvrtc.h"
 #include "graphics/render_states.h"
 #include "graphics/texture.h"
-#include "graphics/platform/device_gl.h"
-#include "graphics/platform/gl.h"
 
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
@@ -89,8 +89,8 @@ void CreateFromRaw(Texture* texture)
         texture->format = eTextureFormat_RGBA4;
         // 16-bit rows are packed without gaps.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, layout.width, layout.height, 0, GL_RGBA,
-                     GL_UNSIGNED_SHORT_4_4_4_4, texels);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA4, layout.width, layout.height, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4,
+                     texels);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     } else {
         texture->format = eTextureFormat_RGBA8;
@@ -171,7 +171,7 @@ void ForgetBinding(Texture* texture)
 {
     if (pLastTexture == texture || pLastActualTexture == texture) _InvalidateTextureState();
 }
-} // namespace
+}  // namespace
 
 uint32_t PackTextureSize(int width, int height, int levels)
 {
@@ -262,8 +262,7 @@ Texture* Graphics::CreateTexture(int width, int height, int levels, int flags, i
     return texture;
 }
 
-Texture* Graphics::CreateTextureFromFile(unsigned char* blob, unsigned size, ImageInfo* info, int format,
-                                         bool scalable)
+Texture* Graphics::CreateTextureFromFile(unsigned char* blob, unsigned size, ImageInfo* info, int format, bool scalable)
 {
     Texture* texture = NewLinkedTexture();
     texture->blob = blob;
@@ -460,7 +459,7 @@ void gluBuild2DMipmaps(int width, int height, uint32_t* pixels)
         height = h;
     }
 }
-} // namespace
+}  // namespace
 
 uint32_t* _GetCPUSideTextureData(Texture* texture, bool& decoded)
 {
@@ -476,13 +475,15 @@ uint32_t* CopyCPUSideRect(Texture* texture, int x, int y, int w, int h, bool& fo
     uint32_t* source = CPUSidePixels(texture, decoded, width, height);
     found = source != nullptr;
     if (source == nullptr) return nullptr;
-    auto* result = static_cast<uint32_t*>(MemoryManager::Alloc(static_cast<size_t>(w) * h * 4, __FILE__, __LINE__, true));
+    auto* result =
+        static_cast<uint32_t*>(MemoryManager::Alloc(static_cast<size_t>(w) * h * 4, __FILE__, __LINE__, true));
     for (int row = 0; row < h; ++row) {
         int sy = y + row;
         if (sy < 0 || sy >= height) continue;
         for (int column = 0; column < w; ++column) {
             int sx = x + column;
-            if (sx >= 0 && sx < width) result[static_cast<size_t>(row) * w + column] = source[static_cast<size_t>(sy) * width + sx];
+            if (sx >= 0 && sx < width)
+                result[static_cast<size_t>(row) * w + column] = source[static_cast<size_t>(sy) * width + sx];
         }
     }
     if (decoded) FreePNGFile();

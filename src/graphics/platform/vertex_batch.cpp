@@ -2,8 +2,8 @@
 // which goes out with one glDrawArrays when something forces it.
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
-#include "graphics/render_states.h"
 #include "graphics/platform/gl.h"
+#include "graphics/render_states.h"
 
 #include "foundation/console.h"
 
@@ -21,10 +21,7 @@ void LogFlushError(int step)
     if (error != GL_NO_ERROR) dbg_csol->Output("OpenGL Error: Graphics::Flush(%d): 0x%04X\n", step, error);
 }
 
-unsigned char* VertexAt(int index)
-{
-    return SrcVerts + static_cast<size_t>(index) * g_LastVertexSize;
-}
+unsigned char* VertexAt(int index) { return SrcVerts + static_cast<size_t>(index) * g_LastVertexSize; }
 
 // Completes the most recent strip joint by copying the vertices on either side of it into
 // its filler slots, so the degenerate triangles draw nothing. Repeating it is harmless.
@@ -42,9 +39,9 @@ void JoinToPreviousStrip()
     }
 }
 
-const GLenum kPrimitives[] = {GL_TRIANGLES,      GL_POINTS,         GL_LINES,        GL_LINE_STRIP,
-                              GL_TRIANGLES,      GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
-} // namespace
+const GLenum kPrimitives[] = {GL_TRIANGLES, GL_POINTS,         GL_LINES,       GL_LINE_STRIP,
+                              GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+}  // namespace
 
 alignas(16) unsigned char SrcVerts[kMaxBatchVertices * kMaxVertexSize];
 Texture* g_pLastTexture = nullptr;
@@ -66,8 +63,8 @@ void* Graphics::AllocVerts(ePrimType kind, Texture* texture, int vertexSize, int
         return discard.data();
     }
     if (texture != g_pLastTexture || kind != g_LastPrimType || vertexSize != g_LastVertexSize ||
-        kind == ePrimType_LineStrip || kind == ePrimType_TriangleFan ||
-        g_CurrentVertexCount + count > kBatchLimit || g_States.IsDirty()) {
+        kind == ePrimType_LineStrip || kind == ePrimType_TriangleFan || g_CurrentVertexCount + count > kBatchLimit ||
+        g_States.IsDirty()) {
         Flush();
         g_pLastTexture = texture;
         g_LastPrimType = kind;
@@ -147,8 +144,8 @@ void Graphics::DrawArrayEx(ePrimType kind, int count, void* vertices, int vertex
     glDrawArrays(primitive, 0, count);
 }
 
-void Graphics::DrawQuad(Texture* texture, float left, float top, float right, float bottom, float uLeft,
-                        float vTop, float uRight, float vBottom, unsigned colour)
+void Graphics::DrawQuad(Texture* texture, float left, float top, float right, float bottom, float uLeft, float vTop,
+                        float uRight, float vBottom, unsigned colour)
 {
     auto* v = static_cast<SVertex_Float*>(AllocVerts(ePrimType_TriangleList, texture, sizeof(SVertex_Float), 6));
     const SVertex_Float tl{left, top, 0, colour, uLeft, vTop};

@@ -3,9 +3,6 @@
 // game here, so nothing is ever defined and every call yields the real 0.
 #include "script/external.h"
 
-int DLL_Define(const char*, const char*, int, int, const int*, int)
-{
-    return -1;
-}
+int DLL_Define(const char*, const char*, int, int, const int*, int) { return -1; }
 
 void DLL_Free(const char*) {}

@@ -7,8 +7,8 @@
 #include "foundation/memory_manager.h"
 #include "graphics/d3d.h"
 #include "graphics/graphics.h"
-#include "graphics/png_decode.h"
 #include "graphics/platform/gl.h"
+#include "graphics/png_decode.h"
 #include "runtime/game_paths.h"
 #include "shell/platform/window.h"
 
@@ -39,8 +39,8 @@ void ClearBlack()
 
 // Draws the texture over (x0, y0)-(x1, y1) of a w x h area with (0, 0) at its top left,
 // the texture's first row at the top; every GL setting changed here is put back.
-void DrawTexturedQuad(unsigned texture, float w, float h, float x0, float y0, float x1, float y1, float u0,
-                      float v0, float u1, float v1, GLint filter)
+void DrawTexturedQuad(unsigned texture, float w, float h, float x0, float y0, float x1, float y1, float u0, float v0,
+                      float u1, float v1, GLint filter)
 {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);

@@ -39,7 +39,8 @@ bool GLRenderTarget::create()
     glBindFramebuffer(GL_FRAMEBUFFER, m_RenderBuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_TextureName, 0);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) std::printf("Frame buffer error prior to depth generation 0x%04x (%d)\n", status, status);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        std::printf("Frame buffer error prior to depth generation 0x%04x (%d)\n", status, status);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_DepthTextureName);
     status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     m_bOk = status == GL_FRAMEBUFFER_COMPLETE;

@@ -35,7 +35,7 @@ struct DesktopWindowHandles {
 // Kept until DestroyDesktopWindow: tearing GL down from a static destructor at exit would
 // unload the driver while other exit handlers may still use it.
 DesktopWindowHandles* g_pDesktop = nullptr;
-} // namespace
+}  // namespace
 
 bool CreateDesktopWindow(int w, int h)
 {
@@ -53,8 +53,8 @@ bool CreateDesktopWindow(int w, int h)
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    desktop->window = SDL_CreateWindow(g_pWindowTitle != nullptr ? g_pWindowTitle : "runner", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    desktop->window = SDL_CreateWindow(g_pWindowTitle != nullptr ? g_pWindowTitle : "runner", SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (desktop->window == nullptr) {
         dbg_csol->Output("Cannot open the window: %s\n", SDL_GetError());
         return false;

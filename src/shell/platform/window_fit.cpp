@@ -24,8 +24,7 @@ void SetDesktopContentSize(int w, int h)
 
 void SetDesktopFullScreen(bool on)
 {
-    if (SDL_Window* window = DesktopWindow())
-        SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (SDL_Window* window = DesktopWindow()) SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     RefreshDesktopDrawable();
 }
 
@@ -46,8 +45,7 @@ DesktopEvents PumpDesktopEvents()
     if (DesktopWindow() == nullptr) return seen;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT ||
-            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+        if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             seen.closeRequested = true;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             RefreshDesktopDrawable();
