@@ -8,6 +8,7 @@
 #include "foundation/memory_manager.h"
 #include "foundation/sha1.h"
 #include "foundation/text.h"
+#include "script/builtin_args.h"
 #include "script/function_registry.h"
 #include "script/rvalue.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 // The text of the one string argument; null when the call is not of that form
 // or the string has no text.
-const char* OnlyText(int argc, RValue* args) { return argc == 1 ? args[0].GetString() : nullptr; }
+const char* OnlyText(int argc, RValue* args) { return argc == 1 ? Arg_Text(argc, args, 0) : nullptr; }
 
 // The "unicode" form of a text: one 16-bit unit per character, low byte first.
 std::vector<unsigned char> Utf16Units(const char* text)
@@ -64,7 +65,7 @@ struct Sha1 {
 };
 
 template <typename Digest>
-void DigestUtf8(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(DigestUtf8)
 {
     result.SetStringRef(nullptr);
     const char* text = OnlyText(argc, args);
@@ -75,7 +76,7 @@ void DigestUtf8(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 }
 
 template <typename Digest>
-void DigestUnicode(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(DigestUnicode)
 {
     result.SetStringRef(nullptr);
     const char* text = OnlyText(argc, args);
@@ -111,7 +112,7 @@ bool AddFile(Digest& digest, const char* name)
 }
 
 template <typename Digest>
-void DigestFile(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(DigestFile)
 {
     result.SetStringRef(nullptr);
     const char* name = OnlyText(argc, args);
@@ -120,7 +121,7 @@ void DigestFile(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     if (AddFile(digest, name)) digest.Finish(result);
 }
 
-void F_Base64Encode(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Base64Encode)
 {
     result.SetStringRef(nullptr);
     const char* text = OnlyText(argc, args);
@@ -131,7 +132,7 @@ void F_Base64Encode(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     result.SetString(out.data(), out.size() - 1);
 }
 
-void F_Base64Decode(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Base64Decode)
 {
     result.SetStringRef(nullptr);
     const char* text = OnlyText(argc, args);

@@ -94,11 +94,20 @@ inline bool Arg_IsText(int argc, const RValue* args, int i)
     return Arg_Present(argc, i) && args[i].kind == VALUE_STRING;
 }
 
-// The text of a string argument, read in place (not to be kept); null for a real or
-// an absent argument.
+// The text of a string argument, read in place (not to be kept); null for a real, an
+// absent argument or a string without text.
 inline const char* Arg_Text(int argc, const RValue* args, int i)
 {
     return Arg_Present(argc, i) ? args[i].GetString() : nullptr;
+}
+
+// The text of a string argument, or null for a real or an absent argument; unlike
+// Arg_Text, a string without text reads as "".
+inline const char* Arg_StringText(int argc, const RValue* args, int i)
+{
+    if (!Arg_IsText(argc, args, i)) return nullptr;
+    const char* text = args[i].GetString();
+    return text ? text : "";
 }
 
 // The text of a string argument, or "" where Arg_Text gives null.
