@@ -65,7 +65,7 @@ BUILTIN(F_WindowGetFullscreen) { Result_Bool(result, GR_Window_Get_FullScreen())
 
 BUILTIN(F_WindowSetCaption) { GR_Window_Set_Caption(Arg_Text(argc, args, 0), false); }
 
-BUILTIN(F_WindowGetCaption) { result.SetString(""); }
+BUILTIN(F_WindowGetCaption) { Result_Text(result, ""); }
 
 BUILTIN(F_WindowSetCursor)
 {

@@ -138,13 +138,3 @@ inline void Result_Text(RValue& result, const std::string& text)
     else
         result.SetString(text.data(), text.size());
 }
-
-// ---- older forms without the count, still used by some families until they move to
-// the readers above.
-
-inline double Arg_Real(const RValue* args, int i) { return args[i].GetReal(); }
-inline const char* Arg_Text(const RValue* args, int i) { return args[i].GetString(); }
-inline int Arg_Int(const RValue* args, int i) { return RoundFloat_Int32(args[i].GetReal()); }
-inline int Arg_IntDouble(const RValue* args, int i) { return Round_Int32(args[i].GetReal()); }
-inline bool Arg_Flag(const RValue* args, int i) { return args[i].GetReal() >= 0.5; }
-inline bool Arg_IsString(const RValue* args, int i) { return args[i].kind == VALUE_STRING; }
