@@ -228,7 +228,7 @@ const FunctionEntry kBackgroundCopies[] = {
 };
 }  // namespace
 
-void RegisterBackgroundFunctions()
+void InitBackgroundFunctions()
 {
     Function_Add_Table(kBackgroundQueries);
     if (g_fileVersion < 800)

@@ -131,4 +131,4 @@ const FunctionEntry kFontFunctions[] = {
 };
 }  // namespace
 
-void RegisterFontFunctions() { Function_Add_Table(kFontFunctions); }
+void InitFontFunctions() { Function_Add_Table(kFontFunctions); }

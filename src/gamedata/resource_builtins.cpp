@@ -52,22 +52,22 @@ const FunctionEntry kAssetFunctions[] = {
 
 // The family's tables in registration order; null: that kind's members are not built yet.
 void (*const kSteps[])() = {
-    RegisterSpriteFunctions,
-    RegisterBackgroundFunctions,
+    InitSpriteFunctions,
+    InitBackgroundFunctions,
     nullptr,  // the sound members
-    RegisterFontFunctions,
-    RegisterScriptResourceFunctions,
+    InitFontFunctions,
+    InitScriptResourceFunctions,
     nullptr,  // the path members
     nullptr,  // the timeline members
     nullptr,  // the object members
     nullptr,  // the room members
-    RegisterAssetFunctions,
+    InitAssetFunctions,
 };
 
 }  // namespace
 
-void RegisterScriptResourceFunctions() { Function_Add_Table(kScriptFunctions); }
-void RegisterAssetFunctions() { Function_Add_Table(kAssetFunctions); }
+void InitScriptResourceFunctions() { Function_Add_Table(kScriptFunctions); }
+void InitAssetFunctions() { Function_Add_Table(kAssetFunctions); }
 
 void InitResourceFunctions()
 {

@@ -402,7 +402,7 @@ const FunctionEntry kSpriteCopies[] = {
 };
 }  // namespace
 
-void RegisterSpriteFunctions()
+void InitSpriteFunctions()
 {
     Function_Add_Table(kSpriteQueries);
     if (g_fileVersion < 800)

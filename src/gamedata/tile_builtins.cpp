@@ -239,4 +239,4 @@ const FunctionEntry kTileFunctions[] = {
 
 }  // namespace
 
-void RegisterTileFunctions() { Function_Add_Table(kTileFunctions); }
+void InitTileFunctions() { Function_Add_Table(kTileFunctions); }

@@ -57,7 +57,7 @@ const FunctionEntry kColourFunctions[] = {
 };
 }  // namespace
 
-void RegisterColourFunctions() { Function_Add_Table(kColourFunctions); }
+void InitColourFunctions() { Function_Add_Table(kColourFunctions); }
 
 void KVTSL_draw_set_color(int colour) { GR_Draw_Set_Color(static_cast<uint32_t>(colour)); }
 void KVTSL_draw_set_alpha(float alpha) { GR_Draw_Set_Alpha(alpha); }

@@ -139,6 +139,6 @@ const FunctionEntry kDrawFunctions[] = {
 };
 }  // namespace
 
-void RegisterDrawFunctions() { Function_Add_Table(kDrawFunctions); }
+void InitDrawFunctions() { Function_Add_Table(kDrawFunctions); }
 
 void KVTSL_draw_set_blend_mode(int mode) { GR_D3D_Set_Blend(mode); }

@@ -6,13 +6,13 @@
 void InitGraphicFunctions();
 
 // Each table is registered by the file that holds its bindings.
-void RegisterWindowFunctions();
-void RegisterScreenFunctions();
-void RegisterColourFunctions();
-void RegisterDrawFunctions();
-void RegisterTextureFunctions();
-void RegisterTextFunctions();
-void RegisterSpriteDrawFunctions();
+void InitWindowFunctions();
+void InitScreenFunctions();
+void InitColourFunctions();
+void InitDrawFunctions();
+void InitTextureFunctions();
+void InitTextFunctions();
+void InitSpriteDrawFunctions();
 
 struct RValue;
 

@@ -77,4 +77,4 @@ const FunctionEntry kScreenFunctions[] = {
 };
 }  // namespace
 
-void RegisterScreenFunctions() { Function_Add_Table(kScreenFunctions); }
+void InitScreenFunctions() { Function_Add_Table(kScreenFunctions); }

@@ -200,4 +200,4 @@ const FunctionEntry kSpriteDrawFunctions[] = {
 };
 }  // namespace
 
-void RegisterSpriteDrawFunctions() { Function_Add_Table(kSpriteDrawFunctions); }
+void InitSpriteDrawFunctions() { Function_Add_Table(kSpriteDrawFunctions); }

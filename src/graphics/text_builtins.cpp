@@ -130,7 +130,7 @@ void GetTextFromArg(const RValue* value, int size, char* buffer)
         std::snprintf(buffer, static_cast<size_t>(size), "%.2f", static_cast<double>(f));
 }
 
-void RegisterTextFunctions() { Function_Add_Table(kTextFunctions); }
+void InitTextFunctions() { Function_Add_Table(kTextFunctions); }
 
 void KVTSL_draw_set_font(int font) { GR_Text_Set_Font(font); }
 void KVTSL_draw_set_halign(int h) { GR_Text_Set_HAlign(h); }

@@ -72,4 +72,4 @@ const FunctionEntry kTextureFunctions[] = {
 };
 }  // namespace
 
-void RegisterTextureFunctions() { Function_Add_Table(kTextureFunctions); }
+void InitTextureFunctions() { Function_Add_Table(kTextureFunctions); }

@@ -153,4 +153,4 @@ const FunctionEntry kWindowFunctions[] = {
 };
 }  // namespace
 
-void RegisterWindowFunctions() { Function_Add_Table(kWindowFunctions); }
+void InitWindowFunctions() { Function_Add_Table(kWindowFunctions); }

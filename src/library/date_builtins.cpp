@@ -287,7 +287,7 @@ const FunctionEntry kDateFunctions[] = {
 
 }  // namespace
 
-void AddDateFunctions() { Function_Add_Table(kDateFunctions); }
+void InitDateFunctions() { Function_Add_Table(kDateFunctions); }
 
 // Half a second is added so that converting back lands inside the second.
 double Date_FromSeconds(int64_t seconds) { return (static_cast<double>(seconds) + 0.5) / kSecondsPerDay + kEpochDay; }

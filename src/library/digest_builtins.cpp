@@ -159,4 +159,4 @@ const FunctionEntry kDigestFunctions[] = {
 
 }  // namespace
 
-void AddDigestFunctions() { Function_Add_Table(kDigestFunctions); }
+void InitDigestFunctions() { Function_Add_Table(kDigestFunctions); }

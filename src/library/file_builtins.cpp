@@ -708,9 +708,9 @@ const FunctionEntry kHttpFunctions[] = {
 
 }  // namespace
 
-void AddFileHandleFunctions() { Function_Add_Table(kFileHandleFunctions); }
+void InitFileHandleFunctions() { Function_Add_Table(kFileHandleFunctions); }
 
-void AddFileAttributesFunction() { Function_Add_Table(kFileAttributesFunctions); }
+void InitFileAttributesFunctions() { Function_Add_Table(kFileAttributesFunctions); }
 
 void FINALIZE_Function_File()
 {
@@ -722,12 +722,12 @@ void FINALIZE_Function_File()
 
 void InitFileFunctions()
 {
-    AddFileHandleFunctions();
-    AddFindFunctions();
-    AddFileAttributesFunction();
-    AddFileNameFunctions();
-    AddRegistryFunctions();
-    AddIniFunctions();
+    InitFileHandleFunctions();
+    InitFindFunctions();
+    InitFileAttributesFunctions();
+    InitFileNameFunctions();
+    InitRegistryFunctions();
+    InitIniFunctions();
     Function_Add_Table(kHttpFunctions);
-    AddJsonFunctions();
+    InitJsonFunctions();
 }

@@ -127,4 +127,4 @@ const FunctionEntry kFileNameFunctions[] = {
 
 }  // namespace
 
-void AddFileNameFunctions() { Function_Add_Table(kFileNameFunctions); }
+void InitFileNameFunctions() { Function_Add_Table(kFileNameFunctions); }

@@ -82,4 +82,4 @@ const FunctionEntry kFindFunctions[] = {
 
 }  // namespace
 
-void AddFindFunctions() { Function_Add_Table(kFindFunctions); }
+void InitFindFunctions() { Function_Add_Table(kFindFunctions); }

@@ -157,7 +157,7 @@ const FunctionEntry kIniFunctions[] = {
 
 }  // namespace
 
-void AddIniFunctions() { Function_Add_Table(kIniFunctions); }
+void InitIniFunctions() { Function_Add_Table(kIniFunctions); }
 
 void KVTSL_ini_open(const char* name)
 {

@@ -257,7 +257,7 @@ const FunctionEntry kJsonFunctions[] = {
 
 }  // namespace
 
-void AddJsonFunctions() { Function_Add_Table(kJsonFunctions); }
+void InitJsonFunctions() { Function_Add_Table(kJsonFunctions); }
 
 void DSMapToJSON(int mapId, char** text)
 {

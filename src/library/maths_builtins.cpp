@@ -392,7 +392,7 @@ const FunctionEntry kMathsTail[] = {
 void InitMathFunctions()
 {
     Function_Add_Table(kMathsHead);
-    AddStringFunctions();
+    InitStringFunctions();
     Function_Add_Table(kMathsTail);
 }
 

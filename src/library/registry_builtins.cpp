@@ -117,4 +117,4 @@ const FunctionEntry kRegistryFunctions[] = {
 
 }  // namespace
 
-void AddRegistryFunctions() { Function_Add_Table(kRegistryFunctions); }
+void InitRegistryFunctions() { Function_Add_Table(kRegistryFunctions); }

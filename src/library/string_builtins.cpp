@@ -478,7 +478,7 @@ const FunctionEntry kStringFunctions[] = {
 
 }  // namespace
 
-void AddStringFunctions() { Function_Add_Table(kStringFunctions); }
+void InitStringFunctions() { Function_Add_Table(kStringFunctions); }
 
 char* KVTSL_string(const RValue& value)
 {

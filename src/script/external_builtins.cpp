@@ -108,4 +108,4 @@ const FunctionEntry kExternalFunctions[] = {
 
 }  // namespace
 
-void AddExternalFunctions() { Function_Add_Table(kExternalFunctions); }
+void InitExternalFunctions() { Function_Add_Table(kExternalFunctions); }

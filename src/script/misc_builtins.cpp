@@ -315,9 +315,9 @@ void InitMiscFunctions()
 {
     Function_Add_Table(kMiscEvents);
     if (!g_SteamWorkshop) {
-        AddExternalFunctions();
+        InitExternalFunctions();
         Function_Add_Table(kMiscExecute);
     }
     Function_Add_Table(kMiscRest);
-    AddDateFunctions();
+    InitDateFunctions();
 }
