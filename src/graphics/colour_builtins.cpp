@@ -36,10 +36,10 @@ BUILTIN(F_ColorGetRed) { Result_Real(result, Arg_Round(argc, args, 0) % 256); }
 BUILTIN(F_ColorGetGreen) { Result_Real(result, Arg_Round(argc, args, 0) / 256 % 256); }
 BUILTIN(F_ColorGetBlue) { Result_Real(result, Arg_Round(argc, args, 0) / 65536 % 256); }
 
-THSV ArgHSV(int argc, RValue* args) { return Color_ColorToHSV(Arg_ColourRound(argc, args, 0)); }
-BUILTIN(F_ColorGetHue) { Result_Real(result, ArgHSV(argc, args).h); }
-BUILTIN(F_ColorGetSaturation) { Result_Real(result, ArgHSV(argc, args).s); }
-BUILTIN(F_ColorGetValue) { Result_Real(result, ArgHSV(argc, args).v); }
+THSV HSVArg(int argc, RValue* args) { return Color_ColorToHSV(Arg_ColourRound(argc, args, 0)); }
+BUILTIN(F_ColorGetHue) { Result_Real(result, HSVArg(argc, args).h); }
+BUILTIN(F_ColorGetSaturation) { Result_Real(result, HSVArg(argc, args).s); }
+BUILTIN(F_ColorGetValue) { Result_Real(result, HSVArg(argc, args).v); }
 
 BUILTIN(F_MergeColor)
 {

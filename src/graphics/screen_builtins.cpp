@@ -28,7 +28,7 @@ void SaveScreenRect(const char* name, int x, int y, int w, int h)
 }
 
 // The file name, or null after reporting a missing or empty one.
-const char* FileName(int argc, RValue* args)
+const char* FileNameArg(int argc, RValue* args)
 {
     const char* name = Arg_Text(argc, args, 0);
     if (name == nullptr || name[0] == '\0') {
@@ -40,14 +40,14 @@ const char* FileName(int argc, RValue* args)
 
 BUILTIN(F_ScreenSave)
 {
-    const char* name = FileName(argc, args);
+    const char* name = FileNameArg(argc, args);
     if (name == nullptr) return;
     SaveScreenRect(name, 0, 0, GR_Window_Get_Region_Width(), GR_Window_Get_Region_Height());
 }
 
 BUILTIN(F_ScreenSavePart)
 {
-    const char* name = FileName(argc, args);
+    const char* name = FileNameArg(argc, args);
     if (name == nullptr) return;
     const int W = GR_Window_Get_Region_Width(), H = GR_Window_Get_Region_Height();
     const int x = Arg_Round(argc, args, 1), y = Arg_Round(argc, args, 2);

@@ -38,7 +38,7 @@ const CSprite* SpriteAndFrame(CInstance* self, int argc, const RValue* args, int
     return data;
 }
 
-const CBackground* BackgroundArg(int argc, const RValue* args)
+const CBackground* DrawnBackgroundArg(int argc, const RValue* args)
 {
     const CBackground* data = Background_Data(Arg_RoundFloat(argc, args, 0));
     if (!data) Error_Show_Action("Trying to draw non-existing background.", false);
@@ -123,52 +123,52 @@ BUILTIN(F_DrawSpriteTiledExt)
 
 BUILTIN(F_DrawBackground)
 {
-    if (const CBackground* b = BackgroundArg(argc, args)) b->DrawSimple(F(1), F(2));
+    if (const CBackground* b = DrawnBackgroundArg(argc, args)) b->DrawSimple(F(1), F(2));
 }
 
 BUILTIN(F_DrawBackgroundExt)
 {
-    if (const CBackground* b = BackgroundArg(argc, args)) b->Draw(F(1), F(2), F(3), F(4), F(5), C(6), F(7));
+    if (const CBackground* b = DrawnBackgroundArg(argc, args)) b->Draw(F(1), F(2), F(3), F(4), F(5), C(6), F(7));
 }
 
 BUILTIN(F_DrawBackgroundStretched)
 {
-    if (const CBackground* b = BackgroundArg(argc, args))
+    if (const CBackground* b = DrawnBackgroundArg(argc, args))
         b->DrawStretched(F(1), F(2), F(3), F(4), kWhite, GR_Draw_Get_Alpha());
 }
 
 BUILTIN(F_DrawBackgroundStretchedExt)
 {
-    if (const CBackground* b = BackgroundArg(argc, args)) b->DrawStretched(F(1), F(2), F(3), F(4), C(5), F(6));
+    if (const CBackground* b = DrawnBackgroundArg(argc, args)) b->DrawStretched(F(1), F(2), F(3), F(4), C(5), F(6));
 }
 
 BUILTIN(F_DrawBackgroundPart)
 {
-    if (const CBackground* b = BackgroundArg(argc, args))
+    if (const CBackground* b = DrawnBackgroundArg(argc, args))
         b->DrawPart(F(1), F(2), F(3), F(4), F(5), F(6), 1, 1, kWhite, GR_Draw_Get_Alpha());
 }
 
 BUILTIN(F_DrawBackgroundPartExt)
 {
-    if (const CBackground* b = BackgroundArg(argc, args))
+    if (const CBackground* b = DrawnBackgroundArg(argc, args))
         b->DrawPart(F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), C(9), F(10));
 }
 
 BUILTIN(F_DrawBackgroundGeneral)
 {
-    if (const CBackground* b = BackgroundArg(argc, args))
+    if (const CBackground* b = DrawnBackgroundArg(argc, args))
         b->DrawGeneral(F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), C(10), C(11), C(12), C(13), F(14));
 }
 
 BUILTIN(F_DrawBackgroundTiled)
 {
-    if (const CBackground* b = BackgroundArg(argc, args))
+    if (const CBackground* b = DrawnBackgroundArg(argc, args))
         b->DrawTiled(F(1), F(2), 1, 1, true, true, 0, 0, RoomWidth(), RoomHeight(), kWhite, GR_Draw_Get_Alpha());
 }
 
 BUILTIN(F_DrawBackgroundTiledExt)
 {
-    if (const CBackground* b = BackgroundArg(argc, args))
+    if (const CBackground* b = DrawnBackgroundArg(argc, args))
         b->DrawTiled(F(1), F(2), F(3), F(4), true, true, 0, 0, RoomWidth(), RoomHeight(), C(5), F(6));
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 // The text of the one string argument; null when the call is not of that form
 // or the string has no text.
-const char* OnlyText(int argc, RValue* args) { return argc == 1 ? Arg_Text(argc, args, 0) : nullptr; }
+const char* OnlyTextArg(int argc, RValue* args) { return argc == 1 ? Arg_Text(argc, args, 0) : nullptr; }
 
 // The "unicode" form of a text: one 16-bit unit per character, low byte first.
 std::vector<unsigned char> Utf16Units(const char* text)
@@ -68,7 +68,7 @@ template <typename Digest>
 BUILTIN(DigestUtf8)
 {
     result.SetStringRef(nullptr);
-    const char* text = OnlyText(argc, args);
+    const char* text = OnlyTextArg(argc, args);
     if (text == nullptr) return;
     Digest digest;
     digest.Add(text, static_cast<size_t>(args[0].StringLength()));
@@ -79,7 +79,7 @@ template <typename Digest>
 BUILTIN(DigestUnicode)
 {
     result.SetStringRef(nullptr);
-    const char* text = OnlyText(argc, args);
+    const char* text = OnlyTextArg(argc, args);
     if (text == nullptr) return;
     std::vector<unsigned char> units = Utf16Units(text);
     Digest digest;
@@ -115,7 +115,7 @@ template <typename Digest>
 BUILTIN(DigestFile)
 {
     result.SetStringRef(nullptr);
-    const char* name = OnlyText(argc, args);
+    const char* name = OnlyTextArg(argc, args);
     if (name == nullptr) return;
     Digest digest;
     if (AddFile(digest, name)) digest.Finish(result);
@@ -124,7 +124,7 @@ BUILTIN(DigestFile)
 BUILTIN(F_Base64Encode)
 {
     result.SetStringRef(nullptr);
-    const char* text = OnlyText(argc, args);
+    const char* text = OnlyTextArg(argc, args);
     if (text == nullptr || *text == '\0') return;
     size_t length = static_cast<size_t>(args[0].StringLength());
     std::vector<char> out((length + 2) / 3 * 4 + 1);
@@ -135,7 +135,7 @@ BUILTIN(F_Base64Encode)
 BUILTIN(F_Base64Decode)
 {
     result.SetStringRef(nullptr);
-    const char* text = OnlyText(argc, args);
+    const char* text = OnlyTextArg(argc, args);
     if (text == nullptr || *text == '\0') return;
     size_t length = static_cast<size_t>(args[0].StringLength());
     std::vector<char> out(length / 4 * 3 + 4);

@@ -97,7 +97,7 @@ int32_t g_TextFileStatus[kFileSlots];
 
 // ---- helpers -----------------------------------------------------------------
 
-int HandleArg(int argc, const RValue* args) { return argc > 0 ? Round_Int32(Arg_Real(argc, args, 0)) : -1; }
+int HandleArg(int argc, const RValue* args) { return argc > 0 ? Arg_Round(argc, args, 0) : -1; }
 
 bool InRange(int handle) { return handle >= 1 && handle < kFileSlots; }
 
@@ -215,7 +215,7 @@ BUILTIN(F_FILE_Bin_Open)
     BinarySlot& slot = g_BinFiles[handle];
     slot.Close();
     const char* name = Arg_Text(argc, args, 0);
-    int mode = argc > 1 ? Round_Int32(Arg_Real(argc, args, 1)) : 0;
+    int mode = argc > 1 ? Arg_Round(argc, args, 1) : 0;
     if (name) {
         if (mode == 0) {
             slot.name = ReadPath(name);
@@ -298,7 +298,7 @@ BUILTIN(F_FILE_Bin_Seek)
 {
     BinarySlot* slot = OpenBinary(argc, args, "File is not opened.");
     if (!slot) return;
-    int position = argc > 1 ? Round_Int32(Arg_Real(argc, args, 1)) : 0;
+    int position = argc > 1 ? Arg_Round(argc, args, 1) : 0;
     if (position < 0) position = 0;
     if (slot->memory) {
         if (position > slot->memory->size) position = slot->memory->size;
@@ -652,7 +652,7 @@ BUILTIN(F_Directory_Create)
 BUILTIN(F_FILE_Attributes)
 {
     const char* name = Arg_Text(argc, args, 0);
-    Result_Real(result, KVGetFileAttributes(name, argc > 1 ? Round_Int32(Arg_Real(argc, args, 1)) : 0));
+    Result_Real(result, KVGetFileAttributes(name, argc > 1 ? Arg_Round(argc, args, 1) : 0));
 }
 
 // Registration order fixes the built-ins' indexes: keep it exactly so.

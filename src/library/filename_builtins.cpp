@@ -99,7 +99,7 @@ BUILTIN(F_Parameter_Count) { Result_Real(result, ParamCount()); }
 BUILTIN(F_Parameter_String)
 {
     char* text = nullptr;
-    ParamStr(&text, argc > 0 ? Round_Int32(Arg_Real(argc, args, 0)) : 0);
+    ParamStr(&text, argc > 0 ? Arg_Round(argc, args, 0) : 0);
     SetManaged(result, text);
 }
 

@@ -50,7 +50,7 @@ BUILTIN(F_FILE_Find_First)
     std::string inSave = SavePath(mask);
     std::string inBundle = BundlePath(mask);
     CreateFindData(&g_kvFindData, inSave.empty() ? nullptr : inSave.c_str(),
-                   inBundle.empty() ? nullptr : inBundle.c_str(), argc > 1 ? Round_Int32(Arg_Real(argc, args, 1)) : 0);
+                   inBundle.empty() ? nullptr : inBundle.c_str(), argc > 1 ? Arg_Round(argc, args, 1) : 0);
     if (g_kvFindData.count == 0) return;
     filesrused = true;
     g_kvFindData.cursor = 0;

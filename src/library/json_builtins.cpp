@@ -232,7 +232,7 @@ std::string DecodeText(const RValue& argument)
 BUILTIN(F_JSON_Encode)
 {
     result.SetStringRef(nullptr);
-    CDS_Map* map = argc > 0 ? themaps.Get(Round_Int32(Arg_Real(argc, args, 0))) : nullptr;
+    CDS_Map* map = argc > 0 ? themaps.Get(Arg_Round(argc, args, 0)) : nullptr;
     if (!map) return;
     std::string text = Render(*map);
     result.SetString(text.data(), text.size());

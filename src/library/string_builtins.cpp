@@ -233,8 +233,8 @@ BUILTIN(F_StringCopy)
     }
     const char* s = Arg_Text(argc, args, 0);
     const char* text = s != nullptr ? s : "";
-    int32_t i = Round_Int32(Arg_Real(argc, args, 1));
-    int32_t c = Round_Int32(Arg_Real(argc, args, 2));
+    int32_t i = Arg_Round(argc, args, 1);
+    int32_t c = Arg_Round(argc, args, 2);
     int64_t start = i < 1 ? 0 : static_cast<int64_t>(i) - 1;
     if (c < 0) c = 0;
     int64_t n = utf8_strlen(text);
@@ -258,7 +258,7 @@ BUILTIN(F_StringCharAt)
         SetEmpty(result);
         return;
     }
-    int32_t index = Round_Int32(Arg_Real(argc, args, 1));
+    int32_t index = Arg_Round(argc, args, 1);
     const char* at = CharAt(s, index < 1 ? 0 : static_cast<int64_t>(index) - 1);
     SetText(result, at, static_cast<size_t>(NextChar(at) - at));
 }
@@ -268,7 +268,7 @@ BUILTIN(F_StringByteAt)
     if (argc != 2 || !Arg_IsText(argc, args, 0) || Arg_IsText(argc, args, 1)) return;
     int64_t length = args[0].StringLength();
     if (length == 0) return;
-    int64_t offset = static_cast<int64_t>(Round_Int32(Arg_Real(argc, args, 1))) - 1;
+    int64_t offset = static_cast<int64_t>(Arg_Round(argc, args, 1)) - 1;
     if (offset < 0) offset = 0;
     if (offset > length - 1) offset = length - 1;
     Result_Real(result, static_cast<int8_t>(Arg_Text(argc, args, 0)[offset]));
@@ -281,14 +281,14 @@ BUILTIN(F_StringSetByteAt)
         return;
     }
     int64_t length = args[0].StringLength();
-    int32_t p = Round_Int32(Arg_Real(argc, args, 1));
+    int32_t p = Arg_Round(argc, args, 1);
     if (p < 1 || p > length) {
         Error_Show_Action("string_set_byte_at : index beyond end of string", false);
         result.CopyFrom(args[0]);
         return;
     }
     std::string copy(Arg_Text(argc, args, 0), static_cast<size_t>(length));
-    copy[static_cast<size_t>(p - 1)] = static_cast<char>(Trunc_Int32(Arg_Real(argc, args, 2)) & 0xFF);
+    copy[static_cast<size_t>(p - 1)] = static_cast<char>(Arg_Trunc(argc, args, 2) & 0xFF);
     // A zero byte ends the text there.
     SetText(result, copy.c_str(), std::strlen(copy.c_str()));
 }

@@ -12,7 +12,7 @@ namespace {
 const char* const kDefineFailed = "Error defining an external function.";
 
 // A kind argument names a string when its integer is 1; anything else is a real.
-int KindFlag(int argc, const RValue* args, int i) { return Arg_Round(argc, args, i) == DLL_KIND_STRING ? 1 : 0; }
+int KindArg(int argc, const RValue* args, int i) { return Arg_Round(argc, args, i) == DLL_KIND_STRING ? 1 : 0; }
 
 void Define(RValue& result, int argc, const RValue* args, int convention, int count, const int* flags, int resultFlag)
 {
@@ -42,8 +42,8 @@ BUILTIN(F_ExternalDefine)
         }
     }
     int flags[DLL_ARGUMENT_BLOCK] = {};
-    for (int i = 0; i < k; ++i) flags[i] = KindFlag(argc, args, 5 + i);
-    Define(result, argc, args, Arg_Round(argc, args, 2), k, flags, KindFlag(argc, args, 3));
+    for (int i = 0; i < k; ++i) flags[i] = KindArg(argc, args, 5 + i);
+    Define(result, argc, args, Arg_Round(argc, args, 2), k, flags, KindArg(argc, args, 3));
 }
 
 // external_defineN: library, name, then (up to four arguments) each argument's
@@ -54,8 +54,8 @@ BUILTIN(F_ExternalDefineN)
     constexpr int kinds = N <= 4 ? N : 0;
     if (argc < kinds + 3) return;  // game-file code is not held to the registered count
     int flags[DLL_ARGUMENT_BLOCK] = {};
-    for (int i = 0; i < kinds; ++i) flags[i] = KindFlag(argc, args, 2 + i);
-    Define(result, argc, args, DLL_CDECL, N, flags, KindFlag(argc, args, 2 + kinds));
+    for (int i = 0; i < kinds; ++i) flags[i] = KindArg(argc, args, 2 + i);
+    Define(result, argc, args, DLL_CDECL, N, flags, KindArg(argc, args, 2 + kinds));
 }
 
 // external_call(handle, arguments...): the arguments are passed as they are.

@@ -172,7 +172,7 @@ BUILTIN(F_ShowDebugMessage)
         return;
     }
     // A real prints as the string() conversion shows it.
-    double v = args[0].real;
+    double v = Arg_Real(argc, args, 0);
     double r = std::nearbyint(v);
     if (r == v && r >= -2147483648.0 && r <= 2147483647.0)
         rel_csol->Output("%d\n", static_cast<int>(r));
@@ -187,7 +187,7 @@ const char* const kArrayIndexMessage = "Array index >= 32000";
 
 // The variable a name argument names; -1 for a real or an empty text, which
 // name no variable (the built-in then reads and writes nothing).
-int VariableId(int argc, const RValue* args)
+int VariableArg(int argc, const RValue* args)
 {
     const char* text = Arg_Text(argc, args, 0);
     return text && *text ? Code_Variable_Find(text) : -1;
@@ -229,7 +229,7 @@ typedef bool (*TVarSet)(CInstance*, int, int, RValue*);
 
 void Exists(RValue& result, CInstance* self, int argc, RValue* args, TVarGet get)
 {
-    int id = VariableId(argc, args);
+    int id = VariableArg(argc, args);
     if (id < 0) return;
     RValue value;
     bool ok = get(self, id, 0, &value);
@@ -240,7 +240,7 @@ void Exists(RValue& result, CInstance* self, int argc, RValue* args, TVarGet get
 void Get(RValue& result, CInstance* self, int argc, RValue* args, int dims, TVarGet get)
 {
     int index = dims == 0 ? 0 : ArrayIndex(argc, args, dims);
-    int id = VariableId(argc, args);
+    int id = VariableArg(argc, args);
     if (index < 0 || id < 0) return;
     RValue value;
     get(self, id, index, &value);
@@ -251,7 +251,7 @@ void Get(RValue& result, CInstance* self, int argc, RValue* args, int dims, TVar
 void Set(CInstance* self, int argc, RValue* args, int dims, TVarSet set)
 {
     int index = dims == 0 ? 0 : ArrayIndex(argc, args, dims);
-    int id = VariableId(argc, args);
+    int id = VariableArg(argc, args);
     if (index < 0 || id < 0) return;
     set(self, id, index, &args[dims + 1]);
 }
