@@ -5,6 +5,7 @@
 #include "foundation/console.h"
 #include "gamedata/background.h"
 #include "gamedata/loader.h"
+#include "gamedata/resource_bindings.h"
 #include "graphics/bitmap.h"
 #include "graphics/bitmap32.h"
 #include "graphics/d3d.h"
@@ -16,17 +17,19 @@
 #include <memory>
 
 namespace {
-CBackground* BackgroundArg(int argc, const RValue* args) { return Background_Data(Arg_Round(argc, args, 0)); }
+const ResourceKind kBackground = {"background",      Background_Exists,    Background_Name,
+                                  Background_Delete, Background_Duplicate, Background_Assign};
 
-BUILTIN(F_BackgroundExists) { Result_Bool(result, Background_Exists(Arg_Round(argc, args, 0))); }
-BUILTIN(F_BackgroundGetName) { Result_Text(result, Background_Name(Arg_Round(argc, args, 0))); }
+CBackground* BackgroundArg(int argc, const RValue* args)
+{
+    return ResourceArg<CBackground, Background_Data>(argc, args);
+}
+
+constexpr TRoutine F_BackgroundExists = F_ResourceExists<kBackground>;
+constexpr TRoutine F_BackgroundGetName = F_ResourceGetName<kBackground>;
 
 template <int (*Get)(const CBackground&)>
-BUILTIN(F_BackgroundGet)
-{
-    Result_Real(result, -1);
-    if (const CBackground* background = BackgroundArg(argc, args)) Result_Real(result, Get(*background));
-}
+constexpr TRoutine F_BackgroundGet = F_ResourceGet<CBackground, Background_Data, Get>;
 
 int Width(const CBackground& b) { return b.GetWidth(); }
 int Height(const CBackground& b) { return b.GetHeight(); }
@@ -60,11 +63,8 @@ BUILTIN(F_BackgroundCreateGradient)
 
 BUILTIN(F_BackgroundReplace)
 {
-    const int index = Arg_Round(argc, args, 0);
-    if (!Background_Exists(index)) {
-        Error_Show_Action("Trying to replace non-existing background.", false);
-        return;
-    }
+    const int index = ExistingResourceArg(kBackground, "replace", argc, args);
+    if (index < 0) return;
     const bool preload = argc == 4 || Arg_FlagAbove(argc, args, 4);
     Result_Bool(result, Background_Replace(index, Arg_Text(argc, args, 1), Arg_Flag(argc, args, 2),
                                            Arg_Flag(argc, args, 3), preload));
@@ -72,11 +72,8 @@ BUILTIN(F_BackgroundReplace)
 
 BUILTIN(F_BackgroundReplaceAlpha)
 {
-    const int index = Arg_Round(argc, args, 0);
-    if (!Background_Exists(index)) {
-        Error_Show_Action("Trying to replace non-existing background.", false);
-        return;
-    }
+    const int index = ExistingResourceArg(kBackground, "replace", argc, args);
+    if (index < 0) return;
     Result_Bool(result, Background_Replace_Alpha(index, Arg_Text(argc, args, 1), Arg_Flag(argc, args, 2)));
 }
 
@@ -138,31 +135,9 @@ BUILTIN(F_BackgroundCreateFromSurface)
                       7, true);
 }
 
-BUILTIN(F_BackgroundDelete)
-{
-    const int index = Arg_Round(argc, args, 0);
-    if (!Background_Exists(index)) {
-        Error_Show_Action("Trying to delete non-existing background.", false);
-        return;
-    }
-    Result_Bool(result, Background_Delete(index));
-}
-
-BUILTIN(F_BackgroundDuplicate)
-{
-    const int index = Arg_Round(argc, args, 0);
-    if (!Background_Exists(index)) {
-        Error_Show_Action("Trying to duplicate non-existing background.", false);
-        return;
-    }
-    Result_Real(result, Background_Duplicate(index));
-}
-
-BUILTIN(F_BackgroundAssign)
-{
-    if (!Background_Assign(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1)))
-        Error_Show_Action("Error assigning a background.", false);
-}
+constexpr TRoutine F_BackgroundDelete = F_ResourceDelete<kBackground>;
+constexpr TRoutine F_BackgroundDuplicate = F_ResourceDuplicate<kBackground>;
+constexpr TRoutine F_BackgroundAssign = F_ResourceAssign<kBackground>;
 
 BUILTIN(F_BackgroundSave)
 {

@@ -2,16 +2,19 @@
 #include "gamedata/resource_builtins.h"
 
 #include "gamedata/font.h"
+#include "gamedata/resource_bindings.h"
 #include "gamedata/sprite.h"
 #include "script/builtin_args.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 
 namespace {
-const CFontTS* FontArg(int argc, const RValue* args) { return Font_Data(Arg_Round(argc, args, 0)); }
+const ResourceKind kFont = {"font", Font_Exists, Font_Name, Font_Delete, nullptr, nullptr};
 
-BUILTIN(F_FontExists) { Result_Bool(result, Font_Exists(Arg_Round(argc, args, 0))); }
-BUILTIN(F_FontGetName) { Result_Text(result, Font_Name(Arg_Round(argc, args, 0))); }
+const CFontTS* FontArg(int argc, const RValue* args) { return ResourceArg<CFontTS, Font_Data>(argc, args); }
+
+constexpr TRoutine F_FontExists = F_ResourceExists<kFont>;
+constexpr TRoutine F_FontGetName = F_ResourceGetName<kFont>;
 
 // The face name; the empty string for a missing font or one without a face name.
 BUILTIN(F_FontGetFontName)
@@ -21,11 +24,7 @@ BUILTIN(F_FontGetFontName)
 }
 
 template <int (*Get)(const CFontTS&)>
-BUILTIN(F_FontGet)
-{
-    Result_Real(result, -1);
-    if (const CFontTS* font = FontArg(argc, args)) Result_Real(result, Get(*font));
-}
+constexpr TRoutine F_FontGet = F_ResourceGet<CFontTS, Font_Data, Get>;
 
 int Size(const CFontTS& f) { return f.GetSize(); }
 int Bold(const CFontTS& f) { return f.GetBold(); }
@@ -41,11 +40,8 @@ BUILTIN(F_FontAdd)
 
 BUILTIN(F_FontReplace)
 {
-    const int index = Arg_Round(argc, args, 0);
-    if (!Font_Exists(index)) {
-        Error_Show_Action("Trying to replace non-existing font.", false);
-        return;
-    }
+    const int index = ExistingResourceArg(kFont, "replace", argc, args);
+    if (index < 0) return;
     Result_Bool(result, Font_Replace(index, Arg_Text(argc, args, 1), Arg_Round(argc, args, 2), Arg_Flag(argc, args, 3),
                                      Arg_Flag(argc, args, 4), Arg_Round(argc, args, 5), Arg_Round(argc, args, 6)));
 }
@@ -101,15 +97,7 @@ BUILTIN(F_FontReplaceSpriteExt)
                                       Arg_Flag(argc, args, 3), Arg_Round(argc, args, 4)));
 }
 
-BUILTIN(F_FontDelete)
-{
-    const int index = Arg_Round(argc, args, 0);
-    if (!Font_Exists(index)) {
-        Error_Show_Action("Trying to delete non-existing font.", false);
-        return;
-    }
-    Result_Bool(result, Font_Delete(index));
-}
+constexpr TRoutine F_FontDelete = F_ResourceDelete<kFont>;
 
 const FunctionEntry kFontFunctions[] = {
     {"font_name", F_FontGetName, 1},

@@ -5,6 +5,7 @@
 
 #include "foundation/console.h"
 #include "gamedata/loader.h"
+#include "gamedata/resource_bindings.h"
 #include "gamedata/sprite.h"
 #include "graphics/bitmap.h"
 #include "graphics/bitmap32.h"
@@ -20,21 +21,18 @@
 #include <vector>
 
 namespace {
+const ResourceKind kSprite = {"sprite", Sprite_Exists, Sprite_Name, Sprite_Delete, Sprite_Duplicate, Sprite_Assign};
+
 // The sprite named by argument 0, or null.
-CSprite* SpriteArg(int argc, const RValue* args) { return Sprite_Data(Arg_Round(argc, args, 0)); }
+CSprite* SpriteArg(int argc, const RValue* args) { return ResourceArg<CSprite, Sprite_Data>(argc, args); }
 
 // ---- Names and getters ----
 
-BUILTIN(F_SpriteExists) { Result_Bool(result, Sprite_Exists(Arg_Round(argc, args, 0))); }
-BUILTIN(F_SpriteGetName) { Result_Text(result, Sprite_Name(Arg_Round(argc, args, 0))); }
+constexpr TRoutine F_SpriteExists = F_ResourceExists<kSprite>;
+constexpr TRoutine F_SpriteGetName = F_ResourceGetName<kSprite>;
 
-// Getters answer -1 for a missing sprite.
 template <int (*Get)(const CSprite&)>
-BUILTIN(F_SpriteGet)
-{
-    Result_Real(result, -1);
-    if (const CSprite* sprite = SpriteArg(argc, args)) Result_Real(result, Get(*sprite));
-}
+constexpr TRoutine F_SpriteGet = F_ResourceGet<CSprite, Sprite_Data, Get>;
 
 int Number(const CSprite& s) { return s.GetCount(); }
 int Width(const CSprite& s) { return s.GetWidth(); }
@@ -127,11 +125,8 @@ BUILTIN(F_SpriteAdd)
 
 BUILTIN(F_SpriteReplace)
 {
-    const int index = Arg_Round(argc, args, 0);
-    if (!Sprite_Exists(index)) {
-        Error_Show_Action("Trying to replace non-existing sprite.", false);
-        return;
-    }
+    const int index = ExistingResourceArg(kSprite, "replace", argc, args);
+    if (index < 0) return;
     const char* name = Arg_Text(argc, args, 1);
     bool done;
     if (argc == 7)
@@ -153,11 +148,8 @@ BUILTIN(F_SpriteAddAlpha)
 
 BUILTIN(F_SpriteReplaceAlpha)
 {
-    const int index = Arg_Round(argc, args, 0);
-    if (!Sprite_Exists(index)) {
-        Error_Show_Action("Trying to replace non-existing sprite.", false);
-        return;
-    }
+    const int index = ExistingResourceArg(kSprite, "replace", argc, args);
+    if (index < 0) return;
     Result_Bool(result,
                 Sprite_Replace_Alpha(index, Arg_Text(argc, args, 1), Arg_Round(argc, args, 2), Arg_Flag(argc, args, 3),
                                      Arg_FlagAbove(argc, args, 4), Arg_Round(argc, args, 5), Arg_Round(argc, args, 6)));
@@ -246,31 +238,9 @@ BUILTIN(F_SpriteAddFromSurface)
 
 // ---- Copies ----
 
-BUILTIN(F_SpriteDelete)
-{
-    const int index = Arg_Round(argc, args, 0);
-    if (!Sprite_Exists(index)) {
-        Error_Show_Action("Trying to delete non-existing sprite.", false);
-        return;
-    }
-    Result_Bool(result, Sprite_Delete(index));
-}
-
-BUILTIN(F_SpriteDuplicate)
-{
-    const int index = Arg_Round(argc, args, 0);
-    if (!Sprite_Exists(index)) {
-        Error_Show_Action("Trying to duplicate non-existing sprite.", false);
-        return;
-    }
-    Result_Real(result, Sprite_Duplicate(index));
-}
-
-BUILTIN(F_SpriteAssign)
-{
-    if (!Sprite_Assign(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1)))
-        Error_Show_Action("Error assigning a sprite.", false);
-}
+constexpr TRoutine F_SpriteDelete = F_ResourceDelete<kSprite>;
+constexpr TRoutine F_SpriteDuplicate = F_ResourceDuplicate<kSprite>;
+constexpr TRoutine F_SpriteAssign = F_ResourceAssign<kSprite>;
 
 BUILTIN(F_SpriteMerge)
 {

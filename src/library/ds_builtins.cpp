@@ -86,6 +86,51 @@ void QueueResult(RValue& result, const RValue* slot)
     if (slot) DS_CopyValueFresh(result, *slot);
 }
 
+// The members that every kind of structure but the queue (whose table is guarded by its
+// mutex) shares, over the kind's id table.
+template <class T, CDS_IdTable<T>& Table>
+BUILTIN(F_DsDestroy)
+{
+    if (!Table.Destroy(Arg_Round(argc, args, 0))) ReportMissing();
+}
+
+template <class T, CDS_IdTable<T>& Table>
+BUILTIN(F_DsClear)
+{
+    if (T* structure = Lookup(Table, argc, args, 0)) structure->Clear();
+}
+
+template <class T, CDS_IdTable<T>& Table>
+BUILTIN(F_DsCopy)
+{
+    T *destination, *source;
+    if (LookupPair(Table, argc, args, destination, source)) destination->Assign(*source);
+}
+
+template <class T, CDS_IdTable<T>& Table>
+BUILTIN(F_DsSize)
+{
+    if (T* structure = Lookup(Table, argc, args, 0)) Result_Real(result, structure->Size());
+}
+
+template <class T, CDS_IdTable<T>& Table>
+BUILTIN(F_DsEmpty)
+{
+    if (T* structure = Lookup(Table, argc, args, 0)) Result_Bool(result, structure->Empty());
+}
+
+template <class T, CDS_IdTable<T>& Table>
+BUILTIN(F_DsWrite)
+{
+    if (T* structure = Lookup(Table, argc, args, 0)) WriteResult(result, *structure);
+}
+
+template <class T, CDS_IdTable<T>& Table>
+BUILTIN(F_DsRead)
+{
+    if (T* structure = Lookup(Table, argc, args, 0)) ReadArgument(*structure, argc, args);
+}
+
 template <typename F>
 void WithQueue(int id, F&& operation)
 {
@@ -119,31 +164,15 @@ RValue* KVTSL_ds_stack_pop(int id)
 
 BUILTIN(F_DsStackCreate) { Result_Real(result, KVTSL_ds_stack_create()); }
 
-BUILTIN(F_DsStackDestroy)
-{
-    if (!thestacks.Destroy(Arg_Round(argc, args, 0))) ReportMissing();
-}
+constexpr TRoutine F_DsStackDestroy = F_DsDestroy<CDS_Stack, thestacks>;
 
-BUILTIN(F_DsStackClear)
-{
-    if (CDS_Stack* stack = Lookup(thestacks, argc, args, 0)) stack->Clear();
-}
+constexpr TRoutine F_DsStackClear = F_DsClear<CDS_Stack, thestacks>;
 
-BUILTIN(F_DsStackCopy)
-{
-    CDS_Stack *destination, *source;
-    if (LookupPair(thestacks, argc, args, destination, source)) destination->Assign(*source);
-}
+constexpr TRoutine F_DsStackCopy = F_DsCopy<CDS_Stack, thestacks>;
 
-BUILTIN(F_DsStackSize)
-{
-    if (CDS_Stack* stack = Lookup(thestacks, argc, args, 0)) Result_Real(result, stack->Size());
-}
+constexpr TRoutine F_DsStackSize = F_DsSize<CDS_Stack, thestacks>;
 
-BUILTIN(F_DsStackEmpty)
-{
-    if (CDS_Stack* stack = Lookup(thestacks, argc, args, 0)) Result_Bool(result, stack->Empty());
-}
+constexpr TRoutine F_DsStackEmpty = F_DsEmpty<CDS_Stack, thestacks>;
 
 BUILTIN(F_DsStackPush) { KVTSL_ds_stack_push(Arg_Round(argc, args, 0), args[1]); }
 
@@ -154,15 +183,9 @@ BUILTIN(F_DsStackTop)
     if (CDS_Stack* stack = Lookup(thestacks, argc, args, 0)) CopyResult(result, stack->Top());
 }
 
-BUILTIN(F_DsStackWrite)
-{
-    if (CDS_Stack* stack = Lookup(thestacks, argc, args, 0)) WriteResult(result, *stack);
-}
+constexpr TRoutine F_DsStackWrite = F_DsWrite<CDS_Stack, thestacks>;
 
-BUILTIN(F_DsStackRead)
-{
-    if (CDS_Stack* stack = Lookup(thestacks, argc, args, 0)) ReadArgument(*stack, argc, args);
-}
+constexpr TRoutine F_DsStackRead = F_DsRead<CDS_Stack, thestacks>;
 
 // Queue ----------------------------------------------------------------------
 
@@ -256,26 +279,13 @@ BUILTIN(F_DsListDestroy)
     thelists.Destroy(id);  // an empty slot is ignored
 }
 
-BUILTIN(F_DsListClear)
-{
-    if (CDS_List* list = Lookup(thelists, argc, args, 0)) list->Clear();
-}
+constexpr TRoutine F_DsListClear = F_DsClear<CDS_List, thelists>;
 
-BUILTIN(F_DsListCopy)
-{
-    CDS_List *destination, *source;
-    if (LookupPair(thelists, argc, args, destination, source)) destination->Assign(*source);
-}
+constexpr TRoutine F_DsListCopy = F_DsCopy<CDS_List, thelists>;
 
-BUILTIN(F_DsListSize)
-{
-    if (CDS_List* list = Lookup(thelists, argc, args, 0)) Result_Real(result, list->Size());
-}
+constexpr TRoutine F_DsListSize = F_DsSize<CDS_List, thelists>;
 
-BUILTIN(F_DsListEmpty)
-{
-    if (CDS_List* list = Lookup(thelists, argc, args, 0)) Result_Bool(result, list->Empty());
-}
+constexpr TRoutine F_DsListEmpty = F_DsEmpty<CDS_List, thelists>;
 
 BUILTIN(F_DsListAdd)
 {
@@ -317,15 +327,9 @@ BUILTIN(F_DsListShuffle)
     if (CDS_List* list = Lookup(thelists, argc, args, 0)) list->Shuffle();
 }
 
-BUILTIN(F_DsListWrite)
-{
-    if (CDS_List* list = Lookup(thelists, argc, args, 0)) WriteResult(result, *list);
-}
+constexpr TRoutine F_DsListWrite = F_DsWrite<CDS_List, thelists>;
 
-BUILTIN(F_DsListRead)
-{
-    if (CDS_List* list = Lookup(thelists, argc, args, 0)) ReadArgument(*list, argc, args);
-}
+constexpr TRoutine F_DsListRead = F_DsRead<CDS_List, thelists>;
 
 // Map ------------------------------------------------------------------------
 
@@ -355,26 +359,13 @@ BUILTIN(F_DsMapDestroy)
     DestroyDsMap(id);  // an empty slot is ignored
 }
 
-BUILTIN(F_DsMapClear)
-{
-    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) map->Clear();
-}
+constexpr TRoutine F_DsMapClear = F_DsClear<CDS_Map, themaps>;
 
-BUILTIN(F_DsMapCopy)
-{
-    CDS_Map *destination, *source;
-    if (LookupPair(themaps, argc, args, destination, source)) destination->Assign(*source);
-}
+constexpr TRoutine F_DsMapCopy = F_DsCopy<CDS_Map, themaps>;
 
-BUILTIN(F_DsMapSize)
-{
-    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) Result_Real(result, map->Size());
-}
+constexpr TRoutine F_DsMapSize = F_DsSize<CDS_Map, themaps>;
 
-BUILTIN(F_DsMapEmpty)
-{
-    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) Result_Bool(result, map->Empty());
-}
+constexpr TRoutine F_DsMapEmpty = F_DsEmpty<CDS_Map, themaps>;
 
 BUILTIN(F_DsMapAdd)
 {
@@ -431,45 +422,23 @@ BUILTIN(F_DsMapFindLast)
     if (CDS_Map* map = Lookup(themaps, argc, args, 0)) KeyResult(result, map->FindLast());
 }
 
-BUILTIN(F_DsMapWrite)
-{
-    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) WriteResult(result, *map);
-}
+constexpr TRoutine F_DsMapWrite = F_DsWrite<CDS_Map, themaps>;
 
-BUILTIN(F_DsMapRead)
-{
-    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) ReadArgument(*map, argc, args);
-}
+constexpr TRoutine F_DsMapRead = F_DsRead<CDS_Map, themaps>;
 
 // Priority queue -------------------------------------------------------------
 
 BUILTIN(F_DsPriorityCreate) { Result_Real(result, CreateIn(theprio, new CDS_Priority())); }
 
-BUILTIN(F_DsPriorityDestroy)
-{
-    if (!theprio.Destroy(Arg_Round(argc, args, 0))) ReportMissing();
-}
+constexpr TRoutine F_DsPriorityDestroy = F_DsDestroy<CDS_Priority, theprio>;
 
-BUILTIN(F_DsPriorityClear)
-{
-    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) queue->Clear();
-}
+constexpr TRoutine F_DsPriorityClear = F_DsClear<CDS_Priority, theprio>;
 
-BUILTIN(F_DsPriorityCopy)
-{
-    CDS_Priority *destination, *source;
-    if (LookupPair(theprio, argc, args, destination, source)) destination->Assign(*source);
-}
+constexpr TRoutine F_DsPriorityCopy = F_DsCopy<CDS_Priority, theprio>;
 
-BUILTIN(F_DsPrioritySize)
-{
-    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) Result_Real(result, queue->Size());
-}
+constexpr TRoutine F_DsPrioritySize = F_DsSize<CDS_Priority, theprio>;
 
-BUILTIN(F_DsPriorityEmpty)
-{
-    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) Result_Bool(result, queue->Empty());
-}
+constexpr TRoutine F_DsPriorityEmpty = F_DsEmpty<CDS_Priority, theprio>;
 
 BUILTIN(F_DsPriorityAdd)
 {
@@ -511,15 +480,9 @@ BUILTIN(F_DsPriorityFindMax)
     if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) CopyResult(result, queue->FindMax());
 }
 
-BUILTIN(F_DsPriorityWrite)
-{
-    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) WriteResult(result, *queue);
-}
+constexpr TRoutine F_DsPriorityWrite = F_DsWrite<CDS_Priority, theprio>;
 
-BUILTIN(F_DsPriorityRead)
-{
-    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) ReadArgument(*queue, argc, args);
-}
+constexpr TRoutine F_DsPriorityRead = F_DsRead<CDS_Priority, theprio>;
 
 // Grid -----------------------------------------------------------------------
 
@@ -541,16 +504,9 @@ BUILTIN(F_DsGridCreate)
     Result_Real(result, KVTSL_ds_grid_create(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1)));
 }
 
-BUILTIN(F_DsGridDestroy)
-{
-    if (!thegrids.Destroy(Arg_Round(argc, args, 0))) ReportMissing();
-}
+constexpr TRoutine F_DsGridDestroy = F_DsDestroy<CDS_Grid, thegrids>;
 
-BUILTIN(F_DsGridCopy)
-{
-    CDS_Grid *destination, *source;
-    if (LookupPair(thegrids, argc, args, destination, source)) destination->Assign(*source);
-}
+constexpr TRoutine F_DsGridCopy = F_DsCopy<CDS_Grid, thegrids>;
 
 BUILTIN(F_DsGridResize)
 {
@@ -715,15 +671,9 @@ BUILTIN(F_DsGridShuffle)
     if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0)) grid->Shuffle();
 }
 
-BUILTIN(F_DsGridWrite)
-{
-    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0)) WriteResult(result, *grid);
-}
+constexpr TRoutine F_DsGridWrite = F_DsWrite<CDS_Grid, thegrids>;
 
-BUILTIN(F_DsGridRead)
-{
-    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0)) ReadArgument(*grid, argc, args);
-}
+constexpr TRoutine F_DsGridRead = F_DsRead<CDS_Grid, thegrids>;
 
 // Exactly three real arguments, or nothing at all happens (and nothing is reported).
 BUILTIN(F_DsGridSort)
