@@ -3,10 +3,10 @@
 #include "graphics/graphic_functions.h"
 
 #include "graphics/colour.h"
-#include "graphics/d3d.h"
 #include "graphics/draw_colour.h"
 #include "graphics/draw_entries.h"
 #include "graphics/draw_primitive.h"
+#include "graphics/render_device.h"
 #include "graphics/shapes.h"
 #include "script/builtin_args.h"
 

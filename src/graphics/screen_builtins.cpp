@@ -2,9 +2,9 @@
 // colour of one pixel.
 #include "graphics/graphic_functions.h"
 
-#include "graphics/d3d.h"
 #include "graphics/graphics.h"
 #include "graphics/png_writer.h"
+#include "graphics/render_device.h"
 #include "graphics/window.h"
 #include "script/builtin_args.h"
 

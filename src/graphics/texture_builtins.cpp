@@ -2,7 +2,7 @@
 // that draw_primitive_begin_texture takes back: a texture id or a page-entry handle.
 #include "graphics/graphic_functions.h"
 
-#include "graphics/d3d.h"
+#include "graphics/render_device.h"
 #include "graphics/texture_table.h"
 #include "script/builtin_args.h"
 

@@ -1,9 +1,9 @@
 // Built-ins of the display and the window, and draw_enable_drawevent.
 #include "graphics/graphic_functions.h"
 
-#include "graphics/d3d.h"
 #include "graphics/display.h"
 #include "graphics/graphics.h"
+#include "graphics/render_device.h"
 #include "graphics/window.h"
 #include "script/builtin_args.h"
 

@@ -6,10 +6,10 @@
 
 #include "gamedata/path.h"
 #include "gamedata/resource_lookup.h"
-#include "graphics/d3d.h"
 #include "graphics/draw_colour.h"
 #include "graphics/draw_entries.h"
 #include "graphics/graphic_functions.h"
+#include "graphics/render_device.h"
 #include "graphics/text.h"
 #include "runtime/run_state.h"
 #include "script/rvalue.h"
