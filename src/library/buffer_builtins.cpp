@@ -23,7 +23,7 @@ bool CheckArgs(int argc, const RValue* args, const char* kinds)
         return false;
     }
     for (int i = 0; i < expected; ++i) {
-        bool ok = kinds[i] == '*' || (kinds[i] == 's' ? Arg_IsText(argc, args, i) : args[i].IsReal());
+        bool ok = kinds[i] == '*' || (kinds[i] == 's' ? Arg_IsText(argc, args, i) : Arg_IsReal(argc, args, i));
         if (!ok) {
             Error_Show_Action("Illegal argument type", false);
             return false;
@@ -256,7 +256,7 @@ BUILTIN(F_BUFFER_Create)
         Error_Show_Action("buffer_create: Illegal argument count", false);
         return;
     }
-    if (!args[0].IsReal() || !args[1].IsReal() || !args[2].IsReal()) {
+    if (!Arg_IsReal(argc, args, 0) || !Arg_IsReal(argc, args, 1) || !Arg_IsReal(argc, args, 2)) {
         Error_Show_Action("buffer_create: Illegal argument type", false);
         return;
     }

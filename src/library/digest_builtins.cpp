@@ -71,7 +71,7 @@ BUILTIN(DigestUtf8)
     const char* text = OnlyTextArg(argc, args);
     if (text == nullptr) return;
     Digest digest;
-    digest.Add(text, static_cast<size_t>(args[0].StringLength()));
+    digest.Add(text, static_cast<size_t>(Arg_TextLength(argc, args, 0)));
     digest.Finish(result);
 }
 
@@ -126,7 +126,7 @@ BUILTIN(F_Base64Encode)
     result.SetStringRef(nullptr);
     const char* text = OnlyTextArg(argc, args);
     if (text == nullptr || *text == '\0') return;
-    size_t length = static_cast<size_t>(args[0].StringLength());
+    size_t length = static_cast<size_t>(Arg_TextLength(argc, args, 0));
     std::vector<char> out((length + 2) / 3 * 4 + 1);
     base64_encode(text, static_cast<int>(length), out.data());
     result.SetString(out.data(), out.size() - 1);
@@ -137,7 +137,7 @@ BUILTIN(F_Base64Decode)
     result.SetStringRef(nullptr);
     const char* text = OnlyTextArg(argc, args);
     if (text == nullptr || *text == '\0') return;
-    size_t length = static_cast<size_t>(args[0].StringLength());
+    size_t length = static_cast<size_t>(Arg_TextLength(argc, args, 0));
     std::vector<char> out(length / 4 * 3 + 4);
     base64_decode(text, static_cast<int>(out.size()), out.data(), true);
     // The text ends at the first zero byte among the decoded bytes.

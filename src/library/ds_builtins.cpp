@@ -680,7 +680,7 @@ BUILTIN(F_DsGridSort)
 {
     if (argc != 3) return;
     for (int i = 0; i < 3; ++i)
-        if (args[i].kind != VALUE_REAL) return;
+        if (!Arg_IsReal(argc, args, i)) return;
     if (CDS_Grid* grid = Lookup(thegrids, Arg_Trunc(argc, args, 0)))
         grid->Sort(Arg_Trunc(argc, args, 1), Arg_FlagAbove(argc, args, 2));
 }

@@ -103,7 +103,7 @@ BUILTIN(F_INI_Write_String)
 BUILTIN(F_INI_Write_Real)
 {
     if (!Document(kNoDocument)) return;
-    if (argc != 3 || !Arg_IsText(argc, args, 0) || !Arg_IsText(argc, args, 1) || !args[2].IsReal()) {
+    if (argc != 3 || !Arg_IsText(argc, args, 0) || !Arg_IsText(argc, args, 1) || !Arg_IsReal(argc, args, 2)) {
         Error_Show_Action("Wrong argument types for ini_write_real", false);
         return;
     }

@@ -162,7 +162,7 @@ BUILTIN(F_Power) { Result_Real(result, std::pow(Arg_Real(argc, args, 0), Arg_Rea
 
 BUILTIN(F_Logn) { Result_Real(result, std::log(Arg_Real(argc, args, 0)) / std::log(Arg_Real(argc, args, 1))); }
 
-BUILTIN(F_IsReal) { Result_Real(result, argc > 0 && args[0].kind == VALUE_REAL ? 1.0 : 0.0); }
+BUILTIN(F_IsReal) { Result_Real(result, argc > 0 && Arg_IsReal(argc, args, 0) ? 1.0 : 0.0); }
 
 BUILTIN(F_IsString) { Result_Real(result, argc > 0 && Arg_IsText(argc, args, 0) ? 1.0 : 0.0); }
 

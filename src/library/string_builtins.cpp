@@ -218,7 +218,7 @@ BUILTIN(F_StringLength)
     Result_Real(result, s != nullptr ? utf8_strlen(s) : 0);
 }
 
-BUILTIN(F_StringByteLength) { Result_Real(result, argc > 0 ? args[0].StringLength() : 0); }
+BUILTIN(F_StringByteLength) { Result_Real(result, argc > 0 ? Arg_TextLength(argc, args, 0) : 0); }
 
 BUILTIN(F_StringPos)
 {
@@ -266,7 +266,7 @@ BUILTIN(F_StringCharAt)
 BUILTIN(F_StringByteAt)
 {
     if (argc != 2 || !Arg_IsText(argc, args, 0) || Arg_IsText(argc, args, 1)) return;
-    int64_t length = args[0].StringLength();
+    int64_t length = Arg_TextLength(argc, args, 0);
     if (length == 0) return;
     int64_t offset = static_cast<int64_t>(Arg_Round(argc, args, 1)) - 1;
     if (offset < 0) offset = 0;
@@ -280,7 +280,7 @@ BUILTIN(F_StringSetByteAt)
         if (argc > 0) result.CopyFrom(args[0]);
         return;
     }
-    int64_t length = args[0].StringLength();
+    int64_t length = Arg_TextLength(argc, args, 0);
     int32_t p = Arg_Round(argc, args, 1);
     if (p < 1 || p > length) {
         Error_Show_Action("string_set_byte_at : index beyond end of string", false);
@@ -347,7 +347,7 @@ void ChangeCase(RValue& result, int argc, RValue* args, char from, char to)
         SetEmpty(result);
         return;
     }
-    std::string text(s, static_cast<size_t>(args[0].StringLength()));
+    std::string text(s, static_cast<size_t>(Arg_TextLength(argc, args, 0)));
     for (char& ch : text) {
         if (ch >= from && ch < from + 26) ch = static_cast<char>(ch - from + to);
     }
@@ -366,7 +366,7 @@ BUILTIN(F_StringRepeat)
         SetEmpty(result);
         return;
     }
-    size_t length = static_cast<size_t>(args[0].StringLength());
+    size_t length = static_cast<size_t>(Arg_TextLength(argc, args, 0));
     if (length * static_cast<size_t>(count) > kMaxRepeatBytes) {
         Error_Show_Action("string_repeat : result too long", false);
         SetEmpty(result);

@@ -94,6 +94,15 @@ inline bool Arg_IsText(int argc, const RValue* args, int i)
     return Arg_Present(argc, i) && args[i].kind == VALUE_STRING;
 }
 
+// Whether the argument is present and holds a real.
+inline bool Arg_IsReal(int argc, const RValue* args, int i) { return Arg_Present(argc, i) && args[i].IsReal(); }
+
+// The byte length of a string argument's text; 0 for a real or an absent argument.
+inline int Arg_TextLength(int argc, const RValue* args, int i)
+{
+    return Arg_Present(argc, i) ? args[i].StringLength() : 0;
+}
+
 // The text of a string argument, read in place (not to be kept); null for a real, an
 // absent argument or a string without text.
 inline const char* Arg_Text(int argc, const RValue* args, int i)
