@@ -7,13 +7,12 @@
 #include "particles/particle_system.h"
 #include "particles/particle_tables.h"
 #include "runtime/run_state.h"
-
-#include <cmath>
+#include "script/builtin_args.h"
 
 namespace {
 
 // A life of k steps at room speed 30, in steps at the current speed.
-int Life(float k, float f) { return static_cast<int>(std::nearbyint(k / f)); }
+int Life(float k, float f) { return Round_Int32(k / f); }
 
 void MakeSystemsAndTypes()
 {

@@ -8,6 +8,7 @@
 #include "particles/particle_effect.h"
 #include "particles/particle_system.h"
 #include "particles/particle_tables.h"
+#include "script/builtin_args.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,7 @@ void Vector_To_Direction(float x, float y, float& direction, float& length)
     } else {
         const float a = std::atan2(y, x) * 180 / 3.1415927f;
         direction = a <= 0 ? -a : 360 - a;
-        direction -= 360 * static_cast<float>(static_cast<int>(std::floor(direction / 360)));
+        direction -= 360 * std::floor(direction / 360);
     }
     length = std::sqrt(x * x + y * y);
 }
@@ -65,7 +66,7 @@ void Compute_Color(RParticle& p)
     const RParticleType& t = Particle_TypeOf(p.type);
     const uint32_t* c = t.colour;
     auto channel = [&](int pair) {
-        return static_cast<int>(MyRandom(static_cast<float>(c[pair]), static_cast<float>(c[pair + 1]), 0));
+        return Trunc_Int32(MyRandom(static_cast<float>(c[pair]), static_cast<float>(c[pair + 1]), 0));
     };
     if (p.age < 1 || p.life < 1) {
         switch (t.colourMode) {
@@ -107,7 +108,7 @@ void CreateParticle(float x, float y, int type, RParticle& p)
     p.speed = MyRandom(t->speedMin, t->speedMax, 0);
     p.direction = MyRandom(t->dirMin, t->dirMax, 0);
     p.angle = MyRandom(t->angMin, t->angMax, 0);
-    p.life = static_cast<int>(MyRandom(static_cast<float>(t->lifeMin), static_cast<float>(t->lifeMax), 0));
+    p.life = Trunc_Int32(MyRandom(static_cast<float>(t->lifeMin), static_cast<float>(t->lifeMax), 0));
     p.age = 0;
     Compute_Color(p);
     p.alpha = t->alpha[0];

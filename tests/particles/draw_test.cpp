@@ -6,6 +6,8 @@
 #include "graphics/d3d.h"
 #include "support/graphics_device.h"
 
+#include <limits>
+
 namespace {
 
 using testgfx::RGBA;
@@ -151,6 +153,34 @@ TEST_F(ParticleDrawing, TheRoomDrawerReachesSystemsThroughTheirDepths)
     EXPECT_EQ(testgfx::Pixel(220, 100), RGBA(0, 0, 0)) << "automatic drawing off";
     ParticleSystem_Draw(2);
     EXPECT_NEAR(static_cast<int>(testgfx::Pixel(160, 100) & 0xFF), 127, 1) << "drawn when asked";
+}
+
+// Settings far outside what games use (infinities, NaN, the ends of the integers) step
+// and draw without a fault.
+TEST_F(ParticleDrawing, ExtremeSettingsStepAndDraw)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const int ps = ParticleSystem_Create();
+    const int types[] = {Shape(PT_SHAPE_DISK, 1), Shape(PT_SHAPE_STAR, 1), Shape(PT_SHAPE_SNOW, 1)};
+    ParticleType_Life(types[0], INT32_MAX, INT32_MAX);
+    ParticleType_Speed(types[0], nan, nan, inf, nan);
+    ParticleType_Gravity(types[0], inf, nan);
+    ParticleType_Color_RGB(types[1], INT32_MIN, INT32_MAX, -5, 300, 0, 0);
+    ParticleType_Size(types[1], 1e30f, inf, -inf, nan);
+    ParticleType_Orientation(types[1], -inf, inf, nan, 1e30f, true);
+    ParticleType_Life(types[2], 1, INT32_MAX);
+    ParticleType_Color_HSV(types[2], INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, 0, 0);
+    ParticleType_Alpha3(types[2], nan, inf, -inf);
+    const int at = ParticleSystem_Attractor_Create(ps);
+    ParticleSystem_Attractor_Force(ps, at, inf, inf, PS_FORCE_QUADRATIC, true);
+    for (int t : types) {
+        ParticleSystem_Particles_Create(ps, 100, 100, t, 3);
+        ParticleSystem_Particles_Create(ps, 1e30f, -inf, t, 1);
+        ParticleSystem_Particles_Create(ps, nan, nan, t, 1);
+    }
+    for (int i = 0; i < 3; ++i) ParticleSystem_Update(ps);
+    ParticleSystem_Draw(ps);
+    SUCCEED();
 }
 
 }  // namespace
