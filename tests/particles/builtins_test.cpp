@@ -96,6 +96,18 @@ TEST_F(ParticleBuiltins, WhatTheyAnswer)
     }
 }
 
+TEST_F(ParticleBuiltins, ParticlesDrawFromTheGeneratorScriptsUse)
+{
+    // A default type draws only its seed; one of a speed range draws its speed first.
+    const std::vector<uint32_t> w = Words(99, 4);
+    const double after = Run("s = part_system_create(); t = part_type_create(); random_set_seed(99);"
+                             "part_particles_create(s, 0, 0, t, 1); part_type_speed(t, 0, 4, 0, 0);"
+                             "part_particles_create(s, 0, 0, t, 1); return random(1);");
+    EXPECT_EQ(after, w[3] * (1.0 / 4294967296.0));
+    EXPECT_EQ(Particles(0)[0].seed, static_cast<int>(w[0] % 100000));
+    EXPECT_FLOAT_EQ(Particles(0)[1].speed, 4 * Unit(w[1]));
+}
+
 TEST_F(ParticleBuiltins, ScriptsStepDrawlessSystemsAndUseTheEffects)
 {
     TestRoom room;
