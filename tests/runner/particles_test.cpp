@@ -1,5 +1,6 @@
 // Packed games with particle systems played by the runner, packed as bytecode and as
 // source: systems drawn between the instances by depth with additive blending per type,
+// sprite frames over a particle's life,
 // effects cleared when a room starts, and types that spawn without end running for
 // 10,000 steps in bounded memory.
 #include "support/game_run.h"
@@ -50,6 +51,8 @@ TEST_P(ParticleGames, SystemsDrawBetweenTheInstancesByDepth)
         {"an additive particle over the deeper instance", 25, 25, kMagenta},
         {"a normal particle of the same system", 140, 20, kLime},
         {"an additive particle after it, over the room", 140, 100, kRedOnGrey},
+        {"the middle frame of a stretched sprite type", 144, 64, kLime},
+        {"beside the sprite particle", 149, 64, kGrey},
         {"the room", 10, 110, kGrey},
     };
     for (const Probe& p : probes)
