@@ -26,6 +26,8 @@
 #include "graphics/window.h"
 #include "library/file_builtins.h"
 #include "library/ini_builtins.h"
+#include "network/debugger_link.h"
+#include "network/network_builtins.h"
 #include "runtime/command_line.h"
 #include "runtime/events.h"
 #include "runtime/game_paths.h"
@@ -91,7 +93,7 @@ void QuitVM() { VM::Quit(); }
 // The unit teardown, in order.
 const UnitStep kFinalisers[] = {
     {nullptr},  // QuitKavoFunctions: the achievement cache
-    {nullptr},  // QuitNetworkingFunctions: the socket pool
+    {QuitNetworkingFunctions},
     {nullptr},  // Steam_Shutdown
     {nullptr},  // FINALIZE_Score: the high-score file
     {FINALIZE_Code_Constant},
@@ -186,6 +188,7 @@ bool BeginToEnd()
     GR_D3D_Start_Frame();
     dbg_csol->Output("Part Create Textures\n");
     dbg_csol->Output("Debug Init Remote Interface\n");
+    Debug_InitRemoteInterface();
     dbg_csol->Output("VM Init\n");
     VM::Init();
     dbg_csol->Output("Create Score Form\n");

@@ -11,6 +11,7 @@
 #include "library/file_builtins.h"
 #include "library/maths_builtins.h"
 #include "network/kavo_builtins.h"
+#include "network/network_builtins.h"
 #include "runtime/game_builtins.h"
 #include "script/misc_builtins.h"
 
@@ -39,8 +40,8 @@ const RegistrationStep kSteps[] = {
     {"Physics..", nullptr},  // InitPhysicsFunctions
     {"Gamepad..", nullptr},  // InitGamepadFunctions
     {"Buffers..", InitBufferFunctions},
-    {"Networking..", nullptr},      // InitNetworkingFunctions, then InitSteamFunctions
-    {"Kavo..", InitKavoFunctions},  // then InitMetroFunctions
+    {"Networking..", InitNetworkingFunctions},  // then InitSteamFunctions
+    {"Kavo..", InitKavoFunctions},              // then InitMetroFunctions
 };
 
 }  // namespace
