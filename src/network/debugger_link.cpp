@@ -84,7 +84,7 @@ public:
     {
         Word(n);
         if (n) Bytes(data, n);
-        m_Bytes.resize((m_Bytes.size() + 3) & ~size_t(3), 0);
+        m_Bytes.resize(m_Bytes.size() + (4 - n % 4) % 4, 0);
     }
     void Send(kvSocket* link) { link->Write(m_Bytes.data(), static_cast<int>(m_Bytes.size())); }
     size_t Size() const { return m_Bytes.size(); }
