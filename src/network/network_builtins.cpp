@@ -119,6 +119,9 @@ BUILTIN(F_NETWORK_Connect)
         return;
     }
     const char* host = Arg_TextOrEmpty(argc, args, 1);
+    // The handshake serves the game's own servers, whose events may release this very
+    // socket: it stays alive until the call is over.
+    PollScope scope;
     Result_Real(result, Handshake ? socket->ConnectTSS(host, port) : socket->Connect(host, port));
 }
 

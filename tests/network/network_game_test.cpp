@@ -117,9 +117,9 @@ TEST_P(NetworkFraming, APeerSeesTheHandshakeAndEveryRowOfTheFramingTable)
               silent = nettest::FreePort();
     nettest::Peer peer(nettest::PeerScript("framing_peer.py"),
                        {std::to_string(tcp), std::to_string(udp), std::to_string(plain), std::to_string(silent)});
-    const gamerun::Run run =
-        gamerun::Play(game, Options({"NET_PORT=" + std::to_string(tcp), "NET_UDP_PORT=" + std::to_string(udp),
-                                     "NET_PLAIN_PORT=" + std::to_string(plain), "NET_SILENT_PORT=" + std::to_string(silent)}));
+    const gamerun::Run run = gamerun::Play(
+        game, Options({"NET_PORT=" + std::to_string(tcp), "NET_UDP_PORT=" + std::to_string(udp),
+                       "NET_PLAIN_PORT=" + std::to_string(plain), "NET_SILENT_PORT=" + std::to_string(silent)}));
     EXPECT_EQ(peer.Wait(30), 0) << peer.Output();
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
@@ -132,6 +132,7 @@ TEST_P(NetworkFraming, APeerSeesTheHandshakeAndEveryRowOfTheFramingTable)
         "data 12 split-packet",
         "data 9 raw bytes",
         "data 11 after-empty",
+        "data 256000 0..255",
         "data 4 ping",
         "udp 10 udp-framed",
         "udp 7 udp-raw",
@@ -143,7 +144,7 @@ TEST_P(NetworkFraming, APeerSeesTheHandshakeAndEveryRowOfTheFramingTable)
     // One that greets and then says nothing is given up; sends to a peer that has gone
     // fail, and the game goes on.
     const Lines plainServer = {"plain connect", "plain silent handshake -1", "plain data 11 from-python",
-                               "plain send to a closed peer -1"};
+                               "plain data 100000 121..121", "plain send to a closed peer -1"};
     EXPECT_EQ(Only(run.GameLog(), "plain", true), plainServer) << run.output;
 }
 

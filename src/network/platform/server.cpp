@@ -256,8 +256,7 @@ void kvServer::Greeted(kvSocket* client, const uint8_t* data, int n)
     WriteWord(answer + 4, kServerWord2);
     WriteWord(answer + 8, kHandshakeAnswerSize);
     if (client->Write(answer, kHandshakeAnswerSize) != kHandshakeAnswerSize) {
-        client->m_Stream.Clear();
-        Disconnected(client);
+        Refuse(client);
         return;
     }
     client->m_State = eSocketState_Connected;

@@ -173,7 +173,12 @@ int kvSocket::ConnectTSS(const char* host, int port)
 {
     const int connected = Connect(host, port);
     if (connected != 0) return connected;
+    // The waits serve the game's servers, whose events may release or reconnect this
+    // socket: then this handshake is over.
+    const uint32_t generation = m_Generation;
+    auto gone = [&] { return m_Retired || m_Generation != generation; };
     const int first = WaitForData();
+    if (gone()) return -1;
     const bool greeted = first == kHandshakeGreetingSize &&
                          std::memcmp(m_Receive.data(), kHandshakeGreeting, kHandshakeGreetingSize) == 0;
     // Any other first message (or none) comes from a plain TCP server: connected, and
@@ -189,6 +194,7 @@ int kvSocket::ConnectTSS(const char* host, int port)
         return -1;
     }
     const int n = WaitForData();
+    if (gone()) return -1;
     const uint8_t* answer = m_Receive.data();
     if (n < kHandshakeAnswerSize || ReadWord(answer) != kServerWord1 || ReadWord(answer + 4) != kServerWord2 ||
         ReadWord(answer + 8) != uint32_t(kHandshakeAnswerSize)) {
@@ -277,7 +283,7 @@ int kvSocket::WaitForData()
     const int64_t until = NowMs() + HandshakeWaitMs();
     for (;;) {
         const int n = ReadDataStream();
-        if (n > 0 || m_Descriptor < 0) return n;
+        if (n > 0 || m_Descriptor < 0 || m_Retired) return n;
         const int64_t left = until - NowMs();
         if (left <= 0) return 0;
         // A game may connect to a server it runs itself: its servers are served meanwhile.

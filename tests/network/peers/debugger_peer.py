@@ -161,6 +161,15 @@ def main():
     link.command(1)
     check(link.words(3) == (TAG, 44, 0), "running again")
 
+    # The environment goes while the game is paused: the game runs again.
+    link.command(3)
+    link.command(1)
+    link.words(4)
+    link.s.close()
+    link = Link(port)
+    link.command(1)
+    check(link.words(3) == (TAG, 44, 0), "a lost link leaves the game running")
+
     link.s.sendall(watches([(7, "1 + 2"), (8, "1 +"), (9, "\"text\"")]))
     header = link.words(5)
     check(header[:3] == (TAG, 44, 9) and header[4] == 3, "the watch answer's header")

@@ -55,6 +55,8 @@ def plain_server(listener):
     conn.sendall(b"hello plain")
     time.sleep(0.3)
     conn.sendall(frame(b"from-python"))
+    time.sleep(0.3)
+    conn.sendall(frame(b"y" * 100000))  # more than the client's receive buffer
     time.sleep(0.5)
     conn.close()
 
@@ -109,6 +111,8 @@ def main():
     time.sleep(0.2)
     s.sendall(frame(b"") + frame(b"after-empty"))  # an empty payload raises nothing
     time.sleep(0.2)
+    s.sendall(frame(bytes(range(256)) * 1000))  # larger than any one read of the server
+    time.sleep(0.3)
 
     # The game answers "ping" with a framed "pong".
     s.sendall(frame(b"ping"))
