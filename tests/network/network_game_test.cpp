@@ -66,7 +66,8 @@ using NetworkLoopback = NetworkGame;
 TEST_P(NetworkLoopback, AServerAndAClientOfOneGameConnectAndExchangePackets)
 {
     const std::string game = Packed("network_loopback");
-    const gamerun::Run run = gamerun::Play(game, Options({"NET_PORT=" + std::to_string(nettest::FreePort())}));
+    const gamerun::Run run = gamerun::Play(game, Options({"NET_PORT=" + std::to_string(nettest::FreePort()),
+                                                          "NET_PORT2=" + std::to_string(nettest::FreePort())}));
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     const Lines expected = {
@@ -88,6 +89,7 @@ TEST_P(NetworkLoopback, AServerAndAClientOfOneGameConnectAndExchangePackets)
         "resolve dotted 10.1.2.3",
         "resolve unknown []",
         "too many clients -1",
+        "the most clients 3",
         "data at 2 size 10 ip 127.0.0.1 ABCDEFGHIJ",
         "echo 22",
         "data at 1 size 10 ip 127.0.0.1 ABCDEFGHIJ",
