@@ -46,7 +46,7 @@ Peer::Peer(const std::string& script, const std::vector<std::string>& arguments)
     const int fd = mkstemp(path);
     if (fd >= 0) close(fd);
     m_OutputPath = path;
-    std::vector<std::string> words = {"python3", "-u", script};
+    std::vector<std::string> words = {"python3", "-u", "-B", script};  // -B: no caches in the tree
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());

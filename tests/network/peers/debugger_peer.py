@@ -8,40 +8,20 @@ import struct
 import sys
 import time
 
-GREETING = b"runner:connect-v1\0"
+from peer_common import CLIENT_WORDS, GREETING, check, connect, finish, read_exactly
+
 TAG = 0xBE11C0DE
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 class Link:
     def __init__(self, port):
-        end = time.time() + 30
-        while True:
-            try:
-                self.s = socket.create_connection(("127.0.0.1", port), timeout=10)
-                break
-            except OSError:
-                if time.time() > end:
-                    raise
-                time.sleep(0.1)
+        self.s = connect(port)
         check(self.exactly(len(GREETING)) == GREETING, "greeting")
-        self.s.sendall(struct.pack("<IIII", 0x72756E43, 0x0000C11E, 16, 0))
+        self.s.sendall(struct.pack("<IIII", CLIENT_WORDS[0], CLIENT_WORDS[1], 16, 0))
         self.exactly(12)
 
     def exactly(self, n):
-        data = b""
-        while len(data) < n:
-            part = self.s.recv(n - len(data))
-            if not part:
-                break
-            data += part
-        return data
+        return read_exactly(self.s, n)
 
     def words(self, n):
         return struct.unpack("<%dI" % n, self.exactly(4 * n))
@@ -194,7 +174,7 @@ def main():
     link.words(5)
     link.exactly(1 + 8 + 4)
     check(link.closed(), "the game ends")
-    sys.exit(1 if failures else 0)
+    finish()
 
 
 main()

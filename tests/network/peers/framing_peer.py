@@ -9,43 +9,13 @@ import sys
 import threading
 import time
 
-GREETING = b"runner:connect-v1\0"
-CLIENT_WORDS = (0x72756E43, 0x0000C11E)
-SERVER_WORDS = (0x72756E53, 0x00005E7E)
+from peer_common import CLIENT_WORDS, GREETING, SERVER_WORDS, check, connect, finish, read_exactly
+
 TAG = 0xDEADC0DE
-
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
 
 
 def frame(payload):
     return struct.pack("<III", TAG, 12, len(payload)) + payload
-
-
-def connect(port, deadline=30.0):
-    end = time.time() + deadline
-    while True:
-        try:
-            return socket.create_connection(("127.0.0.1", port), timeout=5)
-        except OSError:
-            if time.time() > end:
-                raise
-            time.sleep(0.1)
-
-
-def read_exactly(s, n):
-    data = b""
-    while len(data) < n:
-        part = s.recv(n - len(data))
-        if not part:
-            break
-        data += part
-    return data
 
 
 def plain_server(listener):
@@ -135,7 +105,7 @@ def main():
     except OSError:
         check(True, "the game closes when it ends")
     plain.join(10)
-    sys.exit(1 if failures else 0)
+    finish()
 
 
 main()
