@@ -122,9 +122,11 @@ void kvServer::Process()
     if (m_Processing || m_Retired || m_pSocket == nullptr) return;
     m_Processing = true;
     PollScope scope;
-    std::vector<kvSocket*> sockets;
+    // The sockets as the poll began: one accepted or released meanwhile is not visited.
+    std::vector<kvSocket*>& sockets = m_PollSockets;
     m_Master.Sockets(sockets);
-    std::vector<pollfd> ready(sockets.size());
+    std::vector<pollfd>& ready = m_PollReady;
+    ready.resize(sockets.size());
     for (size_t i = 0; i < sockets.size(); ++i) ready[i] = pollfd{sockets[i]->m_Descriptor, POLLIN, 0};
     if (poll(ready.data(), ready.size(), 0) > 0) {
         for (size_t i = 0; i < sockets.size() && !m_Retired; ++i) {

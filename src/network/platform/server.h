@@ -3,6 +3,8 @@
 // debugger server, to the debugger link. CFD_Sets: the sockets a server polls.
 #pragma once
 
+#include <poll.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +53,8 @@ public:
     int m_MaxClients = 1014;
     int m_ClientCount = 0;
     bool m_Processing = false;
+    std::vector<kvSocket*> m_PollSockets;  // kept from poll to poll
+    std::vector<pollfd> m_PollReady;
     bool m_Retired = false;  // released while a poll still runs
 
     static constexpr int kReceiveStart = 0x10000;
