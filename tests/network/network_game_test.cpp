@@ -96,9 +96,10 @@ TEST_P(NetworkLoopback, AServerAndAClientOfOneGameConnectAndExchangePackets)
         "client destroyed in its event",
         // The server sees its client go; the released slot has no address any more.
         "event 2 id 1 socket 2 ip []",
+        "server destroyed in its event",
         "events 4",
         "buffer after its event -1",
-        "new socket 1",
+        "new socket 0",
         "destroy -1",
         "sockets until the pool is full 63",
     };
