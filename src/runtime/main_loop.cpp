@@ -12,6 +12,7 @@
 #include "graphics/render_device.h"
 #include "network/debugger_link.h"
 #include "network/socket_pool.h"
+#include "particles/particle_system.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/input.h"
@@ -202,7 +203,7 @@ void DoAStep()
     }
     HandleStep(STEP_END);
     if (StepInterrupted()) return;
-    // The particle systems are updated here.
+    ParticleSystem_UpdateAll();
     GraphicsPerf::Pop();
 
     GraphicsPerf::Push(0xFF00FFFF, "Draw");
