@@ -78,7 +78,7 @@ const UnitStep kInitialisers[] = {
     {INITIALIZE_Graphics_Window},
     {nullptr},  // INITIALIZE_Particle_Main: particle types and systems
     {INITIALIZE_Run_Global},
-    {nullptr},  // INITIALIZE_Sound_DirectX
+    {INITIALIZE_Sound_DirectX},
     {INITIALIZE_Variable_BuiltIn},
     {nullptr},  // INITIALIZE_Path: the path table
     {nullptr},  // INITIALIZE_Score: the ten high-score entries
@@ -119,6 +119,7 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Event_Action},
     {FINALIZE_Function_File},
     {FINALIZE_Runner_Form},
+    {FINALIZE_Sound},
     {FINALIZE_All},
     {GR_D3D_End},
     {FINALIZE_PlatformSpecific},
