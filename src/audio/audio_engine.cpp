@@ -88,12 +88,6 @@ void MakePool(int count)
     engine.maxPlayingSounds = count;
 }
 
-bool EndsWith(const std::string& name, const char* ending)
-{
-    const size_t n = std::char_traits<char>::length(ending);
-    return name.size() >= n && name.compare(name.size() - n, n, ending) == 0;
-}
-
 }  // namespace
 
 // ---- start and end
@@ -288,7 +282,8 @@ bool Audio_SoundIsPlaying(int id)
     if (asset && asset->m_music) {
         // The music layer plays it when it was the last music asked for by this name.
         const std::string& name = asset->m_fileName;
-        const bool byName = EndsWith(name, ".mp3") || EndsWith(name, ".mid") || EndsWith(name, ".midi");
+        const bool byName =
+            SND_EndsWith(name, ".mp3", true) || SND_EndsWith(name, ".mid", true) || SND_EndsWith(name, ".midi", true);
         const std::optional<std::string>& playing = Audio().samples.filenamePlaying;
         return byName && playing && *playing == name && Hardware() && Hardware()->PlayingMP3();
     }
@@ -402,7 +397,7 @@ void Audio_Tick()
 void Audio_PlayMusic(int index, bool loop)
 {
     const cAudio_Sound* asset = Asset(index);
-    if (Hardware() && asset && !asset->m_fileName.empty()) SND_PlayMusicByName(asset->m_fileName, loop);
+    if (Hardware() && asset && !asset->m_fileName.empty()) SND_PlayMusicByName(asset->m_fileName, loop, true);
 }
 
 void Audio_StopMusic()

@@ -5,16 +5,12 @@
 #include "audio/audio_state.h"
 #include "foundation/stream.h"
 
+#include <cctype>
+
 namespace {
 
 SampleLayer& Layer() { return Audio().samples; }
 SoundHardware* Hardware() { return Audio().hardware.get(); }
-
-bool EndsWith(const std::string& name, const char* ending)
-{
-    const size_t n = std::char_traits<char>::length(ending);
-    return name.size() >= n && name.compare(name.size() - n, n, ending) == 0;
-}
 
 HardwareSample* SampleOf(int id)
 {
@@ -77,10 +73,21 @@ int SND_AddFromMemory(CStream* stream, int kind, const char* what)
 // The slot stays used and its sample loaded: ids are never given back.
 void SND_Delete(int) {}
 
-bool SND_PlayMusicByName(const std::string& fileName, bool loop)
+bool SND_EndsWith(const std::string& name, const char* ending, bool anyCase)
 {
-    const bool mp3 = EndsWith(fileName, ".mp3");
-    if (!mp3 && !EndsWith(fileName, ".mid") && !EndsWith(fileName, ".midi")) return false;
+    const size_t n = std::char_traits<char>::length(ending);
+    if (name.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = name[name.size() - n + i];
+        if (c != ending[i] && !(anyCase && std::tolower(static_cast<unsigned char>(c)) == ending[i])) return false;
+    }
+    return true;
+}
+
+bool SND_PlayMusicByName(const std::string& fileName, bool loop, bool anyCase)
+{
+    const bool mp3 = SND_EndsWith(fileName, ".mp3", anyCase);
+    if (!mp3 && !SND_EndsWith(fileName, ".mid", anyCase) && !SND_EndsWith(fileName, ".midi", anyCase)) return false;
     Layer().filenamePlaying = fileName;
     if (Hardware()) {
         if (mp3)
