@@ -103,17 +103,10 @@ std::string Lower(std::string text)
     return text;
 }
 
-std::string BaseName(const std::string& file)
-{
-    const size_t slash = file.find_last_of('/');
-    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
 // A sound: a WAV file (its bytes packed), an Ogg file (music, placed beside the game and
 // stored under the ".mp3" name the runner asks its music layer for), or only a stored
-// file name.
+// file name. The stored name is the sound's name with the extension, as the audio engine
+// finds its sounds by the name before the '.'.
 bool ReadSound(Reader& r, const std::string& name, json_object* val, Project& p)
 {
     Sound s;
@@ -135,15 +128,14 @@ bool ReadSound(Reader& r, const std::string& name, json_object* val, Project& p)
         std::ifstream in(r.dir + "/" + file, std::ios::binary);
         if (!in) return r.Fail("cannot read " + file);
         s.oggFile = r.dir + "/" + file;
-        s.fileName = GetString(val, "file_name", BaseName(file) + ".mp3");
+        s.fileName = GetString(val, "file_name", name + ".mp3");
     } else if (ext == ".wav") {
         std::string bytes;
         if (!r.ReadText(file, bytes)) return false;
         if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
             return r.Fail(where + file + " is not a WAV file");
         s.wav.assign(bytes.begin(), bytes.end());
-        const size_t slash = file.find_last_of('/');
-        s.fileName = GetString(val, "file_name", slash == std::string::npos ? file : file.substr(slash + 1));
+        s.fileName = GetString(val, "file_name", name + ".wav");
     } else {
         return r.Fail(where + file + " is neither a WAV nor an Ogg file");
     }
