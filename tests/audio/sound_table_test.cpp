@@ -135,6 +135,7 @@ TEST_F(SoundTableTest, TheResourceBuiltInsAnswerWithAndWithoutAudio)
             show_debug_message("delete " + string(sound_delete(1)));
             show_debug_message("cd " + string(cd_present()) + string(cd_number()) + MCI_command("play"));
             sound_play(99);
+            sound_3d_set_sound_cone(99, 0, 0, 0, 0, 0, 0);
             return MCI_command("x");)");
         EXPECT_TRUE(run.isString) << "MCI_command answers a string";
         const std::string& out = run.output;
@@ -145,7 +146,12 @@ TEST_F(SoundTableTest, TheResourceBuiltInsAnswerWithAndWithoutAudio)
         EXPECT_NE(out.find("replace 0\n"), std::string::npos) << out;
         EXPECT_NE(out.find("Trying to delete non-existing sound.\n"), std::string::npos) << out;
         EXPECT_NE(out.find("cd 10\n"), std::string::npos) << out;
-        EXPECT_EQ(out.find("Sound does not exist.") == std::string::npos, noAudio) << noAudio << out;
+        // sound_play raises only with audio on; the unguarded 3D binding raises either way.
+        size_t raised = 0;
+        for (size_t at = out.find("Sound does not exist."); at != std::string::npos;
+             at = out.find("Sound does not exist.", at + 1))
+            ++raised;
+        EXPECT_EQ(raised, noAudio ? 1u : 2u) << out;
         SND_End();
     }
 }
