@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -206,6 +207,38 @@ TEST_F(SoundTableTest, DiscardedAndUnloadedSoundsLoadOnTheirNextUse)
     EXPECT_EQ(late.m_soundId, -1);
     Run("sound_pan(4, 1);");
     EXPECT_GE(late.m_soundId, 0) << "fetching the id restores it";
+}
+
+// A sound added from a file keeps the whole file and loads it as a sample whatever its
+// kind; the volume of a kind-1 sound is still the music's.
+TEST_F(SoundTableTest, ASoundAddedFromAFileLoadsEveryKind)
+{
+    Load(false, false);
+    gamerun::TempFolder bundle;  // the game's folder
+    SetGameName(bundle.Path() + "/game.ios");
+    const std::vector<uint8_t> wav = MakeWav(22050);
+    std::ofstream(bundle.Path() + "/added.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    const ScriptRun run = Run(R"(
+        global.a = sound_add("added.wav", 1, 1);
+        sound_play(global.a);
+        sound_fade(global.a, 0.5, 0);
+        return global.a;)");
+    const int added = int(run.real);
+    ASSERT_EQ(added, 4) << run.output;
+    EXPECT_EQ(Sound_Name(added), "__newsound4");
+    EXPECT_EQ(Sound_Data(added)->m_fileName, "added.wav");
+    EXPECT_EQ(Sound_Data(added)->m_stream->GetSize(), int64_t(wav.size()));
+    HardwareSample* sample = Sample(added);
+    ASSERT_NE(sample, nullptr) << "a kind-1 sound from a file is loaded";
+    EXPECT_EQ(AlSourceState(sample->sources[0].Get()), AL_PLAYING);
+    Sound_Tick();
+    EXPECT_FLOAT_EQ(Audio().hardware->MusicVolume(), 0.5f);
+    EXPECT_EQ(sample->gain, 1.0f);
+    EXPECT_EQ(Run("return sound_replace(4, \"added.wav\", 0, 0);").real, 1);
+    EXPECT_EQ(Sound_Name(added), "__newsound4") << "a replaced sound keeps its name";
+    EXPECT_EQ(Sound_Data(added)->m_soundId, -1) << "not preloaded";
+    SetGameName("");
 }
 
 TEST_F(SoundTableTest, AnUpperCaseMp3IsASampleAndAnMp3WithoutItsOggIsReported)
