@@ -283,24 +283,16 @@ TEST_F(AudioEngineTest, EmittersAreReusedWithTheirSettingsAndGrowByEight)
     EXPECT_EQ(Audio_PlaySoundOn(0, 0, 1, 1), -1) << "an inactive emitter";
 }
 
-TEST_F(AudioEngineTest, TheDistanceModelsAreOpenAlsAndAnUnknownOneChangesNothing)
+// What each model does to the gain is heard in tests/runner/audio_game_test.cpp.
+TEST_F(AudioEngineTest, TheEngineStartsWithInverseDistanceAndAnUnknownModelChangesNothing)
 {
-    const ALenum models[] = {AL_NONE,
-                             AL_INVERSE_DISTANCE,
-                             AL_INVERSE_DISTANCE_CLAMPED,
-                             AL_LINEAR_DISTANCE,
-                             AL_LINEAR_DISTANCE_CLAMPED,
-                             AL_EXPONENT_DISTANCE,
-                             AL_EXPONENT_DISTANCE_CLAMPED};
-    EXPECT_EQ(alGetInteger(AL_DISTANCE_MODEL), AL_INVERSE_DISTANCE) << "the model the engine starts with";
-    for (int i = 0; i < 7; ++i) {
-        Run("audio_falloff_set_model(" + std::to_string(i) + ");");
-        EXPECT_EQ(alGetInteger(AL_DISTANCE_MODEL), models[i]) << i;
-    }
+    EXPECT_EQ(alGetInteger(AL_DISTANCE_MODEL), AL_INVERSE_DISTANCE);
+    Run("audio_falloff_set_model(audio_falloff_linear_distance_clamped);");
+    EXPECT_EQ(alGetInteger(AL_DISTANCE_MODEL), AL_LINEAR_DISTANCE_CLAMPED);
     const ScriptRun run = RunProgram("audio_falloff_set_model(7); audio_falloff_set_model(-1);");
     EXPECT_EQ(run.output, "Attempting to set audio falloff to unknown model\n"
                           "Attempting to set audio falloff to unknown model\n");
-    EXPECT_EQ(alGetInteger(AL_DISTANCE_MODEL), AL_EXPONENT_DISTANCE_CLAMPED);
+    EXPECT_EQ(alGetInteger(AL_DISTANCE_MODEL), AL_LINEAR_DISTANCE_CLAMPED);
 }
 
 TEST_F(AudioEngineTest, EmittersAndTheListenerReachOpenAlOnTheTick)
