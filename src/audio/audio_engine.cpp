@@ -82,9 +82,17 @@ void MakePool(int count)
     AudioEngine& engine = Engine();
     engine.sources.clear();
     alGetError();
-    for (int i = 0; i < count; ++i) engine.sources.push_back(AlSource::Generate());
-    const ALenum error = alGetError();
-    if (error != AL_NO_ERROR) dbg_csol->Output("Error creating audio sources %d\n", int(error));
+    // The pool holds what the device gives: generation stops at its first refusal, so a
+    // count beyond the device's sources takes no more memory than they do.
+    for (int i = 0; i < count; ++i) {
+        AlSource source = AlSource::Generate();
+        const ALenum error = alGetError();
+        if (error != AL_NO_ERROR) {
+            dbg_csol->Output("Error creating audio sources %d\n", int(error));
+            break;
+        }
+        engine.sources.push_back(std::move(source));
+    }
     engine.maxPlayingSounds = count;
 }
 

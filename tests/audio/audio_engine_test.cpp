@@ -232,6 +232,14 @@ TEST_F(AudioEngineTest, PauseAndResumeByAssetHandleAndAll)
     EXPECT_EQ(SourceState(a), AL_PAUSED);
     Audio_ResumeAll();
     EXPECT_EQ(SourceState(a), AL_PLAYING);
+    // A count beyond the device's sources makes only as many as it has, and a count below
+    // 1 keeps the pool.
+    ConsoleCapture console;
+    Audio_SetNumChannels(1000000000);
+    EXPECT_LT(Audio().engine.sources.size(), 10000u);
+    EXPECT_NE(console.Text().find("Error creating audio sources"), std::string::npos);
+    Audio_SetNumChannels(0);
+    EXPECT_GT(Audio().engine.sources.size(), 0u);
     // A paused source is busy: a pool of one with a paused voice has no source to give.
     Audio_SetNumChannels(1);
     const int c = Audio_PlaySound(0, 1, 1);
