@@ -5,4 +5,4 @@
 
 void InitSoundFunctions();
 // Registered by the resource family (InitResourceFunctions) in its place.
-void RegisterSoundFunctions();
+void InitSoundResourceFunctions();

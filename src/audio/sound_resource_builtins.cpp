@@ -82,4 +82,4 @@ const FunctionEntry kSoundResourceFunctions[] = {
 
 }  // namespace
 
-void RegisterSoundFunctions() { Function_Add_Table(kSoundResourceFunctions); }
+void InitSoundResourceFunctions() { Function_Add_Table(kSoundResourceFunctions); }
