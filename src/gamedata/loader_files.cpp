@@ -8,6 +8,7 @@
 #include "gamedata/loader.h"
 #include "gamedata/options.h"
 #include "runtime/game_paths.h"
+#include "runtime/input.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,7 @@ void ReadOptionsFile(const std::string& path)
     }
     delete g_pGameINI;
     g_pGameINI = new IniFile(ini.c_str(), false);
+    IO_Setup(g_pGameINI);
     LoadSave::SetUp(g_pGameINI);
     Sound_Setup(g_pGameINI);
     Platform_Setup(g_pGameINI);

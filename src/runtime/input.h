@@ -1,37 +1,154 @@
-// The input state. Minimal for now: clearing it, which error reports need, the key and
-// button tables the step's input events read, the pointer positions and the per-step
-// hooks the main loop calls; the input unit fills the tables and grows it with
-// recording and virtual keys.
+// The input state: what the keyboard, the mouse and the on-screen virtual keys did, as the
+// rest of the runner reads it during a step. Once per step it is refreshed from what the
+// window captured (or read back from a recording), and when recording every step's state
+// is appended to the recording file. It also holds the key map, the typed string and the
+// virtual-key table.
 #pragma once
 
-// Clears the typed string, keys, characters, mouse buttons and wheel flags.
+#include <cstdint>
+#include <cstdio>
+
+class IniFile;
+
+constexpr int kKeyCodes = 256;
+constexpr int kPointerDevices = 5;      // device 0 is the mouse; 1-4 exist for touch devices
+constexpr int kMouseButtons = 3;        // 1 left, 2 right, 3 middle
+constexpr int kTypedCharacters = 1024;  // the typed string holds at most this many
+constexpr int kVirtualKeySlots = 128;
+constexpr int kHitTestedVirtualKeys = 32;  // only slots 0-31 react to touches
+constexpr int kInputEventSlots = 128;
+
+// One on-screen key: a rectangle in GUI coordinates that acts as a key or a mouse button.
+struct SVirtualKeyDef {
+    uint16_t flags;  // bit 0 in use, bit 1 visible; a slot is free when the word is 0
+    uint16_t index;  // the slot's number; the script handle is index + 1
+    int32_t x, y, right, bottom, w, h;
+    int32_t u, v;    // texture position from the options file; used by nothing
+    int32_t key;     // the key code it produces, 0 for a mouse button instead
+    int32_t button;  // the button 1-3 of device 0 it produces when key is 0
+};
+
+// A touch or press slot the virtual keys are hit-tested against; slot 0 carries the
+// mouse. Bit 31 of flags set marks an active touch.
+struct SInputEvent {
+    int32_t flags;
+    int32_t x, y;
+};
+
+// Everything the input unit holds; IO_Reset brings it back to the start.
+struct InputState {
+    // Per key code, bit 0: held now; went down during the last step; went up during it.
+    unsigned char keyDown[kKeyCodes], keyPressed[kKeyCodes], keyReleased[kKeyCodes];
+    int32_t lastKey, currentKey;  // keyboard_lastkey, keyboard_key: 0-255
+    uint16_t lastChar;            // keyboard_lastchar
+    // The typed string: 16-bit characters and a terminating zero unit; typedCount (shared
+    // with the capture, which appends there) counts its characters.
+    uint16_t inputString[kTypedCharacters + 1];
+    int32_t typedCount;
+    int32_t keyMap[kKeyCodes];  // entry k: the code physical key k is reported as
+
+    // Per device and button (index button - 1), bit 0 as for the keys.
+    unsigned char buttonDown[kPointerDevices][kMouseButtons];
+    unsigned char buttonPressed[kPointerDevices][kMouseButtons];
+    unsigned char buttonReleased[kPointerDevices][kMouseButtons];
+    int32_t lastButton[kPointerDevices], currentButton[kPointerDevices];
+    unsigned char wheelUp[kPointerDevices], wheelDown[kPointerDevices];
+    int32_t mouseX, mouseY;  // the mouse in the game view's pixels (g_MouseX, g_MouseY)
+    int32_t mousePosX[kPointerDevices], mousePosY[kPointerDevices];
+
+    // Recording and playback ("-record FILE", "-playback FILE").
+    bool record, playback;
+    FILE* recordFile;      // open from IO_Init to IO_Quit; null when none
+    int64_t recordSteps;   // records written or read so far
+    bool playbackStopped;  // the file ended or a record was refused: nothing more is read
+
+    // Virtual keys: the table (made by IO_Setup or IO_Init), the slots hit in the last
+    // step, and the touch slots.
+    SVirtualKeyDef* virtualKeys;  // kVirtualKeySlots entries, null until made
+    char* virtualKeyTexture;      // managed copy of the options' TEXTURE, or null
+    uint32_t lastVirtualKeys;
+    SInputEvent inputEvents[kInputEventSlots];
+    bool doubleClickAsRightButton;  // kept for device_mouse_dbclick_enable; read by nothing
+};
+
+extern InputState g_IO;
+
+// The names the rest of the runner reads the state by.
+inline unsigned char (&_IO_KeyDown)[kKeyCodes] = g_IO.keyDown;
+inline unsigned char (&_IO_KeyPressed)[kKeyCodes] = g_IO.keyPressed;
+inline unsigned char (&_IO_KeyReleased)[kKeyCodes] = g_IO.keyReleased;
+inline int32_t& g_MouseX = g_IO.mouseX;
+inline int32_t& g_MouseY = g_IO.mouseY;
+inline int32_t (&g_MousePosX)[kPointerDevices] = g_IO.mousePosX;
+inline int32_t (&g_MousePosY)[kPointerDevices] = g_IO.mousePosY;
+inline int32_t& g_IO_String_Curr = g_IO.typedCount;
+inline bool& g_IO_Record = g_IO.record;
+inline bool& g_IO_Playback = g_IO.playback;
+inline SInputEvent (&g_InputEvents)[kInputEventSlots] = g_IO.inputEvents;
+// The file of either switch (managed); it outlives IO_Reset, as the command line does.
+extern char* g_pIO_RecordFileName;
+
+// The start state: nothing held, identity key map, no recording, no virtual keys (the
+// table and the recording file, when open, are released).
+void IO_Reset();
+
+// Life cycle: the options' virtual keys (while the game file loads), the start (after the
+// window and graphics), the per-step refresh, the drawing of visible virtual keys over the
+// frame, and the end of the game.
+void IO_Setup(IniFile* options);
+void IO_Init();
+void IO_Start_Step();
+void IO_Render();
+void IO_Quit();
+// Frees every virtual key (when a room ends).
+void DeleteAllVirtualKeys();
+
+// Empties the typed string and forgets last and current key and character, every key
+// flag, and device 0's buttons and wheel. A key still held is reported again next step.
 void IO_Clear();
 
-// Per key code, bit 0: held now; went down during the last step; went up during it.
-extern unsigned char _IO_KeyDown[256], _IO_KeyPressed[256], _IO_KeyReleased[256];
-// Mouse buttons 1 (left), 2 (right), 3 (middle) and the wheel of a pointer device.
+// Key queries (0 or false for a code outside 0-255).
+bool IO_Key_Down(int key);
+bool IO_Key_Pressed(int key);
+bool IO_Key_Released(int key);
+void IO_Key_Clear(int key);
+int IO_Key_Last_Get();
+int IO_Key_Current_Get();
+// Store a code 0-255; anything else is ignored.
+void IO_Key_Last_Set(int key);
+void IO_Key_Current_Set(int key);
+uint16_t IO_Char_Last_Get();
+// Stores the first character of the UTF-8 text (nothing for null or empty text).
+void IO_Char_Last_Set(const char* utf8);
+// The typed string as UTF-8, valid until the next call.
+const char* IO_String_Get();
+// Replaces the typed string by the UTF-8 text (at most 1,024 characters; null empties it).
+void IO_String_Set(const char* utf8);
+
+// Mouse queries: button 1-3 of device 0-4 (false for anything else).
 bool IO_Button_Down(int button, int device);
 bool IO_Button_Pressed(int button, int device);
 bool IO_Button_Released(int button, int device);
-bool IO_Wheel_Up();
-bool IO_Wheel_Down();
+void IO_Button_Clear(int button, int device);
+int IO_Button_Last_Get(int device);
+int IO_Button_Current_Get(int device);
+// Store a button 1-3 of device 0-4; anything else, 0 included, is ignored.
+void IO_Button_Last_Set(int button, int device);
+void IO_Button_Current_Set(int button, int device);
+bool IO_Wheel_Up(int device = 0);
+bool IO_Wheel_Down(int device = 0);
 
-// The main pointer in window pixels, and the positions of pointer devices 0..4.
-constexpr int kPointerDevices = 5;
-extern int g_MouseX, g_MouseY;
-extern int g_MousePosX[kPointerDevices], g_MousePosY[kPointerDevices];
+// The key map: key 0-255 through its entry, any other value unchanged; setting ignores a
+// key or a code outside 0-255; clearing makes it the identity again.
+int IO_Keymap_Get(int key);
+void IO_Keymap_Set(int key, int code);
+void IO_Keymap_Clear();
 
-// Recording and playback of the input, as the command line asks for them.
-extern bool g_IO_Record;            // "-record FILE"
-extern bool g_IO_Playback;          // "-playback FILE"
-extern char* g_pIO_RecordFileName;  // managed; the file of either
-
-// Start-up and shutdown of the input unit.
-void IO_Init();
-void IO_Quit();
-// At the start of every step: this step's input becomes current.
-void IO_Start_Step();
-// After the step's drawing: what the input unit draws over the room (virtual keys).
-void IO_Render();
-// When a room ends.
-void DeleteAllVirtualKeys();
+// The platform half (the window's capture): copies what it captured since the last copy
+// into the state; reads its options; makes simulated keys.
+void IO_UpdateM();
+// The runner's typed string (just cleared or set) becomes the capture's own copy too.
+void IO_String_SyncM();
+void IO_SetupM(IniFile* options);
+void FakeKeyDown(int key);
+void FakeKeyUp(int key);

@@ -15,6 +15,7 @@
 #include "network/network_builtins.h"
 #include "particles/particle_builtins.h"
 #include "runtime/game_builtins.h"
+#include "runtime/input_builtins.h"
 #include "script/misc_builtins.h"
 
 namespace {
@@ -32,7 +33,7 @@ const RegistrationStep kSteps[] = {
     {"Action..", nullptr},
     {"File..", InitFileFunctions},
     {"Resource..", InitResourceFunctions},
-    {"Interaction..", nullptr},
+    {"Interaction..", InitInteractionInputFunctions},  // for now its input rows only
     {"3D..", nullptr},
     {"Particle..", InitParticlesFunctions},
     {"Misc..", InitMiscFunctions},

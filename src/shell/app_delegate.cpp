@@ -12,6 +12,7 @@
 #include "runtime/startup.h"
 #include "shell/main_window.h"
 #include "shell/platform/game_view.h"
+#include "shell/platform/input_capture.h"
 #include "shell/platform/window.h"
 #include "shell/platform/window_fit.h"
 
@@ -196,6 +197,7 @@ void Mac_RunnerAppDelegate::performGameStep()
         // otherwise the pause stays as the step left it (the debugger link may change it).
         const bool stepping = singleStep && Run_Paused;
         if (stepping) Run_Paused = false;
+        UpdateInputEvents();
         Mac_Process();
         if (!Run_Running) {
             Mac_End();

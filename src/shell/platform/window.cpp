@@ -4,6 +4,7 @@
 #include "graphics/graphics.h"
 #include "graphics/window.h"
 #include "shell/game_name.h"
+#include "shell/platform/input_capture.h"
 
 #include "foundation/console.h"
 
@@ -140,13 +141,10 @@ void SetDesktopWindowTitle(const char* title)
 void SetMousePosition(int x, int y)
 {
     if (g_pDesktop == nullptr || (SDL_GetWindowFlags(g_pDesktop->window) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(g_pDesktop->window, &w, &h);
-    if (w <= 0 || h <= 0 || g_DeviceWidth <= 0 || g_DeviceHeight <= 0) return;
-    // The game view shows the render target letterboxed in the window.
-    float scale = std::min(static_cast<float>(w) / g_DeviceWidth, static_cast<float>(h) / g_DeviceHeight);
-    float x0 = (w - g_DeviceWidth * scale) / 2, y0 = (h - g_DeviceHeight * scale) / 2;
-    SDL_WarpMouseInWindow(g_pDesktop->window, static_cast<int>(x0 + x * scale), static_cast<int>(y0 + y * scale));
+    // Where the game view shows that pixel of the game, letterboxed in the window.
+    int wx = 0, wy = 0;
+    GameViewToWindow(x, y, &wx, &wy);
+    SDL_WarpMouseInWindow(g_pDesktop->window, wx, wy);
 }
 
 void HideMouseCursor()
