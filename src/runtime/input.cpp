@@ -83,6 +83,9 @@ void PlayBackOneStep()
         g_IO.playbackStopped = true;
         return;
     }
+    // The mouse of the recording is the mouse of the game, in the room as in the window.
+    g_IO.mousePosX[0] = g_IO.mouseX;
+    g_IO.mousePosY[0] = g_IO.mouseY;
     ++g_IO.recordSteps;
 }
 

@@ -91,6 +91,7 @@ void MakeVisibleAndDisplaySplash()
         SplashFrame();
         Timing_Sleep(10000);
     }
+    RaiseDesktopWindow();
 }
 
 void DestroyMainWindow()

@@ -53,6 +53,13 @@ bool WithWindowOf(pid_t pid, Act act)
 
 }  // namespace
 
+unsigned long WindowOf(pid_t pid)
+{
+    Window found = 0;
+    WithWindowOf(pid, [&](Display*, Window window) { found = window; });
+    return found;
+}
+
 bool ResizeWindowOf(pid_t pid, int w, int h)
 {
     return WithWindowOf(pid, [&](Display* display, Window window) {

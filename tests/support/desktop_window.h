@@ -9,6 +9,8 @@ namespace gamerun {
 
 // Resizes the top-level window of the process to w x h; false while it has none.
 bool ResizeWindowOf(pid_t pid, int w, int h);
+// The X window of the process, 0 while it has none.
+unsigned long WindowOf(pid_t pid);
 // Asks the window of the process to close, as its close button does; false while it has none.
 bool CloseWindowOf(pid_t pid);
 

@@ -34,7 +34,25 @@ struct WindowActions {
     int width = 0, height = 0;
     std::string resizeAfter;
     int closeAfterMs = -1;
+    std::vector<WindowInput> input;
 };
+
+// Runs xdotool on the window and waits for it.
+void RunXdotool(const std::vector<std::string>& words, unsigned long window)
+{
+    std::vector<std::string> argv = {"xdotool"};
+    for (const std::string& word : words) argv.push_back(word == "%WINDOW%" ? std::to_string(window) : word);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp("xdotool", args.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+}
 
 // Runs the program with the arguments and extra environment entries, collecting both
 // output streams until it exits or the time is up; resizes its window when asked.
@@ -68,7 +86,9 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     int open = 2;
     bool resizePending = window.width > 0 && window.height > 0;
     bool closePending = window.closeAfterMs >= 0;
-    std::chrono::steady_clock::time_point running{};  // when the game's main loop began
+    std::chrono::steady_clock::time_point running{};    // when the game's main loop began
+    size_t nextInput = 0, inputFrom = 0;                // the next input action, where its search starts
+    std::chrono::steady_clock::time_point inputSeen{};  // when its line was printed
     while (open > 0) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -87,9 +107,29 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
         if (started && closePending &&
             std::chrono::steady_clock::now() - running >= std::chrono::milliseconds(window.closeAfterMs))
             closePending = !CloseWindowOf(child);
-        // While something is still to be done to the window, look again every 20 ms.
-        const bool pending = resizePending || closePending;
-        const int wait = pending ? std::min<int>(20, static_cast<int>(left.count())) : static_cast<int>(left.count());
+        if (nextInput < window.input.size()) {
+            const WindowInput& action = window.input[nextInput];
+            if (inputSeen == std::chrono::steady_clock::time_point{}) {
+                const size_t at = result.out.find(action.after, inputFrom);
+                if (at != std::string::npos) {
+                    inputSeen = std::chrono::steady_clock::now();
+                    inputFrom = at + action.after.size();
+                }
+            }
+            if (inputSeen != std::chrono::steady_clock::time_point{} &&
+                std::chrono::steady_clock::now() - inputSeen >= std::chrono::milliseconds(action.delayMs)) {
+                if (const unsigned long id = WindowOf(child)) {
+                    RunXdotool(action.xdotool, id);
+                    ++nextInput;
+                    inputSeen = {};
+                }
+            }
+        }
+        // While something is still to be done to the window, look again every 5 to 20 ms.
+        const bool inputPending = nextInput < window.input.size();
+        const bool pending = resizePending || closePending || inputPending;
+        const int wait = pending ? std::min<int>(inputPending ? 5 : 20, static_cast<int>(left.count()))
+                                 : static_cast<int>(left.count());
         if (poll(fds, 2, wait) < 0 && errno != EINTR) break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
@@ -171,9 +211,9 @@ Run Play(const std::string& gameFile, const RunOptions& options)
         environment.push_back("RUNNER_CAPTURE=" + options.capturePath);
         environment.push_back("RUNNER_CAPTURE_FRAME=" + std::to_string(options.captureFrame));
     }
-    Spawned spawned =
-        Spawn(argv, environment, options.timeoutSeconds,
-              {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs});
+    Spawned spawned = Spawn(
+        argv, environment, options.timeoutSeconds,
+        {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs, options.input});
     Run run;
     run.exitStatus = spawned.status;
     run.timedOut = spawned.timedOut;

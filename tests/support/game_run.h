@@ -9,6 +9,15 @@
 
 namespace gamerun {
 
+// One thing a person does to the running game's window: once the runner has printed a line
+// holding `after` (searched from where the previous action's match ended) and delayMs more
+// have passed, xdotool runs with these words, "%WINDOW%" standing for the runner's window.
+struct WindowInput {
+    std::string after;
+    int delayMs = 0;
+    std::vector<std::string> xdotool;
+};
+
 struct RunOptions {
     std::vector<std::string> environment;  // extra NAME=value entries for the runner
     std::vector<std::string> arguments;    // put before "-game FILE" (or instead, see gameArgument)
@@ -23,7 +32,8 @@ struct RunOptions {
     // Close the runner's window this many milliseconds after the game began running, as
     // its close button does (negative: never).
     int closeWindowAfterMs = -1;
-    int timeoutSeconds = 120;  // the runner is killed after this (a test failure, not a wait)
+    std::vector<WindowInput> input;  // in order, each once
+    int timeoutSeconds = 120;        // the runner is killed after this (a test failure, not a wait)
 };
 
 struct Run {

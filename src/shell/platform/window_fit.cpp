@@ -40,6 +40,14 @@ bool DesktopMinimised()
     return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
+void RaiseDesktopWindow()
+{
+    if (SDL_Window* window = DesktopWindow()) {
+        SDL_RaiseWindow(window);
+        SDL_SetWindowInputFocus(window);
+    }
+}
+
 DesktopEvents PumpDesktopEvents()
 {
     DesktopEvents seen;

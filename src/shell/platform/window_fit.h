@@ -9,6 +9,8 @@ void SetDesktopContentSize(int w, int h);
 void SetDesktopFullScreen(bool on);
 void SetDesktopResizable(bool on);
 bool DesktopMinimised();
+// Brings the window to the front with the keyboard's focus.
+void RaiseDesktopWindow();
 
 // What the main thread's event pump saw since the last call.
 struct DesktopEvents {

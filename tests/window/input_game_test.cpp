@@ -1,0 +1,249 @@
+// Keys and the mouse reaching a packed game through the runner's window, sent as a person
+// would with xdotool, and the recording of that input played back.
+#include "support/game_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using gamerun::Play;
+using gamerun::RunOptions;
+using gamerun::WindowInput;
+
+namespace {
+
+// The steps of tests/games/input last 200 ms; input sent 60 ms after a step printed its
+// line arrives between two steps, so each action below lands in a step of its own.
+constexpr int kMidStep = 60;
+
+WindowInput After(const std::string& line, std::vector<std::string> words)
+{
+    return WindowInput{line, kMidStep, std::move(words)};
+}
+
+// Other tests' windows open in the middle of the display: this one goes to its top left
+// corner and to the front, where the pointer it moves finds it. Keys and clicks are sent
+// to the window itself, whichever window has the focus.
+WindowInput InTheCorner()
+{
+    return WindowInput{
+        "Entering main loop.", 0, {"windowmove", "--sync", "%WINDOW%", "0", "0", "windowraise", "%WINDOW%"}};
+}
+
+// The game's step lines without their step numbers, each run of equal lines once, from the
+// first that reads `from` (the pointer is wherever it was until the test moves it to a
+// place of its own).
+std::vector<std::string> Changes(const gamerun::Run& run, const std::string& from)
+{
+    std::vector<std::string> changes;
+    for (const std::string& line : run.GameLog()) {
+        if (line.rfind("step ", 0) != 0) continue;
+        const std::string state = line.substr(line.find(' ', 5) + 1);
+        if (changes.empty() && state != from) continue;
+        if (changes.empty() || changes.back() != state) changes.push_back(state);
+    }
+    return changes;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// tests/games/input packed into a folder of the test's own.
+class PackedInput {
+protected:
+    void PackInput(bool source)
+    {
+        m_Game = m_Folder.Path() + "/game.ios";
+        ASSERT_EQ(gamerun::Pack(gamerun::GameProject("input"), m_Game,
+                                source ? std::vector<std::string>{"--source"} : std::vector<std::string>{}),
+                  "");
+    }
+    gamerun::TempFolder m_Folder;
+    std::string m_Game;
+};
+
+// Packed as bytecode, or as source text with --source.
+class InputGame : public testing::TestWithParam<bool>, protected PackedInput {
+protected:
+    void SetUp() override { PackInput(GetParam()); }
+};
+
+// The keys: held across steps, pressed and released within one step, and the two shifts.
+std::vector<WindowInput> KeyInput()
+{
+    return {
+        InTheCorner(),
+        After("| step 1 ", {"mousemove", "--window", "%WINDOW%", "1", "2"}),
+        After("| step 2 ", {"mousemove", "--window", "%WINDOW%", "80", "60"}),
+        After("| step 4 ", {"keydown", "--window", "%WINDOW%", "a"}),
+        After("| step 7 ", {"keyup", "--window", "%WINDOW%", "a"}),
+        After("| step 9 ", {"key", "--window", "%WINDOW%", "b"}),
+        After("| step 11 ", {"keydown", "--window", "%WINDOW%", "Shift_L", "Shift_R"}),
+        After("| step 13 ", {"keyup", "--window", "%WINDOW%", "Shift_L"}),
+        After("| step 15 ", {"keyup", "--window", "%WINDOW%", "Shift_R"}),
+        After("| step 17 ", {"click", "--window", "%WINDOW%", "1"}),
+        After("| step 19 ", {"mousedown", "--window", "%WINDOW%", "2"}),  // the middle button
+        After("| step 21 ", {"mouseup", "--window", "%WINDOW%", "2"}),
+        After("| step 23 ", {"key", "--window", "%WINDOW%", "Escape"}),
+    };
+}
+
+const std::vector<std::string> kKeyChanges = {
+    "held: down: up: mouse: 1 2",
+    "held: down: up: mouse: 80 60",
+    "held: 65 down: 65 up: mouse: 80 60",
+    "held: 65 down: up: mouse: 80 60",
+    "held: down: up: 65 mouse: 80 60",
+    "held: down: up: mouse: 80 60",
+    "held: down: 66 up: 66 mouse: 80 60",
+    "held: down: up: mouse: 80 60",
+    "held: 16 160 161 down: 16 160 161 up: mouse: 80 60",
+    "held: 16 160 161 down: up: mouse: 80 60",
+    "held: 16 161 down: up: 160 mouse: 80 60",
+    "held: 16 161 down: up: mouse: 80 60",
+    "held: down: up: 16 161 mouse: 80 60",
+    "held: down: up: mouse: 80 60",
+    "held: down: up: mouse: 80 60 p1 r1",
+    "held: down: up: mouse: 80 60",
+    "held: down: up: mouse: 80 60 h3 p3",
+    "held: down: up: mouse: 80 60 h3",
+    "held: down: up: mouse: 80 60 r3",
+    "held: down: up: mouse: 80 60",
+    "held: down: 27 up: 27 mouse: 80 60",
+};
+
+TEST_P(InputGame, KeysAndButtonsReachTheGame)
+{
+    RunOptions options;
+    options.input = KeyInput();
+    gamerun::Run run = Play(m_Game, options);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(Joined(Changes(run, kKeyChanges[0])), Joined(kKeyChanges)) << run.output;
+}
+
+TEST_P(InputGame, TheMouseIsMappedThroughTheLetterboxOfAResizedWindow)
+{
+    // 160 x 120 shown in 400 x 200: 266.67 x 200 from x 66.67, 5/3 window pixels a game pixel.
+    RunOptions options;
+    options.windowWidth = 400;
+    options.windowHeight = 200;
+    options.resizeAfter = "| step 2 ";  // past the frames in which the window fits the game
+    options.input = {
+        InTheCorner(),
+        After("| step 2 ", {"mousemove", "--window", "%WINDOW%", "68", "2"}),
+        After("| step 3 ", {"mousemove", "--window", "%WINDOW%", "201", "101"}),
+        After("| step 5 ", {"mousemove", "--window", "%WINDOW%", "71", "196"}),
+        After("| step 7 ", {"mousemove", "--window", "%WINDOW%", "11", "6"}),
+        After("| step 8 ", {"windowfocus", "--sync", "%WINDOW%"}),  // the warp needs the focus
+        After("| step 9 ", {"key", "--window", "%WINDOW%", "w"}),
+        After("| step 12 ", {"key", "--window", "%WINDOW%", "Escape"}),
+    };
+    gamerun::Run run = Play(m_Game, options);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    // Through the bars the position goes on beyond the game's edges; the warp puts the
+    // pointer on the game pixel the game asked for.
+    const std::vector<std::string> expected = {
+        "held: down: up: mouse: 0 1",         "held: down: up: mouse: 80 60",       "held: down: up: mouse: 2 117",
+        "held: down: up: mouse: -33 3",       "held: down: 87 up: 87 mouse: -33 3", "held: down: up: mouse: 40 30",
+        "held: down: 27 up: 27 mouse: 40 30",
+    };
+    EXPECT_EQ(Joined(Changes(run, expected[0])), Joined(expected)) << run.output;
+}
+
+TEST_P(InputGame, ARoomWithViewsButNoneVisibleMapsTheMouseAsWithoutViews)
+{
+    // The 320 x 240 room in the 160 x 120 window: two room pixels to a window pixel.
+    RunOptions options;
+    options.environment = {"INPUT_ROOM=views"};
+    options.input = {
+        InTheCorner(),
+        After("| step 2 ", {"mousemove", "--window", "%WINDOW%", "80", "60"}),
+        After("| step 4 ", {"key", "--window", "%WINDOW%", "Escape"}),
+    };
+    gamerun::Run run = Play(m_Game, options);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    const std::vector<std::string> changes = Changes(run, "held: down: 27 up: 27 mouse: 160 120");
+    EXPECT_EQ(changes.size(), 1u) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(CodeForms, InputGame, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Source" : "Bytecode"; });
+
+// ---- recording and playback
+
+class InputRecording : public testing::Test, protected PackedInput {
+protected:
+    void SetUp() override { PackInput(false); }
+    std::string File(const std::string& name) const { return m_Folder.Path() + "/" + name; }
+    static long Size(const std::string& path)
+    {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        return error ? -1 : static_cast<long>(size);
+    }
+    static size_t Steps(const gamerun::Run& run)
+    {
+        size_t steps = 0;
+        for (const std::string& line : run.GameLog()) steps += line.rfind("step ", 0) == 0;
+        return steps;
+    }
+};
+
+TEST_F(InputRecording, APlaybackPrintsWhatTheRecordedRunPrinted)
+{
+    const std::string file = File("keys.rec");
+    RunOptions record;
+    record.arguments = {"-record", file};
+    record.input = KeyInput();
+    gamerun::Run recorded = Play(m_Game, record);
+    ASSERT_FALSE(recorded.timedOut) << recorded.output;
+    ASSERT_EQ(recorded.exitStatus, 0) << recorded.errors;
+    EXPECT_EQ(Size(file), static_cast<long>(Steps(recorded) * 2939)) << "one 2,939-byte record a step";
+
+    // Played back, with nobody at the window: the same lines, the pointer included.
+    RunOptions playback;
+    playback.arguments = {"-playback", file};
+    gamerun::Run played = Play(m_Game, playback);
+    ASSERT_FALSE(played.timedOut) << played.output;
+    EXPECT_EQ(played.exitStatus, 0);
+    EXPECT_EQ(Joined(played.GameLog()), Joined(recorded.GameLog()));
+    EXPECT_EQ(Size(file), static_cast<long>(Steps(recorded) * 2939)) << "playing does not write";
+
+    // Both switches: the recording plays and nothing is recorded over it.
+    RunOptions both;
+    both.arguments = {"-record", file, "-playback", file};
+    gamerun::Run bothRun = Play(m_Game, both);
+    EXPECT_EQ(Joined(bothRun.GameLog()), Joined(recorded.GameLog()));
+    EXPECT_EQ(Size(file), static_cast<long>(Steps(recorded) * 2939));
+}
+
+TEST_F(InputRecording, ADamagedOrShortRecordingIsRefusedWithAMessage)
+{
+    const std::string file = File("short.rec");
+    std::ofstream(file, std::ios::binary) << std::string(2939 + 1000, '\0');
+    RunOptions playback;
+    playback.arguments = {"-playback", file};
+    playback.environment = {"INPUT_STEPS=8"};
+    playback.input = {
+        After("| step 2 ", {"key", "--window", "%WINDOW%", "Escape"})};  // not asked: the game plays on without input
+    gamerun::Run run = Play(m_Game, playback);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.output.find("The recording file " + file +
+                              " is damaged or short: 3939 bytes is not a whole "
+                              "number of 2939-byte steps; it is not played"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(Steps(run), 8u) << "no input reached the game";
+}
+
+}  // namespace
