@@ -5,6 +5,8 @@
 // in-memory files to the file built-ins and expands zip archives.
 #pragma once
 
+#include <string>
+
 class IniFile;
 class HTTP_REQ_CONTEXT;
 
@@ -101,6 +103,10 @@ const char* GetExeName();
 
 // In the save area first, then in the bundle.
 bool FileExists(const char* name);
+
+// True when every entry of the archive would land inside the folder it is expanded into;
+// otherwise (or when the archive does not open) false, with the first refused name.
+bool ZipEntriesStayInside(const char* archive, std::string* refused);
 
 int OSX_ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames);
 void OSX_GetSaveFileName(char* buffer, int length, const char* name);

@@ -104,6 +104,21 @@ int LoadSave::_ExpandCompressedFile(const char* folder, const char* archive, cha
     return static_cast<int>(count);
 }
 
+bool ZipEntriesStayInside(const char* archive, std::string* refused)
+{
+    int error = 0;
+    ZipArchive zip{archive != nullptr ? zip_open(archive, ZIP_RDONLY, &error) : nullptr};
+    if (zip.archive == nullptr) return false;
+    const zip_int64_t count = zip_get_num_entries(zip.archive, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const char* name = zip_get_name(zip.archive, static_cast<zip_uint64_t>(index), 0);
+        if (name != nullptr && SafeEntryName(name)) continue;
+        if (refused != nullptr) *refused = name != nullptr ? name : "";
+        return false;
+    }
+    return true;
+}
+
 int OSX_ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames)
 {
     return LoadSave::_ExpandCompressedFile(folder, archive, names, stride, maxNames);

@@ -13,6 +13,7 @@
 #include "shell/main_window.h"
 #include "shell/platform/game_view.h"
 #include "shell/platform/input_capture.h"
+#include "shell/platform/user_defaults.h"
 #include "shell/platform/window.h"
 #include "shell/platform/window_fit.h"
 
@@ -29,6 +30,8 @@ namespace fs = std::filesystem;
 
 // Outside the running state nothing paces the steps but the timer's period.
 constexpr int64_t kTimerMicroseconds = 1000000 / 60;
+// A download that fails is tried again after a second, this many times in all.
+constexpr int kDownloadAttempts = 3;
 
 // The shell's own lines go to the system log.
 template <class... Args>
@@ -131,26 +134,121 @@ void Mac_RunnerAppDelegate::windowWillClose()
     enterState(ENGINE_ENDING);
 }
 
+void Mac_RunnerAppDelegate::giveUp(const std::string& why)
+{
+    dbg_csol->Output("%s\n", why.c_str());
+    m_Download.Cancel();
+    g_ExitStatus = 1;
+    enterState(ENGINE_QUITTING);
+}
+
+void Mac_RunnerAppDelegate::startDownload()
+{
+    m_Source = ReadAssetSource();
+    if (m_Source.host.empty() || m_Source.port.empty()) {
+        // The source is named by the person who runs the runner: until then the loopback
+        // address and the usual port stand in, and the next step downloads from them.
+        if (m_Source.host.empty()) UserDefaults_Set(kAssetHostKey, kAssetDefaultHost);
+        if (m_Source.port.empty()) UserDefaults_Set(kAssetPortKey, kAssetDefaultPort);
+        dbg_csol->Output("No download source was set: the user defaults (%s) now name host %s, port %s\n",
+                         UserDefaultsPath().c_str(), m_Source.host.empty() ? kAssetDefaultHost : m_Source.host.c_str(),
+                         m_Source.port.empty() ? kAssetDefaultPort : m_Source.port.c_str());
+        if (ReadAssetSource().host.empty()) giveUp("No game to play: the user defaults cannot be written");
+        return;
+    }
+    const std::string url = AssetURL(m_Source);
+    if (const std::string problem = AssetSourceProblem(m_Source); !problem.empty()) {
+        giveUp("The game is not downloaded from " + url + ": " + problem);
+        return;
+    }
+    const std::string folder = std::string(GetSavePrePend()) + "game";
+    std::error_code error;
+    fs::create_directories(fs::path(folder), error);
+    m_DownloadPath = folder + "/" + kAssetArchiveName + ".part";
+    dbg_csol->Output("Download from %s port %s: Connecting...\n", m_Source.host.c_str(), m_Source.port.c_str());
+    m_ShownPercent = -1;
+    ++m_DownloadAttempts;
+    m_Download.Start(url, m_DownloadPath);
+    enterState(ENGINE_DOWNLOADING);
+}
+
+void Mac_RunnerAppDelegate::followDownload()
+{
+    std::string error;
+    if (!m_Download.Finished(&error)) {
+        const int percent = m_Download.PercentDone();
+        if (percent >= 0 && percent / 25 != m_ShownPercent / 25) {
+            m_ShownPercent = percent;
+            dbg_csol->Output("Downloading: %d%%\n", percent);
+        }
+        return;
+    }
+    if (!error.empty()) {
+        dbg_csol->Output("Download Error : %s\n", error.c_str());
+        std::error_code removed;
+        fs::remove(fs::path(m_DownloadPath), removed);
+        enterState(ENGINE_DOWNLOAD_FAILED);
+        return;
+    }
+    enterState(ENGINE_DOWNLOADED);
+}
+
+void Mac_RunnerAppDelegate::retryDownload()
+{
+    if (m_DownloadAttempts >= kDownloadAttempts) {
+        giveUp("No game to play: it could not be downloaded from " + AssetURL(m_Source) + " in " +
+               std::to_string(kDownloadAttempts) + " attempts");
+        return;
+    }
+    if (beenInStateForSecs(1.0f)) enterState(ENGINE_NO_GAME);
+}
+
+void Mac_RunnerAppDelegate::checkDownload()
+{
+    dbg_csol->Output("Downloaded: Expanding...\n");
+    const std::string digest = FileSHA256(m_DownloadPath);
+    std::error_code error;
+    if (digest != m_Source.digest) {
+        fs::remove(fs::path(m_DownloadPath), error);
+        giveUp("The downloaded archive is refused: its SHA-256 is " + (digest.empty() ? "unreadable" : digest) +
+               ", but the user defaults (" + UserDefaultsPath() + ") expect " + m_Source.digest);
+        return;
+    }
+    const std::string archive = std::string(GetSavePrePend()) + "game/" + kAssetArchiveName;
+    fs::rename(fs::path(m_DownloadPath), fs::path(archive), error);
+    if (error) {
+        giveUp("No game to play: the downloaded archive cannot be kept as " + archive + ": " + error.message());
+        return;
+    }
+    enterState(ENGINE_EXPANDING);
+}
+
 void Mac_RunnerAppDelegate::expandArchive()
 {
     const std::string folder = std::string(GetSavePrePend()) + "game";
-    const std::string archive = g_pGameName ? std::string(g_pGameName) : folder + "/GameAssetsMac.zip";
-    std::error_code error;
-    fs::create_directories(fs::path(folder + "/assets"), error);
+    const std::string archive = g_pGameName ? std::string(g_pGameName) : folder + "/" + kAssetArchiveName;
     SystemLog("game name - %s\n", archive.c_str());
     SystemLog("game dir name - %s\n", folder.c_str());
     SystemLog("assets dir name - %s\n", (folder + "/assets").c_str());
+    // An archive whose entries would leave the folder is refused whole: none of it lands.
+    std::string refused;
+    if (!ZipEntriesStayInside(archive.c_str(), &refused) && LoadSave::_FileExists(archive.c_str()) &&
+        !refused.empty()) {
+        giveUp("The archive " + archive + " is refused: its entry \"" + refused +
+               "\" would land outside the folder it is expanded into");
+        return;
+    }
+    // What an earlier archive left there is not played in place of this one.
+    std::error_code error;
+    fs::remove_all(fs::path(folder + "/assets"), error);
+    fs::create_directories(fs::path(folder + "/assets"), error);
     if (LoadSave::_ExpandCompressedFile(folder.c_str(), archive.c_str(), nullptr, 0, 0) < 1) {
-        dbg_csol->Output("Error on Expand: %s\n", archive.c_str());
-        g_ExitStatus = 1;
-        enterState(ENGINE_QUITTING);
+        giveUp("Error on Expand: " + archive);
         return;
     }
     const std::string game = folder + "/assets/game.ios";
     if (!IsFile(game)) {
-        dbg_csol->Output("Not an iOS package: %s holds no assets/game.ios\n", archive.c_str());
-        g_ExitStatus = 1;
-        enterState(ENGINE_QUITTING);
+        giveUp("Not an iOS package: " + archive + " holds no assets/game.ios");
         return;
     }
     takeGameFile(game);
@@ -168,16 +266,11 @@ void Mac_RunnerAppDelegate::performGameStep()
     if (view) view->beginRender(false);
     int contentWidth = 0, contentHeight = 0;
     switch (state) {
-    case ENGINE_NO_GAME:
-        // The asset download is not available: without a game there is nothing to run.
-        dbg_csol->Output("No game to play: name one with -game FILE or put game.ios beside the runner\n");
-        g_ExitStatus = 1;
-        enterState(ENGINE_QUITTING);
-        break;
-    case ENGINE_DOWNLOADING: break;
-    case ENGINE_DOWNLOADED: enterState(ENGINE_EXPANDING); break;
+    case ENGINE_NO_GAME: startDownload(); break;
+    case ENGINE_DOWNLOADING: followDownload(); break;
+    case ENGINE_DOWNLOADED: checkDownload(); break;
     case ENGINE_EXPANDING: expandArchive(); break;
-    case ENGINE_DOWNLOAD_FAILED: enterState(ENGINE_NO_GAME); break;
+    case ENGINE_DOWNLOAD_FAILED: retryDownload(); break;
     case ENGINE_GAME_KNOWN: enterState(ENGINE_SETTLING); break;
     case ENGINE_SETTLING:
         if (beenInStateForSecs(0.1f)) enterState(ENGINE_STARTING);

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "shell/asset_download.h"
 
 // Engine states (8 is not used).
 enum : int {
@@ -53,11 +56,25 @@ public:
     bool startedUp() const { return m_StartedUp; }
 
 private:
+    // The download path: start it from the user defaults' source (state 0), follow it
+    // (state 1), check the archive's digest (state 2), and after a failure retry it a few
+    // times (state 4) before giving up.
+    void startDownload();
+    void followDownload();
+    void checkDownload();
+    void retryDownload();
+    // Reports why there is no game to play and ends the application with a failure.
+    void giveUp(const std::string& why);
     void expandArchive();
     // The game file was found: the runner will play it.
     void takeGameFile(const std::string& path);
     bool m_EndingDone = false;
     bool m_StartedUp = false;
+    AssetDownload m_Download;
+    AssetSource m_Source;
+    std::string m_DownloadPath;  // where the transfer writes until the digest is checked
+    int m_DownloadAttempts = 0;
+    int m_ShownPercent = -1;
 };
 
 extern Mac_RunnerAppDelegate* macRunnerDelegate;

@@ -3,13 +3,15 @@
 // listening sockets.
 #pragma once
 
+#include "support/local_ports.h"
+
 #include <string>
 #include <vector>
 
 namespace nettest {
 
-// A port on 127.0.0.1 that nothing uses at the moment (TCP, or UDP when asked).
-int FreePort(bool udp = false);
+using localports::FreePort;
+using localports::WaitForListener;
 
 // tests/network/peers/<name>
 std::string PeerScript(const std::string& name);
@@ -32,9 +34,6 @@ private:
     int m_Status = -1;
     std::string m_OutputPath;
 };
-
-// Waits until something accepts TCP connections on 127.0.0.1:port (false after the time-out).
-bool WaitForListener(int port, int timeoutSeconds);
 
 // Where processes whose command line holds `marker` listen for TCP ("127.0.0.1:5000").
 std::vector<std::string> ListeningAddressesOf(const std::string& marker);
