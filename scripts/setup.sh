@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
   libopenal-dev libalut-dev libogg-dev libvorbisidec-dev
-  libpng-dev zlib1g-dev libzip-dev libjson-c-dev libbox2d-dev
+  libxfixes-dev libpng-dev zlib1g-dev libzip-dev libjson-c-dev libbox2d-dev
   libcurl4-openssl-dev libfreetype-dev libssl-dev
   xvfb xauth xdotool
   googletest libgtest-dev libgmock-dev

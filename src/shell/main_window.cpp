@@ -56,19 +56,7 @@ void UpdateRoomSize()
 {
     if (!g_pGameView) return;
     g_pGameView->setRenderSize(g_WindowWidth, g_WindowHeight);
-    float w = static_cast<float>(g_WindowWidth), h = static_cast<float>(g_WindowHeight);
-    int screenW = 0, screenH = 0;
-    if (GetScreenUsableSize(&screenW, &screenH) && screenW > 0 && screenH > 0) {
-        if (w > screenW) {
-            h = h / (w / screenW);
-            w = static_cast<float>(screenW);
-        }
-        if (h > screenH) {
-            w = w / (h / screenH);
-            h = static_cast<float>(screenH);
-        }
-    }
-    SetDesktopContentSize(static_cast<int>(w), static_cast<int>(h));
+    SetFittedContentSize(g_WindowWidth, g_WindowHeight);
 }
 
 void MakeVisibleAndDisplaySplash()

@@ -113,13 +113,16 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
                 const size_t at = result.out.find(action.after, inputFrom);
                 if (at != std::string::npos) {
                     inputSeen = std::chrono::steady_clock::now();
-                    inputFrom = at + action.after.size();
+                    inputFrom = at;
                 }
             }
             if (inputSeen != std::chrono::steady_clock::time_point{} &&
                 std::chrono::steady_clock::now() - inputSeen >= std::chrono::milliseconds(action.delayMs)) {
                 if (const unsigned long id = WindowOf(child)) {
-                    RunXdotool(action.xdotool, id);
+                    if (action.probe)
+                        action.probe(id);
+                    else
+                        RunXdotool(action.xdotool, id);
                     ++nextInput;
                     inputSeen = {};
                 }

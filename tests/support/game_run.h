@@ -4,18 +4,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace gamerun {
 
 // One thing a person does to the running game's window: once the runner has printed a line
-// holding `after` (searched from where the previous action's match ended) and delayMs more
-// have passed, xdotool runs with these words, "%WINDOW%" standing for the runner's window.
+// holding `after` (searched from where the previous action's match began, so that several
+// actions may follow one line) and delayMs more
+// have passed, xdotool runs with these words, "%WINDOW%" standing for the runner's window;
+// or, when set, the probe is called with the window (to look at it).
 struct WindowInput {
     std::string after;
     int delayMs = 0;
     std::vector<std::string> xdotool;
+    std::function<void(unsigned long window)> probe;
 };
 
 struct RunOptions {

@@ -5,6 +5,7 @@
 #include "graphics/window.h"
 #include "shell/game_name.h"
 #include "shell/platform/input_capture.h"
+#include "shell/platform/window_fit.h"
 
 #include "foundation/console.h"
 
@@ -18,12 +19,12 @@ int g_ClientWidth = 0, g_ClientHeight = 0;
 bool g_Visible = false;
 int g_DeviceWidth = 1024, g_DeviceHeight = 768;
 int g_WindowWidth = 0, g_WindowHeight = 0;
+bool g_NeedsResizeAfterFullScreen = false;
 
 namespace {
 struct DesktopWindowHandles {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    bool fullScreen = false;
 
     ~DesktopWindowHandles()
     {
@@ -109,13 +110,19 @@ void GetDesktopDrawableSize(int* w, int* h)
     if (g_pDesktop) SDL_GL_GetDrawableSize(g_pDesktop->window, w, h);
 }
 
+bool DesktopFullScreen()
+{
+    return g_pDesktop != nullptr &&
+           (SDL_GetWindowFlags(g_pDesktop->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
 void GraphicsResetM()
 {
     if (!g_pDesktop) return;
-    if (wind_fullscreen != g_pDesktop->fullScreen) {
-        SDL_SetWindowFullscreen(g_pDesktop->window, wind_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        g_pDesktop->fullScreen = wind_fullscreen;
-        RefreshDesktopDrawable();
+    if (wind_fullscreen != DesktopFullScreen()) {
+        SetDesktopFullScreen(wind_fullscreen);
+        // The game's size changed while the window filled the screen.
+        if (!wind_fullscreen && g_NeedsResizeAfterFullScreen) SetFittedContentSize(g_WindowWidth, g_WindowHeight);
     }
     SDL_GL_SetSwapInterval(g_Sync ? 1 : 0);
 }
@@ -127,10 +134,11 @@ void SetWindowSize(int w, int h)
     g_WindowHeight = h;
     wind_regionwidth = w;
     wind_regionheight = h;
-    if (g_pDesktop != nullptr && w > 0 && h > 0) {
-        SDL_SetWindowSize(g_pDesktop->window, w, h);
-        RefreshDesktopDrawable();
-    }
+    if (g_pDesktop == nullptr || w <= 0 || h <= 0) return;
+    // The game view takes the new size at the next frame; the window's content now.
+    if (DesktopFullScreen()) g_NeedsResizeAfterFullScreen = true;
+    SetFittedContentSize(w, h);
+    RefreshDesktopDrawable();
 }
 
 void SetDesktopWindowTitle(const char* title)

@@ -25,9 +25,15 @@ void GetDesktopDrawableSize(int* w, int* h);
 
 // Applies the full-screen wish and the vertical-sync setting after a graphics reset.
 void GraphicsResetM();
+// Whether the window fills the screen.
+bool DesktopFullScreen();
+// The game's size changed while the window filled the screen: it is fitted again when it
+// leaves full screen.
+extern bool g_NeedsResizeAfterFullScreen;
 
 // What the runner's window layer asks of the window (each does nothing without one).
-// Resizes the window and the drawing region unless the size is the one asked for last.
+// Resizes the window (fitted to the screen) and the drawing region unless the size is the
+// one asked for last.
 void SetWindowSize(int w, int h);
 // Titles the window.
 void SetDesktopWindowTitle(const char* title);

@@ -20,7 +20,41 @@ bool GetScreenUsableSize(int* w, int* h)
 
 void SetDesktopContentSize(int w, int h)
 {
-    if (SDL_Window* window = DesktopWindow(); window != nullptr && w > 0 && h > 0) SDL_SetWindowSize(window, w, h);
+    SDL_Window* window = DesktopWindow();
+    if (window == nullptr || w <= 0 || h <= 0) return;
+    SDL_SetWindowSize(window, w, h);
+    // A window that grew past the screen's edges is centred on it again.
+    SDL_Rect bounds;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetDisplayUsableBounds(display, &bounds) == 0 &&
+        (x < bounds.x || y < bounds.y || x + w > bounds.x + bounds.w || y + h > bounds.y + bounds.h))
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+}
+
+void FitToScreen(int* w, int* h)
+{
+    float fw = static_cast<float>(*w), fh = static_cast<float>(*h);
+    int screenW = 0, screenH = 0;
+    if (GetScreenUsableSize(&screenW, &screenH) && screenW > 0 && screenH > 0) {
+        if (fw > screenW) {
+            fh = fh / (fw / screenW);
+            fw = static_cast<float>(screenW);
+        }
+        if (fh > screenH) {
+            fw = fw / (fh / screenH);
+            fh = static_cast<float>(screenH);
+        }
+    }
+    *w = static_cast<int>(fw);
+    *h = static_cast<int>(fh);
+}
+
+void SetFittedContentSize(int w, int h)
+{
+    FitToScreen(&w, &h);
+    SetDesktopContentSize(w, h);
 }
 
 void SetDesktopFullScreen(bool on)

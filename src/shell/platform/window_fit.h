@@ -6,6 +6,10 @@
 // false without a screen.
 bool GetScreenUsableSize(int* w, int* h);
 void SetDesktopContentSize(int w, int h);
+// The content size for a game of w x h: shrunk in proportion where the screen's usable
+// area is smaller (first to its width, then to its height).
+void FitToScreen(int* w, int* h);
+void SetFittedContentSize(int w, int h);
 void SetDesktopFullScreen(bool on);
 void SetDesktopResizable(bool on);
 bool DesktopMinimised();
