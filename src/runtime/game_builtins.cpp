@@ -1,5 +1,5 @@
-// The game built-ins that change rooms and end or restart the game, in their
-// registration order.
+// The game built-ins that change rooms and end or restart the game, and the
+// registration of the whole game family.
 #include "runtime/game_builtins.h"
 
 #include "gamedata/room_table.h"
@@ -39,8 +39,22 @@ const FunctionEntry kGameRooms[] = {
     {"room_restart", F_RoomRestart, 0},
     {"game_end", F_GameEnd, 0},
     {"game_restart", F_GameRestart, 0},
+    // Saved games, transitions and sleeping are registered empty until they are built:
+    // their indexes stand, and a call reports a missing function.
+    {"game_load", nullptr, 1},
+    {"game_save", nullptr, 1},
+    {"game_save_buffer", nullptr, 1},
+    {"game_load_buffer", nullptr, 1},
+    {"transition_define", nullptr, 2},
+    {"transition_exists", nullptr, 1},
+    {"sleep", nullptr, 1},
 };
 
 }  // namespace
 
-void InitGameFunctions() { Function_Add_Table(kGameRooms); }
+void InitGameFunctions()
+{
+    InitMotionFunctions();
+    InitInstanceFunctions();
+    Function_Add_Table(kGameRooms);
+}
