@@ -15,6 +15,7 @@
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
 #include "runtime/main_loop.h"
+#include "runtime/motion_planning.h"
 #include "runtime/run_state.h"
 #include "script/variable_registry.h"
 #include "support/resource_game.h"
@@ -75,9 +76,11 @@ inline gamepack::Project Game()
         Event(1, 0, "global.log += \"destroy;\"; instance_destroy();"),
         Event(6, 3, "global.log += \"mouse;\";"),
     };
+    gamepack::Object child = Object("obj_child", "spr_box", "obj_parent");
+    child.events = {Event(1, 0, "global.log += \"child destroy;\";")};
     p.objects = {
         Object("obj_parent", "spr_box"),
-        Object("obj_child", "spr_box", "obj_parent"),
+        child,
         Object("obj_other", "spr_box"),
         Object("obj_wall", "spr_box", "", true, -5),
         Object("obj_ring", "spr_ring"),
@@ -114,6 +117,7 @@ protected:
         room.reset();
         g_InstanceChangeArray.clear();
         g_InstanceChangeDepth.clear();
+        g_MotionPlanning.Reset();
         New_Room = ROOM_CHANGE_NONE;
         Object_Init();
     }
