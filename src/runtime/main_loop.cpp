@@ -10,6 +10,7 @@
 #include "gamedata/room.h"
 #include "graphics/d3d.h"
 #include "graphics/graphics_perf.h"
+#include "physics/physics_world.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/input.h"
@@ -215,7 +216,10 @@ void DoAStep()
 
 bool HandleInstanceMovement(bool pathRunning)
 {
-    (void)pathRunning;  // the physics world's step is told whether a path runs
+    if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld.get()) {
+        world->Update(Run_Room->m_speed, pathRunning);
+        return true;
+    }
     const uint64_t mark = CInstance::ms_CurrentCreateCounter++;
     for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
         CInstance* next = inst->m_pNext;

@@ -26,6 +26,7 @@
 #include "graphics/window.h"
 #include "library/file_builtins.h"
 #include "library/ini_builtins.h"
+#include "physics/physics_state.h"
 #include "runtime/command_line.h"
 #include "runtime/events.h"
 #include "runtime/game_paths.h"
@@ -102,6 +103,7 @@ const UnitStep kFinalisers[] = {
     {nullptr},  // FINALIZE_Motion_Grid
     {FINALIZE_Room_Main},
     {FINALIZE_Instance_Class},
+    {FINALIZE_Physics},
     {FINALIZE_Run_Main},
     {FINALIZE_Object_Lists},
     {FINALIZE_Object_Main},

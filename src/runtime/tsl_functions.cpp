@@ -11,6 +11,7 @@
 #include "library/file_builtins.h"
 #include "library/maths_builtins.h"
 #include "network/kavo_builtins.h"
+#include "physics/physics_builtins.h"
 #include "runtime/game_builtins.h"
 #include "script/misc_builtins.h"
 
@@ -34,9 +35,9 @@ const RegistrationStep kSteps[] = {
     {"Particle..", nullptr},     // InitParticlesFunctions
     {"Misc..", InitMiscFunctions},
     {"DS..", InitDataStructuresFunctions},
-    {"Sound..", nullptr},    // InitSoundFunctions
-    {"DPlay..", nullptr},    // InitDPlayFunctions
-    {"Physics..", nullptr},  // InitPhysicsFunctions
+    {"Sound..", nullptr},  // InitSoundFunctions
+    {"DPlay..", nullptr},  // InitDPlayFunctions
+    {"Physics..", InitPhysicsFunctions},
     {"Gamepad..", nullptr},  // InitGamepadFunctions
     {"Buffers..", InitBufferFunctions},
     {"Networking..", nullptr},      // InitNetworkingFunctions, then InitSteamFunctions
