@@ -71,7 +71,8 @@ bool Physics_ReadBodyValue(CInstance* inst, PhysicsBodyValue value, int index, d
     case PhysicsBodyValue::CentreOfMassY: *out = body->GetWorldCenter().y / k; break;
     case PhysicsBodyValue::Dynamic: *out = body->GetType() == b2_dynamicBody; break;
     case PhysicsBodyValue::Kinematic: *out = body->GetType() == b2_kinematicBody; break;
-    case PhysicsBodyValue::Sleeping: *out = !body->IsAwake(); break;
+    // Box2D 2.4 never keeps a static body awake; it never sleeps either.
+    case PhysicsBodyValue::Sleeping: *out = body->GetType() != b2_staticBody && !body->IsAwake(); break;
     default: return false;
     }
     return true;
