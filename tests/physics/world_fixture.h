@@ -10,6 +10,7 @@
 #include "physics/physics_state.h"
 #include "physics/physics_world.h"
 #include "runtime/instance.h"
+#include "runtime/run_state.h"
 #include "support/game_loading.h"
 #include "support/script_harness.h"
 #include "support/test_room.h"
@@ -54,6 +55,7 @@ protected:
         ASSERT_TRUE(load.prepared) << load.console;
         Create_Object_Lists();
         ResetScriptState();
+        New_Room = ROOM_CHANGE_NONE;  // a fatal error of an earlier test ends no room here
         g_Physics.Reset();
         m_room = std::make_unique<TestRoom>();
         m_room->room.m_speed = roomSpeed;
