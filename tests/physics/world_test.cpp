@@ -3,8 +3,10 @@
 // the collision-category slots; bodies destroyed in their own world.
 #include "world_fixture.h"
 
+#include "library/buffer.h"
 #include "physics/physics_body_values.h"
 #include "runtime/run_state.h"
+#include "script/vm.h"
 
 #include <cmath>
 
@@ -275,6 +277,51 @@ TEST_F(PhysicsWorld, AWorldThatEndsTakesTheBodiesOfItsInstancesWhereverTheyAre)
     CInstance* ball = Body(0, 10, 10, 4, 4, 1.0f);
     m_room->room.m_pPhysicsWorld.reset();
     EXPECT_EQ(ball->m_pPhysicsObject, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The debugger's record of an instance's built-in variables: rows 42 to 59 read the body.
+TEST_F(PhysicsWorld, TheDebuggerRecordShowsTheBody)
+{
+    Load({Obj("ball", {})});
+    CInstance* ball = Body(0, 40, 20, 4, 4, 1.0f);
+    ball->m_pPhysicsObject->SetRotation(30);
+    ball->m_pPhysicsObject->SetLinearVelocity(3, 0);
+    CInstance* plain = m_room->Add(0, 0, 0);
+    auto rows = [](CInstance* inst) {
+        Buffer_Standard buffer(4, eBuffer_Format_Grow, 1);
+        VM::WriteInstanceBuiltInVariables(&buffer, inst);
+        std::vector<RValue> values;
+        buffer.Seek(eBuffer_Start, 41 * 4);
+        for (int row = 42; row <= 59; ++row) {
+            RValue v;
+            // Flags and types are words, the rest floats.
+            const bool word = row == 42 || row == 43 || row == 52 || row == 55 || row == 56 || row == 59;
+            buffer.Read(word ? eBuffer_U32 : eBuffer_F32, &v);
+            values.push_back(v);
+        }
+        return values;
+    };
+    const std::vector<RValue> body = rows(ball);
+    EXPECT_EQ(body[0].GetReal(), 1) << "active";
+    EXPECT_NEAR(body[3].GetReal(), 30, 1e-4) << "phy_linear_velocity_x, pixels per second";
+    EXPECT_NEAR(body[5].GetReal(), 1, 1e-5) << "phy_speed_x, pixels per step";
+    EXPECT_NEAR(body[7].GetReal(), 40, 1e-4) << "phy_position_x";
+    EXPECT_NEAR(body[9].GetReal(), 30, 1e-4) << "phy_rotation";
+    EXPECT_EQ(body[13].GetReal(), 1) << "dynamic";
+    EXPECT_NEAR(body[16].GetReal(), 0.64, 1e-5) << "mass of a 0.8 m square of density 1";
+    for (const RValue& v : rows(plain)) EXPECT_EQ(v.GetReal(), 0);
+    // Without a world the values in pixels are 0, the body's own ones stay.
+    CRoom elsewhere;
+    CRoom* running = Run_Room;
+    Run_Room = &elsewhere;
+    const std::vector<RValue> worldless = rows(ball);
+    Run_Room = running;
+    EXPECT_EQ(worldless[7].GetReal(), 0);
+    EXPECT_NEAR(worldless[16].GetReal(), 0.64, 1e-5);
 }
 
 }  // namespace
