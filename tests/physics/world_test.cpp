@@ -325,3 +325,34 @@ TEST_F(PhysicsWorld, TheDebuggerRecordShowsTheBody)
 }
 
 }  // namespace
+
+namespace {
+
+// Contact points are numbered over a pair's manifolds in the order they were recorded.
+TEST(PhysicsContacts, PointsAreNumberedAcrossTheManifoldsInOrder)
+{
+    struct Case {
+        std::vector<int> pointsPerManifold;
+        int index;
+        int manifold, point;  // -1: no such point
+    };
+    const Case cases[] = {
+        {{1, 1}, 0, 0, 0},    {{1, 1}, 1, 1, 0}, {{1, 1}, 2, -1, -1}, {{2, 0, 1}, 1, 0, 1},
+        {{2, 0, 1}, 2, 2, 0}, {{0}, 0, -1, -1},  {{2}, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        AggregatedContactResult record{};
+        for (int n : c.pointsPerManifold) record.manifolds[record.manifoldCount++].pointCount = n;
+        int total = 0;
+        for (int n : c.pointsPerManifold) total += n;
+        EXPECT_EQ(record.PointCount(), total);
+        int manifold = -1, point = -1;
+        EXPECT_EQ(record.FindPoint(c.index, &manifold, &point), c.manifold >= 0) << "index " << c.index;
+        if (c.manifold >= 0) {
+            EXPECT_EQ(manifold, c.manifold);
+            EXPECT_EQ(point, c.point);
+        }
+    }
+}
+
+}  // namespace
