@@ -316,6 +316,11 @@ bool JointBodies(const char* creator, int argc, const RValue* args, CInstance* s
         Error_Show_Action(kNoWorld, false);
         return false;
     }
+    // Box2D stops the program on a joint of a body with itself.
+    if (*a == *b) {
+        Physics_Error(false, "%s: A joint needs the bodies of two different instances", creator);
+        return false;
+    }
     return true;
 }
 
@@ -363,9 +368,14 @@ BUILTIN(F_PhysicsCreatePulleyJoint)
     CPhysicsWorld* world = a->m_pWorld;
     float v[8];
     for (int i = 0; i < 8; ++i) v[i] = Scaled(world, argc, args, 2 + i);
-    Result_Real(result, world->CreatePulleyJoint(a, b, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7],
-                                                 Arg_Float(argc, args, 10), Scaled(world, argc, args, 11),
-                                                 Scaled(world, argc, args, 12), JointFlag(argc, args, 13)));
+    const float ratio = Arg_Float(argc, args, 10);
+    if (!(ratio > b2_epsilon)) {
+        Error_Show_Action("physics_joint_pulley_create: The ratio must be greater than 0", false);
+        return;
+    }
+    Result_Real(result, world->CreatePulleyJoint(a, b, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], ratio,
+                                                 Scaled(world, argc, args, 11), Scaled(world, argc, args, 12),
+                                                 JointFlag(argc, args, 13)));
 }
 
 BUILTIN(F_PhysicsCreateGearJoint)

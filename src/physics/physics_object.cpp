@@ -61,7 +61,11 @@ void CPhysicsObject::SetMass(float mass, float centreX, float centreY, float ine
     b2MassData data;
     data.mass = mass;
     data.center.Set(centreX, centreY);
-    data.I = inertia;
+    // Box2D stops the program when the inertia about the centre of mass, inertia - mass *
+    // |centre|^2, is not above 0 (a mass of 0 or less counts as 1): that inertia means the
+    // body does not turn, as an inertia of 0 does.
+    const float m = mass > 0.0f ? mass : 1.0f;
+    data.I = inertia - m * data.center.LengthSquared() > 0.0f ? inertia : 0.0f;
     m_pBody->SetMassData(&data);
 }
 

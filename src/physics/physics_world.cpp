@@ -16,6 +16,7 @@
 #include "runtime/run_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 CPhysicsWorld* Physics_RunningWorld() { return Run_Room ? Run_Room->m_pPhysicsWorld.get() : nullptr; }
 
@@ -145,12 +146,15 @@ void CPhysicsWorld::CreateBody(CPhysicsFixture* fixture, CInstance* instance)
         instance->m_pPhysicsObject->m_pBody->CreateFixture(&def);
         return;
     }
+    // Box2D stops the program on a body at no number or with a damping below 0.
+    auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    auto damping = [](float v) { return v > 0.0f ? v : 0.0f; };
     b2BodyDef body;
     body.type = fixture->m_Density > 0.0f ? b2_dynamicBody : fixture->m_Kinematic ? b2_kinematicBody : b2_staticBody;
-    body.position.Set(instance->i_x * m_pixelToMetres, instance->i_y * m_pixelToMetres);
-    body.angle = instance->i_image_angle * (-kPhysicsPi) / 180.0f;
-    body.linearDamping = fixture->m_LinearDamping;
-    body.angularDamping = fixture->m_AngularDamping;
+    body.position.Set(finite(instance->i_x * m_pixelToMetres), finite(instance->i_y * m_pixelToMetres));
+    body.angle = finite(instance->i_image_angle * (-kPhysicsPi) / 180.0f);
+    body.linearDamping = damping(fixture->m_LinearDamping);
+    body.angularDamping = damping(fixture->m_AngularDamping);
     body.userData.pointer = reinterpret_cast<uintptr_t>(instance);
     body.awake = fixture->m_Awake;
     body.allowSleep = true;

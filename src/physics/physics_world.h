@@ -68,8 +68,10 @@ public:
     // Every body of the world goes, with its joints; the instances keep no body.
     void DestroyBodies();
 
-    // The joint creators: Box2D units and radians; each returns the joint's id (-1 when
-    // a gear is asked over joints that are not revolute or prismatic).
+    // The joint creators, over two different bodies of this world: Box2D units and
+    // radians; each returns the joint's id (-1 when
+    // a gear is asked over joints that are not revolute or prismatic, or a pulley with a
+    // ratio that is not above 0).
     int CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float bx, float by,
                             bool collideConnected);
     int CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float lowerAngle, float upperAngle,

@@ -52,8 +52,9 @@ int CPhysicsWorld::CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b, fl
     WakeBoth(a, b);
     b2PrismaticJointDef def;
     def.Initialize(a->m_pBody, b->m_pBody, b2Vec2(x, y), b2Vec2(axisX, axisY));
-    def.lowerTranslation = lower;
-    def.upperTranslation = upper;
+    // Box2D stops the program on limits out of order.
+    def.lowerTranslation = std::min(lower, upper);
+    def.upperTranslation = std::max(lower, upper);
     def.enableLimit = enableLimit;
     def.maxMotorForce = maxMotorForce;
     def.motorSpeed = motorSpeed;
@@ -67,6 +68,8 @@ int CPhysicsWorld::CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, float
                                      float localBy, float ratio, float maxLengthA, float maxLengthB,
                                      bool collideConnected)
 {
+    // Box2D stops the program on a pulley whose ratio is not above 0.
+    if (!(ratio > b2_epsilon)) return -1;
     WakeBoth(a, b);
     const b2Vec2 groundA(groundAx, groundAy), groundB(groundBx, groundBy);
     const b2Vec2 anchorA = a->m_pBody->GetWorldPoint(b2Vec2(localAx, localAy));
@@ -81,7 +84,7 @@ int CPhysicsWorld::CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, float
     // least the pulley's minimum length, as the maximum lengths of pulleys always did.
     const float constant = def.lengthA + ratio * def.lengthB;
     const float maxA = std::min(maxLengthA, constant - ratio * b2_minPulleyLength);
-    const float maxB = ratio != 0.0f ? std::min(maxLengthB, (constant - b2_minPulleyLength) / ratio) : maxLengthB;
+    const float maxB = std::min(maxLengthB, (constant - b2_minPulleyLength) / ratio);
     b2DistanceJoint* limits[2] = {nullptr, nullptr};
     const b2Vec2 grounds[2] = {groundA, groundB};
     const b2Vec2 anchors[2] = {anchorA, anchorB};

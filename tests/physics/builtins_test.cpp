@@ -235,4 +235,34 @@ TEST_F(PhysicsBuiltins, JointsThroughTheirIds)
     Step(5);
 }
 
+// Arguments that Box2D would stop the program on are turned away or put in order.
+TEST_F(PhysicsBuiltins, JointsAndBodiesBox2DCannotTakeStopNothing)
+{
+    CInstance* slider = m_room->Add(2, 200, 100);
+    Run("var f; f = physics_fixture_create(); physics_fixture_set_box_shape(f, 5, 5);"
+        "physics_fixture_set_density(f, 1); physics_fixture_set_linear_damping(f, -2);"
+        "physics_fixture_set_angular_damping(f, -1); physics_fixture_bind(f, -3);");
+    ASSERT_NE(slider->m_pPhysicsObject, nullptr);
+    EXPECT_EQ(slider->m_pPhysicsObject->m_pBody->GetLinearDamping(), 0.0f);
+    double id = 0;
+    EXPECT_EQ(
+        Run("return physics_joint_distance_create(-1, -1, 0, 0, 10, 0, 0);", &id),
+        std::vector<std::string>{"physics_joint_distance_create: A joint needs the bodies of two different instances"});
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(Run("return physics_joint_pulley_create(-1, " + std::to_string(slider->i_id) +
+                      ", 100, 0, 200, 0, 0, 0, 0, 0, 0, 50, 50, 0);",
+                  &id),
+              std::vector<std::string>{"physics_joint_pulley_create: The ratio must be greater than 0"});
+    EXPECT_EQ(id, -1);
+    // Translation limits given the wrong way round.
+    EXPECT_TRUE(Run("return physics_joint_prismatic_create(-1, " + std::to_string(slider->i_id) +
+                        ", 200, 100, 1, 0, 30, -30, 1, 10, 1, 1, 0);",
+                    &id)
+                    .empty());
+    auto* prismatic = static_cast<b2PrismaticJoint*>(CPhysicsJointFactory::FindJoint(int(id))->m_pJoint);
+    EXPECT_FLOAT_EQ(prismatic->GetLowerLimit(), -3.0f);
+    EXPECT_FLOAT_EQ(prismatic->GetUpperLimit(), 3.0f);
+    Step(5);
+}
+
 }  // namespace

@@ -279,6 +279,43 @@ TEST_F(PhysicsJoints, TemplatesWithoutAShapeToBindBindNothing)
     EXPECT_EQ(inst->m_pPhysicsObject, nullptr);
 }
 
+// Input that would stop the program inside Box2D is turned away or made harmless.
+TEST_F(PhysicsJoints, ShapesAndMassesBox2DCannotTakeStopNothing)
+{
+    // Collinear points: reported as they are added, then as too few vertices when bound.
+    CInstance* line = m_room->Add(0, 0, 0);
+    CPhysicsFixture* f = CPhysicsFixtureFactory::CreateFixture();
+    f->SetPolygonShape();
+    for (float x : {0.0f, 1.0f, 2.0f}) f->AddPolygonPoint(x, 0);
+    f->m_Density = 1;
+    {
+        ConsoleCapture capture;
+        Physics()->CreateBody(f, line);
+        EXPECT_NE(capture.Text().find("Too few vertices in polygon shape fixture for thing"), std::string::npos);
+    }
+    EXPECT_EQ(line->m_pPhysicsObject, nullptr);
+    // A box and a circle of no size.
+    CInstance* flat = m_room->Add(0, 0, 0);
+    CPhysicsFixture* box = CPhysicsFixtureFactory::CreateFixture();
+    box->SetBoxShape(0, -2);
+    box->m_Density = 1;
+    Physics()->CreateBody(box, flat);
+    ASSERT_NE(flat->m_pPhysicsObject, nullptr);
+    EXPECT_GT(flat->m_pPhysicsObject->m_pBody->GetMass(), 0.0f);
+    // An inertia about the origin smaller than the centre's offset allows: the body does not turn.
+    CPhysicsObject* body = Dynamic(10, 10);
+    body->SetMass(2, 1, 0, 1);
+    EXPECT_FLOAT_EQ(body->m_pBody->GetMass(), 2.0f);
+    body->ApplyTorque(100);
+    Step();
+    EXPECT_EQ(body->m_pBody->GetAngularVelocity(), 0.0f);
+    body->SetMass(2, 1, 0, 3);
+    EXPECT_NEAR(body->m_pBody->GetInertia(), 3.0f, 1e-5);
+    // A pulley without a ratio.
+    EXPECT_EQ(Physics()->CreatePulleyJoint(body, Dynamic(30, 10), 0, 0, 1, 0, 0, 0, 0, 0, 0, 5, 5, false), -1);
+    Step(3);
+}
+
 // ---- Body operations ----
 
 TEST_F(PhysicsJoints, VelocitiesAndForcesFollowTheBodyType)
