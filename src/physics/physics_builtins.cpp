@@ -45,7 +45,7 @@ CPhysicsWorld* SettingWorld()
     return World();
 }
 
-CPhysicsFixture* Fixture(int argc, const RValue* args)
+CPhysicsFixture* FixtureArg(int argc, const RValue* args)
 {
     CPhysicsFixture* fixture = CPhysicsFixtureFactory::FindFixture(Arg_Round(argc, args, 0));
     if (fixture == nullptr) Error_Show_Action("The physics fixture does not exist", false);
@@ -159,7 +159,7 @@ BUILTIN(F_PhysicsCreateFixture) { Result_Real(result, CPhysicsFixtureFactory::Cr
 #define FIXTURE_SETTER(name, statement)                                                                                \
     BUILTIN(name)                                                                                                      \
     {                                                                                                                  \
-        if (CPhysicsFixture* fixture = Fixture(argc, args)) {                                                          \
+        if (CPhysicsFixture* fixture = FixtureArg(argc, args)) {                                                       \
             statement;                                                                                                 \
         }                                                                                                              \
     }
@@ -179,7 +179,7 @@ FIXTURE_SETTER(F_PhysicsFixtureSetPolygonShape, fixture->SetPolygonShape())
 #define FIXTURE_SHAPE(name, statement)                                                                                 \
     BUILTIN(name)                                                                                                      \
     {                                                                                                                  \
-        CPhysicsFixture* fixture = Fixture(argc, args);                                                                \
+        CPhysicsFixture* fixture = FixtureArg(argc, args);                                                             \
         CPhysicsWorld* world = fixture ? World() : nullptr;                                                            \
         if (world) {                                                                                                   \
             statement;                                                                                                 \
@@ -197,7 +197,7 @@ FIXTURE_SHAPE(F_PhysicsFixtureAddPolygonPoint,
 
 BUILTIN(F_PhysicsBindFixture)
 {
-    CPhysicsFixture* fixture = Fixture(argc, args);
+    CPhysicsFixture* fixture = FixtureArg(argc, args);
     if (fixture == nullptr) return;
     CPhysicsWorld* world = Physics_RunningWorld();
     if (world == nullptr) {
@@ -391,7 +391,7 @@ BUILTIN(F_PhysicsCreateGearJoint)
     Result_Real(result, a->m_pWorld->CreateGearJoint(a, b, joint1, joint2, Arg_Float(argc, args, 4)));
 }
 
-CPhysicsJoint* Joint(int argc, const RValue* args)
+CPhysicsJoint* JointArg(int argc, const RValue* args)
 {
     CPhysicsJoint* joint = CPhysicsJointFactory::FindJoint(Arg_Round(argc, args, 0));
     if (joint == nullptr) Error_Show_Action(kNoJoint, false);
@@ -400,17 +400,18 @@ CPhysicsJoint* Joint(int argc, const RValue* args)
 
 BUILTIN(F_PhysicsJointEnableMotor)
 {
-    if (CPhysicsJoint* joint = Joint(argc, args)) joint->EnableMotor(JointFlag(argc, args, 1));
+    if (CPhysicsJoint* joint = JointArg(argc, args)) joint->EnableMotor(JointFlag(argc, args, 1));
 }
 
 BUILTIN(F_PhysicsJointGetValue)
 {
-    if (CPhysicsJoint* joint = Joint(argc, args)) Result_Real(result, joint->GetValue(Arg_Round(argc, args, 1)));
+    if (CPhysicsJoint* joint = JointArg(argc, args)) Result_Real(result, joint->GetValue(Arg_Round(argc, args, 1)));
 }
 
 BUILTIN(F_PhysicsJointSetValue)
 {
-    if (CPhysicsJoint* joint = Joint(argc, args)) joint->SetValue(Arg_Round(argc, args, 1), Arg_Float(argc, args, 2));
+    if (CPhysicsJoint* joint = JointArg(argc, args))
+        joint->SetValue(Arg_Round(argc, args, 1), Arg_Float(argc, args, 2));
 }
 
 BUILTIN(F_PhysicsDeleteJoint)

@@ -17,8 +17,8 @@
 #include "gamedata/prepare.h"
 #include "gamedata/room_table.h"
 #include "gamedata/sprite.h"
-#include "graphics/d3d.h"
 #include "graphics/display.h"
+#include "graphics/render_device.h"
 #include "graphics/rom_disk.h"
 #include "graphics/shapes.h"
 #include "graphics/text.h"
@@ -77,12 +77,12 @@ const UnitStep kInitialisers[] = {
     {INITIALIZE_Graphics_Draw},
     {INITIALIZE_Code_Constant},
     {INITIALIZE_Graphics_Window},
-    {nullptr},  // INITIALIZE_Particle_Main: particle types and systems
+    {nullptr},  // particle types and systems
     {INITIALIZE_Run_Global},
-    {nullptr},  // INITIALIZE_Sound_DirectX
+    {nullptr},  // the sound device
     {INITIALIZE_Variable_BuiltIn},
-    {nullptr},  // INITIALIZE_Path: the path table
-    {nullptr},  // INITIALIZE_Score: the ten high-score entries
+    {nullptr},  // the path table
+    {nullptr},  // the ten high-score entries
     {INITIALIZE_Main},
     {ProcessMessages},
 };
@@ -91,16 +91,16 @@ void QuitVM() { VM::Quit(); }
 
 // The unit teardown, in order.
 const UnitStep kFinalisers[] = {
-    {nullptr},  // QuitKavoFunctions: the achievement cache
-    {nullptr},  // QuitNetworkingFunctions: the socket pool
-    {nullptr},  // Steam_Shutdown
-    {nullptr},  // FINALIZE_Score: the high-score file
+    {nullptr},  // the achievement cache
+    {nullptr},  // the socket pool
+    {nullptr},  // the Steam session
+    {nullptr},  // the high-score file
     {FINALIZE_Code_Constant},
     {FINALIZE_Code_Function},
     {FINALIZE_Code_Main},
     {FINALIZE_Code_Phase4},
     {FINALIZE_Code_Variable},
-    {nullptr},  // FINALIZE_Motion_Grid
+    {nullptr},  // the motion-planning grids
     {FINALIZE_Room_Main},
     {FINALIZE_Instance_Class},
     {FINALIZE_Physics},
@@ -108,7 +108,7 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Object_Lists},
     {FINALIZE_Object_Main},
     {FINALIZE_Object_Class},
-    {nullptr},  // FINALIZE_Particle_Main
+    {nullptr},  // particle types and systems
     {FINALIZE_Sprite_Main},
     {FINALIZE_Support_File},
     {FINALIZE_Graphics_Display},
