@@ -10,6 +10,7 @@
 #include "gamedata/room.h"
 #include "graphics/graphics_perf.h"
 #include "graphics/render_device.h"
+#include "particles/particle_system.h"
 #include "physics/physics_world.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
@@ -199,7 +200,7 @@ void DoAStep()
     }
     HandleStep(STEP_END);
     if (StepInterrupted()) return;
-    // The particle systems are updated here.
+    ParticleSystem_UpdateAll();
     GraphicsPerf::Pop();
 
     GraphicsPerf::Push(0xFF00FFFF, "Draw");

@@ -26,6 +26,7 @@
 #include "graphics/window.h"
 #include "library/file_builtins.h"
 #include "library/ini_builtins.h"
+#include "particles/particle_system.h"
 #include "physics/physics_state.h"
 #include "runtime/command_line.h"
 #include "runtime/events.h"
@@ -77,7 +78,7 @@ const UnitStep kInitialisers[] = {
     {INITIALIZE_Graphics_Draw},
     {INITIALIZE_Code_Constant},
     {INITIALIZE_Graphics_Window},
-    {nullptr},  // particle types and systems
+    {INITIALIZE_Particle_Main},
     {INITIALIZE_Run_Global},
     {nullptr},  // the sound device
     {INITIALIZE_Variable_BuiltIn},
@@ -108,7 +109,7 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Object_Lists},
     {FINALIZE_Object_Main},
     {FINALIZE_Object_Class},
-    {nullptr},  // particle types and systems
+    {FINALIZE_Particle_Main},
     {FINALIZE_Sprite_Main},
     {FINALIZE_Support_File},
     {FINALIZE_Graphics_Display},
@@ -187,6 +188,7 @@ bool BeginToEnd()
     dbg_csol->Output("Start Frame\n");
     GR_D3D_Start_Frame();
     dbg_csol->Output("Part Create Textures\n");
+    Part_CreateTextures();
     dbg_csol->Output("Debug Init Remote Interface\n");
     dbg_csol->Output("VM Init\n");
     VM::Init();

@@ -11,6 +11,7 @@
 #include "library/file_builtins.h"
 #include "library/maths_builtins.h"
 #include "network/kavo_builtins.h"
+#include "particles/particle_builtins.h"
 #include "physics/physics_builtins.h"
 #include "runtime/game_builtins.h"
 #include "script/misc_builtins.h"
@@ -32,7 +33,7 @@ const RegistrationStep kSteps[] = {
     {"Resource..", InitResourceFunctions},
     {"Interaction..", nullptr},
     {"3D..", nullptr},
-    {"Particle..", nullptr},
+    {"Particle..", InitParticlesFunctions},
     {"Misc..", InitMiscFunctions},
     {"DS..", InitDataStructuresFunctions},
     {"Sound..", nullptr},
