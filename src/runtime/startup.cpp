@@ -26,6 +26,8 @@
 #include "graphics/window.h"
 #include "library/file_builtins.h"
 #include "library/ini_builtins.h"
+#include "network/debugger_link.h"
+#include "network/network_builtins.h"
 #include "particles/particle_system.h"
 #include "physics/physics_state.h"
 #include "runtime/command_line.h"
@@ -93,7 +95,7 @@ void QuitVM() { VM::Quit(); }
 // The unit teardown, in order.
 const UnitStep kFinalisers[] = {
     {nullptr},  // the achievement cache
-    {nullptr},  // the socket pool
+    {QuitNetworkingFunctions},
     {nullptr},  // the Steam session
     {nullptr},  // the high-score file
     {FINALIZE_Code_Constant},
@@ -190,6 +192,7 @@ bool BeginToEnd()
     dbg_csol->Output("Part Create Textures\n");
     Part_CreateTextures();
     dbg_csol->Output("Debug Init Remote Interface\n");
+    Debug_InitRemoteInterface();
     dbg_csol->Output("VM Init\n");
     VM::Init();
     dbg_csol->Output("Create Score Form\n");

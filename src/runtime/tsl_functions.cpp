@@ -11,6 +11,7 @@
 #include "library/file_builtins.h"
 #include "library/maths_builtins.h"
 #include "network/kavo_builtins.h"
+#include "network/network_builtins.h"
 #include "particles/particle_builtins.h"
 #include "physics/physics_builtins.h"
 #include "runtime/game_builtins.h"
@@ -41,8 +42,8 @@ const RegistrationStep kSteps[] = {
     {"Physics..", InitPhysicsFunctions},
     {"Gamepad..", nullptr},
     {"Buffers..", InitBufferFunctions},
-    {"Networking..", nullptr},      // the networking family, then the Steam family
-    {"Kavo..", InitKavoFunctions},  // the app-store family follows under this label
+    {"Networking..", InitNetworkingFunctions},  // then the Steam family
+    {"Kavo..", InitKavoFunctions},              // the app-store family follows under this label
 };
 
 }  // namespace
