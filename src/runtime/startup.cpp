@@ -82,7 +82,7 @@ const UnitStep kInitialisers[] = {
     {INITIALIZE_Graphics_Window},
     {INITIALIZE_Particle_Main},
     {INITIALIZE_Run_Global},
-    {nullptr},  // the sound device
+    {INITIALIZE_Sound_DirectX},
     {INITIALIZE_Variable_BuiltIn},
     {nullptr},  // the path table
     {nullptr},  // the ten high-score entries
@@ -124,6 +124,7 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Event_Action},
     {FINALIZE_Function_File},
     {FINALIZE_Runner_Form},
+    {FINALIZE_Sound},
     {FINALIZE_All},
     {GR_D3D_End},
     {FINALIZE_PlatformSpecific},

@@ -3,6 +3,7 @@
 // that is built takes its own row here, never a new one.
 #include "runtime/tsl_functions.h"
 
+#include "audio/sound_builtins.h"
 #include "foundation/console.h"
 #include "gamedata/resource_builtins.h"
 #include "graphics/graphic_functions.h"
@@ -37,7 +38,7 @@ const RegistrationStep kSteps[] = {
     {"Particle..", InitParticlesFunctions},
     {"Misc..", InitMiscFunctions},
     {"DS..", InitDataStructuresFunctions},
-    {"Sound..", nullptr},
+    {"Sound..", InitSoundFunctions},
     {"DPlay..", nullptr},
     {"Physics..", InitPhysicsFunctions},
     {"Gamepad..", nullptr},
