@@ -17,6 +17,7 @@
 #include <cstdint>
 
 int mousex = 0, mousey = 0, mousexprevious = 0, mouseyprevious = 0;
+int g_HTTP_AsyncLoad = -1;
 
 namespace {
 

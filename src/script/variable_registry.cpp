@@ -76,6 +76,15 @@ const char* Variable_BuiltIn_Find_Name(int slot)
     return builtin_variables[slot].name;
 }
 
+void FINALIZE_Variable_BuiltIn()
+{
+    for (RBuiltinVariable& slot : builtin_variables) {
+        MemoryManager::Free(slot.name);
+        slot = RBuiltinVariable{};
+    }
+    builtin_numb = 0;
+}
+
 // ---- user variable names --------------------------------------------------
 
 int Variable_FindNameNoAlloc(const char* name)
@@ -259,11 +268,7 @@ bool Variable_Global_DeSerialise(IBuffer* buffer)
 
 void FINALIZE_Variable_Main()
 {
-    for (RBuiltinVariable& slot : builtin_variables) {
-        MemoryManager::Free(slot.name);
-        slot = RBuiltinVariable{};
-    }
-    builtin_numb = 0;
+    FINALIZE_Variable_BuiltIn();
     delete Variable_Global;
     Variable_Global = nullptr;
     MemoryManager::Free(globdecl.data);

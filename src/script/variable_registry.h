@@ -34,6 +34,8 @@ extern int VarNumb;
 void Variable_BuiltIn_Add(const char* name, TGetVarRoutine getter, TSetVarRoutine setter, bool assignable);
 int Variable_BuiltIn_Find(const char* name);
 const char* Variable_BuiltIn_Find_Name(int slot);
+// Empties every slot (names released).
+void FINALIZE_Variable_BuiltIn();
 
 // ---- user variable names --------------------------------------------------
 // 100000 + the position of the name, appending it on first use.
