@@ -210,6 +210,7 @@ bool DoTheWork()
     // One runner plays many games: each keeps its files under its own name.
     SetSaveFolderName(g_pGameProjectName);
     Variable_Global_Init();
+    Code_DeclareGlobals();
     dbg_csol->Output("PrepareGame()\n");
     if (!PrepareGame()) return false;
     dbg_csol->Output("Run_Start\n");

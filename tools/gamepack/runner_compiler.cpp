@@ -127,4 +127,12 @@ bool RunnerCompiler::Compile(const CodeText& text, BytecodeBlock& out, std::stri
     return true;
 }
 
+std::vector<std::string> RunnerCompiler::DeclaredGlobals() const
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < globdecl.length; ++i)
+        if (globdecl.data[i]) names.push_back(Variable_GetName(USER_VARIABLE_BASE + i));
+    return names;
+}
+
 }  // namespace gamepack
