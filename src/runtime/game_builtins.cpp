@@ -5,6 +5,7 @@
 #include "gamedata/room_table.h"
 #include "runtime/room_commands.h"
 #include "runtime/run_state.h"
+#include "runtime/saved_game.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
 
@@ -35,6 +36,29 @@ void F_RoomRestart(RValue&, CInstance*, CInstance*, int, RValue*) { Command_Curr
 void F_GameEnd(RValue&, CInstance*, CInstance*, int, RValue*) { Command_EndGame(); }
 void F_GameRestart(RValue&, CInstance*, CInstance*, int, RValue*) { Command_RestartGame(); }
 
+// The saved-game calls take exactly one argument of their kind and answer -1; a failure
+// is reported on the console by the save layer.
+BUILTIN(F_GameLoad)
+{
+    Result_Real(result, -1);
+    if (argc == 1 && Arg_IsText(argc, args, 0)) Command_LoadGame(Arg_Text(argc, args, 0));
+}
+BUILTIN(F_GameSave)
+{
+    Result_Real(result, -1);
+    if (argc == 1 && Arg_IsText(argc, args, 0)) Command_SaveGame(Arg_Text(argc, args, 0));
+}
+BUILTIN(F_GameSaveBuffer)
+{
+    Result_Real(result, -1);
+    if (argc == 1 && !Arg_IsText(argc, args, 0)) Command_SaveGame(Arg_Round(argc, args, 0));
+}
+BUILTIN(F_GameLoadBuffer)
+{
+    Result_Real(result, -1);
+    if (argc == 1 && !Arg_IsText(argc, args, 0)) Command_LoadGame(Arg_Round(argc, args, 0));
+}
+
 const FunctionEntry kGameRooms[] = {
     {"room_goto", F_RoomGoto, 1},
     {"room_goto_previous", F_RoomGotoPrevious, 0},
@@ -44,6 +68,10 @@ const FunctionEntry kGameRooms[] = {
     {"room_restart", F_RoomRestart, 0},
     {"game_end", F_GameEnd, 0},
     {"game_restart", F_GameRestart, 0},
+    {"game_load", F_GameLoad, 1},
+    {"game_save", F_GameSave, 1},
+    {"game_save_buffer", F_GameSaveBuffer, 1},
+    {"game_load_buffer", F_GameLoadBuffer, 1},
 };
 
 }  // namespace
