@@ -29,6 +29,7 @@
 #include "runtime/command_line.h"
 #include "runtime/events.h"
 #include "runtime/game_paths.h"
+#include "runtime/high_score.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
 #include "runtime/instance_variables.h"
@@ -81,7 +82,7 @@ const UnitStep kInitialisers[] = {
     {nullptr},  // INITIALIZE_Sound_DirectX
     {INITIALIZE_Variable_BuiltIn},
     {nullptr},  // INITIALIZE_Path: the path table
-    {nullptr},  // INITIALIZE_Score: the ten high-score entries
+    {INITIALIZE_Score},
     {INITIALIZE_Main},
     {ProcessMessages},
 };
@@ -93,7 +94,7 @@ const UnitStep kFinalisers[] = {
     {nullptr},  // QuitKavoFunctions: the achievement cache
     {nullptr},  // QuitNetworkingFunctions: the socket pool
     {nullptr},  // Steam_Shutdown
-    {nullptr},  // FINALIZE_Score: the high-score file
+    {FINALIZE_Score},
     {FINALIZE_Code_Constant},
     {FINALIZE_Code_Function},
     {FINALIZE_Code_Main},
@@ -228,6 +229,8 @@ void Mac_End()
 
 void EndOfGame()
 {
+    // The high scores are on disk as soon as the game ends (the teardown writes them again).
+    HighScore_Save();
     IO_Quit();
     SND_End();
     // The INI document a game left open is written out.

@@ -12,6 +12,8 @@
 #include "library/maths_builtins.h"
 #include "network/kavo_builtins.h"
 #include "runtime/game_builtins.h"
+#include "runtime/high_score.h"
+#include "runtime/interaction_builtins.h"
 #include "script/misc_builtins.h"
 
 namespace {
@@ -22,16 +24,16 @@ struct RegistrationStep {
 };
 
 const RegistrationStep kSteps[] = {
-    {"HighScore..", nullptr},  // HighScore_InitLoad
+    {"HighScore..", HighScore_InitLoad},
     {"Game..", InitGameFunctions},
     {"Math..", InitMathFunctions},
     {"Graphic..", InitGraphicFunctions},
     {"Action..", nullptr},  // InitActionFunctions
     {"File..", InitFileFunctions},
     {"Resource..", InitResourceFunctions},
-    {"Interaction..", nullptr},  // InitInteractionFunctions
-    {"3D..", nullptr},           // Init3DFunctions
-    {"Particle..", nullptr},     // InitParticlesFunctions
+    {"Interaction..", InitInteractionFunctions},
+    {"3D..", nullptr},        // Init3DFunctions
+    {"Particle..", nullptr},  // InitParticlesFunctions
     {"Misc..", InitMiscFunctions},
     {"DS..", InitDataStructuresFunctions},
     {"Sound..", nullptr},    // InitSoundFunctions

@@ -5,9 +5,7 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -21,14 +19,13 @@
 #include "gamedata/room_table.h"
 #include "library/buffer.h"
 #include "library/buffer_table.h"
-#include "runtime/game_paths.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
 #include "runtime/saved_game.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
-#include "script/vm.h"
 #include "support/resource_game.h"
+#include "support/save_area.h"
 #include "support/script_harness.h"
 
 namespace {
@@ -39,15 +36,7 @@ protected:
     void SetUp() override
     {
         ScriptHarness_Init();
-        // The game's folder and its save area in a fresh folder.
-        char pattern[] = "/tmp/runner-saves-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        const char* data = std::getenv("XDG_DATA_HOME");
-        m_oldData = data ? data : "";
-        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
-        SetGameFolder((m_root + "/game.ios").c_str(), m_root.c_str());
-        SetSaveFolderName("saves");
+        m_area = std::make_unique<TempSaveArea>("saves");
         gamepack::Project p = resfix::Game();
         p.name = "saves";
         p.gameId = 77;
@@ -91,10 +80,7 @@ protected:
     }
     void TearDown() override
     {
-        SetGameFolder(nullptr, nullptr);
-        SetSaveFolderName(nullptr);
-        setenv("XDG_DATA_HOME", m_oldData.c_str(), 1);
-        std::filesystem::remove_all(m_root);
+        m_area.reset();
         SaveGame_Reset();
         Run_Room = nullptr;
         Run_Room_List.clear();
@@ -170,18 +156,7 @@ protected:
         EXPECT_EQ(Global("save_test_global"), s.global) << what;
     }
 
-    static void SetGameFolder(const char* game, const char* folder)
-    {
-        for (char** text : {&g_pGameName, &g_pWorkingDirectory}) {
-            MemoryManager::Free(*text);
-            *text = nullptr;
-        }
-        if (game) g_pGameName = KVStrDup(game);
-        if (folder) g_pWorkingDirectory = KVStrDup(folder);
-        g_InitFilePathBuffer = false;
-    }
-
-    std::string m_root, m_oldData;
+    std::unique_ptr<TempSaveArea> m_area;
     CInstance* first = nullptr;
     CInstance* second = nullptr;
 };
