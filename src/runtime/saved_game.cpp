@@ -253,14 +253,15 @@ void ApplyGame(SavedGame& g)
 }
 
 // Reads the save that starts at the buffer's position from a plain copy of the bytes
-// (whatever the buffer's format), then moves the buffer's position past what was read.
+// (whatever the buffer's format); a save that loads moves the position past itself, a
+// refused one leaves the buffer as it was.
 std::string ReadFromBuffer(IBuffer* source, SavedGame& g)
 {
     const int start = source->m_Position < 0 ? 0 : source->m_Position;
     const int length = source->m_Size > start ? source->m_Size - start : 0;
     Buffer_Standard copy(source->m_pData + start, length, eBuffer_Format_Fixed, 1, false);
     std::string refused = ReadGame(&copy, g);
-    source->m_Position = start + copy.m_Position;
+    if (refused.empty()) source->m_Position = start + copy.m_Position;
     return refused;
 }
 

@@ -1,7 +1,7 @@
 // A packed game fills the high-score table; the runner writes hiscore.dat in its format
 // when the game ends, and a second run reads it back. A damaged file is read only as far
 // as it is sound.
-#include "support/game_run.h"
+#include "support/code_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -41,15 +41,12 @@ std::vector<uint8_t> Read(const std::string& path)
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
 }
 
-class PackedHighScores : public testing::TestWithParam<bool> {};
+class PackedHighScores : public BothCodeForms {};
 
 TEST_P(PackedHighScores, SurviveASecondRunInTheirFile)
 {
-    gamerun::TempFolder folder;
-    const std::string game = folder.Path() + "/game.ios";
-    std::vector<std::string> extra;
-    if (GetParam()) extra.push_back("--source");
-    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("hiscores"), game, extra), "");
+    ASSERT_TRUE(PackGame("hiscores"));
+    const std::string game = Game();
     gamerun::TempFolder data;
     gamerun::RunOptions options;
     options.environment = {"XDG_DATA_HOME=" + data.Path()};
@@ -93,7 +90,6 @@ TEST_P(PackedHighScores, SurviveASecondRunInTheirFile)
         << third.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Packed, PackedHighScores, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Source" : "Bytecode"; });
+INSTANTIATE_BOTH_CODE_FORMS(PackedHighScores);
 
 }  // namespace

@@ -3,21 +3,18 @@
 // room, without room-start or create events; a second file load in one step is ignored
 // with a warning; garbage, a missing file, a save cut short, one of another game and a
 // buffer read from where a save ended are refused with a message and change nothing.
-#include "support/game_run.h"
+#include "support/code_forms.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class PackedSavedGame : public testing::TestWithParam<bool> {};
+class PackedSavedGame : public BothCodeForms {};
 
 TEST_P(PackedSavedGame, SavesAndLoadsAsSpecified)
 {
-    gamerun::TempFolder folder;
-    const std::string game = folder.Path() + "/game.ios";
-    std::vector<std::string> extra;
-    if (GetParam()) extra.push_back("--source");
-    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("savegame"), game, extra), "");
+    ASSERT_TRUE(PackGame("savegame"));
+    const std::string game = Game();
     gamerun::TempFolder data;
     gamerun::RunOptions options;
     options.environment = {"XDG_DATA_HOME=" + data.Path()};
@@ -60,7 +57,6 @@ TEST_P(PackedSavedGame, SavesAndLoadsAsSpecified)
         << run.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Packed, PackedSavedGame, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Source" : "Bytecode"; });
+INSTANTIATE_BOTH_CODE_FORMS(PackedSavedGame);
 
 }  // namespace

@@ -2,21 +2,18 @@
 // (instance rows, global rows, array rows, argument rows), calls scripts with 0, 3 and
 // 16 arguments, nested, and execute_string with arguments, and uses a globalvar name
 // without global. - the same, packed as bytecode and as source text.
-#include "support/game_run.h"
+#include "support/code_forms.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class PackedVariables : public testing::TestWithParam<bool> {};
+class PackedVariables : public BothCodeForms {};
 
 TEST_P(PackedVariables, ReadWriteAndCallAsSpecified)
 {
-    gamerun::TempFolder folder;
-    const std::string game = folder.Path() + "/game.ios";
-    std::vector<std::string> extra;
-    if (GetParam()) extra.push_back("--source");
-    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("variables"), game, extra), "");
+    ASSERT_TRUE(PackGame("variables"));
+    const std::string game = Game();
     const gamerun::Run run = gamerun::Play(game);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
@@ -56,7 +53,6 @@ TEST_P(PackedVariables, ReadWriteAndCallAsSpecified)
     EXPECT_EQ(run.GameLog(), expected) << run.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Packed, PackedVariables, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Source" : "Bytecode"; });
+INSTANTIATE_BOTH_CODE_FORMS(PackedVariables);
 
 }  // namespace
