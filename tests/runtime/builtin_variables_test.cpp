@@ -392,6 +392,10 @@ TEST_F(BuiltinVariables, GameAndRoomRows)
         {"health = 0.5; return health;", 0.5},
         {"cursor_sprite = 3.5; return cursor_sprite;", 4},
     });
+    EXPECT_NE(Run("transition_kind = 2;")
+                  .output.find("BUG: Room transitions don't function well - setting to 0 - "
+                               "look at Variable_BuiltIn SV_TransitionKind() ."),
+              std::string::npos);
     const std::string program = GetExeName();
     const std::string folder = program.substr(0, program.rfind('/'));
     EXPECT_EQ(Run("return program_directory;").text, folder);

@@ -383,4 +383,28 @@ TEST_F(SavedGames, AFailedSaveLeavesTheOldOneWhole)
     EXPECT_FALSE(Command_SaveGame(99999));
 }
 
+// The built-ins act only on one argument of their kind, and answer -1 whatever happens.
+TEST_F(SavedGames, TheBuiltInsTakeOneArgumentOfTheirKind)
+{
+    struct Case {
+        const char* program;
+        bool saves;
+    } cases[] = {
+        {"return game_save(5);", false},
+        {"return game_save_buffer('b');", false},
+        {"return game_load(5);", false},
+        {"return game_save('named.sav');", true},
+        {"global.b = buffer_create(16, 1, 1); return game_save_buffer(global.b);", true},
+    };
+    for (const Case& c : cases) {
+        const ScriptRun r = RunProgram(c.program);
+        EXPECT_EQ(r.real, -1) << c.program;
+        EXPECT_EQ(r.output.find("#! GAME_SAVE") != std::string::npos, c.saves) << c.program << r.output;
+    }
+    EXPECT_TRUE(LoadSave::SaveFileExists("named.sav"));
+    EXPECT_EQ(RunProgram("buffer_seek(global.b, 0, 0); return game_load_buffer(global.b);").real, -1);
+    ConsoleCapture quiet;
+    EXPECT_TRUE(Check_LoadGameState()) << "the buffer was queued";
+}
+
 }  // namespace
