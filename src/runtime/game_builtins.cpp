@@ -1,5 +1,5 @@
-// The game built-ins that change rooms and end or restart the game, in their
-// registration order.
+// The game built-ins that change rooms, end or restart the game and save and load it, in
+// their registration order.
 #include "runtime/game_builtins.h"
 
 #include "gamedata/room_table.h"
@@ -54,7 +54,7 @@ BUILTIN(F_GameLoadBuffer)
     if (argc == 1 && Arg_IsReal(argc, args, 0)) Command_LoadGame(Arg_Round(argc, args, 0));
 }
 
-const FunctionEntry kGameRooms[] = {
+const FunctionEntry kGameFunctions[] = {
     {"room_goto", F_RoomGoto, 1},
     {"room_goto_previous", F_RoomGotoPrevious, 0},
     {"room_goto_next", F_RoomGotoNext, 0},
@@ -71,4 +71,4 @@ const FunctionEntry kGameRooms[] = {
 
 }  // namespace
 
-void InitGameFunctions() { Function_Add_Table(kGameRooms); }
+void InitGameFunctions() { Function_Add_Table(kGameFunctions); }
