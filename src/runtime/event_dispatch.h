@@ -58,8 +58,8 @@ void HandleWebEvent(int number);
 // Script calls queued from other threads.
 void ProcessTSLCallbacks();
 
-// The id of the map that the asynchronous event being run reads as async_load; -1 when
-// no such event runs.
+// The map that the running asynchronous or networking event reads as async_load; -1
+// outside such an event.
 extern int g_HTTP_AsyncLoad;
 
 // The mouse in room coordinates through the views, this step and the last.

@@ -26,6 +26,8 @@
 #include "graphics/window.h"
 #include "library/file_builtins.h"
 #include "library/ini_builtins.h"
+#include "network/debugger_link.h"
+#include "network/network_builtins.h"
 #include "particles/particle_system.h"
 #include "runtime/command_line.h"
 #include "runtime/events.h"
@@ -80,7 +82,7 @@ const UnitStep kInitialisers[] = {
     {INITIALIZE_Graphics_Window},
     {INITIALIZE_Particle_Main},
     {INITIALIZE_Run_Global},
-    {nullptr},  // the sound device
+    {INITIALIZE_Sound_DirectX},
     {INITIALIZE_Variable_BuiltIn},
     {nullptr},  // the path table
     {INITIALIZE_Score},
@@ -93,7 +95,7 @@ void QuitVM() { VM::Quit(); }
 // The unit teardown, in order.
 const UnitStep kFinalisers[] = {
     {nullptr},  // the achievement cache
-    {nullptr},  // the socket pool
+    {QuitNetworkingFunctions},
     {nullptr},  // the Steam session
     {FINALIZE_Score},
     {FINALIZE_Code_Constant},
@@ -121,6 +123,7 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Event_Action},
     {FINALIZE_Function_File},
     {FINALIZE_Runner_Form},
+    {FINALIZE_Sound},
     {FINALIZE_All},
     {GR_D3D_End},
     {FINALIZE_PlatformSpecific},
@@ -189,6 +192,7 @@ bool BeginToEnd()
     dbg_csol->Output("Part Create Textures\n");
     Part_CreateTextures();
     dbg_csol->Output("Debug Init Remote Interface\n");
+    Debug_InitRemoteInterface();
     dbg_csol->Output("VM Init\n");
     VM::Init();
     dbg_csol->Output("Create Score Form\n");
