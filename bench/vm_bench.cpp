@@ -17,6 +17,7 @@
 #include "gamedata/room_table.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
+#include "runtime/instance_variables.h"
 #include "runtime/run_state.h"
 #include "runtime/tsl_functions.h"
 #include "script/code.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv)
     INITIALIZE_Code_Constant();
     InitTSLFunctions();
     dbg_csol = console;
-    EnsureArgumentVariables();
+    INITIALIZE_Variable_BuiltIn();
     Variable_Global_Init();
     bool ok = true;
     for (const Program& p : kPrograms) {
