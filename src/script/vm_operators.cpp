@@ -253,7 +253,7 @@ Check Mul(const Operand& l, const Operand& r, Result& out)
     return Check::Unlisted;
 }
 
-inline bool ZeroDivisor(const Operand& r) { return r.type == eVM_Int ? r.i == 0 : std::fabs(r.d) < 1e-10; }
+inline bool ZeroDivisor(const Operand& r) { return r.type == eVM_Int ? r.i == 0 : std::fabs(r.d) < kZeroDivisor; }
 
 Check Div(const Operand& l, const Operand& r, Result& out)
 {
@@ -296,19 +296,7 @@ Check Mod(const Operand& l, const Operand& r, Result& out)
         return Check::Ok;
     }
     out.type = eVM_Double;
-    double a = AsDouble(l), b = AsDouble(r);
-    // Whole numbers below 2^53 give fmod's exact result through an integer
-    // remainder, much faster; a zero keeps the left operand's sign as in fmod.
-    constexpr double kExact = 9007199254740992.0;
-    if (a > -kExact && a < kExact && b > -kExact && b < kExact) {
-        int64_t ia = static_cast<int64_t>(a), ib = static_cast<int64_t>(b);
-        if (ia == a && ib == b) {
-            int64_t q = ia % ib;
-            out.d = q == 0 ? std::copysign(0.0, a) : static_cast<double>(q);
-            return Check::Ok;
-        }
-    }
-    out.d = std::fmod(a, b);
+    out.d = RealMod(AsDouble(l), AsDouble(r));
     return Check::Ok;
 }
 
@@ -398,8 +386,9 @@ const BinaryOp kShl = {Shift<true>, "DoShl :: Execution Error",
 const BinaryOp kShr = {Shift<false>, "DoShr :: Execution Error",
                        "DoShr :: Execution Engine - Cannot operate on string type", nullptr, "Malformed variable"};
 
-uint8_t* Binary(const BinaryOp& op, uint8_t types, uint8_t* sp, VMExec* exec)
+uint8_t* Binary(const BinaryOp& op, uint32_t word, uint8_t* sp, VMExec* exec)
 {
+    const uint8_t types = static_cast<uint8_t>(VM_TypeByte(word));
     Operand r = Decode(types & 0x0F, sp);
     Operand l = Decode(types >> 4, sp + r.size);
     uint8_t* base = sp + r.size + l.size;
@@ -437,20 +426,22 @@ int CompareTexts(RefString* a, RefString* b)
 
 }  // namespace
 
-uint8_t* DoMul(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kMul, types, sp, exec); }
-uint8_t* DoDiv(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kDiv, types, sp, exec); }
-uint8_t* DoRem(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kRem, types, sp, exec); }
-uint8_t* DoMod(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kMod, types, sp, exec); }
-uint8_t* DoAdd(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kAdd, types, sp, exec); }
-uint8_t* DoSub(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kSub, types, sp, exec); }
-uint8_t* DoAnd(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kAnd, types, sp, exec); }
-uint8_t* DoOr(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kOr, types, sp, exec); }
-uint8_t* DoXor(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kXor, types, sp, exec); }
-uint8_t* DoShl(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kShl, types, sp, exec); }
-uint8_t* DoShr(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kShr, types, sp, exec); }
+uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kMul, word, sp, exec); }
+uint8_t* DoDiv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kDiv, word, sp, exec); }
+uint8_t* DoRem(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kRem, word, sp, exec); }
+uint8_t* DoMod(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kMod, word, sp, exec); }
+uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kAdd, word, sp, exec); }
+uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kSub, word, sp, exec); }
+uint8_t* DoAnd(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kAnd, word, sp, exec); }
+uint8_t* DoOr(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kOr, word, sp, exec); }
+uint8_t* DoXor(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kXor, word, sp, exec); }
+uint8_t* DoShl(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kShl, word, sp, exec); }
+uint8_t* DoShr(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kShr, word, sp, exec); }
 
-uint8_t* DoSet(uint8_t types, uint8_t* sp, VMExec* exec, int opcode)
+uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec)
 {
+    const uint8_t types = static_cast<uint8_t>(VM_TypeByte(word));
+    const uint32_t opcode = VM_Opcode(word);
     Operand r = Decode(types & 0x0F, sp);
     Operand l = Decode(types >> 4, sp + r.size);
     uint8_t* base = sp + r.size + l.size;
@@ -460,14 +451,14 @@ uint8_t* DoSet(uint8_t types, uint8_t* sp, VMExec* exec, int opcode)
     double d = 0;
     int c = 0;
     auto isIB = [](const Operand& o) { return o.type == eVM_Int || o.type == eVM_Bool; };
-    auto word = [](const Operand& o) { return o.type == eVM_Int ? o.i : static_cast<int32_t>(o.b); };
+    auto bits = [](const Operand& o) { return o.type == eVM_Int ? o.i : static_cast<int32_t>(o.b); };
     if (!valid) {
     } else if (BothDI(l, r)) {
         d = AsDouble(l) - AsDouble(r);
     } else if (l.type == eVM_Double && r.type == eVM_Long) {
         d = l.d - static_cast<double>(r.l);
     } else if (isIB(l) && isIB(r)) {
-        d = Wrap(static_cast<int64_t>(word(l)) - word(r));
+        d = Wrap(static_cast<int64_t>(bits(l)) - bits(r));
     } else if (l.type == eVM_Double && r.type == eVM_Bool) {
         d = TruncToInt32(l.d - static_cast<int32_t>(r.b));
     } else if (l.type == eVM_Bool && r.type == eVM_Double) {
@@ -479,17 +470,8 @@ uint8_t* DoSet(uint8_t types, uint8_t* sp, VMExec* exec, int opcode)
         valid = false;
     }
     bool result = false;
-    if (valid) {
-        switch (opcode) {
-        case eVM_SetLt: result = textual ? c < 0 : d < -eps; break;
-        case eVM_SetLe: result = textual ? c <= 0 : d <= eps; break;
-        case eVM_SetEq: result = textual ? c == 0 : (d > -eps && d < eps); break;
-        case eVM_SetNe: result = textual ? c != 0 : (d < -eps || d > eps); break;
-        case eVM_SetGe: result = textual ? c >= 0 : d >= -eps; break;
-        case eVM_SetGt: result = textual ? c > 0 : d > eps; break;
-        default: break;
-        }
-    }
+    // A text comparison's sign, a whole number, compares within one half.
+    if (valid) result = textual ? CompareReals(opcode, c, 0.5) : CompareReals(opcode, d, eps);
     Consume(l);
     Consume(r);
     base -= 4;
@@ -498,8 +480,9 @@ uint8_t* DoSet(uint8_t types, uint8_t* sp, VMExec* exec, int opcode)
     return base;
 }
 
-uint8_t* DoNeg(uint8_t types, uint8_t* sp, VMExec* exec)
+uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec)
 {
+    const uint8_t types = static_cast<uint8_t>(VM_TypeByte(word));
     switch (types & 0x0F) {
     case eVM_Double: Store(sp + 4, LoadU(sp + 4) ^ 0x80000000u); break;
     case eVM_Float: Store(sp, LoadU(sp) ^ 0x80000000u); break;
@@ -522,8 +505,9 @@ uint8_t* DoNeg(uint8_t types, uint8_t* sp, VMExec* exec)
     return sp;
 }
 
-uint8_t* DoNot(uint8_t types, uint8_t* sp, VMExec* exec)
+uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec)
 {
+    const uint8_t types = static_cast<uint8_t>(VM_TypeByte(word));
     switch (types & 0x0F) {
     case eVM_Int: Store(sp, ~LoadU(sp)); break;
     case eVM_Long: Store(sp, ~Load<uint64_t>(sp)); break;
@@ -572,8 +556,9 @@ RefString* Format(const char* format, ...)
 
 }  // namespace
 
-uint8_t* DoConv(uint8_t types, uint8_t* sp, VMExec* exec)
+uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec)
 {
+    const uint8_t types = static_cast<uint8_t>(VM_TypeByte(word));
     const int from = types & 0x0F, to = types >> 4;
     if (from > eVM_String || to > eVM_String) {
         VMError(exec, "DoConv :: Execution Error");
