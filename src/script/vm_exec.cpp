@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 #include "foundation/console.h"
@@ -701,6 +700,7 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
     frame.frameBase = kStackTopPad;
     const int savedArgumentCount = g_ArgumentCount;
     VMExec* const outer = g_pCurrentExec;
+    frame.outer = outer;
     g_pCurrentExec = &frame;
     frame.locals = KVAllocLocalStack();
 
@@ -772,9 +772,16 @@ void VMError(VMExec* exec, const char* format, ...)
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
     if (!g_fSuppressErrors) {
+        // The report ends the game through its ending (the step's phase runs
+        // out, then the game end with a failure status), so what the game
+        // keeps open is still written. The code running now stops, and so
+        // does every block that ran it.
         Error_Show_Action(message, true);
-        std::fflush(nullptr);
-        _exit(-1);
+        for (VMExec* frame = exec; frame; frame = frame->outer) {
+            frame->aborted = true;
+            frame->pc = frame->codeSize;
+        }
+        return;
     }
     // The run stops; the message stays readable for whoever reports it.
     Code_Error_Occured = true;
