@@ -165,7 +165,12 @@ void Code_Report_Error(const char* text, bool isProgram, int position, const cha
 
 // ---- run-time errors ------------------------------------------------------
 
-void Error_SetCodeContextProvider(ErrorCodeContextProvider provider) { g_contextProvider = provider; }
+ErrorCodeContextProvider Error_SetCodeContextProvider(ErrorCodeContextProvider provider)
+{
+    ErrorCodeContextProvider previous = g_contextProvider;
+    g_contextProvider = provider;
+    return previous;
+}
 
 void Error_Show_Action(const char* message, bool fatal)
 {
