@@ -132,6 +132,15 @@ extern int g_SingleStepCurrentLine;
 // script calls) and sets Code_Error_Occured.
 void VMError(VMExec* exec, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Asks the game code running now to stop at its next check (every instruction
+// of the plain loop, every branch back of decoded code), as an error would
+// but without one: the running block and every block that ran it end. Blocks
+// started while the request stands stop at their first check too. Safe to
+// call from a signal handler; the request stands until cleared.
+void VM_RequestStop();
+void VM_ClearStop();
+bool VM_StopRequested();
+
 // Takes the next list of the local-variable stack (created on first use, kept
 // for reuse, emptied when taken again); a run gives it back by lowering the count.
 CVariableList* KVAllocLocalStack();

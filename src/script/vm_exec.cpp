@@ -647,6 +647,21 @@ void VM_RefreshGlobals(VMExec* exec) { exec->globalVars = Variable_Global ? Vari
 
 bool VM_FrameAborted(const VMExec* exec) { return exec->aborted; }
 
+std::atomic<bool> g_VMStopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
+
+void VM_RequestStop() { g_VMStopRequested.store(true, std::memory_order_relaxed); }
+void VM_ClearStop() { g_VMStopRequested.store(false, std::memory_order_relaxed); }
+bool VM_StopRequested() { return g_VMStopRequested.load(std::memory_order_relaxed); }
+
+void VM_StopFrames(VMExec* exec)
+{
+    for (VMExec* frame = exec; frame; frame = frame->outer) {
+        frame->aborted = true;
+        frame->pc = frame->codeSize;
+    }
+}
+
 uint8_t* ExecuteInstruction(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
 {
     const uint32_t op = VM_Opcode(word);
@@ -702,6 +717,15 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
     VMExec* const outer = g_pCurrentExec;
     frame.outer = outer;
     g_pCurrentExec = &frame;
+    // A block run from inside running code counts toward the nesting limit
+    // as a script call does; beyond it the block does not start.
+    if (g_localVarsSP >= kMaxCallDepth) {
+        frame.locals = nullptr;
+        VMError(&frame, "Stack overflow...");
+        ReleaseStorage();
+        g_pCurrentExec = outer;
+        return;
+    }
     frame.locals = KVAllocLocalStack();
 
     uint8_t* sp = EmptyStack(&frame);
@@ -728,6 +752,10 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
         }
         if (sp > empty) {
             VMError(&frame, "Stack underflow...");
+            break;
+        }
+        if (VM_StopPending()) {
+            VM_StopFrames(&frame);
             break;
         }
         if (g_DoLineSingleStep) {
@@ -777,10 +805,7 @@ void VMError(VMExec* exec, const char* format, ...)
         // keeps open is still written. The code running now stops, and so
         // does every block that ran it.
         Error_Show_Action(message, true);
-        for (VMExec* frame = exec; frame; frame = frame->outer) {
-            frame->aborted = true;
-            frame->pc = frame->codeSize;
-        }
+        VM_StopFrames(exec);
         return;
     }
     // The run stops; the message stays readable for whoever reports it.

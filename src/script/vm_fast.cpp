@@ -48,14 +48,15 @@ enum FOp : uint16_t {
     X(End)                                                                                                             \
     X(Generic)                                                                                                         \
     X(Push4)                                                                                                           \
-    X(Push8) X(PushText) FAST_SCOPES(SCOPE_OPS_PUSH, X) X(PushBuiltIn) X(PushArgument) X(PushVariable)                 \
-        FAST_SCOPES(SCOPE_OPS_PUSH_AT, X) FAST_SCOPES(SCOPE_OPS_POP, X) X(PopVariable)                                 \
-            FAST_SCOPES(SCOPE_OPS_POP_AT, X) X(PushAtStack) X(PopAtStack) X(AppendConst) X(AppendVar) X(ElementVar)    \
-                X(ElementConst) X(StoreElementVar) X(StoreElementConst) FAST_ARITH(CONST_OP, X) X(CompareConst) X(B)   \
-                    X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI)   \
-                        X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret)                    \
-                            FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X)   \
-                                X(CompareVarConst) X(CompareVarVar)
+    X(Push8)                                                                                                           \
+    X(PushText)                                                                                                        \
+    FAST_SCOPES(SCOPE_OPS_PUSH, X) X(PushBuiltIn) X(PushArgument) X(PushVariable) FAST_SCOPES(SCOPE_OPS_PUSH_AT, X)    \
+        FAST_SCOPES(SCOPE_OPS_POP, X) X(PopVariable) FAST_SCOPES(SCOPE_OPS_POP_AT, X) X(PushAtStack) X(PopAtStack)     \
+            X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst)          \
+                FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV)  \
+                    X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)     \
+                        X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)           \
+                            FAST_ARITH(FUSED_OPS, X) X(CompareVarConst) X(CompareVarVar)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -432,6 +433,9 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
             else
                 kinds[i] = F_Generic;
         }
+        // A conditional branch back closes a loop (do ... until): it runs the
+        // plain way, which passes the stop check of resync, and is not fused.
+        if ((kinds[i] == F_Bt || kinds[i] == F_Bf) && t && t <= &f) kinds[i] = F_Generic;
     }
     // A comparison followed by bt or bf (that nothing else branches to) branches itself.
     for (size_t i = 0; i + 1 < fc->insns.size(); ++i) {
@@ -684,7 +688,7 @@ ALWAYS_INLINE inline bool Append(RValue* target, RefString* more)
 {
     if (target->kind != VALUE_STRING) return false;
     const size_t length = more ? more->m_length : 0, had = target->str ? target->str->m_length : 0;
-    if (had + length > 0x7FFFFFFFu) return false;
+    if (had + length > RefString::kMaxLength) return false;  // the plain way reports it
     if (target->str && target->str->m_refCount == 1) {
         if (length) target->str = RefString::Append(target->str, more->Text(), length);
     } else {
@@ -692,6 +696,25 @@ ALWAYS_INLINE inline bool Append(RValue* target, RefString* more)
         if (target->str) target->str->Release();
         target->str = joined;
     }
+    return true;
+}
+
+// x = x + y, with the variable's text as the left operand: when the stack's
+// copy and the variable are the text's only holders, the variable's block
+// takes the appended text (amortised, as it grows by half again) and the
+// operands are used up; false leaves everything to the plain way.
+ALWAYS_INLINE inline bool AppendToStored(RValue* z, const RValue& l, const RValue& r)
+{
+    if (l.kind != VALUE_STRING || r.kind != VALUE_STRING || z->kind != VALUE_STRING || !l.str || z->str != l.str ||
+        l.str->m_refCount != 2)
+        return false;
+    const size_t more = r.str ? static_cast<size_t>(r.str->m_length) : 0;
+    if (static_cast<size_t>(l.str->m_length) + more > RefString::kMaxLength) return false;
+    RefString* text = l.str;
+    text->m_refCount = 1;  // the stack's copy is used up
+    if (more) text = RefString::Append(text, r.str->Text(), more);
+    z->str = text;
+    if (r.str) r.str->Release();
     return true;
 }
 
@@ -762,6 +785,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) bool VM_RunFast(VMExec* 
 
 resync:
     if (e->aborted) goto finish;
+    if (VM_StopPending()) goto stop;
     if (e->pc >= e->codeSize) {
         if (e->depth == 0) goto finish;
         sp = PerformReturn(sp, e);  // a script ran off its end
@@ -793,6 +817,10 @@ stack_check:
     e->stack = e->stackTop - e->stackSize;
     low = e->stack + kStackLowWater;
     NEXT_INSN();
+
+stop:  // a stop request: this frame and the frames around it end
+    VM_StopFrames(e);
+    goto finish;
 
 L_End:
     e->pc = e->codeSize;
@@ -994,6 +1022,9 @@ pop_slow_taken:
 
     // ---- Branches and stack ----
 L_B:
+    // Every loop goes back through a b, or through a bt or bf that runs the
+    // plain way (see Translate): there the stop request is checked.
+    if (VM_StopPending()) goto stop;
     ip = ip->target;
     goto * ip->op;  // the stack pointer is where the last check left it
 L_Bt : {
@@ -1168,8 +1199,10 @@ L_Ret : {
     ARITH_HANDLER(NAME, OP, V, V)                                                                                      \
     ARITH_HANDLER(NAME, OP, V, I)                                                                                      \
     ARITH_HANDLER(NAME, OP, I, V)                                                                                      \
-    ARITH_HANDLER(NAME, OP, V, D) ARITH_HANDLER(NAME, OP, D, V) ARITH_HANDLER(NAME, OP, D, D)                          \
-        ARITH_HANDLER(NAME, OP, D, I) ARITH_HANDLER(NAME, OP, I, D) ARITH_INT_HANDLER(NAME, OP)
+    ARITH_HANDLER(NAME, OP, V, D)                                                                                      \
+    ARITH_HANDLER(NAME, OP, D, V)                                                                                      \
+    ARITH_HANDLER(NAME, OP, D, D) ARITH_HANDLER(NAME, OP, D, I) ARITH_HANDLER(NAME, OP, I, D)                          \
+        ARITH_INT_HANDLER(NAME, OP)
     ARITH_FAMILY(Add, Add)
     ARITH_FAMILY(Sub, Sub)
     ARITH_FAMILY(Mul, Mul)
@@ -1255,12 +1288,16 @@ L_CompareConst : {
         const RValue r = LoadV(sp), l = LoadV(sp + 16);                                                                \
         double v;                                                                                                      \
         RValue* z;                                                                                                     \
-        if (sp + 32 > empty || l.kind != VALUE_REAL || r.kind != VALUE_REAL ||                                         \
-            !ArithD<Arith::OP>(l.real, r.real, &v) || !(z = ValueOf(ip + 1, e)))                                       \
-            goto * ip->plain;                                                                                          \
+        if (sp + 32 > empty) goto * ip->plain;                                                                         \
+        if (l.kind != VALUE_REAL || r.kind != VALUE_REAL) {                                                            \
+            /* x = x + text: appended to the variable's own text */                                                    \
+            if (Arith::OP != Arith::Add || !(z = ValueOf(ip + 1, e)) || !AppendToStored(z, l, r)) goto * ip->plain;    \
+        } else {                                                                                                       \
+            if (!ArithD<Arith::OP>(l.real, r.real, &v) || !(z = ValueOf(ip + 1, e))) goto * ip->plain;                 \
+            Replace(*z, RValue(v));                                                                                    \
+        }                                                                                                              \
         sp += 32;                                                                                                      \
         g_fIndexOutOfRange = false;                                                                                    \
-        Replace(*z, RValue(v));                                                                                        \
         ip += 2;                                                                                                       \
         goto * ip->op;                                                                                                 \
     }                                                                                                                  \

@@ -2,6 +2,7 @@
 // the value stack, and the layout constants of the stack.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "script/opcodes.h"
@@ -60,6 +61,12 @@ constexpr int kArgumentSlots = 16;
 constexpr int kCallRecordSize = kCallRecordHead + kArgumentSlots * 16;
 // Script calls one frame can hold before its stack overflows.
 constexpr int kMaxCallsPerFrame = kStackMax / kCallRecordSize + 1;
+// The one limit of nesting, whichever way code comes back into the
+// interpreter: script calls and blocks run by built-ins (script_execute,
+// execute_string, events) in progress together, as the locals-list stack
+// counts them (one list each). A frame's own calls stay below the frame's
+// bound.
+constexpr int kMaxCallDepth = kMaxCallsPerFrame;
 
 // The handler of every instruction of the list (opcodes.h): it takes the
 // instruction word, the stack pointer, the operand (the word after the
@@ -104,6 +111,12 @@ uint8_t* ExecuteInstruction(uint32_t word, uint8_t* sp, const uint8_t* operand, 
 
 // Ends the innermost script call of the frame with the result real 0.
 uint8_t* PerformReturn(uint8_t* sp, VMExec* exec);
+
+// Set by VM_RequestStop (lock-free, so a signal handler may set it).
+extern std::atomic<bool> g_VMStopRequested;
+inline bool VM_StopPending() { return __builtin_expect(g_VMStopRequested.load(std::memory_order_relaxed), 0); }
+// Stops the frame and every frame whose code ran it, after the instruction running now.
+void VM_StopFrames(VMExec* exec);
 
 // Set by VMError while errors are suppressed: the frame stops after the
 // current instruction.

@@ -1,6 +1,7 @@
 // The interpreter's arithmetic, bit, comparison, negation and conversion
 // instructions. The types in the instruction decide everything: the right
 // operand is on top (first type), the left below it (second type).
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
@@ -175,15 +176,22 @@ RefString* Repeat(RefString* text, int64_t n)
 {
     size_t len = text ? text->m_length : 0;
     if (n <= 0 || len == 0) return RefString::Allocate(0);
-    RefString* out = RefString::Allocate(len * static_cast<size_t>(n));
+    const size_t total = len * static_cast<size_t>(n);
+    RefString* out = RefString::Allocate(total);
     char* p = out->MutableText();
-    for (int64_t k = 0; k < n; ++k, p += len) std::memcpy(p, text->Text(), len);
+    // One copy of the text, then what is already there doubles.
+    std::memcpy(p, text->Text(), len);
+    for (size_t done = len; done < total;) {
+        const size_t chunk = std::min(done, total - done);
+        std::memcpy(p + done, p, chunk);
+        done += chunk;
+    }
     return out;
 }
 
 // What a binary instruction computes for a pair of effective types; false
 // for a pair it does not accept.
-enum class Check { Ok, Unlisted, DivideByZero };
+enum class Check { Ok, Unlisted, DivideByZero, TooLong };
 typedef Check (*BinaryFn)(const Operand& l, const Operand& r, Result& out);
 
 struct BinaryOp {
@@ -192,7 +200,10 @@ struct BinaryOp {
     const char* stringError;  // null: strings reach the pair table
     const char* zeroError;    // division by zero
     const char* malformedError;
+    const char* tooLongError;  // a text result beyond the longest text
 };
+
+inline size_t TextLength(const RefString* text) { return text ? static_cast<size_t>(text->m_length) : 0; }
 
 Check Add(const Operand& l, const Operand& r, Result& out)
 {
@@ -210,6 +221,7 @@ Check Add(const Operand& l, const Operand& r, Result& out)
         return Check::Ok;
     }
     if (l.type == eVM_String && r.type == eVM_String) {
+        if (TextLength(l.s) + TextLength(r.s) > RefString::kMaxLength) return Check::TooLong;
         out.type = eVM_String;
         out.s = ConcatTexts(l.s, r.s);
         return Check::Ok;
@@ -245,7 +257,8 @@ Check Mul(const Operand& l, const Operand& r, Result& out)
     if (IsDI(l) && r.type == eVM_String) {
         int64_t n = l.type == eVM_Int ? l.i : TruncToInt32(l.d);
         size_t len = r.s ? r.s->m_length : 0;
-        if (n > 0 && len && static_cast<uint64_t>(n) * len > 0x7FFFFFFFu) return Check::Unlisted;
+        // Sizes are checked before they are multiplied.
+        if (n > 0 && len && static_cast<uint64_t>(n) > RefString::kMaxLength / len) return Check::TooLong;
         out.type = eVM_String;
         out.s = Repeat(r.s, n);
         return Check::Ok;
@@ -365,14 +378,16 @@ Check Shift(const Operand& l, const Operand& r, Result& out)
     return Check::Unlisted;
 }
 
-const BinaryOp kMul = {Mul, "DoMul :: Execution Error", nullptr, nullptr, "Variable is malformed"};
+const BinaryOp kMul = {Mul,     "DoMul :: Execution Error", nullptr,
+                       nullptr, "Variable is malformed",    "DoMul :: Execution Error - Text too long"};
 const BinaryOp kDiv = {Div, "DoDiv :: Execution Error", "DoDiv :: Execution Engine - Cannot operate on string type",
                        "DoDiv :: Divide by zero", "Malformed variable"};
 const BinaryOp kRem = {Rem, "DoRem :: Execution Error", "DoRem :: Execution Engine - Cannot operate on string type",
                        "DoRem :: Divide by zero", "Malformed variable"};
 const BinaryOp kMod = {Mod, "DoMod :: Execution Error", "DoMod :: Execution Engine - Cannot operate on string type",
                        "DoMod :: Divide by zero", "Malformed variable"};
-const BinaryOp kAdd = {Add, "DoAdd :: Execution Error", nullptr, nullptr, "Malformed variable"};
+const BinaryOp kAdd = {Add,     "DoAdd :: Execution Error", nullptr,
+                       nullptr, "Malformed variable",       "DoAdd :: Execution Error - Text too long"};
 const BinaryOp kSub = {Sub, "DoSub:: Execution Error", "DoSub :: Execution Engine - Cannot operate on string type",
                        nullptr, "Malformed variable"};
 const BinaryOp kAnd = {And, "DoAnd :: Execution Error", "DoAnd :: Execution Engine - Cannot operate on string type",
@@ -404,6 +419,7 @@ uint8_t* Binary(const BinaryOp& op, uint32_t word, uint8_t* sp, VMExec* exec)
         case Check::Ok: break;
         case Check::Unlisted: error = op.error; break;
         case Check::DivideByZero: error = op.zeroError; break;
+        case Check::TooLong: error = op.tooLongError; break;
         }
     }
     Consume(l);
