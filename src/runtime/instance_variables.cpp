@@ -2,6 +2,7 @@
 // real, each setter takes the real part of the value.
 #include "runtime/instance_variables.h"
 
+#include "runtime/event_dispatch.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
 #include "script/builtin_args.h"
@@ -57,7 +58,14 @@ bool GV_Alarm(CInstance* inst, int index, RValue* out)
 }
 bool SV_Alarm(CInstance* inst, int index, RValue* v)
 {
-    inst->SetTimer(AlarmIndex(index), Arg_Int(v, 0));
+    inst->SetTimer(AlarmIndex(index), RoundFloat_Int32(v->GetReal()));
+    return true;
+}
+
+// async_load: the same for every instance.
+bool GV_AsyncLoad(CInstance*, int, RValue* out)
+{
+    out->SetReal(g_HTTP_AsyncLoad);
     return true;
 }
 
@@ -72,6 +80,7 @@ const VariableRow kInstanceRows[] = {
     {"y", GV_Y, SV_Y},
     {"alarm", GV_Alarm, SV_Alarm},
     {"depth", GV_Depth, SV_Depth},
+    {"async_load", GV_AsyncLoad, nullptr},
 };
 
 }  // namespace

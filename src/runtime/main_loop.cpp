@@ -8,8 +8,11 @@
 #include "foundation/memory_manager.h"
 #include "foundation/timing.h"
 #include "gamedata/room.h"
-#include "graphics/d3d.h"
 #include "graphics/graphics_perf.h"
+#include "graphics/render_device.h"
+#include "network/debugger_link.h"
+#include "network/socket_pool.h"
+#include "particles/particle_system.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/input.h"
@@ -152,6 +155,7 @@ int MainLoop_Process()
             StartRoom(change, false);
         }
     }
+    TickDebugger();
     return Run_Room == nullptr ? 60 : RoomSpeed();
 }
 
@@ -170,7 +174,8 @@ void DoAStep()
     AdvanceImages(pathRunning, timelineRunning);
 
     HandleStep(STEP_BEGIN);
-    // The networking and Steam callbacks of the step come here.
+    ProcessNetworking();
+    // The Steam callbacks of the step come here.
     if (StepInterrupted()) return;
     if (timelineRunning) {
         HandleTimeLine();
@@ -198,7 +203,7 @@ void DoAStep()
     }
     HandleStep(STEP_END);
     if (StepInterrupted()) return;
-    // The particle systems are updated here.
+    ParticleSystem_UpdateAll();
     GraphicsPerf::Pop();
 
     GraphicsPerf::Push(0xFF00FFFF, "Draw");

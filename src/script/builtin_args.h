@@ -14,6 +14,7 @@
 #include "script/rvalue.h"
 
 class CInstance;
+void Error_Show_Action(const char* message, bool fatal);  // script/error.h
 
 // The signature of a binding: BUILTIN(F_DrawSprite) { ... }.
 #define BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -94,11 +95,29 @@ inline bool Arg_IsText(int argc, const RValue* args, int i)
     return Arg_Present(argc, i) && args[i].kind == VALUE_STRING;
 }
 
-// The text of a string argument, read in place (not to be kept); null for a real or
-// an absent argument.
+// Whether the argument is present and holds a real.
+inline bool Arg_IsReal(int argc, const RValue* args, int i) { return Arg_Present(argc, i) && args[i].IsReal(); }
+
+// The byte length of a string argument's text; 0 for a real or an absent argument.
+inline int Arg_TextLength(int argc, const RValue* args, int i)
+{
+    return Arg_Present(argc, i) ? args[i].StringLength() : 0;
+}
+
+// The text of a string argument, read in place (not to be kept); null for a real, an
+// absent argument or a string without text.
 inline const char* Arg_Text(int argc, const RValue* args, int i)
 {
     return Arg_Present(argc, i) ? args[i].GetString() : nullptr;
+}
+
+// The text of a string argument, or null for a real or an absent argument; unlike
+// Arg_Text, a string without text reads as "".
+inline const char* Arg_StringText(int argc, const RValue* args, int i)
+{
+    if (!Arg_IsText(argc, args, i)) return nullptr;
+    const char* text = args[i].GetString();
+    return text ? text : "";
 }
 
 // The text of a string argument, or "" where Arg_Text gives null.
@@ -106,6 +125,27 @@ inline const char* Arg_TextOrEmpty(int argc, const RValue* args, int i)
 {
     const char* text = Arg_Text(argc, args, i);
     return text ? text : "";
+}
+
+// Families that check their arguments: exactly strlen(kinds) arguments, each a string
+// ('s'), a real ('r') or anything ('*'). A mismatch reports "Illegal argument count" or
+// "Illegal argument type" (not fatal) and gives false.
+inline bool Arg_CheckKinds(int argc, const RValue* args, const char* kinds)
+{
+    int expected = 0;
+    while (kinds[expected]) ++expected;
+    if (argc != expected) {
+        Error_Show_Action("Illegal argument count", false);
+        return false;
+    }
+    for (int i = 0; i < expected; ++i) {
+        const bool ok = kinds[i] == '*' || (kinds[i] == 's' ? Arg_IsText(argc, args, i) : Arg_IsReal(argc, args, i));
+        if (!ok) {
+            Error_Show_Action("Illegal argument type", false);
+            return false;
+        }
+    }
+    return true;
 }
 
 // ---- result writers (the result arrives as the real 0)
@@ -129,13 +169,3 @@ inline void Result_Text(RValue& result, const std::string& text)
     else
         result.SetString(text.data(), text.size());
 }
-
-// ---- older forms without the count, still used by some families until they move to
-// the readers above.
-
-inline double Arg_Real(const RValue* args, int i) { return args[i].GetReal(); }
-inline const char* Arg_Text(const RValue* args, int i) { return args[i].GetString(); }
-inline int Arg_Int(const RValue* args, int i) { return RoundFloat_Int32(args[i].GetReal()); }
-inline int Arg_IntDouble(const RValue* args, int i) { return Round_Int32(args[i].GetReal()); }
-inline bool Arg_Flag(const RValue* args, int i) { return args[i].GetReal() >= 0.5; }
-inline bool Arg_IsString(const RValue* args, int i) { return args[i].kind == VALUE_STRING; }
