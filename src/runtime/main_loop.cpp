@@ -13,6 +13,7 @@
 #include "network/debugger_link.h"
 #include "network/socket_pool.h"
 #include "particles/particle_system.h"
+#include "physics/physics_world.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/input.h"
@@ -220,7 +221,10 @@ void DoAStep()
 
 bool HandleInstanceMovement(bool pathRunning)
 {
-    (void)pathRunning;  // the physics world's step is told whether a path runs
+    if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld.get()) {
+        world->Update(Run_Room->m_speed, pathRunning);
+        return true;
+    }
     const uint64_t mark = CInstance::ms_CurrentCreateCounter++;
     for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
         CInstance* next = inst->m_pNext;

@@ -29,6 +29,7 @@
 #include "network/debugger_link.h"
 #include "network/network_builtins.h"
 #include "particles/particle_system.h"
+#include "physics/physics_state.h"
 #include "runtime/command_line.h"
 #include "runtime/events.h"
 #include "runtime/game_paths.h"
@@ -81,7 +82,7 @@ const UnitStep kInitialisers[] = {
     {INITIALIZE_Graphics_Window},
     {INITIALIZE_Particle_Main},
     {INITIALIZE_Run_Global},
-    {nullptr},  // the sound device
+    {INITIALIZE_Sound_DirectX},
     {INITIALIZE_Variable_BuiltIn},
     {nullptr},  // the path table
     {nullptr},  // the ten high-score entries
@@ -105,6 +106,7 @@ const UnitStep kFinalisers[] = {
     {nullptr},  // the motion-planning grids
     {FINALIZE_Room_Main},
     {FINALIZE_Instance_Class},
+    {FINALIZE_Physics},
     {FINALIZE_Run_Main},
     {FINALIZE_Object_Lists},
     {FINALIZE_Object_Main},
@@ -122,6 +124,7 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Event_Action},
     {FINALIZE_Function_File},
     {FINALIZE_Runner_Form},
+    {FINALIZE_Sound},
     {FINALIZE_All},
     {GR_D3D_End},
     {FINALIZE_PlatformSpecific},

@@ -3,6 +3,7 @@
 // that is built takes its own row here, never a new one.
 #include "runtime/tsl_functions.h"
 
+#include "audio/sound_builtins.h"
 #include "foundation/console.h"
 #include "gamedata/resource_builtins.h"
 #include "graphics/graphic_functions.h"
@@ -13,6 +14,7 @@
 #include "network/kavo_builtins.h"
 #include "network/network_builtins.h"
 #include "particles/particle_builtins.h"
+#include "physics/physics_builtins.h"
 #include "runtime/game_builtins.h"
 #include "script/misc_builtins.h"
 
@@ -36,9 +38,9 @@ const RegistrationStep kSteps[] = {
     {"Particle..", InitParticlesFunctions},
     {"Misc..", InitMiscFunctions},
     {"DS..", InitDataStructuresFunctions},
-    {"Sound..", nullptr},
+    {"Sound..", InitSoundFunctions},
     {"DPlay..", nullptr},
-    {"Physics..", nullptr},
+    {"Physics..", InitPhysicsFunctions},
     {"Gamepad..", nullptr},
     {"Buffers..", InitBufferFunctions},
     {"Networking..", InitNetworkingFunctions},  // then the Steam family

@@ -194,8 +194,8 @@ TEST_F(RoomsTest, ResourceRoomsHoldSettingsAndStoredLists)
     EXPECT_EQ(r->m_gravityX, 9);
     EXPECT_EQ(r->m_gravityY, -9);
     ASSERT_TRUE(r->m_pPhysicsWorld);
-    EXPECT_EQ(r->m_pPhysicsWorld->m_gravityX, 9);
-    EXPECT_EQ(r->m_pPhysicsWorld->m_gravityY, -9);
+    EXPECT_EQ(r->m_pPhysicsWorld->GetGravity().x, 9);
+    EXPECT_EQ(r->m_pPhysicsWorld->GetGravity().y, -9);
     EXPECT_FLOAT_EQ(r->m_pPhysicsWorld->m_pixelToMetres, 0.05f);
     EXPECT_EQ(r->m_pPhysicsWorld->m_updateSpeed, 60);
     EXPECT_FALSE(Room_Data(1)->m_pPhysicsWorld);
