@@ -7,12 +7,7 @@
 #   bench/compare_game.sh [NAME...]      (needs DISPLAY; see bench/README.md)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${RUNNER_BENCH_BUILD:-build}
-JOBS=${RUNNER_JOBS:-4}
-if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUNNER_TESTS=OFF >/dev/null
-fi
-cmake --build "$BUILD" -j "$JOBS" --target runner gamepack >/dev/null
+. bench/release_build.sh runner gamepack
 for tool in lua5.4 luajit; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/setup.sh" >&2; exit 1; }
 done
