@@ -1,6 +1,6 @@
 // The game family of built-ins: places and moves of the calling instance, distances,
 // paths and motion planning (motion_builtins.cpp), collision queries and the life of
-// instances (instance_builtins.cpp), then rooms and the game (game_builtins.cpp), in
+// instances (instance_builtins.cpp), then rooms, the game and saved games (game_builtins.cpp), in
 // that registration order.
 #pragma once
 

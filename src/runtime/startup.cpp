@@ -26,10 +26,14 @@
 #include "graphics/window.h"
 #include "library/file_builtins.h"
 #include "library/ini_builtins.h"
+#include "network/debugger_link.h"
+#include "network/network_builtins.h"
 #include "particles/particle_system.h"
+#include "physics/physics_state.h"
 #include "runtime/command_line.h"
 #include "runtime/events.h"
 #include "runtime/game_paths.h"
+#include "runtime/high_score.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
 #include "runtime/instance_variables.h"
@@ -80,10 +84,10 @@ const UnitStep kInitialisers[] = {
     {INITIALIZE_Graphics_Window},
     {INITIALIZE_Particle_Main},
     {INITIALIZE_Run_Global},
-    {nullptr},  // the sound device
+    {INITIALIZE_Sound_DirectX},
     {INITIALIZE_Variable_BuiltIn},
     {nullptr},  // the path table
-    {nullptr},  // the ten high-score entries
+    {INITIALIZE_Score},
     {INITIALIZE_Main},
     {ProcessMessages},
 };
@@ -93,9 +97,9 @@ void QuitVM() { VM::Quit(); }
 // The unit teardown, in order.
 const UnitStep kFinalisers[] = {
     {nullptr},  // the achievement cache
-    {nullptr},  // the socket pool
+    {QuitNetworkingFunctions},
     {nullptr},  // the Steam session
-    {nullptr},  // the high-score file
+    {FINALIZE_Score},
     {FINALIZE_Code_Constant},
     {FINALIZE_Code_Function},
     {FINALIZE_Code_Main},
@@ -104,6 +108,7 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Motion_Grid},
     {FINALIZE_Room_Main},
     {FINALIZE_Instance_Class},
+    {FINALIZE_Physics},
     {FINALIZE_Run_Main},
     {FINALIZE_Object_Lists},
     {FINALIZE_Object_Main},
@@ -121,6 +126,7 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Event_Action},
     {FINALIZE_Function_File},
     {FINALIZE_Runner_Form},
+    {FINALIZE_Sound},
     {FINALIZE_All},
     {GR_D3D_End},
     {FINALIZE_PlatformSpecific},
@@ -189,6 +195,7 @@ bool BeginToEnd()
     dbg_csol->Output("Part Create Textures\n");
     Part_CreateTextures();
     dbg_csol->Output("Debug Init Remote Interface\n");
+    Debug_InitRemoteInterface();
     dbg_csol->Output("VM Init\n");
     VM::Init();
     dbg_csol->Output("Create Score Form\n");
@@ -213,6 +220,7 @@ bool DoTheWork()
     // One runner plays many games: each keeps its files under its own name.
     SetSaveFolderName(g_pGameProjectName);
     Variable_Global_Init();
+    Code_DeclareGlobals();
     dbg_csol->Output("PrepareGame()\n");
     if (!PrepareGame()) return false;
     dbg_csol->Output("Run_Start\n");
@@ -230,6 +238,8 @@ void Mac_End()
 
 void EndOfGame()
 {
+    // The high scores are on disk as soon as the game ends (the teardown writes them again).
+    HighScore_Save();
     IO_Quit();
     SND_End();
     // The INI document a game left open is written out.
