@@ -20,7 +20,7 @@ namespace {
 bool Active(const CInstance* inst) { return inst != nullptr && !inst->i_marked && !inst->i_deactivated; }
 
 // The id of a found instance, noone for none.
-void Result_Instance(RValue& result, const CInstance* inst)
+void InstanceResult(RValue& result, const CInstance* inst)
 {
     Result_Real(result, inst != nullptr ? inst->i_id : INSTANCE_NOONE);
 }
@@ -29,7 +29,7 @@ void Result_Instance(RValue& result, const CInstance* inst)
 
 BUILTIN(F_CollisionPoint)
 {
-    Result_Instance(result,
+    InstanceResult(result,
                     Command_CollisionPoint(self, Arg_Float(argc, args, 0), Arg_Float(argc, args, 1),
                                            Arg_Round(argc, args, 2), Arg_Flag(argc, args, 3), Arg_Flag(argc, args, 4)));
 }
@@ -38,7 +38,7 @@ BUILTIN(F_CollisionPoint)
 template <CInstance* (*Command)(CInstance*, float, float, float, float, int, bool, bool)>
 void CollisionShape(RValue& result, CInstance* self, int argc, RValue* args)
 {
-    Result_Instance(result, Command(self, Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+    InstanceResult(result, Command(self, Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
                                     Arg_Float(argc, args, 3), Arg_Round(argc, args, 4), Arg_Flag(argc, args, 5),
                                     Arg_Flag(argc, args, 6)));
 }
@@ -50,7 +50,7 @@ BUILTIN(F_CollisionLine) { CollisionShape<Command_CollisionLine>(result, self, a
 BUILTIN(F_CollisionCircle)
 {
     const float x = Arg_Float(argc, args, 0), y = Arg_Float(argc, args, 1), r = Arg_Float(argc, args, 2);
-    Result_Instance(result, Command_CollisionEllipse(self, x - r, y - r, x + r, y + r, Arg_Round(argc, args, 3),
+    InstanceResult(result, Command_CollisionEllipse(self, x - r, y - r, x + r, y + r, Arg_Round(argc, args, 3),
                                                      Arg_Flag(argc, args, 4), Arg_Flag(argc, args, 5)));
 }
 
@@ -93,7 +93,7 @@ BUILTIN(F_InstanceNumber)
 template <CInstance* (*Command)(float, float, int)>
 void InstanceAt(RValue& result, int argc, RValue* args)
 {
-    Result_Instance(result, Command(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Trunc(argc, args, 2)));
+    InstanceResult(result, Command(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Trunc(argc, args, 2)));
 }
 
 BUILTIN(F_InstancePosition) { InstanceAt<Command_InstancePosition>(result, argc, args); }
@@ -102,7 +102,7 @@ BUILTIN(F_InstanceFurthest) { InstanceAt<Command_InstanceFurthest>(result, argc,
 
 BUILTIN(F_InstancePlace)
 {
-    Result_Instance(result, Command_InstancePlace(self, Arg_Float(argc, args, 0), Arg_Float(argc, args, 1),
+    InstanceResult(result, Command_InstancePlace(self, Arg_Float(argc, args, 0), Arg_Float(argc, args, 1),
                                                   Arg_Trunc(argc, args, 2)));
 }
 

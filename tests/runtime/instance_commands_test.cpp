@@ -301,3 +301,28 @@ TEST_F(InstanceCommands, EmptyRowsKeepTheirNamesAndIndexes)
         EXPECT_TRUE(CompileProgram(code, &error)) << code << ": " << error;
     }
 }
+
+// A copy has the original's state and an id of its own; a depth the original was given is
+// the copy's too, and the room files it there once the phase is over.
+TEST_F(InstanceCommands, ACopyTakesTheStateButNotTheId)
+{
+    CInstance* front = Make(OTHER, 0, 0);
+    CInstance* original = Make(LIFE, 30, 40);
+    original->i_depth = -20;  // set as such, not yet refiled: the original stays behind front
+    original->SetHspeed(3);
+    const ScriptRun run = RunProgram("return instance_copy(true);", original);
+    ASSERT_TRUE(run.compiled) << run.error;
+    CInstance* copy = Instance_Find(int(run.real));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, original);
+    EXPECT_EQ(Instance_Find(original->i_id), original);
+    EXPECT_EQ(copy->i_x, 30);
+    EXPECT_EQ(copy->i_hspeed, 3);
+    EXPECT_TRUE(copy->i_created);
+    EXPECT_EQ(Log(), "create;") << "the copy's create event";
+    EXPECT_EQ(Command_InstanceNumber(LIFE), 2);
+    UpdateActiveLists();
+    EXPECT_EQ(room->room.m_Active.GetFirst(), copy) << "the copy is filed by its depth, before " << front->i_id;
+    EXPECT_EQ(RunProgram("return instance_copy(false);", original).real, copy->i_id + 1);
+    EXPECT_EQ(Log(), "create;") << "no create event without performevent";
+}
