@@ -23,6 +23,7 @@ namespace {
 
 struct Spawned {
     int status = -1;
+    int signal = 0;
     bool timedOut = false;
     std::string out, err;
     long peakMemoryKB = 0;
@@ -34,6 +35,8 @@ struct WindowActions {
     int width = 0, height = 0;
     std::string resizeAfter;
     int closeAfterMs = -1;
+    int signal = 0;  // sent once the output holds signalAfter
+    std::string signalAfter;
     std::vector<WindowInput> input;
 };
 
@@ -86,6 +89,7 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     int open = 2;
     bool resizePending = window.width > 0 && window.height > 0;
     bool closePending = window.closeAfterMs >= 0;
+    bool signalPending = window.signal != 0;
     std::chrono::steady_clock::time_point running{};    // when the game's main loop began
     size_t nextInput = 0, inputFrom = 0;                // the next input action, where its search starts
     std::chrono::steady_clock::time_point inputSeen{};  // when its line was printed
@@ -107,6 +111,10 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
         if (started && closePending &&
             std::chrono::steady_clock::now() - running >= std::chrono::milliseconds(window.closeAfterMs))
             closePending = !CloseWindowOf(child);
+        if (signalPending && result.out.find(window.signalAfter) != std::string::npos) {
+            kill(child, window.signal);
+            signalPending = false;
+        }
         if (nextInput < window.input.size()) {
             const WindowInput& action = window.input[nextInput];
             if (inputSeen == std::chrono::steady_clock::time_point{}) {
@@ -130,7 +138,7 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
         }
         // While something is still to be done to the window, look again every 5 to 20 ms.
         const bool inputPending = nextInput < window.input.size();
-        const bool pending = resizePending || closePending || inputPending;
+        const bool pending = resizePending || closePending || signalPending || inputPending;
         const int wait = pending ? std::min<int>(inputPending ? 5 : 20, static_cast<int>(left.count()))
                                  : static_cast<int>(left.count());
         if (poll(fds, 2, wait) < 0 && errno != EINTR) break;
@@ -154,6 +162,7 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     wait4(child, &status, 0, &usage);
     result.peakMemoryKB = usage.ru_maxrss;
     if (!result.timedOut && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (!result.timedOut && WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
 }
 
@@ -214,12 +223,13 @@ Run Play(const std::string& gameFile, const RunOptions& options)
         environment.push_back("RUNNER_CAPTURE=" + options.capturePath);
         environment.push_back("RUNNER_CAPTURE_FRAME=" + std::to_string(options.captureFrame));
     }
-    Spawned spawned = Spawn(
-        argv, environment, options.timeoutSeconds,
-        {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs, options.input});
+    Spawned spawned = Spawn(argv, environment, options.timeoutSeconds,
+                            {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs,
+                             options.signal, options.signalAfter, options.input});
     Run run;
     run.exitStatus = spawned.status;
     run.timedOut = spawned.timedOut;
+    run.signal = spawned.signal;
     run.output = std::move(spawned.out);
     run.errors = std::move(spawned.err);
     run.peakMemoryKB = spawned.peakMemoryKB;

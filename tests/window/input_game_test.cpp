@@ -1,5 +1,7 @@
 // Keys and the mouse reaching a packed game through the runner's window, sent as a person
-// would with xdotool, and the recording of that input played back.
+// would with xdotool (keys and clicks to the window itself), and the recording of that
+// input played back.
+#include "private_display.h"
 #include "support/game_run.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +27,6 @@ WindowInput After(const std::string& line, std::vector<std::string> words)
     return WindowInput{line, kMidStep, std::move(words)};
 }
 
-// Other tests' windows open in the middle of the display: this one goes to its top left
-// corner and to the front, where the pointer it moves finds it. Keys and clicks are sent
-// to the window itself, whichever window has the focus.
-WindowInput InTheCorner()
-{
-    return WindowInput{
-        "Entering main loop.", 0, {"windowmove", "--sync", "%WINDOW%", "0", "0", "windowraise", "%WINDOW%"}};
-}
-
 // The game's step lines without their step numbers, each run of equal lines once, from the
 // first that reads `from` (the pointer is wherever it was until the test moves it to a
 // place of its own).
@@ -56,16 +49,19 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-// tests/games/input packed into a folder of the test's own.
+// tests/games/input packed into a folder of the test's own, played on an X server of the
+// test's own.
 class PackedInput {
 protected:
     void PackInput(bool source)
     {
+        ASSERT_FALSE(m_Display.Name().empty()) << "no X server of the test's own";
         m_Game = m_Folder.Path() + "/game.ios";
         ASSERT_EQ(gamerun::Pack(gamerun::GameProject("input"), m_Game,
                                 source ? std::vector<std::string>{"--source"} : std::vector<std::string>{}),
                   "");
     }
+    PrivateDisplay m_Display;
     gamerun::TempFolder m_Folder;
     std::string m_Game;
 };
@@ -80,7 +76,6 @@ protected:
 std::vector<WindowInput> KeyInput()
 {
     return {
-        InTheCorner(),
         After("| step 1 ", {"mousemove", "--window", "%WINDOW%", "1", "2"}),
         After("| step 2 ", {"mousemove", "--window", "%WINDOW%", "80", "60"}),
         After("| step 4 ", {"keydown", "--window", "%WINDOW%", "a"}),
@@ -138,12 +133,10 @@ TEST_P(InputGame, TheMouseIsMappedThroughTheLetterboxOfAResizedWindow)
     options.windowHeight = 200;
     options.resizeAfter = "| step 2 ";  // past the frames in which the window fits the game
     options.input = {
-        InTheCorner(),
         After("| step 2 ", {"mousemove", "--window", "%WINDOW%", "68", "2"}),
         After("| step 3 ", {"mousemove", "--window", "%WINDOW%", "201", "101"}),
         After("| step 5 ", {"mousemove", "--window", "%WINDOW%", "71", "196"}),
         After("| step 7 ", {"mousemove", "--window", "%WINDOW%", "11", "6"}),
-        After("| step 8 ", {"windowfocus", "--sync", "%WINDOW%"}),  // the warp needs the focus
         After("| step 9 ", {"key", "--window", "%WINDOW%", "w"}),
         After("| step 12 ", {"key", "--window", "%WINDOW%", "Escape"}),
     };
@@ -165,7 +158,6 @@ TEST_P(InputGame, ARoomWithViewsButNoneVisibleMapsTheMouseAsWithoutViews)
     RunOptions options;
     options.environment = {"INPUT_ROOM=views"};
     options.input = {
-        InTheCorner(),
         After("| step 2 ", {"mousemove", "--window", "%WINDOW%", "80", "60"}),
         After("| step 4 ", {"key", "--window", "%WINDOW%", "Escape"}),
     };

@@ -1,6 +1,7 @@
 // The runner's window as the X server shows it while a packed game changes it: full screen
 // on and off, the window's size following the game's (fitted to the screen, and put off
 // while the window fills the screen), the cursor, and the caption from the game's options.
+#include "private_display.h"
 #include "support/game_run.h"
 
 #include "x_probe.h"
@@ -18,6 +19,8 @@ namespace {
 
 TEST(WindowGame, FullScreenSizeCursorAndCaption)
 {
+    PrivateDisplay display;  // the pointer and the focus are this test's alone
+    ASSERT_FALSE(display.Name().empty());
     gamerun::TempFolder folder;
     const std::string game = folder.Path() + "/game.ios";
     ASSERT_EQ(gamerun::Pack(gamerun::GameProject("window"), game), "");
@@ -34,10 +37,7 @@ TEST(WindowGame, FullScreenSizeCursorAndCaption)
     options.capturePath = folder.Path() + "/window.png";
     options.captureFrame = 18;  // windowed again, at the size the game set in full screen
     options.input = {
-        {"Entering main loop.",
-         0,
-         {"windowmove", "--sync", "%WINDOW%", "0", "0", "windowraise", "%WINDOW%", "mousemove", "--window", "%WINDOW%",
-          "20", "20"}},
+        {"Entering main loop.", 0, {"mousemove", "--window", "%WINDOW%", "20", "20"}},
         look("| full screen 1",
              [&](unsigned long w) {
                  full = xprobe::GeometryOf(w);
