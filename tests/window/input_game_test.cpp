@@ -27,15 +27,16 @@ WindowInput After(const std::string& line, std::vector<std::string> words)
     return WindowInput{line, kMidStep, std::move(words)};
 }
 
-// The game's step lines without their step numbers, each run of equal lines once, from the
-// first that reads `from` (the pointer is wherever it was until the test moves it to a
-// place of its own).
-std::vector<std::string> Changes(const gamerun::Run& run, const std::string& from)
+// The game's step lines of one kind ("keys", "text" or "mouse") without their step numbers,
+// each run of equal lines once, from the first that reads `from` (the pointer is wherever
+// it was until the test moves it to a place of its own).
+std::vector<std::string> Changes(const gamerun::Run& run, const std::string& kind, const std::string& from)
 {
     std::vector<std::string> changes;
     for (const std::string& line : run.GameLog()) {
         if (line.rfind("step ", 0) != 0) continue;
         const std::string state = line.substr(line.find(' ', 5) + 1);
+        if (state.rfind(kind + " ", 0) != 0) continue;
         if (changes.empty() && state != from) continue;
         if (changes.empty() || changes.back() != state) changes.push_back(state);
     }
@@ -72,7 +73,8 @@ protected:
     void SetUp() override { PackInput(GetParam()); }
 };
 
-// The keys: held across steps, pressed and released within one step, and the two shifts.
+// The keys: held across steps, pressed and released within one step, the two shifts,
+// typing and deleting; the buttons: a click within one step, the middle one held.
 std::vector<WindowInput> KeyInput()
 {
     return {
@@ -87,42 +89,62 @@ std::vector<WindowInput> KeyInput()
         After("| step 17 ", {"click", "--window", "%WINDOW%", "1"}),
         After("| step 19 ", {"mousedown", "--window", "%WINDOW%", "2"}),  // the middle button
         After("| step 21 ", {"mouseup", "--window", "%WINDOW%", "2"}),
-        After("| step 23 ", {"key", "--window", "%WINDOW%", "Escape"}),
+        After("| step 23 ", {"type", "--window", "%WINDOW%", "x.y"}),
+        After("| step 25 ", {"key", "--window", "%WINDOW%", "BackSpace"}),
+        After("| step 27 ", {"key", "--window", "%WINDOW%", "Escape"}),
     };
 }
 
 const std::vector<std::string> kKeyChanges = {
-    "held: down: up: mouse: 1 2",
-    "held: down: up: mouse: 80 60",
-    "held: 65 down: 65 up: mouse: 80 60",
-    "held: 65 down: up: mouse: 80 60",
-    "held: down: up: 65 mouse: 80 60",
-    "held: down: up: mouse: 80 60",
-    "held: down: 66 up: 66 mouse: 80 60",
-    "held: down: up: mouse: 80 60",
-    "held: 16 160 161 down: 16 160 161 up: mouse: 80 60",
-    "held: 16 160 161 down: up: mouse: 80 60",
-    "held: 16 161 down: up: 160 mouse: 80 60",
-    "held: 16 161 down: up: mouse: 80 60",
-    "held: down: up: 16 161 mouse: 80 60",
-    "held: down: up: mouse: 80 60",
-    "held: down: up: mouse: 80 60 p1 r1",
-    "held: down: up: mouse: 80 60",
-    "held: down: up: mouse: 80 60 h3 p3",
-    "held: down: up: mouse: 80 60 h3",
-    "held: down: up: mouse: 80 60 r3",
-    "held: down: up: mouse: 80 60",
-    "held: down: 27 up: 27 mouse: 80 60",
+    "keys held: down: up:",
+    "keys held: 65 down: 65 up:",
+    "keys held: 65 down: up:",
+    "keys held: down: up: 65",
+    "keys held: down: up:",
+    "keys held: down: 66 up: 66",  // pressed and released within one step
+    "keys held: down: up:",
+    "keys held: 16 160 161 down: 16 160 161 up:",
+    "keys held: 16 160 161 down: up:",
+    "keys held: 16 161 down: up: 160",  // one shift let go: the other still holds shift
+    "keys held: 16 161 down: up:",
+    "keys held: down: up: 16 161",
+    "keys held: down: up:",
+    "keys held: down: 88 89 190 up: 88 89 190",
+    "keys held: down: up:",
+    "keys held: down: 8 up: 8",
+    "keys held: down: up:",
+    "keys held: down: 27 up: 27",
 };
 
-TEST_P(InputGame, KeysAndButtonsReachTheGame)
+const std::vector<std::string> kTextChanges = {
+    "text [] last key 0 last char 0",         "text [a] last key 65 last char 97",
+    "text [ab] last key 66 last char 98",     "text [ab] last key 161 last char 98",
+    "text [abx.y] last key 89 last char 121",  // a dot is typed, never a deletion
+    "text [abx.] last key 8 last char 8",      // backspace deletes
+    "text [abx.] last key 27 last char 27",
+};
+
+const std::vector<std::string> kMouseChanges = {
+    "mouse 1 2 device 1 2 buttons current 0 last 0",
+    "mouse 80 60 device 80 60 buttons current 0 last 0",
+    "mouse 80 60 device 80 60 buttons p1 r1 current 0 last 1",  // a click within one step
+    "mouse 80 60 device 80 60 buttons current 0 last 1",
+    "mouse 80 60 device 80 60 buttons h3 p3 current 3 last 3",
+    "mouse 80 60 device 80 60 buttons h3 current 3 last 3",
+    "mouse 80 60 device 80 60 buttons r3 current 0 last 3",
+    "mouse 80 60 device 80 60 buttons current 0 last 3",
+};
+
+TEST_P(InputGame, KeysTextAndButtonsReachTheGame)
 {
     RunOptions options;
     options.input = KeyInput();
     gamerun::Run run = Play(m_Game, options);
     ASSERT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_EQ(Joined(Changes(run, kKeyChanges[0])), Joined(kKeyChanges)) << run.output;
+    EXPECT_EQ(Joined(Changes(run, "keys", kKeyChanges[0])), Joined(kKeyChanges)) << run.output;
+    EXPECT_EQ(Joined(Changes(run, "text", kTextChanges[0])), Joined(kTextChanges));
+    EXPECT_EQ(Joined(Changes(run, "mouse", kMouseChanges[0])), Joined(kMouseChanges));
 }
 
 TEST_P(InputGame, TheMouseIsMappedThroughTheLetterboxOfAResizedWindow)
@@ -145,11 +167,11 @@ TEST_P(InputGame, TheMouseIsMappedThroughTheLetterboxOfAResizedWindow)
     // Through the bars the position goes on beyond the game's edges; the warp puts the
     // pointer on the game pixel the game asked for.
     const std::vector<std::string> expected = {
-        "held: down: up: mouse: 0 1",         "held: down: up: mouse: 80 60",       "held: down: up: mouse: 2 117",
-        "held: down: up: mouse: -33 3",       "held: down: 87 up: 87 mouse: -33 3", "held: down: up: mouse: 40 30",
-        "held: down: 27 up: 27 mouse: 40 30",
+        "mouse 0 1 device 0 1 buttons current 0 last 0",     "mouse 80 60 device 80 60 buttons current 0 last 0",
+        "mouse 2 117 device 2 117 buttons current 0 last 0", "mouse -33 3 device -33 3 buttons current 0 last 0",
+        "mouse 40 30 device 40 30 buttons current 0 last 0",
     };
-    EXPECT_EQ(Joined(Changes(run, expected[0])), Joined(expected)) << run.output;
+    EXPECT_EQ(Joined(Changes(run, "mouse", expected[0])), Joined(expected)) << run.output;
 }
 
 TEST_P(InputGame, ARoomWithViewsButNoneVisibleMapsTheMouseAsWithoutViews)
@@ -163,8 +185,8 @@ TEST_P(InputGame, ARoomWithViewsButNoneVisibleMapsTheMouseAsWithoutViews)
     };
     gamerun::Run run = Play(m_Game, options);
     ASSERT_FALSE(run.timedOut) << run.output;
-    const std::vector<std::string> changes = Changes(run, "held: down: 27 up: 27 mouse: 160 120");
-    EXPECT_EQ(changes.size(), 1u) << run.output;
+    const std::string moved = "mouse 160 120 device 160 120 buttons current 0 last 0";
+    EXPECT_EQ(Changes(run, "mouse", moved), std::vector<std::string>{moved}) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(CodeForms, InputGame, testing::Bool(),
@@ -182,6 +204,7 @@ protected:
         const auto size = std::filesystem::file_size(path, error);
         return error ? -1 : static_cast<long>(size);
     }
+    // The game's step lines (three a step).
     static size_t Steps(const gamerun::Run& run)
     {
         size_t steps = 0;
@@ -199,7 +222,7 @@ TEST_F(InputRecording, APlaybackPrintsWhatTheRecordedRunPrinted)
     gamerun::Run recorded = Play(m_Game, record);
     ASSERT_FALSE(recorded.timedOut) << recorded.output;
     ASSERT_EQ(recorded.exitStatus, 0) << recorded.errors;
-    EXPECT_EQ(Size(file), static_cast<long>(Steps(recorded) * 2939)) << "one 2,939-byte record a step";
+    EXPECT_EQ(Size(file), static_cast<long>(Steps(recorded) / 3 * 2939)) << "one 2,939-byte record a step";
 
     // Played back, with nobody at the window: the same lines, the pointer included.
     RunOptions playback;
@@ -208,14 +231,14 @@ TEST_F(InputRecording, APlaybackPrintsWhatTheRecordedRunPrinted)
     ASSERT_FALSE(played.timedOut) << played.output;
     EXPECT_EQ(played.exitStatus, 0);
     EXPECT_EQ(Joined(played.GameLog()), Joined(recorded.GameLog()));
-    EXPECT_EQ(Size(file), static_cast<long>(Steps(recorded) * 2939)) << "playing does not write";
+    EXPECT_EQ(Size(file), static_cast<long>(Steps(recorded) / 3 * 2939)) << "playing does not write";
 
     // Both switches: the recording plays and nothing is recorded over it.
     RunOptions both;
     both.arguments = {"-record", file, "-playback", file};
     gamerun::Run bothRun = Play(m_Game, both);
     EXPECT_EQ(Joined(bothRun.GameLog()), Joined(recorded.GameLog()));
-    EXPECT_EQ(Size(file), static_cast<long>(Steps(recorded) * 2939));
+    EXPECT_EQ(Size(file), static_cast<long>(Steps(recorded) / 3 * 2939));
 }
 
 TEST_F(InputRecording, ADamagedOrShortRecordingIsRefusedWithAMessage)
@@ -235,7 +258,7 @@ TEST_F(InputRecording, ADamagedOrShortRecordingIsRefusedWithAMessage)
                               "number of 2939-byte steps; it is not played"),
               std::string::npos)
         << run.output;
-    EXPECT_EQ(Steps(run), 8u) << "no input reached the game";
+    EXPECT_EQ(Steps(run), 8u * 3) << "no input reached the game";
 }
 
 }  // namespace
