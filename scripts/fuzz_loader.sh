@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the game-file loader and of the saved-game reader with clang
-# and libFuzzer (their own build folder, build-fuzz/) and runs each for a bounded time: the
-# loader on seed files packed by gamepack, the save reader on inputs it turns into changes
-# of a save it makes itself.
-# Usage: scripts/fuzz_loader.sh [SECONDS] [GAMEPACK] [SAVE_SECONDS]
-#        (defaults: 30, build/gamepack, SECONDS)
+# Builds the fuzz targets of the game-file loader, of the saved-game reader and of the input
+# recording's reader with clang and libFuzzer (their own build folder, build-fuzz/) and runs
+# each for a bounded time: the loader on seed files packed by gamepack, the save reader on
+# inputs it turns into changes of a save it makes itself, the recording reader likewise on
+# changes of records it makes itself.
+# Usage: scripts/fuzz_loader.sh [SECONDS] [GAMEPACK] [SAVE_SECONDS] [RECORDING_SECONDS]
+#        (defaults: 30, build/gamepack, SECONDS, SAVE_SECONDS)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUN_SECONDS=${1:-30}
 GAMEPACK=${2:-build/gamepack}
 SAVE_SECONDS=${3:-$RUN_SECONDS}
+RECORDING_SECONDS=${4:-$SAVE_SECONDS}
 BUILD=${RUNNER_FUZZ_BUILD:-build-fuzz}
 if ! command -v clang++ >/dev/null; then
   echo "fuzz_loader: clang++ is not installed (scripts/setup.sh installs it); nothing to run"
@@ -20,7 +22,7 @@ if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNNER_SANITIZE=ON -DRUNNER_FUZZ=ON \
     -DRUNNER_TESTS=OFF -DRUNNER_BENCH=OFF > /dev/null
 fi
-cmake --build "$BUILD" -j "${RUNNER_JOBS:-4}" --target loader_fuzz save_fuzz
+cmake --build "$BUILD" -j "${RUNNER_JOBS:-4}" --target loader_fuzz save_fuzz recording_fuzz
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
@@ -36,3 +38,8 @@ saves=$(mktemp -d)
 trap 'rm -rf "$corpus" "$saves"' EXIT
 "$BUILD/fuzz/save_fuzz" -max_total_time="$SAVE_SECONDS" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="${FUZZ_ARTIFACTS:-$PWD/$BUILD/}save-" -print_final_stats=1 "$saves"
+
+recordings=$(mktemp -d)
+trap 'rm -rf "$corpus" "$saves" "$recordings"' EXIT
+"$BUILD/fuzz/recording_fuzz" -max_total_time="$RECORDING_SECONDS" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="${FUZZ_ARTIFACTS:-$PWD/$BUILD/}recording-" -print_final_stats=1 "$recordings"
