@@ -189,6 +189,38 @@ TEST_P(InputGame, ARoomWithViewsButNoneVisibleMapsTheMouseAsWithoutViews)
     EXPECT_EQ(Changes(run, "mouse", moved), std::vector<std::string>{moved}) << run.output;
 }
 
+TEST_P(InputGame, AVirtualKeyIsDrawnAndPressedByTheMouse)
+{
+    RunOptions options;
+    options.environment = {"INPUT_VKEY=1"};
+    options.capturePath = m_Folder.Path() + "/window.png";
+    options.captureFrame = 3;
+    options.input = {
+        After("| step 2 ", {"mousemove", "--window", "%WINDOW%", "110", "90"}),
+        After("| step 4 ", {"mousedown", "--window", "%WINDOW%", "1"}),
+        After("| step 7 ", {"mouseup", "--window", "%WINDOW%", "1"}),
+        After("| step 9 ", {"mousemove", "--window", "%WINDOW%", "20", "20", "click", "--window", "%WINDOW%", "1"}),
+        After("| step 11 ", {"key", "--window", "%WINDOW%", "Escape"}),
+    };
+    gamerun::Run run = Play(m_Game, options);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    // Pressed in the step the button goes down over it, held while it stays down, released
+    // in the step it comes up; a click beside it presses nothing.
+    const std::vector<std::string> expected = {
+        "keys held: down: up:",    "keys held: down: 75 up:", "keys held: 75 down: up:",
+        "keys held: down: up: 75", "keys held: down: up:",    "keys held: down: 27 up: 27",
+    };
+    EXPECT_EQ(Joined(Changes(run, "keys", expected[0])), Joined(expected)) << run.output;
+    // Drawn as an opaque white rectangle over the frame, its right and bottom edges excluded.
+    const gamerun::Picture picture = gamerun::ReadPicture(options.capturePath);
+    ASSERT_EQ(picture.width, 160) << run.output;
+    EXPECT_EQ(picture.At(100, 80), 0xFFFFFFFFu);
+    EXPECT_EQ(picture.At(139, 109), 0xFFFFFFFFu);
+    EXPECT_NE(picture.At(140, 95), 0xFFFFFFFFu);
+    EXPECT_NE(picture.At(120, 110), 0xFFFFFFFFu);
+    EXPECT_NE(picture.At(50, 50), 0xFFFFFFFFu);
+}
+
 INSTANTIATE_TEST_SUITE_P(CodeForms, InputGame, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Source" : "Bytecode"; });
 
