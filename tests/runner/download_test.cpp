@@ -180,6 +180,29 @@ TEST_F(AssetDownload, WithoutASourceTheDefaultsAreWrittenAndNothingIsFetchedWith
     EXPECT_FALSE(Has(run, "Connecting..."));
 }
 
+// "-game" naming an archive: no download, the same expansion and the same refusals.
+TEST_F(AssetDownload, AnArchiveNamedOnTheCommandLineIsExpandedTheSameWay)
+{
+    const std::string good = m_Folder.Path() + "/good.zip", hostile = m_Folder.Path() + "/hostile.zip";
+    WriteZip(good, Game());
+    WriteZip(hostile, {{"assets/game.ios", m_GameBytes}, {"/tmp/absolute.txt", "x"}});
+    RunOptions options;
+    options.environment = {"XDG_DATA_HOME=" + Data(), "XDG_CONFIG_HOME=" + Config()};
+    gamerun::Run played = Play(good, options);
+    EXPECT_EQ(played.exitStatus, 0) << played.output;
+    EXPECT_EQ(played.GameLog(), std::vector<std::string>{"created"});
+    EXPECT_FALSE(Has(played, "Connecting...")) << "nothing is downloaded";
+
+    gamerun::Run refused = Play(hostile, options);
+    EXPECT_EQ(refused.exitStatus, 1) << refused.output;
+    EXPECT_TRUE(Has(refused, "The archive " + hostile +
+                                 " is refused: its entry \"/tmp/absolute.txt\" would land "
+                                 "outside the folder it is expanded into\n"))
+        << refused.output;
+    EXPECT_TRUE(refused.GameLog().empty()) << "the game expanded before is not played in its place";
+    EXPECT_FALSE(Has(refused, "Kavo Games Mac Runner"));
+}
+
 // Each way of failing: what the runner says, and that no game starts.
 TEST_F(AssetDownload, EachFailureIsReportedAndNothingRuns)
 {
