@@ -123,7 +123,6 @@ void IO_Reset()
     FreeVirtualKeyTable();
     g_IO = InputState{};
     IO_Keymap_Clear();
-    g_IO.doubleClickAsRightButton = true;
 }
 
 void IO_Init()

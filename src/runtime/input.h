@@ -68,7 +68,7 @@ struct InputState {
     char* virtualKeyTexture;      // managed copy of the options' TEXTURE, or null
     uint32_t lastVirtualKeys;
     SInputEvent inputEvents[kInputEventSlots];
-    bool doubleClickAsRightButton;  // kept for device_mouse_dbclick_enable; read by nothing
+    bool doubleClickAsRightButton = true;  // kept for device_mouse_dbclick_enable; read by nothing
 };
 
 extern InputState g_IO;
