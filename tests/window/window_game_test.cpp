@@ -85,4 +85,36 @@ TEST(WindowGame, FullScreenSizeCursorAndCaption)
         for (int x : {0, 160, 319}) EXPECT_EQ(picture.At(x, y), 0xFF0000FFu) << x << "," << y;
 }
 
+// A person resizing the window: with the game's "keep proportions" flag (0x10, beside
+// "resizable", 0x40) the width follows the new height; without it the window takes the size.
+TEST(WindowGame, AResizedWindowKeepsTheGamesProportionsWhenTheGameAsks)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.Name().empty());
+    const struct {
+        int flags, width;
+    } cases[] = {{0x52, 266}, {0x42, 400}};
+    for (const auto& c : cases) {
+        gamerun::TempFolder folder;
+        std::ofstream(folder.Path() + "/game.json")
+            << R"({ "name": "proportions", "window": { "width": 160, "height": 120, "flags": )" << c.flags
+            << R"( }, "rooms": [ { "name": "room0", "width": 160, "height": 120, "speed": 30,
+                 "instances": [ { "object": "obj", "x": 0, "y": 0 } ] } ],
+               "objects": { "obj": { "events": { "create": { "code": "steps = 0;" }, "step": { "code":
+                 "steps += 1; show_debug_message(\"| step \" + string(steps)); if (steps == 30) game_end();" } } } } })";
+        const std::string game = folder.Path() + "/game.ios";
+        ASSERT_EQ(gamerun::Pack(folder.Path(), game), "");
+        xprobe::Geometry resized;
+        RunOptions options;
+        options.windowWidth = 400;
+        options.windowHeight = 200;
+        options.resizeAfter = "| step 3\n";
+        options.input = {{"| step 20\n", 0, {}, [&](unsigned long w) { resized = xprobe::GeometryOf(w); }}};
+        gamerun::Run run = Play(game, options);
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_EQ(resized.w, c.width) << std::hex << c.flags;
+        EXPECT_EQ(resized.h, 200) << std::hex << c.flags;
+    }
+}
+
 }  // namespace

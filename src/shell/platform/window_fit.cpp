@@ -1,6 +1,7 @@
 // Fitting, showing and pumping the SDL main window.
 #include "shell/platform/window_fit.h"
 
+#include "gamedata/loader.h"
 #include "shell/platform/input_capture.h"
 #include "shell/platform/window.h"
 
@@ -82,6 +83,28 @@ void RaiseDesktopWindow()
     }
 }
 
+namespace {
+
+// Window flags of the game that a person's resizing meets.
+constexpr uint32_t kFlagKeepProportions = 0x10, kFlagResizable = 0x40;
+
+// A window the person resized keeps the game's proportions when the game asks for that:
+// its width follows the new height.
+void KeepProportions(int h)
+{
+    SDL_Window* window = DesktopWindow();
+    const uint32_t wanted = kFlagKeepProportions | kFlagResizable;
+    if (window == nullptr || (g_InitialScreenFlags & wanted) != wanted || g_WindowHeight <= 0 || DesktopFullScreen())
+        return;
+    const int w = static_cast<int>(static_cast<float>(h) * static_cast<float>(g_WindowWidth) /
+                                   static_cast<float>(g_WindowHeight));
+    int current = 0, currentH = 0;
+    SDL_GetWindowSize(window, &current, &currentH);
+    if (w > 0 && w != current) SDL_SetWindowSize(window, w, h);
+}
+
+}  // namespace
+
 DesktopEvents PumpDesktopEvents()
 {
     DesktopEvents seen;
@@ -92,6 +115,8 @@ DesktopEvents PumpDesktopEvents()
             seen.closeRequested = true;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             RefreshDesktopDrawable();
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESIZED)
+            KeepProportions(event.window.data2);
         CaptureInputEvent(event);
     }
     return seen;
