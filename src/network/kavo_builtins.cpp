@@ -2,7 +2,7 @@
 #include "network/kavo_builtins.h"
 
 #include "library/digest_builtins.h"
-#include "runtime/input_builtins.h"
+#include "runtime/device_input_builtins.h"
 
 void InitKavoFunctions()
 {

@@ -259,6 +259,14 @@ void IO_Button_Current_Set(int button, int device)
     if (Button(button, device)) g_IO.currentButton[device] = button;
 }
 
+bool IO_Button_Check(bool (*qualifies)(int, int), int button, int device)
+{
+    if (button != -1 && button != 0) return qualifies(button, device);
+    bool any = false;
+    for (int b = 1; b <= kMouseButtons && !any; ++b) any = qualifies(b, device);
+    return button == -1 ? any : !any;
+}
+
 bool IO_Wheel_Up(int device) { return Device(device) && Bit(g_IO.wheelUp[device]); }
 bool IO_Wheel_Down(int device) { return Device(device) && Bit(g_IO.wheelDown[device]); }
 

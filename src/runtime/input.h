@@ -135,6 +135,9 @@ int IO_Button_Current_Get(int device);
 // Store a button 1-3 of device 0-4; anything else, 0 included, is ignored.
 void IO_Button_Last_Set(int button, int device);
 void IO_Button_Current_Set(int button, int device);
+// The mouse checks of the built-ins, with one of the three queries above: button -1 when
+// any of 1-3 qualifies on the device, 0 when none does, 1-3 that button, anything else false.
+bool IO_Button_Check(bool (*qualifies)(int button, int device), int button, int device);
 bool IO_Wheel_Up(int device = 0);
 bool IO_Wheel_Down(int device = 0);
 
