@@ -157,7 +157,6 @@ void IO_Clear()
 {
     g_IO.typedCount = 0;
     g_IO.inputString[0] = 0;
-    IO_String_SyncM();
     g_IO.lastKey = g_IO.currentKey = 0;
     g_IO.lastChar = 0;
     std::memset(g_IO.keyDown, 0, sizeof g_IO.keyDown);
@@ -168,6 +167,7 @@ void IO_Clear()
     std::memset(g_IO.buttonPressed[0], 0, sizeof g_IO.buttonPressed[0]);
     std::memset(g_IO.buttonReleased[0], 0, sizeof g_IO.buttonReleased[0]);
     g_IO.wheelUp[0] = g_IO.wheelDown[0] = 0;
+    IO_SyncM();
 }
 
 bool IO_Key_Down(int key) { return KeyCode(key) && Bit(g_IO.keyDown[key]); }
@@ -185,12 +185,16 @@ int IO_Key_Current_Get() { return g_IO.currentKey; }
 
 void IO_Key_Last_Set(int key)
 {
-    if (KeyCode(key)) g_IO.lastKey = key;
+    if (!KeyCode(key)) return;
+    g_IO.lastKey = key;
+    IO_SyncM();
 }
 
 void IO_Key_Current_Set(int key)
 {
-    if (KeyCode(key)) g_IO.currentKey = key;
+    if (!KeyCode(key)) return;
+    g_IO.currentKey = key;
+    IO_SyncM();
 }
 
 uint16_t IO_Char_Last_Get() { return g_IO.lastChar; }
@@ -199,6 +203,7 @@ void IO_Char_Last_Set(const char* utf8)
 {
     if (utf8 == nullptr || utf8[0] == '\0') return;
     g_IO.lastChar = utf8_extract_char(&utf8);
+    IO_SyncM();
 }
 
 const char* IO_String_Get()
@@ -221,7 +226,7 @@ void IO_String_Set(const char* utf8)
     }
     g_IO.inputString[count] = 0;
     g_IO.typedCount = count;
-    IO_String_SyncM();
+    IO_SyncM();
 }
 
 bool IO_Button_Down(int button, int device)
@@ -251,7 +256,9 @@ int IO_Button_Current_Get(int device) { return Device(device) ? g_IO.currentButt
 
 void IO_Button_Last_Set(int button, int device)
 {
-    if (Button(button, device)) g_IO.lastButton[device] = button;
+    if (!Button(button, device)) return;
+    g_IO.lastButton[device] = button;
+    IO_SyncM();
 }
 
 void IO_Button_Current_Set(int button, int device)

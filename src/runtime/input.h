@@ -150,8 +150,10 @@ void IO_Keymap_Clear();
 // The platform half (the window's capture): copies what it captured since the last copy
 // into the state; reads its options; makes simulated keys.
 void IO_UpdateM();
-// The runner's typed string (just cleared or set) becomes the capture's own copy too.
-void IO_String_SyncM();
+// What the runner holds of the typed string, the last and current key, the last character
+// and the last button (just cleared, or set by the game) becomes the capture's too, so that
+// the next copy keeps it until a key or a button changes it.
+void IO_SyncM();
 void IO_SetupM(IniFile* options);
 void FakeKeyDown(int key);
 void FakeKeyUp(int key);

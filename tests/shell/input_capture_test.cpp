@@ -92,6 +92,37 @@ TEST_F(Capture, PressesAndReleasesWithinOneStepAreBothSeen)
     EXPECT_EQ(IO_Key_Last_Get(), 'B');
 }
 
+// What the game sets, or what clearing forgets, stays so until a key or a button changes it.
+TEST_F(Capture, TheGamesOwnValuesLastUntilTheNextKeyOrButton)
+{
+    Type(SDLK_a, "a");
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+    Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+    Step();
+    EXPECT_EQ(IO_Key_Last_Get(), 'A');
+    EXPECT_EQ(IO_Button_Last_Get(0), 2);
+    IO_Key_Last_Set(0);
+    IO_Char_Last_Set("z");
+    IO_Button_Last_Set(3, 0);
+    Step();
+    EXPECT_EQ(IO_Key_Last_Get(), 0);
+    EXPECT_EQ(IO_Char_Last_Get(), 'z');
+    EXPECT_EQ(IO_Button_Last_Get(0), 3);
+    Type(SDLK_b, "b");
+    Step();
+    EXPECT_EQ(IO_Key_Last_Get(), 'B');
+    EXPECT_EQ(IO_Char_Last_Get(), 'b');
+    Down(SDLK_c);
+    Step();
+    IO_Clear();
+    Step();
+    EXPECT_EQ(IO_Key_Last_Get(), 0) << "a key pressed before the clearing is not reported again";
+    EXPECT_EQ(IO_Key_Current_Get(), 0);
+    EXPECT_EQ(IO_Button_Last_Get(0), 0);
+    EXPECT_STREQ(IO_String_Get(), "");
+    EXPECT_TRUE(IO_Key_Down('C')) << "but a key still held is";
+}
+
 TEST_F(Capture, TypedTextKeepsItsCharactersAndBackspaceAndDeleteDelete)
 {
     Type(SDLK_a, "a");

@@ -332,7 +332,7 @@ void IO_UpdateM()
         g_IO.buttonReleased[0][bit] = (g_Capture.buttonsUpEdge >> bit) & 1;
     }
     g_Capture.buttonsDownEdge = g_Capture.buttonsUpEdge = 0;
-    if (g_Capture.lastPressed != 0) g_IO.lastButton[0] = g_Capture.lastPressed;
+    g_IO.lastButton[0] = g_Capture.lastPressed;
     g_IO.currentButton[0] = CurrentButton();
     g_IO.wheelUp[0] = g_Capture.wheelUp > 0;
     g_IO.wheelDown[0] = g_Capture.wheelDown > 0;
@@ -352,10 +352,14 @@ void IO_UpdateM()
     std::memset(g_Capture.keysUpEdge, 0, sizeof g_Capture.keysUpEdge);
 }
 
-void IO_String_SyncM()
+void IO_SyncM()
 {
     std::memcpy(g_Capture.typed, g_IO.inputString, sizeof g_Capture.typed);
     g_Capture.typedCount = g_IO.typedCount;
+    g_Capture.lastKey = g_IO.lastKey;
+    g_Capture.curKey = g_IO.currentKey;
+    g_Capture.lastChar = g_IO.lastChar;
+    g_Capture.lastPressed = g_IO.lastButton[0];
 }
 
 void IO_SetupM(IniFile* options)
