@@ -154,7 +154,8 @@ void Mac_RunnerAppDelegate::startDownload()
         dbg_csol->Output("No download source was set: the user defaults (%s) now name host %s, port %s\n",
                          UserDefaultsPath().c_str(), m_Source.host.empty() ? kAssetDefaultHost : m_Source.host.c_str(),
                          m_Source.port.empty() ? kAssetDefaultPort : m_Source.port.c_str());
-        if (ReadAssetSource().host.empty()) giveUp("No game to play: the user defaults cannot be written");
+        const AssetSource written = ReadAssetSource();
+        if (written.host.empty() || written.port.empty()) giveUp("No game to play: the user defaults cannot be written");
         return;
     }
     const std::string url = AssetURL(m_Source);
