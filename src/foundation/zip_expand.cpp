@@ -3,6 +3,7 @@
 #include "foundation/load_save.h"
 
 #include "foundation/console.h"
+#include "foundation/file_names.h"
 #include "foundation/memory_manager.h"
 
 #include <climits>
@@ -14,21 +15,7 @@
 namespace {
 
 // True when the entry name stays inside the folder it is expanded into.
-bool SafeEntryName(const char* name)
-{
-    std::string path = name;
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    if (path.empty() || path[0] == '/' || path[0] == '~') return false;
-    size_t at = 0;
-    while (at <= path.size()) {
-        size_t end = path.find('/', at);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(at, end - at, "..") == 0) return false;
-        at = end + 1;
-    }
-    return true;
-}
+bool SafeEntryName(const char* name) { return name[0] != '\0' && RelativePathStaysInside(name); }
 
 struct ZipArchive {
     zip_t* archive;
@@ -50,7 +37,8 @@ struct ZipEntry {
 
 int LoadSave::_ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames)
 {
-    dbg_csol->Output("Expanding %s to %s", archive, folder);
+    // Ended, so that what any thread prints next keeps a line of its own.
+    dbg_csol->Output("Expanding %s to %s\n", archive, folder);
     int error = 0;
     ZipArchive zip{archive != nullptr ? zip_open(archive, ZIP_RDONLY, &error) : nullptr};
     if (zip.archive == nullptr) {
