@@ -5,6 +5,7 @@
 #include <json-c/json.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "foundation/console.h"
 #include "network/platform/http_client.h"
@@ -43,6 +44,7 @@ PurchaseController::~PurchaseController()
     // then the transfers, whose late answers find the thread's queue stopped.
     m_Thread.reset();
     m_Http.reset();
+    for (const Download& download : m_Downloads) std::remove(download.partPath.c_str());
     if (m_Backend) m_Backend->SetObserver(nullptr);
     m_Backend.reset();
 }
