@@ -14,6 +14,7 @@
 #include "network/debugger_link.h"
 #include "network/socket_pool.h"
 #include "particles/particle_system.h"
+#include "physics/physics_world.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/input.h"
@@ -21,6 +22,7 @@
 #include "runtime/instance_lists.h"
 #include "runtime/room_draw.h"
 #include "runtime/run_state.h"
+#include "runtime/saved_game.h"
 #include "runtime/startup.h"
 
 #include <cmath>
@@ -90,9 +92,9 @@ bool StepAndChangeRoom()
         return false;
     }
     if (change == ROOM_CHANGE_LOAD) {
-        // Saved games load through the pending-load check of the step; nothing
-        // asks for a load by name.
+        // The load by name is queued and applied at the start of the next step.
         New_Room = ROOM_CHANGE_NONE;
+        if (Load_GameName) Command_LoadGame(Load_GameName);
         IO_Clear();
     } else if (change == ROOM_CHANGE_RESTART) {
         Run_EndGame();
@@ -180,6 +182,8 @@ int MainLoop_Process()
 
 void DoAStep()
 {
+    // A saved game asked for during the last step replaces the run before anything else.
+    Check_LoadGameState();
     const int64_t now = static_cast<int64_t>(Timing_Time());
     g_TSL_DeltaTime = now - g_TSL_LastTime;
     g_TSL_LastTime = now;
@@ -239,7 +243,10 @@ void DoAStep()
 
 bool HandleInstanceMovement(bool pathRunning)
 {
-    (void)pathRunning;  // the physics world's step is told whether a path runs
+    if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld.get()) {
+        world->Update(Run_Room->m_speed, pathRunning);
+        return true;
+    }
     const uint64_t mark = CInstance::ms_CurrentCreateCounter++;
     for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
         CInstance* next = inst->m_pNext;

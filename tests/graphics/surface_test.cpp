@@ -222,7 +222,8 @@ TEST_F(SurfaceTest, FreeingTheSurfaceAViewDrawsIntoGivesTheScreenBack)
 {
     const int s = int(Real("surface_create(8, 8)"));
     Texture* texture = GR_Texture_Get_Surface(GR_Surface_Get_Texture(s));
-    const int screen = g_CurrentFrameBuffer;
+    // Before any switch the device names no framebuffer and draws into the primary one.
+    const int screen = g_CurrentFrameBuffer == -1 ? g_defaultFramebuffer : g_CurrentFrameBuffer;
     // As the room drawing does for a view with a surface.
     Graphics::SaveRenderTarget();
     Graphics::SetRenderTarget(0, texture);
