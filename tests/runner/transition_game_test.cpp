@@ -1,7 +1,7 @@
 // A packed game that changes between a red and a blue room 21 times, each change with the
 // next built-in transition kind: the window half-way through every transition shows the
 // kind's picture of the two rooms, in bytecode and in source form.
-#include "support/game_run.h"
+#include "support/code_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ struct Place {
 // transition of 4 steps shows the fractions 0, 1/4, 1/2, 3/4 and 1 in five frames.
 int HalfWayFrame(int kind) { return 6 * kind - 2; }
 
-class TransitionGame : public ::testing::TestWithParam<bool> {};
+class TransitionGame : public BothCodeForms {};
 
 TEST_P(TransitionGame, EveryBuiltInKindDrawsBetweenTheTwoRooms)
 {
@@ -62,14 +62,11 @@ TEST_P(TransitionGame, EveryBuiltInKindDrawsBetweenTheTwoRooms)
         {{0.5f, 0.5f, Black}, {0.1f, 0.9f, Black}},  // fade out, then in: black half-way
     };
     gamerun::TempFolder folder;
-    const std::string game = folder.Path() + "/game.ios";
-    const std::vector<std::string> packing =
-        GetParam() ? std::vector<std::string>{"--source"} : std::vector<std::string>{};
-    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("transitions"), game, packing), "");
+    ASSERT_TRUE(PackGame("transitions"));
     gamerun::RunOptions options;
     options.capturePath = folder.Path() + "/window.png";
     for (int kind = 1; kind <= 21; ++kind) options.captureFrames.push_back(HalfWayFrame(kind));
-    const gamerun::Run run = gamerun::Play(game, options);
+    const gamerun::Run run = gamerun::Play(Game(), options);
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
     EXPECT_EQ(run.GameLog(), std::vector<std::string>{"played 21 transitions, kind now 0"});
@@ -94,7 +91,6 @@ TEST_P(TransitionGame, EveryBuiltInKindDrawsBetweenTheTwoRooms)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BytecodeAndSource, TransitionGame, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Source" : "Bytecode"; });
+INSTANTIATE_BOTH_CODE_FORMS(TransitionGame);
 
 }  // namespace
