@@ -38,7 +38,8 @@ void KVTSL_draw_self(CInstance* self)
 void KVTSL_draw_sprite_ext(int sprite, int subimage, float x, float y, float xscale, float yscale, float rot,
                            int colour, float alpha)
 {
-    Sprite_Data(sprite)->Draw(subimage, x, y, xscale, yscale, rot, uint32_t(colour), alpha);
+    // Callers pass an existing sprite; a wrong one draws nothing rather than crash.
+    if (const CSprite* s = Sprite_Data(sprite)) s->Draw(subimage, x, y, xscale, yscale, rot, uint32_t(colour), alpha);
 }
 
 namespace {
