@@ -111,7 +111,8 @@ TEST_F(SurfaceTest, FreedIdsAreReusedAndAFreedSurfaceAnswersMinusOne)
     EXPECT_FALSE(GR_Texture_Exists(texture));
     for (const char* query : {"surface_get_width(1)", "surface_get_height(1)", "surface_get_texture(1)"})
         EXPECT_EQ(Real(query), -1) << query;
-    for (const char* query : {"surface_exists(1)", "surface_exists(-1)", "surface_exists(3)", "surface_exists(1000000000000)"})
+    for (const char* query :
+         {"surface_exists(1)", "surface_exists(-1)", "surface_exists(3)", "surface_exists(1000000000000)"})
         EXPECT_EQ(Real(query), 0) << query;
     EXPECT_EQ(Real("surface_exists(2)"), 1);
     EXPECT_EQ(Real("surface_create(6, 6)"), 1);
