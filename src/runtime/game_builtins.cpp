@@ -1,5 +1,5 @@
 // The game built-ins that change rooms, end or restart the game, save and load it and
-// define room transitions, in their registration order.
+// define room transitions, and the registration of the whole game family.
 #include "runtime/game_builtins.h"
 
 #include "gamedata/room_table.h"
@@ -78,8 +78,16 @@ const FunctionEntry kGameFunctions[] = {
     {"game_load_buffer", F_GameLoadBuffer, 1},
     {"transition_define", F_TransitionDefine, 2},
     {"transition_exists", F_TransitionExists, 1},
+    // Sleeping is registered empty until it is built: its index stands, and a call
+    // reports a missing function.
+    {"sleep", nullptr, 1},
 };
 
 }  // namespace
 
-void InitGameFunctions() { Function_Add_Table(kGameFunctions); }
+void InitGameFunctions()
+{
+    InitMotionFunctions();
+    InitInstanceFunctions();
+    Function_Add_Table(kGameFunctions);
+}
