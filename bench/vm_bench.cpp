@@ -37,8 +37,8 @@ struct Program {
 
 // Repetitions are chosen so that each program runs for a fraction of a second.
 const Program kPrograms[] = {
-    {"fib", 10, {"fib"}}, {"loops", 10, {}},     {"strings", 20, {}},
-    {"arrays", 40, {}},   {"calls", 5, {"add"}}, {"with", 5, {}, 1000},
+    {"fib", 10, {"fib"}},  {"loops", 10, {}},     {"strings", 20, {}}, {"arrays", 40, {}},
+    {"calls", 5, {"add"}}, {"with", 5, {}, 1000}, {"append", 5, {}},
 };
 
 // The current room with its instances for one program run.
