@@ -22,8 +22,11 @@ corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 for version in 4 7 8 10 12 13 14; do
   "$GAMEPACK" tests/gamedata/minimal_game -o "$corpus/minimal_v$version.ios" --source --version "$version"
+  # A game with every resource kind the writer packs.
+  "$GAMEPACK" fuzz/seed_game -o "$corpus/kinds_v$version.ios" --source --version "$version"
 done
 "$GAMEPACK" tests/gamedata/minimal_game -o "$corpus/minimal_bytecode.ios"
+"$GAMEPACK" fuzz/seed_game -o "$corpus/kinds_bytecode.ios"
 # Crashes are written to the corpus folder's parent as crash-*; the run fails on the first.
 "$BUILD/fuzz/loader_fuzz" -max_total_time="$RUN_SECONDS" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="${FUZZ_ARTIFACTS:-$PWD/$BUILD/}" -print_final_stats=1 "$corpus"

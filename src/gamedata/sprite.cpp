@@ -86,6 +86,8 @@ bool CSprite::LoadFromChunk(GameFileView& file, uint32_t record)
     m_precise = file.u32(record + kSprPrecise) != 0;
     m_xorigin = file.s32(record + kSprXOrigin);
     m_yorigin = file.s32(record + kSprYOrigin);
+    if (m_width < 0 || m_height < 0)
+        return file.Fault("sprite record at offset %u has a %d x %d image", record, m_width, m_height);
     const int32_t frames = file.s32(record + kSprFrameCount);
     // The frame list and the mask count after it must lie inside the file.
     if (frames < 0 || !file.Contains(record + kSprFrames, uint64_t(frames) * 4 + 4))

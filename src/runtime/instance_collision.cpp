@@ -18,7 +18,8 @@ const CSprite* CollisionSprite(const CInstance* inst)
 bool CInstance::Collision_Point(float x, float y, bool)
 {
     const tagKVRECT& box = GetBoundingBox();
-    if (i_marked || x >= box.right + 1 || x < box.left || y >= box.bottom + 1 || y < box.top) return false;
+    if (i_marked || x >= double(box.right) + 1 || x < box.left || y >= double(box.bottom) + 1 || y < box.top)
+        return false;
     return CollisionSprite(this) != nullptr;
 }
 
@@ -27,6 +28,7 @@ bool CInstance::Collision_Instance(CInstance* other, bool)
     if (other == this || other == nullptr || i_marked || other->i_marked) return false;
     const tagKVRECT& a = GetBoundingBox();
     const tagKVRECT& b = other->GetBoundingBox();
-    if (b.left >= a.right + 1 || a.left >= b.right + 1 || b.top >= a.bottom + 1 || a.top >= b.bottom + 1) return false;
+    // An edge may be the largest int: compared without adding to it.
+    if (b.left > a.right || a.left > b.right || b.top > a.bottom || a.top > b.bottom) return false;
     return CollisionSprite(this) != nullptr && CollisionSprite(other) != nullptr;
 }

@@ -183,6 +183,8 @@ TEST(DamagedFile, EachDamageGivesItsMessage)
         {"texture-page entry misaligned",
          [](Bytes& b) { Put(b, ChunkBody(b, "TPAG") + 4, U32(b, ChunkBody(b, "TPAG") + 4) + 1); },
          "is not a whole, aligned entry"},
+        {"sprite of a negative width", [](Bytes& b) { Put(b, U32(b, ChunkBody(b, "SPRT") + 4) + 4, 0x80000000); },
+         "has a -2147483648 x"},
         {"texture data outside its chunk", [](Bytes& b) { Put(b, U32(b, ChunkBody(b, "TXTR") + 4) + 4, 8); },
          "lies outside the texture chunk"},
     };
