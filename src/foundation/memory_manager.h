@@ -15,6 +15,16 @@ public:
     static void Init();
     static void Quit() {}
 
+    // The largest block the heap hands out (its size lives in a 32-bit header word with
+    // the header itself); a larger request stops the program, so callers whose sizes come
+    // from outside check against this first.
+    static constexpr size_t kLargestBlock = size_t(INT32_MAX) - 16;
+    // Whether count items of itemSize bytes fit one block (false when the product overflows).
+    static constexpr bool Fits(uint64_t count, uint64_t itemSize)
+    {
+        return itemSize == 0 || count <= kLargestBlock / itemSize;
+    }
+
     // size 0 gives null. clear zeroes the bytes; otherwise their contents are undefined.
     static void* Alloc(size_t size, const char* file = nullptr, int line = 0, bool clear = true);
     // Alloc without the size-0 test and without clearing.

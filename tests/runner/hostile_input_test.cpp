@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,48 @@ TEST(HostileGame, SpriteOriginsAndBoxesAtTheEndsOfTheIntegers)
         EXPECT_EQ(run.GameLog(), (std::vector<std::string>{"offset 2147483647 -2147483648",
                                                            "box -2147483648 2147483647", "collision", "steps 5 hit 1"}))
             << run.output;
+    }
+}
+
+// Files that are no game end the runner with status 1 and a line that says why; those
+// that can be told by their first bytes are refused before the rest is read (the large
+// ones here are sparse: reading them whole would take gigabytes).
+TEST(HostileGameFile, FilesThatAreNoGameSayWhy)
+{
+    gamerun::TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint64_t size;  // the file is extended to this size with zeros (0: as written)
+        const char* reason;
+    };
+    const std::string form = std::string("FORM") + std::string("\x08\x00\x00\x00", 4);
+    const Case cases[] = {
+        {"empty.ios", "", 0, "the file is empty"},
+        {"random.ios", "\x93\x1f\xe2\x07\x55\x00\xc8\x9a\x10\x64\x3b\xd1", 0,
+         "the file is not a game file: it does not begin with a FORM container"},
+        {"text.ios", "not a game", 0, "the file is not a game file: it does not begin with a FORM container"},
+        {"tag only.ios", "FORM", 0, "the file is not a game file: it does not begin with a FORM container"},
+        {"no chunks.ios", std::string("FORM\0\0\0\0", 8), 0, "the game file holds no chunks"},
+        {"huge.ios", form, (uint64_t(3) << 30),
+         "the file's 3221225472 bytes are more than a game file can hold (2147483631)"},
+        {"long.ios", form, (uint64_t(1) << 30),
+         "the container's length word does not match the file's 1073741824 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Path() + "/" + c.name;
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(c.bytes.data(), std::streamsize(c.bytes.size()));
+        }
+        if (c.size) std::filesystem::resize_file(path, c.size);
+        gamerun::Run run = Play(path);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+        EXPECT_TRUE(Has(run, "Cannot play " + path + ": " + c.reason)) << run.output;
+        EXPECT_FALSE(Has(run, "Reading File " + path)) << run.output;
+        EXPECT_FALSE(Has(run, "Entering main loop."));
     }
 }
 
