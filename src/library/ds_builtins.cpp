@@ -547,7 +547,11 @@ RValue* KVTSL_ds_grid_get(int id, int x, int y)
     return grid ? grid->Get_Cell(id, x, y) : nullptr;
 }
 
-BUILTIN(F_DsGridCreate) { result.SetReal(KVTSL_ds_grid_create(IntArg(args, 0), IntArg(args, 1))); }
+BUILTIN(F_DsGridCreate)
+{
+    const int w = IntArg(args, 0), h = IntArg(args, 1);
+    result.SetReal(CDS_Grid::SizeFits("ds_grid_create", w, h) ? KVTSL_ds_grid_create(w, h) : -1);
+}
 
 BUILTIN(F_DsGridDestroy)
 {
@@ -562,7 +566,9 @@ BUILTIN(F_DsGridCopy)
 
 BUILTIN(F_DsGridResize)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0)) grid->Resize(IntArg(args, 1), IntArg(args, 2));
+    CDS_Grid* grid = Lookup(thegrids, args, 0);
+    const int w = IntArg(args, 1), h = IntArg(args, 2);
+    if (grid && CDS_Grid::SizeFits("ds_grid_resize", w, h)) grid->Resize(w, h);
 }
 
 BUILTIN(F_DsGridWidth)

@@ -22,26 +22,44 @@ bool Has(const gamerun::Run& run, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// Packs the project as bytecode and as source and plays each: the game ends by itself
+// with status 0 and no sanitizer report, having printed the log and these lines.
+void ExpectGameRunsTo(const char* project, const std::vector<std::string>& log,
+                      const std::vector<std::string>& lines = {})
+{
+    for (const bool source : {false, true}) {
+        SCOPED_TRACE(std::string(project) + (source ? " as source" : " as bytecode"));
+        gamerun::TempFolder folder;
+        const std::string game = folder.Path() + "/game.ios";
+        std::vector<std::string> extra;
+        if (source) extra.push_back("--source");
+        ASSERT_EQ(gamerun::Pack(gamerun::GameProject(project), game, extra), "");
+        gamerun::Run run = Play(game);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+        EXPECT_EQ(run.errors.find("runtime error"), std::string::npos) << run.errors;
+        EXPECT_EQ(run.GameLog(), log) << run.output;
+        for (const std::string& line : lines) EXPECT_TRUE(Has(run, line)) << line << "\n" << run.output;
+    }
+}
+
 // A sprite's origin and box set to the ends of the integers (and past them) while an
 // instance shows it, collides with another and is drawn: the box, the radius and the cull
 // are measured without overflow, and the game goes on to its end.
 TEST(HostileGame, SpriteOriginsAndBoxesAtTheEndsOfTheIntegers)
 {
-    for (const bool source : {false, true}) {
-        SCOPED_TRACE(source ? "source" : "bytecode");
-        gamerun::TempFolder folder;
-        const std::string game = folder.Path() + "/game.ios";
-        std::vector<std::string> extra;
-        if (source) extra.push_back("--source");
-        ASSERT_EQ(gamerun::Pack(gamerun::GameProject("huge_sprites"), game, extra), "");
-        gamerun::Run run = Play(game);
-        ASSERT_FALSE(run.timedOut);
-        EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
-        EXPECT_EQ(run.errors.find("runtime error"), std::string::npos) << run.errors;
-        EXPECT_EQ(run.GameLog(), (std::vector<std::string>{"offset 2147483647 -2147483648",
-                                                           "box -2147483648 2147483647", "collision", "steps 5 hit 1"}))
-            << run.output;
-    }
+    ExpectGameRunsTo("huge_sprites",
+                     {"offset 2147483647 -2147483648", "box -2147483648 2147483647", "collision", "steps 5 hit 1"});
+}
+
+// Sizes from game code beyond what one block of memory holds: the calls give their
+// answers and the game runs on to the end of the event (the first error shown ends it,
+// as every error does while the error window is on).
+TEST(HostileGame, RequestsBeyondTheLargestBlockAreErrors)
+{
+    ExpectGameRunsTo("huge_requests",
+                     {"create -1", "resized 3 x 2", "emptied 0 x 1000000", "replaced 0", "repeated 0", "ids 1"},
+                     {"ds_grid_create: a grid of 100000 x 100000 cells is too large"});
 }
 
 // Files that are no game end the runner with status 1 and a line that says why; those
