@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,96 @@ TEST(HostileGameFile, FilesThatAreNoGameSayWhy)
         EXPECT_FALSE(Has(run, "Reading File " + path)) << run.output;
         EXPECT_FALSE(Has(run, "Entering main loop."));
     }
+}
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// What lies outside the save area: every file below the folder with its contents.
+std::vector<std::string> FilesBelow(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files.push_back(fs::relative(entry.path(), folder).string() +
+                        (entry.is_regular_file() ? "=" + ReadFile(entry.path()) : "/"));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Links planted in the save area to a file and a folder outside it: no write of the game
+// goes through them (each refusal says why), deleting a link removes only the link, and
+// writes that stay inside still land.
+TEST(HostileSaveArea, WritesNeverFollowALinkOutOfTheSaveArea)
+{
+    for (const bool source : {false, true}) {
+        SCOPED_TRACE(source ? "source" : "bytecode");
+        gamerun::TempFolder folder;
+        const std::string game = folder.Path() + "/game.ios";
+        std::vector<std::string> extra;
+        if (source) extra.push_back("--source");
+        ASSERT_EQ(gamerun::Pack(gamerun::GameProject("save_links"), game, extra), "");
+        const std::string outside = folder.Path() + "/outside", save = folder.Path() + "/data/save_links";
+        WriteText(outside + "/victim.txt", "victim");
+        WriteText(outside + "/file.txt", "outside file");
+        WriteText(save + "/mine.txt", "mine");
+        fs::create_symlink(outside + "/file.txt", save + "/to_file");
+        fs::create_directory_symlink(outside, save + "/to_folder");
+        const std::vector<std::string> before = FilesBelow(outside);
+
+        RunOptions options;
+        options.environment = {"XDG_DATA_HOME=" + folder.Path() + "/data"};
+        gamerun::Run run = Play(game, options);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+        EXPECT_EQ(FilesBelow(outside), before) << run.output;
+        EXPECT_EQ(run.GameLog(),
+                  (std::vector<std::string>{"text through a file link -1", "text through a folder link -1",
+                                            "append through a file link -1", "binary through a file link -1",
+                                            "copy through a file link -1", "copy through a folder link -1",
+                                            "link deleted 1", "inside 1"}))
+            << run.output;
+        EXPECT_TRUE(Has(run, "The save area's " + save + "/to_file is a symbolic link: nothing is written through it"))
+            << run.output;
+        EXPECT_TRUE(
+            Has(run, "The save area's " + save + "/to_folder is a symbolic link: nothing is written through it"))
+            << run.output;
+        EXPECT_EQ(ReadFile(save + "/mine.txt"), "mine") << "not moved out";
+        EXPECT_FALSE(fs::exists(save + "/taken.txt")) << "nothing moved in through the link";
+        EXPECT_FALSE(fs::is_symlink(save + "/to_file"));
+        EXPECT_EQ(ReadFile(save + "/inside/kept.txt"), "kept");
+    }
+}
+
+// A save folder that is itself a link: nothing is written through it, and the game says so.
+TEST(HostileSaveArea, ASaveFolderThatIsALinkIsNotWrittenThrough)
+{
+    gamerun::TempFolder folder;
+    const std::string game = folder.Path() + "/game.ios";
+    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("savearea"), game), "");
+    const std::string outside = folder.Path() + "/outside";
+    fs::create_directories(outside);
+    fs::create_directories(folder.Path() + "/data");
+    fs::create_directory_symlink(outside, folder.Path() + "/data/savearea");
+    RunOptions options;
+    options.environment = {"XDG_DATA_HOME=" + folder.Path() + "/data"};
+    gamerun::Run run = Play(game, options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_TRUE(fs::is_empty(outside)) << run.output;
+    EXPECT_TRUE(Has(run, "The save folder " + folder.Path() +
+                             "/data/savearea is a symbolic link: nothing is written through it"))
+        << run.output;
 }
 
 }  // namespace
