@@ -2,6 +2,7 @@
 // integers, game files that are not games, and archives that expand too far. Each run ends
 // by itself with a clear message, never with a signal or a sanitizer report.
 #include "support/game_run.h"
+#include "support/zip_archive.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,56 @@ TEST(HostileSaveArea, ASaveFolderThatIsALinkIsNotWrittenThrough)
     EXPECT_TRUE(Has(run, "The save folder " + folder.Path() +
                              "/data/savearea is a symbolic link: nothing is written through it"))
         << run.output;
+}
+
+// A game played from an archive: one that expands too far is refused with the reason
+// before anything is written, and a link planted where the archive is expanded carries
+// nothing out of the save area.
+TEST(HostileSaveArea, GameArchivesStayInTheirBoundsAndInTheSaveArea)
+{
+    gamerun::TempFolder folder;
+    const std::string game = folder.Path() + "/game.ios";
+    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("savearea"), game), "");
+    const std::string bytes = ReadFile(game), data = folder.Path() + "/data", outside = folder.Path() + "/outside";
+    struct Case {
+        const char* what;
+        std::vector<testzip::Entry> entries;
+        bool plantLink;  // the expansion folder is a link to a folder outside
+        int status;
+        std::string text;  // what the runner prints (the expansion's first line has no line end)
+    } cases[] = {
+        {"a game", {{"assets/game.ios", bytes}}, false, 0, "Entering main loop."},
+        {"an entry of 1.5 GiB",
+         {{"assets/game.ios", bytes}, {"assets/music.ogg", "0000000000000000", 0x60000000}},
+         false,
+         1,
+         "The archive " + folder.Path() +
+             "/bomb.zip is refused: its entry assets/music.ogg expands to 1610612736 "
+             "bytes, more than 1073741824"},
+        {"a planted link",
+         {{"assets/game.ios", bytes}},
+         true,
+         1,
+         "The save area's " + data + "/runner/game is a symbolic link: nothing is written through it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        fs::remove_all(outside);
+        fs::create_directories(data + "/runner");
+        fs::create_directories(outside);
+        if (c.plantLink) fs::create_directory_symlink(outside, data + "/runner/game");
+        const std::string archive = folder.Path() + "/bomb.zip";
+        ASSERT_EQ(testzip::Write(archive, c.entries), "");
+        RunOptions options;
+        options.environment = {"XDG_DATA_HOME=" + data};
+        gamerun::Run run = Play(archive, options);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, c.status) << run.output << run.errors;
+        EXPECT_NE(run.output.find(c.text), std::string::npos) << run.output;
+        EXPECT_TRUE(fs::is_empty(outside)) << run.output;
+        if (c.status) EXPECT_FALSE(fs::exists(data + "/runner/game/assets/music.ogg"));
+    }
 }
 
 }  // namespace
