@@ -9,16 +9,16 @@
 #include "library/ds_priority.h"
 #include "library/ds_queue.h"
 #include "library/ds_stack.h"
+#include "library/ds_text.h"
 
 namespace {
 
-template <typename T>
-void ReadAndWrite(T& structure, const std::string& text)
+// Reads the text into a new structure and, when it was taken, writes it back.
+template <typename T, typename... Made>
+void ReadAndWrite(const std::string& text, Made... made)
 {
-    if (!structure.ReadFromString(text.c_str())) return;
-    char* written = nullptr;
-    structure.WriteToString(written);
-    MemoryManager::Free(written);
+    T structure(made...);
+    if (structure.ReadFromString(text.c_str())) DS_TextOf(structure);
 }
 
 }  // namespace
@@ -40,36 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 1; i < size; ++i) (text += digits[data[i] >> 4]) += digits[data[i] & 15];
     }
     switch (data[0] % 6) {
-    case 0: {
-        CDS_Stack stack;
-        ReadAndWrite(stack, text);
-        break;
-    }
-    case 1: {
-        CDS_Queue queue;
-        ReadAndWrite(queue, text);
-        break;
-    }
-    case 2: {
-        CDS_List list;
-        ReadAndWrite(list, text);
-        break;
-    }
-    case 3: {
-        CDS_Map map;
-        ReadAndWrite(map, text);
-        break;
-    }
-    case 4: {
-        CDS_Priority priority;
-        ReadAndWrite(priority, text);
-        break;
-    }
-    default: {
-        CDS_Grid grid(0, 0);
-        ReadAndWrite(grid, text);
-        break;
-    }
+    case 0: ReadAndWrite<CDS_Stack>(text); break;
+    case 1: ReadAndWrite<CDS_Queue>(text); break;
+    case 2: ReadAndWrite<CDS_List>(text); break;
+    case 3: ReadAndWrite<CDS_Map>(text); break;
+    case 4: ReadAndWrite<CDS_Priority>(text); break;
+    default: ReadAndWrite<CDS_Grid>(text, 0, 0); break;
     }
     // Nested lists and maps a text made live in the id tables.
     DS_DestroyAll();

@@ -10,6 +10,7 @@
 #include "library/ds_priority.h"
 #include "library/ds_queue.h"
 #include "library/ds_stack.h"
+#include "library/ds_text.h"
 #include "script/rvalue.h"
 
 #include <png.h>
@@ -24,17 +25,6 @@
 namespace {
 
 using Seeds = std::vector<std::string>;
-
-// A structure's text form.
-template <typename T>
-std::string TextOf(const T& structure)
-{
-    char* text = nullptr;
-    structure.WriteToString(text);
-    std::string out = text ? text : "";
-    MemoryManager::Free(text);
-    return out;
-}
 
 // One seed per kind as the ds_text target reads it: the kind byte with its top bit set,
 // then the text; and for a text of hexadecimal digits, the kind byte and the bytes.
@@ -59,8 +49,8 @@ Seeds DsTextSeeds()
     CDS_Grid grid(2, 3);
     grid.Cell_Operation(0, eGridOp_Set, 1, 2, text);
     grid.Cell_Operation(0, eGridOp_Set, 0, 1, real);
-    const std::string texts[] = {TextOf(stack), TextOf(queue),    TextOf(list),
-                                 TextOf(map),   TextOf(priority), TextOf(grid)};
+    const std::string texts[] = {DS_TextOf(stack), DS_TextOf(queue),    DS_TextOf(list),
+                                 DS_TextOf(map),   DS_TextOf(priority), DS_TextOf(grid)};
     Seeds seeds;
     for (char kind = 0; kind < 6; ++kind) {
         const std::string& text = texts[size_t(kind)];
