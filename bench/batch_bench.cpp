@@ -6,9 +6,9 @@
 #include "foundation/memory_manager.h"
 #include "foundation/timing.h"
 #include "gamedata/texture_pages.h"
-#include "graphics/d3d.h"
 #include "graphics/graphics.h"
 #include "graphics/platform/gl.h"
+#include "graphics/render_device.h"
 #include "graphics/texture_table.h"
 #include "shell/platform/game_view.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/timing.h"
-#include "graphics/d3d.h"
+#include "graphics/render_device.h"
 #include "shell/platform/game_view.h"
 #include "shell/platform/window.h"
 

@@ -8,7 +8,7 @@
 #include "foundation/timing.h"
 #include "gamedata/sprite.h"
 #include "graphics/bitmap.h"
-#include "graphics/d3d.h"
+#include "graphics/render_device.h"
 #include "graphics/text.h"
 #include "shell/platform/game_view.h"
 

@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
   libopenal-dev libalut-dev libogg-dev libvorbisidec-dev
   libpng-dev zlib1g-dev libzip-dev libjson-c-dev libbox2d-dev
-  libcurl4-openssl-dev libfreetype-dev
+  libcurl4-openssl-dev libfreetype-dev libssl-dev
   xvfb xauth
   googletest libgtest-dev libgmock-dev
   clang libclang-rt-14-dev

@@ -1,51 +1,36 @@
-// CRC-32 table and register updates.
+// CRC-32 by zlib. zlib's crc32 inverts the register on the way in and out, so the
+// register form here is the complement on both sides.
 #include "foundation/crc.h"
 
-#include <array>
+#include <zlib.h>
+
+#include <cstring>
 
 namespace {
 
-constexpr uint32_t TableEntry(uint32_t i)
+std::array<uint32_t, 256> ZlibTable()
 {
-    for (int bit = 0; bit < 8; ++bit) i = (i & 1) ? (i >> 1) ^ 0xEDB88320u : i >> 1;
-    return i;
+    std::array<uint32_t, 256> table{};
+    const z_crc_t* source = get_crc_table();
+    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint32_t>(source[i]);
+    return table;
 }
 
-constexpr std::array<uint32_t, 256> MakeTable()
+uint32_t Continue(uint32_t reg, const void* bytes, size_t length)
 {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) t[i] = TableEntry(i);
-    return t;
+    if (length == 0) return reg;
+    return ~static_cast<uint32_t>(crc32_z(~reg & 0xFFFFFFFFu, static_cast<const Bytef*>(bytes), length));
 }
 
 }  // namespace
 
-// Filled at load as well as by InitFastCRC, so a CRC taken before start-up is right.
-constinit std::array<uint32_t, 256> g_crcTable = MakeTable();
+std::array<uint32_t, 256> g_crcTable = ZlibTable();
 
-namespace {
-inline uint32_t Step(uint32_t reg, unsigned char byte) { return (reg >> 8) ^ g_crcTable[(reg ^ byte) & 0xFF]; }
+void InitFastCRC() { g_crcTable = ZlibTable(); }
 
-}  // namespace
+bool CheckFastCRC() { return g_crcTable == ZlibTable(); }
 
-void InitFastCRC()
-{
-    for (uint32_t i = 0; i < 256; ++i) g_crcTable[i] = TableEntry(i);
-}
-
-bool CheckFastCRC()
-{
-    for (uint32_t i = 0; i < 256; ++i)
-        if (g_crcTable[i] != TableEntry(i)) return false;
-    return true;
-}
-
-uint32_t CalcCRC(const char* text, uint32_t start)
-{
-    uint32_t reg = start;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) reg = Step(reg, *p);
-    return reg;
-}
+uint32_t CalcCRC(const char* text, uint32_t start) { return Continue(start, text, std::strlen(text)); }
 
 uint32_t CalcCRC(const char* text) { return CalcCRC(text, 0xFFFFFFFFu); }
 
@@ -53,10 +38,7 @@ uint32_t CalcCRC_string(const char* text) { return CalcCRC(text, 0xFFFFFFFFu); }
 
 uint32_t CalcCRC(const void* bytes, int length, uint32_t start)
 {
-    uint32_t reg = start;
-    const unsigned char* p = static_cast<const unsigned char*>(bytes);
-    for (int i = 0; i < length; ++i) reg = Step(reg, p[i]);
-    return reg;
+    return length > 0 ? Continue(start, bytes, static_cast<size_t>(length)) : start;
 }
 
 uint32_t CalcCRC(const void* bytes, int length) { return CalcCRC(bytes, length, 0xFFFFFFFFu); }

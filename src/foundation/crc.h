@@ -1,4 +1,4 @@
-// CRC-32 over the reflected polynomial 0xEDB88320. Every routine returns the
+// CRC-32 over the reflected polynomial 0xEDB88320, computed by zlib. Every routine returns the
 // register without the final inversion: started from 0xFFFFFFFF the result is
 // the complement of the standard CRC-32 of the same bytes.
 #pragma once

@@ -1,13 +1,11 @@
-// MD5 message digest (RFC 1321).
+// MD5 message digest (RFC 1321), computed by libcrypto.
 #pragma once
 
-#include <cstdint>
+#include "foundation/digest_stream.h"
 
 struct MD5_CTX {
-    uint32_t i[2];             // bit count, low word first
-    uint32_t buf[4];           // state
-    unsigned char in[64];      // input block
-    unsigned char digest[16];  // filled by MD5Final
+    DigestStream stream;            // open from MD5Init to MD5Final
+    unsigned char digest[16] = {};  // filled by MD5Final
 };
 
 void MD5Init(MD5_CTX* context);

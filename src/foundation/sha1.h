@@ -1,22 +1,19 @@
-// SHA-1 message digest (RFC 3174).
+// SHA-1 message digest (RFC 3174), computed by libcrypto.
 #pragma once
 
-#include <cstdint>
+#include "foundation/digest_stream.h"
 
 struct SHA1Context {
-    uint32_t Message_Digest[5];
-    uint32_t Length_Low;  // message length in bits
-    uint32_t Length_High;
-    unsigned char Message_Block[64];
-    int Message_Block_Index;
-    int Computed;
-    int Corrupted;
+    DigestStream stream;
+    unsigned char digest[20] = {};  // valid once SHA1Result succeeded
+    bool computed = false;
+    bool corrupted = false;
 };
 
 void SHA1Reset(SHA1Context* context);
-// Feeding a finished or corrupted context marks it corrupted.
+// Feeding a finished or corrupted context marks it corrupted (a length of 0 does nothing).
 void SHA1Input(SHA1Context* context, const void* bytes, unsigned length);
-// False when corrupted; otherwise pads once and leaves the digest in the five words.
+// False when corrupted; otherwise finishes once and leaves the digest in place.
 bool SHA1Result(SHA1Context* context);
-// The five words as 40 lower-case hexadecimal digits and a terminator (41 bytes).
+// The digest as 40 lower-case hexadecimal digits and a terminator (41 bytes).
 void SHA1DigestText(const SHA1Context* context, char* out);

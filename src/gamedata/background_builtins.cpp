@@ -5,28 +5,31 @@
 #include "foundation/console.h"
 #include "gamedata/background.h"
 #include "gamedata/loader.h"
-#include "gamedata/resource_args.h"
+#include "gamedata/resource_bindings.h"
 #include "graphics/bitmap.h"
 #include "graphics/bitmap32.h"
-#include "graphics/d3d.h"
 #include "graphics/png_writer.h"
+#include "graphics/render_device.h"
+#include "script/builtin_args.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 
 #include <memory>
 
 namespace {
-CBackground* BackgroundArg(int argc, const RValue* args) { return Background_Data(Res_Int(argc, args, 0)); }
+const ResourceKind kBackground = {"background",      Background_Exists,    Background_Name,
+                                  Background_Delete, Background_Duplicate, Background_Assign};
 
-RESOURCE_BINDING(F_BackgroundExists) { Result_Bool(result, Background_Exists(Res_Int(argc, args, 0))); }
-RESOURCE_BINDING(F_BackgroundGetName) { Res_Name(result, Background_Name(Res_Int(argc, args, 0))); }
+CBackground* BackgroundArg(int argc, const RValue* args)
+{
+    return ResourceArg<CBackground, Background_Data>(argc, args);
+}
+
+constexpr TRoutine F_BackgroundExists = F_ResourceExists<kBackground>;
+constexpr TRoutine F_BackgroundGetName = F_ResourceGetName<kBackground>;
 
 template <int (*Get)(const CBackground&)>
-RESOURCE_BINDING(F_BackgroundGet)
-{
-    result.SetReal(-1);
-    if (const CBackground* background = BackgroundArg(argc, args)) result.SetReal(Get(*background));
-}
+constexpr TRoutine F_BackgroundGet = F_ResourceGet<CBackground, Background_Data, Get>;
 
 int Width(const CBackground& b) { return b.GetWidth(); }
 int Height(const CBackground& b) { return b.GetHeight(); }
@@ -34,67 +37,61 @@ int Transparent(const CBackground& b) { return b.GetTransparent(); }
 int Smooth(const CBackground& b) { return b.Smooth(); }
 int Preload(const CBackground& b) { return b.GetPreload(); }
 
-RESOURCE_BINDING(F_BackgroundSetAlphaFromBackground)
+BUILTIN(F_BackgroundSetAlphaFromBackground)
 {
     CBackground* background = BackgroundArg(argc, args);
-    const CBackground* source = Background_Data(Res_Int(argc, args, 1));
+    const CBackground* source = Background_Data(Arg_Round(argc, args, 1));
     if (background && source) background->SetAlphaFromBackground(source);
 }
 
-RESOURCE_BINDING(F_BackgroundCreateColor)
+BUILTIN(F_BackgroundCreateColor)
 {
     const int index = Background_AddEmpty();
-    result.SetReal(index);
-    Background_Data(index)->CreateColor(Res_Int(argc, args, 0), Res_Int(argc, args, 1),
-                                        uint32_t(Res_Int(argc, args, 2)), argc == 3 || Res_Flag(argc, args, 3));
+    Result_Real(result, index);
+    Background_Data(index)->CreateColor(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1),
+                                        uint32_t(Arg_Round(argc, args, 2)), argc == 3 || Arg_FlagAbove(argc, args, 3));
 }
 
-RESOURCE_BINDING(F_BackgroundCreateGradient)
+BUILTIN(F_BackgroundCreateGradient)
 {
     const int index = Background_AddEmpty();
-    result.SetReal(index);
-    Background_Data(index)->CreateGradient(Res_Int(argc, args, 0), Res_Int(argc, args, 1),
-                                           uint32_t(Res_Int(argc, args, 2)), uint32_t(Res_Int(argc, args, 3)),
-                                           Res_Int(argc, args, 4), argc == 5 || Res_Flag(argc, args, 5));
+    Result_Real(result, index);
+    Background_Data(index)->CreateGradient(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1),
+                                           uint32_t(Arg_Round(argc, args, 2)), uint32_t(Arg_Round(argc, args, 3)),
+                                           Arg_Round(argc, args, 4), argc == 5 || Arg_FlagAbove(argc, args, 5));
 }
 
-RESOURCE_BINDING(F_BackgroundReplace)
+BUILTIN(F_BackgroundReplace)
 {
-    const int index = Res_Int(argc, args, 0);
-    if (!Background_Exists(index)) {
-        Error_Show_Action("Trying to replace non-existing background.", false);
-        return;
-    }
-    const bool preload = argc == 4 || Res_Flag(argc, args, 4);
-    Result_Bool(result, Background_Replace(index, Res_Text(argc, args, 1), Res_FlagAtLeast(argc, args, 2),
-                                           Res_FlagAtLeast(argc, args, 3), preload));
+    const int index = ExistingResourceArg(kBackground, "replace", argc, args);
+    if (index < 0) return;
+    const bool preload = argc == 4 || Arg_FlagAbove(argc, args, 4);
+    Result_Bool(result, Background_Replace(index, Arg_Text(argc, args, 1), Arg_Flag(argc, args, 2),
+                                           Arg_Flag(argc, args, 3), preload));
 }
 
-RESOURCE_BINDING(F_BackgroundReplaceAlpha)
+BUILTIN(F_BackgroundReplaceAlpha)
 {
-    const int index = Res_Int(argc, args, 0);
-    if (!Background_Exists(index)) {
-        Error_Show_Action("Trying to replace non-existing background.", false);
-        return;
-    }
-    Result_Bool(result, Background_Replace_Alpha(index, Res_Text(argc, args, 1), Res_FlagAtLeast(argc, args, 2)));
+    const int index = ExistingResourceArg(kBackground, "replace", argc, args);
+    if (index < 0) return;
+    Result_Bool(result, Background_Replace_Alpha(index, Arg_Text(argc, args, 1), Arg_Flag(argc, args, 2)));
 }
 
-RESOURCE_BINDING(F_BackgroundAdd)
+BUILTIN(F_BackgroundAdd)
 {
-    const bool preload = argc == 3 || Res_Flag(argc, args, 3);
-    result.SetReal(Background_Add(Res_Text(argc, args, 0), Res_FlagAtLeast(argc, args, 1),
-                                  Res_FlagAtLeast(argc, args, 2), preload));
+    const bool preload = argc == 3 || Arg_FlagAbove(argc, args, 3);
+    Result_Real(result,
+                Background_Add(Arg_Text(argc, args, 0), Arg_Flag(argc, args, 1), Arg_Flag(argc, args, 2), preload));
 }
 
-RESOURCE_BINDING(F_BackgroundAddAlpha)
+BUILTIN(F_BackgroundAddAlpha)
 {
-    result.SetReal(Background_Add_Alpha(Res_Text(argc, args, 0), Res_FlagAtLeast(argc, args, 1)));
+    Result_Real(result, Background_Add_Alpha(Arg_Text(argc, args, 0), Arg_Flag(argc, args, 1)));
 }
 
-RESOURCE_BINDING(F_BackgroundUnsupported)
+BUILTIN(F_BackgroundUnsupported)
 {
-    result.SetReal(-1);
+    Result_Real(result, -1);
     dbg_csol->Output("unsupported function");
 }
 
@@ -106,71 +103,50 @@ void CreateFromCapture(RValue& result, int argc, const RValue* args, int first, 
                        bool olderKeepsAlphaUnlessTransparent)
 {
     const int index = Background_AddEmpty();
-    result.SetReal(index);
+    Result_Real(result, index);
     std::unique_ptr<IBitmap> hold(image);
     if (!image) return;
     const int a = first + 4;
     CBackground* background = Background_Data(index);
     if (argc == newerCount) {
-        const bool remove = Res_Flag(argc, args, a);
-        background->CreateFromBitmap(image, remove, Res_Flag(argc, args, a + 1), false, !remove);
+        const bool remove = Arg_FlagAbove(argc, args, a);
+        background->CreateFromBitmap(image, remove, Arg_FlagAbove(argc, args, a + 1), false, !remove);
     } else if (argc == newerCount + 1) {
-        const bool transparent = Res_Flag(argc, args, a);
-        background->CreateFromBitmap(image, transparent, Res_Flag(argc, args, a + 1), Res_Flag(argc, args, a + 2),
+        const bool transparent = Arg_FlagAbove(argc, args, a);
+        background->CreateFromBitmap(image, transparent, Arg_FlagAbove(argc, args, a + 1),
+                                     Arg_FlagAbove(argc, args, a + 2),
                                      olderKeepsAlphaUnlessTransparent && !transparent);
     }
 }
 
-RESOURCE_BINDING(F_BackgroundCreateFromScreen)
+BUILTIN(F_BackgroundCreateFromScreen)
 {
     CreateFromCapture(result, argc, args, 0,
-                      GR_D3D_Screenshot_Part(Res_Int(argc, args, 0), Res_Int(argc, args, 1), Res_Int(argc, args, 2),
-                                             Res_Int(argc, args, 3)),
+                      GR_D3D_Screenshot_Part(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1),
+                                             Arg_Round(argc, args, 2), Arg_Round(argc, args, 3)),
                       6, false);
 }
 
-RESOURCE_BINDING(F_BackgroundCreateFromSurface)
+BUILTIN(F_BackgroundCreateFromSurface)
 {
     CreateFromCapture(result, argc, args, 1,
-                      SurfaceCapture(Res_Int(argc, args, 0), Res_Int(argc, args, 1), Res_Int(argc, args, 2),
-                                     Res_Int(argc, args, 3), Res_Int(argc, args, 4)),
+                      SurfaceCapture(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1), Arg_Round(argc, args, 2),
+                                     Arg_Round(argc, args, 3), Arg_Round(argc, args, 4)),
                       7, true);
 }
 
-RESOURCE_BINDING(F_BackgroundDelete)
-{
-    const int index = Res_Int(argc, args, 0);
-    if (!Background_Exists(index)) {
-        Error_Show_Action("Trying to delete non-existing background.", false);
-        return;
-    }
-    Result_Bool(result, Background_Delete(index));
-}
+constexpr TRoutine F_BackgroundDelete = F_ResourceDelete<kBackground>;
+constexpr TRoutine F_BackgroundDuplicate = F_ResourceDuplicate<kBackground>;
+constexpr TRoutine F_BackgroundAssign = F_ResourceAssign<kBackground>;
 
-RESOURCE_BINDING(F_BackgroundDuplicate)
-{
-    const int index = Res_Int(argc, args, 0);
-    if (!Background_Exists(index)) {
-        Error_Show_Action("Trying to duplicate non-existing background.", false);
-        return;
-    }
-    result.SetReal(Background_Duplicate(index));
-}
-
-RESOURCE_BINDING(F_BackgroundAssign)
-{
-    if (!Background_Assign(Res_Int(argc, args, 0), Res_Int(argc, args, 1)))
-        Error_Show_Action("Error assigning a background.", false);
-}
-
-RESOURCE_BINDING(F_BackgroundSave)
+BUILTIN(F_BackgroundSave)
 {
     const CBackground* background = BackgroundArg(argc, args);
     if (!background) {
         Error_Show_Action("Trying to save non-existing background bitmap.", false);
         return;
     }
-    const char* name = Res_Text(argc, args, 1);
+    const char* name = Arg_Text(argc, args, 1);
     if (!name || !*name) {
         Error_Show_Action("Trying to save background bitmap to empty image file name.", false);
         return;
@@ -227,7 +203,7 @@ const FunctionEntry kBackgroundCopies[] = {
 };
 }  // namespace
 
-void RegisterBackgroundFunctions()
+void InitBackgroundFunctions()
 {
     Function_Add_Table(kBackgroundQueries);
     if (g_fileVersion < 800)

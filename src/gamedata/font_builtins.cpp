@@ -2,30 +2,29 @@
 #include "gamedata/resource_builtins.h"
 
 #include "gamedata/font.h"
-#include "gamedata/resource_args.h"
+#include "gamedata/resource_bindings.h"
 #include "gamedata/sprite.h"
+#include "script/builtin_args.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 
 namespace {
-const CFontTS* FontArg(int argc, const RValue* args) { return Font_Data(Res_Int(argc, args, 0)); }
+const ResourceKind kFont = {"font", Font_Exists, Font_Name, Font_Delete, nullptr, nullptr};
 
-RESOURCE_BINDING(F_FontExists) { Result_Bool(result, Font_Exists(Res_Int(argc, args, 0))); }
-RESOURCE_BINDING(F_FontGetName) { Res_Name(result, Font_Name(Res_Int(argc, args, 0))); }
+const CFontTS* FontArg(int argc, const RValue* args) { return ResourceArg<CFontTS, Font_Data>(argc, args); }
+
+constexpr TRoutine F_FontExists = F_ResourceExists<kFont>;
+constexpr TRoutine F_FontGetName = F_ResourceGetName<kFont>;
 
 // The face name; the empty string for a missing font or one without a face name.
-RESOURCE_BINDING(F_FontGetFontName)
+BUILTIN(F_FontGetFontName)
 {
     const CFontTS* font = FontArg(argc, args);
-    Res_Name(result, font ? font->GetName() : nullptr);
+    Result_Text(result, font ? font->GetName() : nullptr);
 }
 
 template <int (*Get)(const CFontTS&)>
-RESOURCE_BINDING(F_FontGet)
-{
-    result.SetReal(-1);
-    if (const CFontTS* font = FontArg(argc, args)) result.SetReal(Get(*font));
-}
+constexpr TRoutine F_FontGet = F_ResourceGet<CFontTS, Font_Data, Get>;
 
 int Size(const CFontTS& f) { return f.GetSize(); }
 int Bold(const CFontTS& f) { return f.GetBold(); }
@@ -33,83 +32,72 @@ int Italic(const CFontTS& f) { return f.GetItalic(); }
 int First(const CFontTS& f) { return f.GetFirst(); }
 int Last(const CFontTS& f) { return f.GetLast(); }
 
-RESOURCE_BINDING(F_FontAdd)
+BUILTIN(F_FontAdd)
 {
-    result.SetReal(Font_Add(Res_Text(argc, args, 0), Res_Int(argc, args, 1), Res_FlagAtLeast(argc, args, 2),
-                            Res_FlagAtLeast(argc, args, 3), Res_Int(argc, args, 4), Res_Int(argc, args, 5)));
+    Result_Real(result, Font_Add(Arg_Text(argc, args, 0), Arg_Round(argc, args, 1), Arg_Flag(argc, args, 2),
+                                 Arg_Flag(argc, args, 3), Arg_Round(argc, args, 4), Arg_Round(argc, args, 5)));
 }
 
-RESOURCE_BINDING(F_FontReplace)
+BUILTIN(F_FontReplace)
 {
-    const int index = Res_Int(argc, args, 0);
-    if (!Font_Exists(index)) {
-        Error_Show_Action("Trying to replace non-existing font.", false);
-        return;
-    }
-    Result_Bool(result,
-                Font_Replace(index, Res_Text(argc, args, 1), Res_Int(argc, args, 2), Res_FlagAtLeast(argc, args, 3),
-                             Res_FlagAtLeast(argc, args, 4), Res_Int(argc, args, 5), Res_Int(argc, args, 6)));
+    const int index = ExistingResourceArg(kFont, "replace", argc, args);
+    if (index < 0) return;
+    Result_Bool(result, Font_Replace(index, Arg_Text(argc, args, 1), Arg_Round(argc, args, 2), Arg_Flag(argc, args, 3),
+                                     Arg_Flag(argc, args, 4), Arg_Round(argc, args, 5), Arg_Round(argc, args, 6)));
 }
 
-RESOURCE_BINDING(F_FontAddSprite)
+BUILTIN(F_FontAddSprite)
 {
-    const int sprite = Res_Int(argc, args, 0);
+    const int sprite = Arg_Round(argc, args, 0);
     if (!Sprite_Exists(sprite)) {
         Error_Show_Action("Trying to create font from non-existing sprite.", false);
         return;
     }
-    result.SetReal(
-        Font_AddSprite(sprite, Res_Int(argc, args, 1), Res_FlagAtLeast(argc, args, 2), Res_Int(argc, args, 3)));
+    Result_Real(result,
+                Font_AddSprite(sprite, Arg_Round(argc, args, 1), Arg_Flag(argc, args, 2), Arg_Round(argc, args, 3)));
 }
 
-RESOURCE_BINDING(F_FontAddSpriteExt)
+BUILTIN(F_FontAddSpriteExt)
 {
-    const int sprite = Res_Int(argc, args, 0);
+    const int sprite = Arg_Round(argc, args, 0);
     if (!Sprite_Exists(sprite)) {
         Error_Show_Action("Trying to create font from non-existing sprite.", false);
         return;
     }
-    result.SetReal(
-        Font_AddSpriteExt(sprite, Res_Text(argc, args, 1), Res_FlagAtLeast(argc, args, 2), Res_Int(argc, args, 3)));
+    Result_Real(result,
+                Font_AddSpriteExt(sprite, Arg_Text(argc, args, 1), Arg_Flag(argc, args, 2), Arg_Round(argc, args, 3)));
 }
 
 // The two checks of the sprite-font replacements; false after reporting.
 bool ReplaceTargets(int argc, const RValue* args)
 {
-    if (!Font_Exists(Res_Int(argc, args, 0))) {
+    if (!Font_Exists(Arg_Round(argc, args, 0))) {
         Error_Show_Action("Trying to replace non-existing font.", false);
         return false;
     }
-    if (!Sprite_Exists(Res_Int(argc, args, 1))) {
+    if (!Sprite_Exists(Arg_Round(argc, args, 1))) {
         Error_Show_Action("Trying to replace font from non-existing sprite.", false);
         return false;
     }
     return true;
 }
 
-RESOURCE_BINDING(F_FontReplaceSprite)
+BUILTIN(F_FontReplaceSprite)
 {
     if (!ReplaceTargets(argc, args)) return;
-    Result_Bool(result, Font_ReplaceSprite(Res_Int(argc, args, 0), Res_Int(argc, args, 1), Res_Int(argc, args, 2),
-                                           Res_FlagAtLeast(argc, args, 3), Res_Int(argc, args, 4)));
+    Result_Bool(result, Font_ReplaceSprite(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1), Arg_Round(argc, args, 2),
+                                           Arg_Flag(argc, args, 3), Arg_Round(argc, args, 4)));
 }
 
-RESOURCE_BINDING(F_FontReplaceSpriteExt)
+BUILTIN(F_FontReplaceSpriteExt)
 {
     if (!ReplaceTargets(argc, args)) return;
-    Result_Bool(result, Font_ReplaceSpriteExt(Res_Int(argc, args, 0), Res_Int(argc, args, 1), Res_Text(argc, args, 2),
-                                              Res_FlagAtLeast(argc, args, 3), Res_Int(argc, args, 4)));
+    Result_Bool(result,
+                Font_ReplaceSpriteExt(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1), Arg_Text(argc, args, 2),
+                                      Arg_Flag(argc, args, 3), Arg_Round(argc, args, 4)));
 }
 
-RESOURCE_BINDING(F_FontDelete)
-{
-    const int index = Res_Int(argc, args, 0);
-    if (!Font_Exists(index)) {
-        Error_Show_Action("Trying to delete non-existing font.", false);
-        return;
-    }
-    Result_Bool(result, Font_Delete(index));
-}
+constexpr TRoutine F_FontDelete = F_ResourceDelete<kFont>;
 
 const FunctionEntry kFontFunctions[] = {
     {"font_name", F_FontGetName, 1},
@@ -131,4 +119,4 @@ const FunctionEntry kFontFunctions[] = {
 };
 }  // namespace
 
-void RegisterFontFunctions() { Function_Add_Table(kFontFunctions); }
+void InitFontFunctions() { Function_Add_Table(kFontFunctions); }

@@ -2,29 +2,29 @@
 #include "gamedata/resource_builtins.h"
 
 #include "audio/sound_lookup.h"
-#include "gamedata/resource_args.h"
 #include "gamedata/resource_lookup.h"
+#include "script/builtin_args.h"
 #include "script/constants.h"
 #include "script/function_registry.h"
 #include "script/script_builtins.h"
 
 namespace {
 
-RESOURCE_BINDING(F_ResourceGetIndex)
+BUILTIN(F_ResourceGetIndex)
 {
-    result.SetReal(-1);
-    if (argc != 1 || !args[0].IsString()) return;
+    Result_Real(result, -1);
+    if (argc != 1 || !Arg_IsText(argc, args, 0)) return;
     RValue value;
-    if (Code_Constant_Find(args[0].GetString(), &value)) result.CopyFrom(value);
+    if (Code_Constant_Find(Arg_Text(argc, args, 0), &value)) result.CopyFrom(value);
     value.Free();
 }
 
 // The kind of the first table holding the name, in the order the names shadow each other.
-RESOURCE_BINDING(F_ResourceGetType)
+BUILTIN(F_ResourceGetType)
 {
-    result.SetReal(-1);
-    if (argc != 1 || !args[0].IsString()) return;
-    const char* name = args[0].GetString();
+    Result_Real(result, -1);
+    if (argc != 1 || !Arg_IsText(argc, args, 0)) return;
+    const char* name = Arg_Text(argc, args, 0);
     struct Kind {
         int (*find)(const char*);
         int type;
@@ -34,7 +34,7 @@ RESOURCE_BINDING(F_ResourceGetType)
                           {Script_Find, 6},     {Room_Find, 3}};
     for (const Kind& kind : kinds)
         if (kind.find(name) >= 0) {
-            result.SetReal(kind.type);
+            Result_Real(result, kind.type);
             return;
         }
 }
@@ -52,22 +52,22 @@ const FunctionEntry kAssetFunctions[] = {
 
 // The family's tables in registration order; null: that kind's members are not built yet.
 void (*const kSteps[])() = {
-    RegisterSpriteFunctions,
-    RegisterBackgroundFunctions,
+    InitSpriteFunctions,
+    InitBackgroundFunctions,
     nullptr,  // the sound members
-    RegisterFontFunctions,
-    RegisterScriptResourceFunctions,
+    InitFontFunctions,
+    InitScriptResourceFunctions,
     nullptr,  // the path members
     nullptr,  // the timeline members
     nullptr,  // the object members
     nullptr,  // the room members
-    RegisterAssetFunctions,
+    InitAssetFunctions,
 };
 
 }  // namespace
 
-void RegisterScriptResourceFunctions() { Function_Add_Table(kScriptFunctions); }
-void RegisterAssetFunctions() { Function_Add_Table(kAssetFunctions); }
+void InitScriptResourceFunctions() { Function_Add_Table(kScriptFunctions); }
+void InitAssetFunctions() { Function_Add_Table(kAssetFunctions); }
 
 void InitResourceFunctions()
 {

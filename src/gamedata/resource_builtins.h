@@ -7,11 +7,11 @@
 void InitResourceFunctions();
 
 // Each table is registered by the file that holds its bindings.
-void RegisterSpriteFunctions();
-void RegisterBackgroundFunctions();
-void RegisterFontFunctions();
-void RegisterScriptResourceFunctions();
-void RegisterAssetFunctions();
+void InitSpriteFunctions();
+void InitBackgroundFunctions();
+void InitFontFunctions();
+void InitScriptResourceFunctions();
+void InitAssetFunctions();
 
 // Marks the bounding boxes of the current room's instances that show the sprite (by
 // sprite_index) to be recomputed before their next use.

@@ -5,12 +5,13 @@
 
 #include "foundation/console.h"
 #include "gamedata/loader.h"
-#include "gamedata/resource_args.h"
+#include "gamedata/resource_bindings.h"
 #include "gamedata/sprite.h"
 #include "graphics/bitmap.h"
 #include "graphics/bitmap32.h"
-#include "graphics/d3d.h"
 #include "graphics/png_writer.h"
+#include "graphics/render_device.h"
+#include "script/builtin_args.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 
@@ -20,21 +21,18 @@
 #include <vector>
 
 namespace {
+const ResourceKind kSprite = {"sprite", Sprite_Exists, Sprite_Name, Sprite_Delete, Sprite_Duplicate, Sprite_Assign};
+
 // The sprite named by argument 0, or null.
-CSprite* SpriteArg(int argc, const RValue* args) { return Sprite_Data(Res_Int(argc, args, 0)); }
+CSprite* SpriteArg(int argc, const RValue* args) { return ResourceArg<CSprite, Sprite_Data>(argc, args); }
 
 // ---- Names and getters ----
 
-RESOURCE_BINDING(F_SpriteExists) { Result_Bool(result, Sprite_Exists(Res_Int(argc, args, 0))); }
-RESOURCE_BINDING(F_SpriteGetName) { Res_Name(result, Sprite_Name(Res_Int(argc, args, 0))); }
+constexpr TRoutine F_SpriteExists = F_ResourceExists<kSprite>;
+constexpr TRoutine F_SpriteGetName = F_ResourceGetName<kSprite>;
 
-// Getters answer -1 for a missing sprite.
 template <int (*Get)(const CSprite&)>
-RESOURCE_BINDING(F_SpriteGet)
-{
-    result.SetReal(-1);
-    if (const CSprite* sprite = SpriteArg(argc, args)) result.SetReal(Get(*sprite));
-}
+constexpr TRoutine F_SpriteGet = F_ResourceGet<CSprite, Sprite_Data, Get>;
 
 int Number(const CSprite& s) { return s.GetCount(); }
 int Width(const CSprite& s) { return s.GetWidth(); }
@@ -53,7 +51,7 @@ int Precise(const CSprite& s) { return s.GetPrecise(); }
 
 // ---- Setters ----
 
-RESOURCE_BINDING(F_SpriteCollisionMask)
+BUILTIN(F_SpriteCollisionMask)
 {
     CSprite* sprite = SpriteArg(argc, args);
     if (!sprite) {
@@ -63,108 +61,103 @@ RESOURCE_BINDING(F_SpriteCollisionMask)
     // The masks are rebuilt as precise masks, whatever the further values say.
     sprite->SetPrecise(true);
     sprite->ComputeCollisionMask();
-    MarkInstancesAsDirty(Res_Int(argc, args, 0));
+    MarkInstancesAsDirty(Arg_Round(argc, args, 0));
 }
 
-RESOURCE_BINDING(F_ResourceNoEffect) { result.SetReal(0); }
+BUILTIN(F_ResourceNoEffect) { Result_Real(result, 0); }
 
-RESOURCE_BINDING(F_SpriteSetOffset)
+BUILTIN(F_SpriteSetOffset)
 {
     CSprite* sprite = SpriteArg(argc, args);
     if (!sprite) return;
-    sprite->SetOrigin(Res_Int(argc, args, 1), Res_Int(argc, args, 2));
-    MarkInstancesAsDirty(Res_Int(argc, args, 0));
+    sprite->SetOrigin(Arg_Round(argc, args, 1), Arg_Round(argc, args, 2));
+    MarkInstancesAsDirty(Arg_Round(argc, args, 0));
 }
 
-RESOURCE_BINDING(F_SpriteSetBboxMode)
+BUILTIN(F_SpriteSetBboxMode)
 {
     CSprite* sprite = SpriteArg(argc, args);
     if (!sprite) return;
-    sprite->SetBoundingBoxMode(Res_Int(argc, args, 1));
-    MarkInstancesAsDirty(Res_Int(argc, args, 0));
+    sprite->SetBoundingBoxMode(Arg_Round(argc, args, 1));
+    MarkInstancesAsDirty(Arg_Round(argc, args, 0));
 }
 
-RESOURCE_BINDING(F_SpriteSetBbox)
+BUILTIN(F_SpriteSetBbox)
 {
     CSprite* sprite = SpriteArg(argc, args);
     if (!sprite) return;
     sprite->SetBoundingBox(
-        {Res_Int(argc, args, 1), Res_Int(argc, args, 2), Res_Int(argc, args, 3), Res_Int(argc, args, 4)});
-    MarkInstancesAsDirty(Res_Int(argc, args, 0));
+        {Arg_Round(argc, args, 1), Arg_Round(argc, args, 2), Arg_Round(argc, args, 3), Arg_Round(argc, args, 4)});
+    MarkInstancesAsDirty(Arg_Round(argc, args, 0));
 }
 
-RESOURCE_BINDING(F_SpriteSetPrecise)
+BUILTIN(F_SpriteSetPrecise)
 {
     CSprite* sprite = SpriteArg(argc, args);
     if (!sprite) return;
-    sprite->SetCollisionChecking(Res_FlagAtLeast(argc, args, 1));
-    MarkInstancesAsDirty(Res_Int(argc, args, 0));
+    sprite->SetCollisionChecking(Arg_Flag(argc, args, 1));
+    MarkInstancesAsDirty(Arg_Round(argc, args, 0));
 }
 
-RESOURCE_BINDING(F_SpriteSetAlphaFromSprite)
+BUILTIN(F_SpriteSetAlphaFromSprite)
 {
     CSprite* sprite = SpriteArg(argc, args);
-    const CSprite* source = Sprite_Data(Res_Int(argc, args, 1));
+    const CSprite* source = Sprite_Data(Arg_Round(argc, args, 1));
     if (sprite && source) sprite->SetAlphaFromSprite(source);
 }
 
 // ---- Loading ----
 
-RESOURCE_BINDING(F_SpriteAdd)
+BUILTIN(F_SpriteAdd)
 {
-    result.SetReal(-1);
-    const char* name = Res_Text(argc, args, 0);
+    Result_Real(result, -1);
+    const char* name = Arg_Text(argc, args, 0);
     if (argc == 6) {
-        const bool remove = Res_FlagAtLeast(argc, args, 2);
-        result.SetReal(Sprite_Add(name, Res_Int(argc, args, 1), false, remove, Res_Flag(argc, args, 3), false,
-                                  Res_Int(argc, args, 4), Res_Int(argc, args, 5)));
+        const bool remove = Arg_Flag(argc, args, 2);
+        Result_Real(result, Sprite_Add(name, Arg_Round(argc, args, 1), false, remove, Arg_FlagAbove(argc, args, 3),
+                                       false, Arg_Round(argc, args, 4), Arg_Round(argc, args, 5)));
     } else {
-        result.SetReal(Sprite_Add(name, Res_Int(argc, args, 1), Res_FlagAtLeast(argc, args, 2),
-                                  Res_FlagAtLeast(argc, args, 3), Res_Flag(argc, args, 4), Res_Flag(argc, args, 5),
-                                  Res_Int(argc, args, 6), Res_Int(argc, args, 7)));
+        Result_Real(result, Sprite_Add(name, Arg_Round(argc, args, 1), Arg_Flag(argc, args, 2), Arg_Flag(argc, args, 3),
+                                       Arg_FlagAbove(argc, args, 4), Arg_FlagAbove(argc, args, 5),
+                                       Arg_Round(argc, args, 6), Arg_Round(argc, args, 7)));
     }
 }
 
-RESOURCE_BINDING(F_SpriteReplace)
+BUILTIN(F_SpriteReplace)
 {
-    const int index = Res_Int(argc, args, 0);
-    if (!Sprite_Exists(index)) {
-        Error_Show_Action("Trying to replace non-existing sprite.", false);
-        return;
-    }
-    const char* name = Res_Text(argc, args, 1);
+    const int index = ExistingResourceArg(kSprite, "replace", argc, args);
+    if (index < 0) return;
+    const char* name = Arg_Text(argc, args, 1);
     bool done;
     if (argc == 7)
-        done = Sprite_Replace(index, name, Res_Int(argc, args, 2), true, Res_FlagAtLeast(argc, args, 3),
-                              Res_Flag(argc, args, 4), true, Res_Int(argc, args, 5), Res_Int(argc, args, 6));
+        done = Sprite_Replace(index, name, Arg_Round(argc, args, 2), true, Arg_Flag(argc, args, 3),
+                              Arg_FlagAbove(argc, args, 4), true, Arg_Round(argc, args, 5), Arg_Round(argc, args, 6));
     else
-        done = Sprite_Replace(index, name, Res_Int(argc, args, 2), Res_FlagAtLeast(argc, args, 3),
-                              Res_FlagAtLeast(argc, args, 4), Res_Flag(argc, args, 5), Res_Flag(argc, args, 6),
-                              Res_Int(argc, args, 7), Res_Int(argc, args, 8));
+        done = Sprite_Replace(index, name, Arg_Round(argc, args, 2), Arg_Flag(argc, args, 3), Arg_Flag(argc, args, 4),
+                              Arg_FlagAbove(argc, args, 5), Arg_FlagAbove(argc, args, 6), Arg_Round(argc, args, 7),
+                              Arg_Round(argc, args, 8));
     Result_Bool(result, done);
 }
 
-RESOURCE_BINDING(F_SpriteAddAlpha)
+BUILTIN(F_SpriteAddAlpha)
 {
-    result.SetReal(Sprite_Add_Alpha(Res_Text(argc, args, 0), Res_Int(argc, args, 1), Res_FlagAtLeast(argc, args, 2),
-                                    Res_Flag(argc, args, 3), Res_Int(argc, args, 4), Res_Int(argc, args, 5)));
+    Result_Real(result,
+                Sprite_Add_Alpha(Arg_Text(argc, args, 0), Arg_Round(argc, args, 1), Arg_Flag(argc, args, 2),
+                                 Arg_FlagAbove(argc, args, 3), Arg_Round(argc, args, 4), Arg_Round(argc, args, 5)));
 }
 
-RESOURCE_BINDING(F_SpriteReplaceAlpha)
+BUILTIN(F_SpriteReplaceAlpha)
 {
-    const int index = Res_Int(argc, args, 0);
-    if (!Sprite_Exists(index)) {
-        Error_Show_Action("Trying to replace non-existing sprite.", false);
-        return;
-    }
-    Result_Bool(result, Sprite_Replace_Alpha(index, Res_Text(argc, args, 1), Res_Int(argc, args, 2),
-                                             Res_FlagAtLeast(argc, args, 3), Res_Flag(argc, args, 4),
-                                             Res_Int(argc, args, 5), Res_Int(argc, args, 6)));
+    const int index = ExistingResourceArg(kSprite, "replace", argc, args);
+    if (index < 0) return;
+    Result_Bool(result,
+                Sprite_Replace_Alpha(index, Arg_Text(argc, args, 1), Arg_Round(argc, args, 2), Arg_Flag(argc, args, 3),
+                                     Arg_FlagAbove(argc, args, 4), Arg_Round(argc, args, 5), Arg_Round(argc, args, 6)));
 }
 
-RESOURCE_BINDING(F_SpriteUnsupported)
+BUILTIN(F_SpriteUnsupported)
 {
-    result.SetReal(-1);
+    Result_Real(result, -1);
     dbg_csol->Output("unsupported function");
 }
 
@@ -178,33 +171,33 @@ void CreateFromCapture(RValue& result, int argc, const RValue* args, int first, 
                        bool preloadNewer, bool keepAlphaOlder)
 {
     const int index = Sprite_AddEmpty();
-    result.SetReal(index);
+    Result_Real(result, index);
     std::unique_ptr<IBitmap> hold(image);
     if (!image) return;
     CSprite* sprite = Sprite_Data(index);
     const int a = first + 4;  // the arguments after x, y, w, h
     if (newer) {
-        const bool remove = Res_Flag(argc, args, a);
-        sprite->CreateFromBitmap(image, true, remove, Res_Flag(argc, args, a + 1), preloadNewer,
-                                 Res_Int(argc, args, a + 2), Res_Int(argc, args, a + 3), !remove);
+        const bool remove = Arg_FlagAbove(argc, args, a);
+        sprite->CreateFromBitmap(image, true, remove, Arg_FlagAbove(argc, args, a + 1), preloadNewer,
+                                 Arg_Round(argc, args, a + 2), Arg_Round(argc, args, a + 3), !remove);
     } else {
-        sprite->CreateFromBitmap(image, Res_Flag(argc, args, a), Res_Flag(argc, args, a + 1),
-                                 Res_Flag(argc, args, a + 2), Res_Flag(argc, args, a + 3), Res_Int(argc, args, a + 4),
-                                 Res_Int(argc, args, a + 5), keepAlphaOlder);
+        sprite->CreateFromBitmap(image, Arg_FlagAbove(argc, args, a), Arg_FlagAbove(argc, args, a + 1),
+                                 Arg_FlagAbove(argc, args, a + 2), Arg_FlagAbove(argc, args, a + 3),
+                                 Arg_Round(argc, args, a + 4), Arg_Round(argc, args, a + 5), keepAlphaOlder);
     }
 }
 
-RESOURCE_BINDING(F_SpriteCreateFromScreen)
+BUILTIN(F_SpriteCreateFromScreen)
 {
-    IBitmap* image = GR_D3D_Screenshot_Part(Res_Int(argc, args, 0), Res_Int(argc, args, 1), Res_Int(argc, args, 2),
-                                            Res_Int(argc, args, 3));
+    IBitmap* image = GR_D3D_Screenshot_Part(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1),
+                                            Arg_Round(argc, args, 2), Arg_Round(argc, args, 3));
     CreateFromCapture(result, argc, args, 0, image, argc == 8, true, false);
 }
 
-RESOURCE_BINDING(F_SpriteCreateFromSurface)
+BUILTIN(F_SpriteCreateFromSurface)
 {
-    IBitmap* image = SurfaceCapture(Res_Int(argc, args, 0), Res_Int(argc, args, 1), Res_Int(argc, args, 2),
-                                    Res_Int(argc, args, 3), Res_Int(argc, args, 4));
+    IBitmap* image = SurfaceCapture(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1), Arg_Round(argc, args, 2),
+                                    Arg_Round(argc, args, 3), Arg_Round(argc, args, 4));
     CreateFromCapture(result, argc, args, 1, image, argc == 9, false, true);
 }
 
@@ -214,67 +207,45 @@ void AddFromCapture(int argc, const RValue* args, int first, IBitmap* image, boo
     std::unique_ptr<IBitmap> hold(image);
     CSprite* sprite = SpriteArg(argc, args);
     if (!image || !sprite) return;
-    const bool remove = longForm && Res_Flag(argc, args, first + 4);
-    const bool smooth = longForm && Res_Flag(argc, args, first + 5);
+    const bool remove = longForm && Arg_FlagAbove(argc, args, first + 4);
+    const bool smooth = longForm && Arg_FlagAbove(argc, args, first + 5);
     sprite->AddFromBitmap(image, remove, smooth, !remove);
 }
 
-RESOURCE_BINDING(F_SpriteAddFromScreen)
+BUILTIN(F_SpriteAddFromScreen)
 {
     if (!SpriteArg(argc, args)) {
         Error_Show_Action("Trying to add to non-existing sprite.", false);
         return;
     }
     AddFromCapture(argc, args, 1,
-                   GR_D3D_Screenshot_Part(Res_Int(argc, args, 1), Res_Int(argc, args, 2), Res_Int(argc, args, 3),
-                                          Res_Int(argc, args, 4)),
+                   GR_D3D_Screenshot_Part(Arg_Round(argc, args, 1), Arg_Round(argc, args, 2), Arg_Round(argc, args, 3),
+                                          Arg_Round(argc, args, 4)),
                    argc >= 7);
 }
 
-RESOURCE_BINDING(F_SpriteAddFromSurface)
+BUILTIN(F_SpriteAddFromSurface)
 {
     if (!SpriteArg(argc, args)) {
         Error_Show_Action("Trying to add to non-existing sprite.", false);
         return;
     }
     AddFromCapture(argc, args, 2,
-                   SurfaceCapture(Res_Int(argc, args, 1), Res_Int(argc, args, 2), Res_Int(argc, args, 3),
-                                  Res_Int(argc, args, 4), Res_Int(argc, args, 5)),
+                   SurfaceCapture(Arg_Round(argc, args, 1), Arg_Round(argc, args, 2), Arg_Round(argc, args, 3),
+                                  Arg_Round(argc, args, 4), Arg_Round(argc, args, 5)),
                    argc >= 8);
 }
 
 // ---- Copies ----
 
-RESOURCE_BINDING(F_SpriteDelete)
-{
-    const int index = Res_Int(argc, args, 0);
-    if (!Sprite_Exists(index)) {
-        Error_Show_Action("Trying to delete non-existing sprite.", false);
-        return;
-    }
-    Result_Bool(result, Sprite_Delete(index));
-}
+constexpr TRoutine F_SpriteDelete = F_ResourceDelete<kSprite>;
+constexpr TRoutine F_SpriteDuplicate = F_ResourceDuplicate<kSprite>;
+constexpr TRoutine F_SpriteAssign = F_ResourceAssign<kSprite>;
 
-RESOURCE_BINDING(F_SpriteDuplicate)
-{
-    const int index = Res_Int(argc, args, 0);
-    if (!Sprite_Exists(index)) {
-        Error_Show_Action("Trying to duplicate non-existing sprite.", false);
-        return;
-    }
-    result.SetReal(Sprite_Duplicate(index));
-}
-
-RESOURCE_BINDING(F_SpriteAssign)
-{
-    if (!Sprite_Assign(Res_Int(argc, args, 0), Res_Int(argc, args, 1)))
-        Error_Show_Action("Error assigning a sprite.", false);
-}
-
-RESOURCE_BINDING(F_SpriteMerge)
+BUILTIN(F_SpriteMerge)
 {
     CSprite* target = SpriteArg(argc, args);
-    const CSprite* source = Sprite_Data(Res_Int(argc, args, 1));
+    const CSprite* source = Sprite_Data(Arg_Round(argc, args, 1));
     if (!target) {
         Error_Show_Action("Trying to merge to non-existing sprite.", false);
         return;
@@ -295,7 +266,7 @@ const char* SaveTarget(int argc, const RValue* args, int nameArg)
         Error_Show_Action("Trying to save non-existing sprite bitmap.", false);
         return nullptr;
     }
-    const char* name = Res_Text(argc, args, nameArg);
+    const char* name = Arg_Text(argc, args, nameArg);
     if (!name || !*name) {
         Error_Show_Action("Trying to save sprite bitmap to empty image file name.", false);
         return nullptr;
@@ -303,12 +274,12 @@ const char* SaveTarget(int argc, const RValue* args, int nameArg)
     return name;
 }
 
-RESOURCE_BINDING(F_SpriteSave)
+BUILTIN(F_SpriteSave)
 {
     const char* name = SaveTarget(argc, args, 2);
     if (!name) return;
     const CSprite* sprite = SpriteArg(argc, args);
-    std::unique_ptr<CBitmap32> image(sprite->GetBitmap32(Res_Int(argc, args, 1)));
+    std::unique_ptr<CBitmap32> image(sprite->GetBitmap32(Arg_Round(argc, args, 1)));
     if (!image || !image->Exists()) {
         dbg_csol->Output("sprite_save() failed - no bitmap data available\n");
         return;
@@ -317,7 +288,7 @@ RESOURCE_BINDING(F_SpriteSave)
     WritePNG32(name, image->Pixels(), image->GetWidth(), image->GetHeight());
 }
 
-RESOURCE_BINDING(F_SpriteSaveStrip)
+BUILTIN(F_SpriteSaveStrip)
 {
     const char* name = SaveTarget(argc, args, 1);
     if (!name) return;
@@ -401,7 +372,7 @@ const FunctionEntry kSpriteCopies[] = {
 };
 }  // namespace
 
-void RegisterSpriteFunctions()
+void InitSpriteFunctions()
 {
     Function_Add_Table(kSpriteQueries);
     if (g_fileVersion < 800)

@@ -10,38 +10,24 @@
 
 namespace {
 
-// Ids, region numbers, backgrounds and colours: rounded from the double, halves to even.
-int ArgId(int argc, const RValue* args, int i) { return Round_Int32(Arg_Real(argc, args, i)); }
-
-// Positions, depths, scales and alpha: single precision.
-float ArgFloat(int argc, const RValue* args, int i) { return float(Arg_Real(argc, args, i)); }
-
-bool ArgForeground(int argc, const RValue* args, int i) { return Arg_Real(argc, args, i) >= 0.5; }
-
 // The running room's tile named by argument 0, or null after reporting that there is none.
 RTile* TileArg(int argc, const RValue* args)
 {
     RTile* tile = nullptr;
-    if (Run_Room) tile = Run_Room->GetTile(Run_Room->FindTile(ArgId(argc, args, 0)));
+    if (Run_Room) tile = Run_Room->GetTile(Run_Room->FindTile(Arg_Round(argc, args, 0)));
     if (!tile) Error_Show_Action("Tile does not exist.", false);
     return tile;
-}
-
-void SetReal(RValue& result, double v)
-{
-    result.kind = VALUE_REAL;
-    result.real = v;
 }
 
 // A getter binding per field: the value of the named tile, 0 (and a report) without one.
 template <class Field>
 void Get(RValue& result, int argc, RValue* args, Field field)
 {
-    if (RTile* t = TileArg(argc, args)) SetReal(result, field(*t));
+    if (RTile* t = TileArg(argc, args)) Result_Real(result, field(*t));
 }
 
 #define TILE_GETTER(name, expr)                                                                                        \
-    void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)                                          \
+    BUILTIN(name)                                                                                                      \
     {                                                                                                                  \
         Get(result, argc, args, [](const RTile& t) { return double(expr); });                                          \
     }
@@ -62,78 +48,78 @@ TILE_GETTER(F_TileGetBackground, t.background)
 
 #undef TILE_GETTER
 
-void F_TileSetVisible(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileSetVisible)
 {
-    if (RTile* t = TileArg(argc, args)) t->visible = ArgForeground(argc, args, 1);
+    if (RTile* t = TileArg(argc, args)) t->visible = Arg_Flag(argc, args, 1);
 }
 
-void F_TileSetBackground(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileSetBackground)
 {
-    if (RTile* t = TileArg(argc, args)) t->background = ArgId(argc, args, 1);
+    if (RTile* t = TileArg(argc, args)) t->background = Arg_Round(argc, args, 1);
 }
 
-void F_TileSetRegion(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileSetRegion)
 {
     if (RTile* t = TileArg(argc, args)) {
-        t->left = ArgId(argc, args, 1);
-        t->top = ArgId(argc, args, 2);
-        t->width = ArgId(argc, args, 3);
-        t->height = ArgId(argc, args, 4);
+        t->left = Arg_Round(argc, args, 1);
+        t->top = Arg_Round(argc, args, 2);
+        t->width = Arg_Round(argc, args, 3);
+        t->height = Arg_Round(argc, args, 4);
     }
 }
 
-void F_TileSetPosition(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileSetPosition)
 {
     if (RTile* t = TileArg(argc, args)) {
-        t->x = ArgFloat(argc, args, 1);
-        t->y = ArgFloat(argc, args, 2);
+        t->x = Arg_Float(argc, args, 1);
+        t->y = Arg_Float(argc, args, 2);
     }
 }
 
-void F_TileSetDepth(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileSetDepth)
 {
     // The array is sorted again before the next drawing.
-    if (RTile* t = TileArg(argc, args)) t->depth = ArgFloat(argc, args, 1);
+    if (RTile* t = TileArg(argc, args)) t->depth = Arg_Float(argc, args, 1);
 }
 
-void F_TileSetScale(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileSetScale)
 {
     if (RTile* t = TileArg(argc, args)) {
-        t->xscale = ArgFloat(argc, args, 1);
-        t->yscale = ArgFloat(argc, args, 2);
+        t->xscale = Arg_Float(argc, args, 1);
+        t->yscale = Arg_Float(argc, args, 2);
     }
 }
 
-void F_TileSetBlend(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileSetBlend)
 {
-    if (RTile* t = TileArg(argc, args)) t->blend = uint32_t(ArgId(argc, args, 1));
+    if (RTile* t = TileArg(argc, args)) t->blend = uint32_t(Arg_Round(argc, args, 1));
 }
 
-void F_TileSetAlpha(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileSetAlpha)
 {
-    if (RTile* t = TileArg(argc, args)) t->alpha = ArgFloat(argc, args, 1);
+    if (RTile* t = TileArg(argc, args)) t->alpha = Arg_Float(argc, args, 1);
 }
 
-void F_TileAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileAdd)
 {
-    const int background = ArgId(argc, args, 0);
+    const int background = Arg_Round(argc, args, 0);
     if (!Background_Exists(background)) {
         Error_Show_Action("Background does not exist.", false);
-        SetReal(result, -1);
+        Result_Real(result, -1);
         return;
     }
     if (!Run_Room) {
-        SetReal(result, -1);
+        Result_Real(result, -1);
         return;
     }
-    RTile tile = {ArgFloat(argc, args, 5),
-                  ArgFloat(argc, args, 6),
+    RTile tile = {Arg_Float(argc, args, 5),
+                  Arg_Float(argc, args, 6),
                   background,
-                  ArgId(argc, args, 1),
-                  ArgId(argc, args, 2),
-                  ArgId(argc, args, 3),
-                  ArgId(argc, args, 4),
-                  ArgFloat(argc, args, 7),
+                  Arg_Round(argc, args, 1),
+                  Arg_Round(argc, args, 2),
+                  Arg_Round(argc, args, 3),
+                  Arg_Round(argc, args, 4),
+                  Arg_Float(argc, args, 7),
                   0,
                   1.0f,
                   1.0f,
@@ -141,31 +127,28 @@ void F_TileAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
                   1.0f,
                   true};
     const int index = Run_Room->AddTile(&tile);
-    SetReal(result, Run_Room->GetTile(index)->id);
+    Result_Real(result, Run_Room->GetTile(index)->id);
 }
 
 // The id of the tile at an index of the running room, or -1.
 void SetTileId(RValue& result, int index)
 {
     const RTile* t = Run_Room ? Run_Room->GetTile(index) : nullptr;
-    SetReal(result, t ? t->id : -1);
+    Result_Real(result, t ? t->id : -1);
 }
 
-void F_TileFind(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileFind)
 {
-    SetTileId(result,
-              Run_Room ? Run_Room->FindTileAt(ArgId(argc, args, 0), ArgId(argc, args, 1), ArgForeground(argc, args, 2))
-                       : -1);
+    SetTileId(result, Run_Room ? Run_Room->FindTileAt(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1),
+                                                      Arg_Flag(argc, args, 2))
+                               : -1);
 }
 
-void F_TileExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    SetReal(result, Run_Room && Run_Room->FindTile(ArgId(argc, args, 0)) >= 0 ? 1 : 0);
-}
+BUILTIN(F_TileExists) { Result_Real(result, Run_Room && Run_Room->FindTile(Arg_Round(argc, args, 0)) >= 0 ? 1 : 0); }
 
-void F_TileDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileDelete)
 {
-    const int index = Run_Room ? Run_Room->FindTile(ArgId(argc, args, 0)) : -1;
+    const int index = Run_Room ? Run_Room->FindTile(Arg_Round(argc, args, 0)) : -1;
     if (index < 0) {
         Error_Show_Action("Tile does not exist.", false);
         return;
@@ -173,47 +156,48 @@ void F_TileDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args)
     Run_Room->DeleteTile(index);
 }
 
-void F_TileDeleteAt(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileDeleteAt)
 {
-    if (Run_Room) Run_Room->DeleteTilesAt(ArgId(argc, args, 0), ArgId(argc, args, 1), ArgForeground(argc, args, 2));
+    if (Run_Room) Run_Room->DeleteTilesAt(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1), Arg_Flag(argc, args, 2));
 }
 
-void F_TileLayerHide(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileLayerHide)
 {
-    if (Run_Room) Run_Room->HideTilesDepth(ArgFloat(argc, args, 0));
+    if (Run_Room) Run_Room->HideTilesDepth(Arg_Float(argc, args, 0));
 }
 
-void F_TileLayerShow(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileLayerShow)
 {
-    if (Run_Room) Run_Room->ShowTilesDepth(ArgFloat(argc, args, 0));
+    if (Run_Room) Run_Room->ShowTilesDepth(Arg_Float(argc, args, 0));
 }
 
-void F_TileLayerDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileLayerDelete)
 {
-    if (Run_Room) Run_Room->DeleteTilesDepth(ArgFloat(argc, args, 0));
+    if (Run_Room) Run_Room->DeleteTilesDepth(Arg_Float(argc, args, 0));
 }
 
-void F_TileLayerShift(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileLayerShift)
 {
-    if (Run_Room) Run_Room->ShiftTilesDepth(ArgFloat(argc, args, 0), ArgFloat(argc, args, 1), ArgFloat(argc, args, 2));
+    if (Run_Room)
+        Run_Room->ShiftTilesDepth(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2));
 }
 
-void F_TileLayerFind(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileLayerFind)
 {
-    SetTileId(result, Run_Room ? Run_Room->FindTileAtDepth(ArgFloat(argc, args, 0), ArgFloat(argc, args, 1),
-                                                           ArgFloat(argc, args, 2))
+    SetTileId(result, Run_Room ? Run_Room->FindTileAtDepth(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1),
+                                                           Arg_Float(argc, args, 2))
                                : -1);
 }
 
-void F_TileLayerDeleteAt(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileLayerDeleteAt)
 {
     if (Run_Room)
-        Run_Room->DeleteTilesAtDepth(ArgFloat(argc, args, 0), ArgFloat(argc, args, 1), ArgFloat(argc, args, 2));
+        Run_Room->DeleteTilesAtDepth(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2));
 }
 
-void F_TileLayerDepth(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_TileLayerDepth)
 {
-    if (Run_Room) Run_Room->ChangeTilesDepth(ArgFloat(argc, args, 0), ArgFloat(argc, args, 1));
+    if (Run_Room) Run_Room->ChangeTilesDepth(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1));
 }
 
 // Registration order fixes the built-ins' indexes: keep it exactly so.
@@ -255,4 +239,4 @@ const FunctionEntry kTileFunctions[] = {
 
 }  // namespace
 
-void RegisterTileFunctions() { Function_Add_Table(kTileFunctions); }
+void InitTileFunctions() { Function_Add_Table(kTileFunctions); }

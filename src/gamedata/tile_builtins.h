@@ -4,4 +4,4 @@
 
 // Registers the 33 tile built-ins in their fixed order; the drawing family's
 // registration calls it at its place in that family's list.
-void RegisterTileFunctions();
+void InitTileFunctions();

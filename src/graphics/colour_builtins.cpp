@@ -2,52 +2,48 @@
 #include "graphics/graphic_functions.h"
 
 #include "graphics/colour.h"
-#include "graphics/draw_args.h"
 #include "graphics/draw_colour.h"
 #include "graphics/draw_entries.h"
+#include "script/builtin_args.h"
 
 #include "script/function_registry.h"
 
 namespace {
-#define BINDING(name) void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 
-BINDING(F_DrawSetColor) { GR_Draw_Set_Color(ArgColourD(argc, args, 0)); }
+BUILTIN(F_DrawSetColor) { GR_Draw_Set_Color(Arg_ColourRound(argc, args, 0)); }
 
-BINDING(F_DrawSetAlpha) { GR_Draw_Set_Alpha(ArgF(argc, args, 0)); }
+BUILTIN(F_DrawSetAlpha) { GR_Draw_Set_Alpha(Arg_Float(argc, args, 0)); }
 
-void F_DrawGetColor(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    result.SetReal(GR_Draw_Get_Color() & 0xFFFFFFu);
-}
-void F_DrawGetAlpha(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Draw_Get_Alpha()); }
+BUILTIN(F_DrawGetColor) { Result_Real(result, GR_Draw_Get_Color() & 0xFFFFFFu); }
+BUILTIN(F_DrawGetAlpha) { Result_Real(result, GR_Draw_Get_Alpha()); }
 
 // Each channel truncated, then red + green x 256 + blue x 65536 in 32-bit arithmetic.
-BINDING(F_MakeColorRGB)
+BUILTIN(F_MakeColorRGB)
 {
-    result.SetReal(KVTSL_make_color_rgb(Trunc_Int32(Arg_Real(argc, args, 0)), Trunc_Int32(Arg_Real(argc, args, 1)),
-                                        Trunc_Int32(Arg_Real(argc, args, 2))));
+    Result_Real(result,
+                KVTSL_make_color_rgb(Arg_Trunc(argc, args, 0), Arg_Trunc(argc, args, 1), Arg_Trunc(argc, args, 2)));
 }
 
-BINDING(F_MakeColorHSV)
+BUILTIN(F_MakeColorHSV)
 {
-    THSV hsv = Color_HSV(ArgID(argc, args, 0), ArgID(argc, args, 1), ArgID(argc, args, 2));
-    result.SetReal(Color_HSVToColor(hsv));
+    THSV hsv = Color_HSV(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1), Arg_Round(argc, args, 2));
+    Result_Real(result, Color_HSVToColor(hsv));
 }
 
 // The channels by integer division and remainder: a negative number gives zero or a
 // negative remainder.
-BINDING(F_ColorGetRed) { result.SetReal(ArgID(argc, args, 0) % 256); }
-BINDING(F_ColorGetGreen) { result.SetReal(ArgID(argc, args, 0) / 256 % 256); }
-BINDING(F_ColorGetBlue) { result.SetReal(ArgID(argc, args, 0) / 65536 % 256); }
+BUILTIN(F_ColorGetRed) { Result_Real(result, Arg_Round(argc, args, 0) % 256); }
+BUILTIN(F_ColorGetGreen) { Result_Real(result, Arg_Round(argc, args, 0) / 256 % 256); }
+BUILTIN(F_ColorGetBlue) { Result_Real(result, Arg_Round(argc, args, 0) / 65536 % 256); }
 
-THSV ArgHSV(int argc, RValue* args) { return Color_ColorToHSV(ArgColourD(argc, args, 0)); }
-BINDING(F_ColorGetHue) { result.SetReal(ArgHSV(argc, args).h); }
-BINDING(F_ColorGetSaturation) { result.SetReal(ArgHSV(argc, args).s); }
-BINDING(F_ColorGetValue) { result.SetReal(ArgHSV(argc, args).v); }
+THSV HSVArg(int argc, RValue* args) { return Color_ColorToHSV(Arg_ColourRound(argc, args, 0)); }
+BUILTIN(F_ColorGetHue) { Result_Real(result, HSVArg(argc, args).h); }
+BUILTIN(F_ColorGetSaturation) { Result_Real(result, HSVArg(argc, args).s); }
+BUILTIN(F_ColorGetValue) { Result_Real(result, HSVArg(argc, args).v); }
 
-BINDING(F_MergeColor)
+BUILTIN(F_MergeColor)
 {
-    result.SetReal(Color_Merge(ArgColour(argc, args, 0), ArgColour(argc, args, 1), ArgF(argc, args, 2)));
+    Result_Real(result, Color_Merge(Arg_Colour(argc, args, 0), Arg_Colour(argc, args, 1), Arg_Float(argc, args, 2)));
 }
 
 const FunctionEntry kColourFunctions[] = {
@@ -61,7 +57,7 @@ const FunctionEntry kColourFunctions[] = {
 };
 }  // namespace
 
-void RegisterColourFunctions() { Function_Add_Table(kColourFunctions); }
+void InitColourFunctions() { Function_Add_Table(kColourFunctions); }
 
 void KVTSL_draw_set_color(int colour) { GR_Draw_Set_Color(static_cast<uint32_t>(colour)); }
 void KVTSL_draw_set_alpha(float alpha) { GR_Draw_Set_Alpha(alpha); }

@@ -3,71 +3,64 @@
 #include "graphics/graphic_functions.h"
 
 #include "graphics/colour.h"
-#include "graphics/d3d.h"
-#include "graphics/draw_args.h"
 #include "graphics/draw_colour.h"
 #include "graphics/draw_entries.h"
 #include "graphics/draw_primitive.h"
+#include "graphics/render_device.h"
 #include "graphics/shapes.h"
+#include "script/builtin_args.h"
 
 #include "gamedata/path.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 
 namespace {
-#define BINDING(name) void name(RValue&, CInstance*, CInstance*, int argc, RValue* args)
-#define F(i) ArgF(argc, args, i)
-#define C(i) ArgColour(argc, args, i)
-#define FLAG(i) ArgFlag(argc, args, i)
+#define F(i) Arg_Float(argc, args, i)
+#define C(i) Arg_Colour(argc, args, i)
+#define FLAG(i) Arg_FlagFloat(argc, args, i)
 
-BINDING(F_DrawSetBlendMode) { GR_D3D_Set_Blend(ArgI(argc, args, 0)); }
-BINDING(F_DrawSetBlendModeExt) { GR_D3D_Set_Blend_Ext(ArgI(argc, args, 0), ArgI(argc, args, 1)); }
+BUILTIN(F_DrawSetBlendMode) { GR_D3D_Set_Blend(Arg_RoundFloat(argc, args, 0)); }
+BUILTIN(F_DrawSetBlendModeExt) { GR_D3D_Set_Blend_Ext(Arg_RoundFloat(argc, args, 0), Arg_RoundFloat(argc, args, 1)); }
 
-BINDING(F_DrawSetColorWriteEnable)
+BUILTIN(F_DrawSetColorWriteEnable)
 {
-    GR_D3D_Set_Colour_Write_Enable(ArgFlagAbove(argc, args, 0), ArgFlagAbove(argc, args, 1),
-                                   ArgFlagAbove(argc, args, 2), ArgFlagAbove(argc, args, 3));
+    GR_D3D_Set_Colour_Write_Enable(Arg_FlagAbove(argc, args, 0), Arg_FlagAbove(argc, args, 1),
+                                   Arg_FlagAbove(argc, args, 2), Arg_FlagAbove(argc, args, 3));
 }
 
-BINDING(F_DrawSetAlphaTest) { GR_D3D_Set_Alpha_Test_Enable(ArgFlagAbove(argc, args, 0)); }
-BINDING(F_DrawSetAlphaTestRefValue) { GR_D3D_Set_Alpha_Test_Ref(static_cast<unsigned>(ArgID(argc, args, 0))); }
+BUILTIN(F_DrawSetAlphaTest) { GR_D3D_Set_Alpha_Test_Enable(Arg_FlagAbove(argc, args, 0)); }
+BUILTIN(F_DrawSetAlphaTestRefValue) { GR_D3D_Set_Alpha_Test_Ref(static_cast<unsigned>(Arg_Round(argc, args, 0))); }
 
-void F_DrawGetAlphaTest(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    Result_Bool(result, GR_D3D_Get_Alpha_Test_Enable());
-}
+BUILTIN(F_DrawGetAlphaTest) { Result_Bool(result, GR_D3D_Get_Alpha_Test_Enable()); }
 
-void F_DrawGetAlphaTestRefValue(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    result.SetReal(GR_D3D_Get_Alpha_Test_Ref());
-}
+BUILTIN(F_DrawGetAlphaTestRefValue) { Result_Real(result, GR_D3D_Get_Alpha_Test_Ref()); }
 
-BINDING(F_DrawClear) { GR_Draw_Clear(C(0) | 0xFF000000u); }
-BINDING(F_DrawClearAlpha) { GR_Draw_Clear_Alpha(C(0), F(1)); }
+BUILTIN(F_DrawClear) { GR_Draw_Clear(C(0) | 0xFF000000u); }
+BUILTIN(F_DrawClearAlpha) { GR_Draw_Clear_Alpha(C(0), F(1)); }
 
-BINDING(F_DrawPoint) { GR_Draw_Point(F(0), F(1)); }
-BINDING(F_DrawLine) { GR_Draw_Line(F(0), F(1), F(2), F(3)); }
-BINDING(F_DrawLineWidth) { GR_Draw_Line_Width(F(0), F(1), F(2), F(3), F(4)); }
-BINDING(F_DrawRectangle) { GR_Draw_Rectangle(F(0), F(1), F(2), F(3), FLAG(4)); }
+BUILTIN(F_DrawPoint) { GR_Draw_Point(F(0), F(1)); }
+BUILTIN(F_DrawLine) { GR_Draw_Line(F(0), F(1), F(2), F(3)); }
+BUILTIN(F_DrawLineWidth) { GR_Draw_Line_Width(F(0), F(1), F(2), F(3), F(4)); }
+BUILTIN(F_DrawRectangle) { GR_Draw_Rectangle(F(0), F(1), F(2), F(3), FLAG(4)); }
 // The corner radii are always 10.
-BINDING(F_DrawRoundRect) { GR_Draw_RoundRect(F(0), F(1), F(2), F(3), 10, 10, FLAG(4)); }
-BINDING(F_DrawTriangle) { GR_Draw_Triangle(F(0), F(1), F(2), F(3), F(4), F(5), FLAG(6)); }
-BINDING(F_DrawCircle) { GR_Draw_Circle(F(0), F(1), F(2), FLAG(3)); }
-BINDING(F_DrawEllipse) { GR_Draw_Ellipse(F(0), F(1), F(2), F(3), FLAG(4)); }
-BINDING(F_DrawArrow) { GR_Draw_Arrow(F(0), F(1), F(2), F(3), F(4)); }
-BINDING(F_DrawButton) { GR_Draw_Button(F(0), F(1), F(2), F(3), FLAG(4)); }
+BUILTIN(F_DrawRoundRect) { GR_Draw_RoundRect(F(0), F(1), F(2), F(3), 10, 10, FLAG(4)); }
+BUILTIN(F_DrawTriangle) { GR_Draw_Triangle(F(0), F(1), F(2), F(3), F(4), F(5), FLAG(6)); }
+BUILTIN(F_DrawCircle) { GR_Draw_Circle(F(0), F(1), F(2), FLAG(3)); }
+BUILTIN(F_DrawEllipse) { GR_Draw_Ellipse(F(0), F(1), F(2), F(3), FLAG(4)); }
+BUILTIN(F_DrawArrow) { GR_Draw_Arrow(F(0), F(1), F(2), F(3), F(4)); }
+BUILTIN(F_DrawButton) { GR_Draw_Button(F(0), F(1), F(2), F(3), FLAG(4)); }
 
 // x1, y1, x2, y2, amount, back, min colour, max colour, direction, show back, show border.
-BINDING(F_DrawHealthbar)
+BUILTIN(F_DrawHealthbar)
 {
     const uint32_t cmin = C(6), cmax = C(7);
     GR_Draw_Healthbar(F(0), F(1), F(2), F(3), F(4), C(5), cmin, Color_Merge(cmin, cmax, 0.5f), cmax,
-                      ArgI(argc, args, 8), FLAG(9), FLAG(10));
+                      Arg_RoundFloat(argc, args, 8), FLAG(9), FLAG(10));
 }
 
-BINDING(F_DrawPath)
+BUILTIN(F_DrawPath)
 {
-    const int path = ArgI(argc, args, 0);
+    const int path = Arg_RoundFloat(argc, args, 0);
     if (!Path_Exists(path)) {
         Error_Show_Action("Trying to drawn non-existing path.", false);
         return;
@@ -78,32 +71,32 @@ BINDING(F_DrawPath)
         Path_Draw(path, F(1), F(2), false);
 }
 
-BINDING(F_DrawPointExt) { GR_Draw_Point_Ext(F(0), F(1), C(2)); }
-BINDING(F_DrawLineExt) { GR_Draw_Line_Ext(F(0), F(1), F(2), F(3), C(4), C(5)); }
-BINDING(F_DrawLineWidthExt) { GR_Draw_Line_Width_Ext(F(0), F(1), F(2), F(3), F(4), C(5), C(6)); }
-BINDING(F_DrawRectangleExt) { GR_Draw_Rectangle_Ext(F(0), F(1), F(2), F(3), C(4), C(5), C(6), C(7), FLAG(8)); }
-BINDING(F_DrawRoundRectExt) { GR_Draw_RoundRect_Ext(F(0), F(1), F(2), F(3), 10, 10, C(4), C(5), FLAG(6)); }
+BUILTIN(F_DrawPointExt) { GR_Draw_Point_Ext(F(0), F(1), C(2)); }
+BUILTIN(F_DrawLineExt) { GR_Draw_Line_Ext(F(0), F(1), F(2), F(3), C(4), C(5)); }
+BUILTIN(F_DrawLineWidthExt) { GR_Draw_Line_Width_Ext(F(0), F(1), F(2), F(3), F(4), C(5), C(6)); }
+BUILTIN(F_DrawRectangleExt) { GR_Draw_Rectangle_Ext(F(0), F(1), F(2), F(3), C(4), C(5), C(6), C(7), FLAG(8)); }
+BUILTIN(F_DrawRoundRectExt) { GR_Draw_RoundRect_Ext(F(0), F(1), F(2), F(3), 10, 10, C(4), C(5), FLAG(6)); }
 
-BINDING(F_DrawTriangleExt) { GR_Draw_Triangle_Ext(F(0), F(1), F(2), F(3), F(4), F(5), C(6), C(7), C(8), FLAG(9)); }
+BUILTIN(F_DrawTriangleExt) { GR_Draw_Triangle_Ext(F(0), F(1), F(2), F(3), F(4), F(5), C(6), C(7), C(8), FLAG(9)); }
 
-BINDING(F_DrawCircleExt) { GR_Draw_Circle_Ext(F(0), F(1), F(2), C(3), C(4), FLAG(5)); }
-BINDING(F_DrawEllipseExt) { GR_Draw_Ellipse_Ext(F(0), F(1), F(2), F(3), C(4), C(5), FLAG(6)); }
-BINDING(F_DrawSetCirclePrecision) { GR_Draw_Circle_Precision(ArgI(argc, args, 0)); }
+BUILTIN(F_DrawCircleExt) { GR_Draw_Circle_Ext(F(0), F(1), F(2), C(3), C(4), FLAG(5)); }
+BUILTIN(F_DrawEllipseExt) { GR_Draw_Ellipse_Ext(F(0), F(1), F(2), F(3), C(4), C(5), FLAG(6)); }
+BUILTIN(F_DrawSetCirclePrecision) { GR_Draw_Circle_Precision(Arg_RoundFloat(argc, args, 0)); }
 
-BINDING(F_DrawPrimitiveBegin) { GR_Draw_Primitive_Begin(ArgI(argc, args, 0), -1); }
+BUILTIN(F_DrawPrimitiveBegin) { GR_Draw_Primitive_Begin(Arg_RoundFloat(argc, args, 0), -1); }
 
 // Both from the double, so that a texture handle keeps all its digits.
-BINDING(F_DrawPrimitiveBeginTexture)
+BUILTIN(F_DrawPrimitiveBeginTexture)
 {
-    GR_Draw_Primitive_Begin(ArgID(argc, args, 0), Trunc_Int64(std::nearbyint(Arg_Real(argc, args, 1))));
+    GR_Draw_Primitive_Begin(Arg_Round(argc, args, 0), Trunc_Int64(std::nearbyint(Arg_Real(argc, args, 1))));
 }
 
-BINDING(F_DrawPrimitiveEnd) { GR_Draw_Primitive_End(); }
+BUILTIN(F_DrawPrimitiveEnd) { GR_Draw_Primitive_End(); }
 
-BINDING(F_DrawVertex) { GR_Draw_Vertex(F(0), F(1)); }
-BINDING(F_DrawVertexColor) { GR_Draw_Vertex_Color(F(0), F(1), C(2), F(3)); }
-BINDING(F_DrawVertexTexture) { GR_Draw_Vertex_Texture(F(0), F(1), F(2), F(3)); }
-BINDING(F_DrawVertexTextureColor) { GR_Draw_Vertex_Texture_Color(F(0), F(1), F(2), F(3), C(4), F(5)); }
+BUILTIN(F_DrawVertex) { GR_Draw_Vertex(F(0), F(1)); }
+BUILTIN(F_DrawVertexColor) { GR_Draw_Vertex_Color(F(0), F(1), C(2), F(3)); }
+BUILTIN(F_DrawVertexTexture) { GR_Draw_Vertex_Texture(F(0), F(1), F(2), F(3)); }
+BUILTIN(F_DrawVertexTextureColor) { GR_Draw_Vertex_Texture_Color(F(0), F(1), F(2), F(3), C(4), F(5)); }
 
 const FunctionEntry kDrawFunctions[] = {
     {"draw_set_blend_mode", F_DrawSetBlendMode, 1},
@@ -146,6 +139,6 @@ const FunctionEntry kDrawFunctions[] = {
 };
 }  // namespace
 
-void RegisterDrawFunctions() { Function_Add_Table(kDrawFunctions); }
+void InitDrawFunctions() { Function_Add_Table(kDrawFunctions); }
 
 void KVTSL_draw_set_blend_mode(int mode) { GR_D3D_Set_Blend(mode); }

@@ -5,13 +5,13 @@
 
 void InitGraphicFunctions()
 {
-    RegisterWindowFunctions();
-    RegisterScreenFunctions();
-    RegisterColourFunctions();
-    RegisterDrawFunctions();
-    RegisterTextureFunctions();
-    RegisterTextFunctions();
-    RegisterSpriteDrawFunctions();
-    RegisterTileFunctions();
+    InitWindowFunctions();
+    InitScreenFunctions();
+    InitColourFunctions();
+    InitDrawFunctions();
+    InitTextureFunctions();
+    InitTextFunctions();
+    InitSpriteDrawFunctions();
+    InitTileFunctions();
     // The surface rows come here with their unit.
 }

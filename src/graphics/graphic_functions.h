@@ -6,10 +6,17 @@
 void InitGraphicFunctions();
 
 // Each table is registered by the file that holds its bindings.
-void RegisterWindowFunctions();
-void RegisterScreenFunctions();
-void RegisterColourFunctions();
-void RegisterDrawFunctions();
-void RegisterTextureFunctions();
-void RegisterTextFunctions();
-void RegisterSpriteDrawFunctions();
+void InitWindowFunctions();
+void InitScreenFunctions();
+void InitColourFunctions();
+void InitDrawFunctions();
+void InitTextureFunctions();
+void InitTextFunctions();
+void InitSpriteDrawFunctions();
+
+struct RValue;
+
+// The text of an argument for drawing: a string's text (empty without one); a real as a
+// whole number when single precision holds one exactly, else with two decimals of its
+// single-precision value. Cut to size - 1 characters.
+void GetTextFromArg(const RValue* value, int size, char* buffer);

@@ -1,9 +1,9 @@
 // 3D mode, drawing depth and the orthographic projection.
 #include "graphics/graphics_3d.h"
 
-#include "graphics/d3d.h"
 #include "graphics/graphics.h"
 #include "graphics/matrix.h"
+#include "graphics/render_device.h"
 
 #include <cmath>
 

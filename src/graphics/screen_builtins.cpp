@@ -2,11 +2,11 @@
 // colour of one pixel.
 #include "graphics/graphic_functions.h"
 
-#include "graphics/d3d.h"
-#include "graphics/draw_args.h"
 #include "graphics/graphics.h"
 #include "graphics/png_writer.h"
+#include "graphics/render_device.h"
 #include "graphics/window.h"
+#include "script/builtin_args.h"
 
 #include "foundation/memory_manager.h"
 #include "runtime/run_state.h"
@@ -28,7 +28,7 @@ void SaveScreenRect(const char* name, int x, int y, int w, int h)
 }
 
 // The file name, or null after reporting a missing or empty one.
-const char* FileName(int argc, RValue* args)
+const char* FileNameArg(int argc, RValue* args)
 {
     const char* name = Arg_Text(argc, args, 0);
     if (name == nullptr || name[0] == '\0') {
@@ -38,36 +38,36 @@ const char* FileName(int argc, RValue* args)
     return name;
 }
 
-void F_ScreenSave(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ScreenSave)
 {
-    const char* name = FileName(argc, args);
+    const char* name = FileNameArg(argc, args);
     if (name == nullptr) return;
     SaveScreenRect(name, 0, 0, GR_Window_Get_Region_Width(), GR_Window_Get_Region_Height());
 }
 
-void F_ScreenSavePart(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ScreenSavePart)
 {
-    const char* name = FileName(argc, args);
+    const char* name = FileNameArg(argc, args);
     if (name == nullptr) return;
     const int W = GR_Window_Get_Region_Width(), H = GR_Window_Get_Region_Height();
-    const int x = ArgID(argc, args, 1), y = ArgID(argc, args, 2);
+    const int x = Arg_Round(argc, args, 1), y = Arg_Round(argc, args, 2);
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     // 64-bit sums: the sizes come from the script.
-    int64_t w = static_cast<int64_t>(ArgID(argc, args, 3)) + std::min(x, 0);
-    int64_t h = static_cast<int64_t>(ArgID(argc, args, 4)) + std::min(y, 0);
+    int64_t w = static_cast<int64_t>(Arg_Round(argc, args, 3)) + std::min(x, 0);
+    int64_t h = static_cast<int64_t>(Arg_Round(argc, args, 4)) + std::min(y, 0);
     if (x0 + w > W) w = W - x0;
     if (y0 + h > H) h = H - y0;
     if (w <= 0 || h <= 0) return;
     SaveScreenRect(name, x0, y0, static_cast<int>(w), static_cast<int>(h));
 }
 
-void F_DrawGetPixel(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DrawGetPixel)
 {
     int wx, wy;
-    GR_Window_View_Convert_World(Current_View, ArgF(argc, args, 0), ArgF(argc, args, 1), wx, wy);
+    GR_Window_View_Convert_World(Current_View, Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), wx, wy);
     // Nothing can be read outside the screen.
     if (wx < 0 || wy < 0 || wx >= GR_Window_Get_Width() || wy >= GR_Window_Get_Height()) return;
-    result.SetReal(GR_D3D_GetPixel(wx, wy));
+    Result_Real(result, GR_D3D_GetPixel(wx, wy));
 }
 
 const FunctionEntry kScreenFunctions[] = {
@@ -77,4 +77,4 @@ const FunctionEntry kScreenFunctions[] = {
 };
 }  // namespace
 
-void RegisterScreenFunctions() { Function_Add_Table(kScreenFunctions); }
+void InitScreenFunctions() { Function_Add_Table(kScreenFunctions); }

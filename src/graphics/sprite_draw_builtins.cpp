@@ -6,19 +6,18 @@
 #include "gamedata/background.h"
 #include "gamedata/room.h"
 #include "gamedata/sprite.h"
-#include "graphics/draw_args.h"
 #include "graphics/draw_colour.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
+#include "script/builtin_args.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 
 #include <cmath>
 
 namespace {
-#define BINDING(name) void name(RValue&, CInstance* self, CInstance*, int argc, RValue* args)
-#define F(i) ArgF(argc, args, i)
-#define C(i) ArgColour(argc, args, i)
+#define F(i) Arg_Float(argc, args, i)
+#define C(i) Arg_Colour(argc, args, i)
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
@@ -31,7 +30,7 @@ int InstanceFrame(const CInstance* self) { return self ? FloorToInt(self->i_imag
 // negative. Null (after reporting) when no sprite has that index.
 const CSprite* SpriteAndFrame(CInstance* self, int argc, const RValue* args, int& frame)
 {
-    const int sprite = Trunc_Int32(Arg_Real(argc, args, 0));
+    const int sprite = Arg_Trunc(argc, args, 0);
     frame = FloorToInt(F(1));
     if (frame < 0) frame = InstanceFrame(self);
     const CSprite* data = Sprite_Data(sprite);
@@ -39,9 +38,9 @@ const CSprite* SpriteAndFrame(CInstance* self, int argc, const RValue* args, int
     return data;
 }
 
-const CBackground* BackgroundArg(int argc, const RValue* args)
+const CBackground* DrawnBackgroundArg(int argc, const RValue* args)
 {
-    const CBackground* data = Background_Data(ArgI(argc, args, 0));
+    const CBackground* data = Background_Data(Arg_RoundFloat(argc, args, 0));
     if (!data) Error_Show_Action("Trying to draw non-existing background.", false);
     return data;
 }
@@ -49,134 +48,133 @@ const CBackground* BackgroundArg(int argc, const RValue* args)
 float RoomWidth() { return Run_Room ? float(Run_Room->m_width) : 0.0f; }
 float RoomHeight() { return Run_Room ? float(Run_Room->m_height) : 0.0f; }
 
-BINDING(F_DrawSprite)
+BUILTIN(F_DrawSprite)
 {
     int frame;
     if (const CSprite* s = SpriteAndFrame(self, argc, args, frame)) s->DrawSimple(frame, F(2), F(3));
 }
 
-BINDING(F_DrawSpriteExt)
+BUILTIN(F_DrawSpriteExt)
 {
     int frame;
     if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
         s->Draw(frame, F(2), F(3), F(4), F(5), F(6), C(7), F(8));
 }
 
-BINDING(F_DrawSpritePos)
+BUILTIN(F_DrawSpritePos)
 {
     // The frame is truncated, without the instance's frame for negative numbers.
-    const CSprite* s = Sprite_Data(Trunc_Int32(Arg_Real(argc, args, 0)));
+    const CSprite* s = Sprite_Data(Arg_Trunc(argc, args, 0));
     if (!s) {
         Error_Show_Action("Trying to draw non-existing sprite.", false);
         return;
     }
-    s->DrawPos(Trunc_Int32(Arg_Real(argc, args, 1)), F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), 0xFFFFFFFFu,
-               F(10));
+    s->DrawPos(Arg_Trunc(argc, args, 1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), 0xFFFFFFFFu, F(10));
 }
 
-BINDING(F_DrawSpriteStretched)
+BUILTIN(F_DrawSpriteStretched)
 {
     int frame;
     if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
         s->DrawStretched(frame, F(2), F(3), F(4), F(5), kWhite, GR_Draw_Get_Alpha());
 }
 
-BINDING(F_DrawSpriteStretchedExt)
+BUILTIN(F_DrawSpriteStretchedExt)
 {
     int frame;
     if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
         s->DrawStretched(frame, F(2), F(3), F(4), F(5), C(6), F(7));
 }
 
-BINDING(F_DrawSpritePart)
+BUILTIN(F_DrawSpritePart)
 {
     int frame;
     if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
         s->DrawPart(frame, F(2), F(3), F(4), F(5), F(6), F(7), 1, 1, kWhite, GR_Draw_Get_Alpha());
 }
 
-BINDING(F_DrawSpritePartExt)
+BUILTIN(F_DrawSpritePartExt)
 {
     int frame;
     if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
         s->DrawPart(frame, F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), C(10), F(11));
 }
 
-BINDING(F_DrawSpriteGeneral)
+BUILTIN(F_DrawSpriteGeneral)
 {
     int frame;
     if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
         s->DrawGeneral(frame, F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), F(10), C(11), C(12), C(13), C(14), F(15));
 }
 
-BINDING(F_DrawSpriteTiled)
+BUILTIN(F_DrawSpriteTiled)
 {
     int frame;
     if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
         s->DrawTiled(frame, F(2), F(3), 1, 1, true, true, 0, 0, RoomWidth(), RoomHeight(), kWhite, GR_Draw_Get_Alpha());
 }
 
-BINDING(F_DrawSpriteTiledExt)
+BUILTIN(F_DrawSpriteTiledExt)
 {
     int frame;
     if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
         s->DrawTiled(frame, F(2), F(3), F(4), F(5), true, true, 0, 0, RoomWidth(), RoomHeight(), C(6), F(7));
 }
 
-BINDING(F_DrawBackground)
+BUILTIN(F_DrawBackground)
 {
-    if (const CBackground* b = BackgroundArg(argc, args)) b->DrawSimple(F(1), F(2));
+    if (const CBackground* b = DrawnBackgroundArg(argc, args)) b->DrawSimple(F(1), F(2));
 }
 
-BINDING(F_DrawBackgroundExt)
+BUILTIN(F_DrawBackgroundExt)
 {
-    if (const CBackground* b = BackgroundArg(argc, args)) b->Draw(F(1), F(2), F(3), F(4), F(5), C(6), F(7));
+    if (const CBackground* b = DrawnBackgroundArg(argc, args)) b->Draw(F(1), F(2), F(3), F(4), F(5), C(6), F(7));
 }
 
-BINDING(F_DrawBackgroundStretched)
+BUILTIN(F_DrawBackgroundStretched)
 {
-    if (const CBackground* b = BackgroundArg(argc, args))
+    if (const CBackground* b = DrawnBackgroundArg(argc, args))
         b->DrawStretched(F(1), F(2), F(3), F(4), kWhite, GR_Draw_Get_Alpha());
 }
 
-BINDING(F_DrawBackgroundStretchedExt)
+BUILTIN(F_DrawBackgroundStretchedExt)
 {
-    if (const CBackground* b = BackgroundArg(argc, args)) b->DrawStretched(F(1), F(2), F(3), F(4), C(5), F(6));
+    if (const CBackground* b = DrawnBackgroundArg(argc, args)) b->DrawStretched(F(1), F(2), F(3), F(4), C(5), F(6));
 }
 
-BINDING(F_DrawBackgroundPart)
+BUILTIN(F_DrawBackgroundPart)
 {
-    if (const CBackground* b = BackgroundArg(argc, args))
+    if (const CBackground* b = DrawnBackgroundArg(argc, args))
         b->DrawPart(F(1), F(2), F(3), F(4), F(5), F(6), 1, 1, kWhite, GR_Draw_Get_Alpha());
 }
 
-BINDING(F_DrawBackgroundPartExt)
+BUILTIN(F_DrawBackgroundPartExt)
 {
-    if (const CBackground* b = BackgroundArg(argc, args))
+    if (const CBackground* b = DrawnBackgroundArg(argc, args))
         b->DrawPart(F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), C(9), F(10));
 }
 
-BINDING(F_DrawBackgroundGeneral)
+BUILTIN(F_DrawBackgroundGeneral)
 {
-    if (const CBackground* b = BackgroundArg(argc, args))
+    if (const CBackground* b = DrawnBackgroundArg(argc, args))
         b->DrawGeneral(F(1), F(2), F(3), F(4), F(5), F(6), F(7), F(8), F(9), C(10), C(11), C(12), C(13), F(14));
 }
 
-BINDING(F_DrawBackgroundTiled)
+BUILTIN(F_DrawBackgroundTiled)
 {
-    if (const CBackground* b = BackgroundArg(argc, args))
+    if (const CBackground* b = DrawnBackgroundArg(argc, args))
         b->DrawTiled(F(1), F(2), 1, 1, true, true, 0, 0, RoomWidth(), RoomHeight(), kWhite, GR_Draw_Get_Alpha());
 }
 
-BINDING(F_DrawBackgroundTiledExt)
+BUILTIN(F_DrawBackgroundTiledExt)
 {
-    if (const CBackground* b = BackgroundArg(argc, args))
+    if (const CBackground* b = DrawnBackgroundArg(argc, args))
         b->DrawTiled(F(1), F(2), F(3), F(4), true, true, 0, 0, RoomWidth(), RoomHeight(), C(5), F(6));
 }
 
 // draw_self needs the instance's sprite and image fields, which come with the instance
 // unit; until then it reports the missing sprite as any draw of a sprite would.
-BINDING(F_DrawSelf) { Error_Show_Action("Trying to draw non-existing sprite.", false); }
+BUILTIN(F_DrawSelf) { Error_Show_Action("Trying to draw non-existing sprite.", false); }
 
 const FunctionEntry kSpriteDrawFunctions[] = {
     {"draw_self", F_DrawSelf, 0},
@@ -202,4 +200,4 @@ const FunctionEntry kSpriteDrawFunctions[] = {
 };
 }  // namespace
 
-void RegisterSpriteDrawFunctions() { Function_Add_Table(kSpriteDrawFunctions); }
+void InitSpriteDrawFunctions() { Function_Add_Table(kSpriteDrawFunctions); }

@@ -1,9 +1,9 @@
 // Built-ins of the font and alignment, text measuring and the eight text drawing forms.
 #include "graphics/graphic_functions.h"
 
-#include "graphics/draw_args.h"
 #include "graphics/draw_entries.h"
 #include "graphics/text.h"
+#include "script/builtin_args.h"
 
 #include "foundation/memory_manager.h"
 #include "script/function_registry.h"
@@ -13,26 +13,25 @@
 #include <cstring>
 
 namespace {
-#define BINDING(name) void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-#define F(i) ArgF(argc, args, i)
-#define I(i) ArgI(argc, args, i)
-#define CD(i) ArgColourD(argc, args, i)
+#define F(i) Arg_Float(argc, args, i)
+#define I(i) Arg_RoundFloat(argc, args, i)
+#define CD(i) Arg_ColourRound(argc, args, i)
 
 constexpr int kTextArgSize = 1024;
 
 // The text of a drawing call's third argument: a string as it is, anything else
 // formatted into a buffer of its own.
-struct TextArg {
+struct DrawnText {
     char buffer[kTextArgSize];
     const char* text;
 
-    TextArg(int argc, const RValue* args)
+    DrawnText(int argc, const RValue* args)
     {
         text = buffer;
         buffer[0] = '\0';
         if (argc <= 2) return;
-        if (args[2].IsString())
-            text = args[2].GetString() ? args[2].GetString() : "";
+        if (Arg_IsText(argc, args, 2))
+            text = Arg_TextOrEmpty(argc, args, 2);
         else
             GetTextFromArg(&args[2], kTextArgSize, buffer);
     }
@@ -53,48 +52,48 @@ struct TextCopy {
     TextCopy& operator=(const TextCopy&) = delete;
 };
 
-BINDING(F_DrawSetFont) { GR_Text_Set_Font(I(0)); }
-BINDING(F_DrawSetHAlign) { GR_Text_Set_HAlign(I(0)); }
-BINDING(F_DrawSetVAlign) { GR_Text_Set_VAlign(I(0)); }
+BUILTIN(F_DrawSetFont) { GR_Text_Set_Font(I(0)); }
+BUILTIN(F_DrawSetHAlign) { GR_Text_Set_HAlign(I(0)); }
+BUILTIN(F_DrawSetVAlign) { GR_Text_Set_VAlign(I(0)); }
 
 // The measuring forms take a string as it is; a real is not turned into text.
-BINDING(F_StringWidth) { result.SetReal(GR_Text_Width(Arg_Text(argc, args, 0), -1, -1)); }
-BINDING(F_StringHeight) { result.SetReal(GR_Text_Height(Arg_Text(argc, args, 0), -1, -1)); }
-BINDING(F_StringWidthExt) { result.SetReal(GR_Text_Width(Arg_Text(argc, args, 0), I(1), I(2))); }
-BINDING(F_StringHeightExt) { result.SetReal(GR_Text_Height(Arg_Text(argc, args, 0), I(1), I(2))); }
+BUILTIN(F_StringWidth) { Result_Real(result, GR_Text_Width(Arg_Text(argc, args, 0), -1, -1)); }
+BUILTIN(F_StringHeight) { Result_Real(result, GR_Text_Height(Arg_Text(argc, args, 0), -1, -1)); }
+BUILTIN(F_StringWidthExt) { Result_Real(result, GR_Text_Width(Arg_Text(argc, args, 0), I(1), I(2))); }
+BUILTIN(F_StringHeightExt) { Result_Real(result, GR_Text_Height(Arg_Text(argc, args, 0), I(1), I(2))); }
 
-BINDING(F_DrawText) { GR_Text_Draw(F(0), F(1), TextArg(argc, args).text, -1, -1); }
-BINDING(F_DrawTextExt) { GR_Text_Draw(F(0), F(1), TextArg(argc, args).text, I(3), I(4)); }
+BUILTIN(F_DrawText) { GR_Text_Draw(F(0), F(1), DrawnText(argc, args).text, -1, -1); }
+BUILTIN(F_DrawTextExt) { GR_Text_Draw(F(0), F(1), DrawnText(argc, args).text, I(3), I(4)); }
 
-BINDING(F_DrawTextTransformed)
+BUILTIN(F_DrawTextTransformed)
 {
-    GR_Text_Draw_Transformed(F(0), F(1), TextArg(argc, args).text, -1, -1, F(3), F(4), F(5));
+    GR_Text_Draw_Transformed(F(0), F(1), DrawnText(argc, args).text, -1, -1, F(3), F(4), F(5));
 }
 
-BINDING(F_DrawTextExtTransformed)
+BUILTIN(F_DrawTextExtTransformed)
 {
-    GR_Text_Draw_Transformed(F(0), F(1), TextArg(argc, args).text, I(3), I(4), F(5), F(6), F(7));
+    GR_Text_Draw_Transformed(F(0), F(1), DrawnText(argc, args).text, I(3), I(4), F(5), F(6), F(7));
 }
 
-BINDING(F_DrawTextColor)
+BUILTIN(F_DrawTextColor)
 {
-    GR_Text_Draw_Color(F(0), F(1), TextArg(argc, args).text, -1, -1, CD(3), CD(4), CD(5), CD(6), F(7));
+    GR_Text_Draw_Color(F(0), F(1), DrawnText(argc, args).text, -1, -1, CD(3), CD(4), CD(5), CD(6), F(7));
 }
 
-BINDING(F_DrawTextTransformedColor)
+BUILTIN(F_DrawTextTransformedColor)
 {
-    GR_Text_Draw_Transformed_Color(F(0), F(1), TextArg(argc, args).text, -1, -1, F(3), F(4), F(5), CD(6), CD(7), CD(8),
-                                   CD(9), F(10));
+    GR_Text_Draw_Transformed_Color(F(0), F(1), DrawnText(argc, args).text, -1, -1, F(3), F(4), F(5), CD(6), CD(7),
+                                   CD(8), CD(9), F(10));
 }
 
-BINDING(F_DrawTextExtColor)
+BUILTIN(F_DrawTextExtColor)
 {
-    GR_Text_Draw_Color(F(0), F(1), TextArg(argc, args).text, I(3), I(4), CD(5), CD(6), CD(7), CD(8), F(9));
+    GR_Text_Draw_Color(F(0), F(1), DrawnText(argc, args).text, I(3), I(4), CD(5), CD(6), CD(7), CD(8), F(9));
 }
 
-BINDING(F_DrawTextExtTransformedColor)
+BUILTIN(F_DrawTextExtTransformedColor)
 {
-    GR_Text_Draw_Transformed_Color(F(0), F(1), TextArg(argc, args).text, I(3), I(4), F(5), F(6), F(7), CD(8), CD(9),
+    GR_Text_Draw_Transformed_Color(F(0), F(1), DrawnText(argc, args).text, I(3), I(4), F(5), F(6), F(7), CD(8), CD(9),
                                    CD(10), CD(11), F(12));
 }
 
@@ -131,7 +130,7 @@ void GetTextFromArg(const RValue* value, int size, char* buffer)
         std::snprintf(buffer, static_cast<size_t>(size), "%.2f", static_cast<double>(f));
 }
 
-void RegisterTextFunctions() { Function_Add_Table(kTextFunctions); }
+void InitTextFunctions() { Function_Add_Table(kTextFunctions); }
 
 void KVTSL_draw_set_font(int font) { GR_Text_Set_Font(font); }
 void KVTSL_draw_set_halign(int h) { GR_Text_Set_HAlign(h); }

@@ -2,9 +2,9 @@
 // that draw_primitive_begin_texture takes back: a texture id or a page-entry handle.
 #include "graphics/graphic_functions.h"
 
-#include "graphics/d3d.h"
-#include "graphics/draw_args.h"
+#include "graphics/render_device.h"
 #include "graphics/texture_table.h"
+#include "script/builtin_args.h"
 
 #include "gamedata/background.h"
 #include "gamedata/sprite.h"
@@ -15,12 +15,11 @@
 #include <cmath>
 
 namespace {
-#define BINDING(name) void name(RValue& result, CInstance* self, CInstance*, int argc, RValue* args)
 
-BINDING(F_SpriteGetTexture)
+BUILTIN(F_SpriteGetTexture)
 {
-    const int sprite = ArgI(argc, args, 0);
-    int subimage = ArgI(argc, args, 1);
+    const int sprite = Arg_RoundFloat(argc, args, 0);
+    int subimage = Arg_RoundFloat(argc, args, 1);
     // A negative frame means the calling instance's current one.
     if (subimage < 0 && self != nullptr) {
         float frame = std::floor(self->i_image_index);
@@ -30,34 +29,34 @@ BINDING(F_SpriteGetTexture)
         Error_Show_Action("Trying to get texture from non-existing sprite.", false);
         return;
     }
-    result.SetReal(static_cast<double>(Sprite_GetTexture(sprite, subimage)));
+    Result_Real(result, static_cast<double>(Sprite_GetTexture(sprite, subimage)));
 }
 
-BINDING(F_BackgroundGetTexture)
+BUILTIN(F_BackgroundGetTexture)
 {
-    const int background = ArgI(argc, args, 0);
+    const int background = Arg_RoundFloat(argc, args, 0);
     if (!Background_Exists(background)) {
         Error_Show_Action("Trying to get texture from non-existing background.", false);
         return;
     }
-    result.SetReal(static_cast<double>(Background_GetTexture(background)));
+    Result_Real(result, static_cast<double>(Background_GetTexture(background)));
 }
 
-BINDING(F_TextureExists) { Result_Bool(result, GR_Texture_Exists(ArgI(argc, args, 0))); }
+BUILTIN(F_TextureExists) { Result_Bool(result, GR_Texture_Exists(Arg_RoundFloat(argc, args, 0))); }
 
-BINDING(F_TextureSetInterpolation) { GR_D3D_Set_Texture_Interpolation(ArgFlag(argc, args, 0)); }
+BUILTIN(F_TextureSetInterpolation) { GR_D3D_Set_Texture_Interpolation(Arg_FlagFloat(argc, args, 0)); }
 
-BINDING(F_TextureSetBlending) { GR_D3D_Set_Texture_Blending(ArgFlag(argc, args, 0)); }
+BUILTIN(F_TextureSetBlending) { GR_D3D_Set_Texture_Blending(Arg_FlagFloat(argc, args, 0)); }
 
-BINDING(F_TextureSetRepeat) { GR_D3D_Set_Texture_Repeat(ArgFlag(argc, args, 0)); }
+BUILTIN(F_TextureSetRepeat) { GR_D3D_Set_Texture_Repeat(Arg_FlagFloat(argc, args, 0)); }
 
-BINDING(F_TextureGetWidth) { result.SetReal(GR_Texture_Get_Width(ArgI(argc, args, 0))); }
+BUILTIN(F_TextureGetWidth) { Result_Real(result, GR_Texture_Get_Width(Arg_RoundFloat(argc, args, 0))); }
 
-BINDING(F_TextureGetHeight) { result.SetReal(GR_Texture_Get_Height(ArgI(argc, args, 0))); }
+BUILTIN(F_TextureGetHeight) { Result_Real(result, GR_Texture_Get_Height(Arg_RoundFloat(argc, args, 0))); }
 
-BINDING(F_TexturePreload) { GR_Texture_Preload(ArgI(argc, args, 0)); }
+BUILTIN(F_TexturePreload) { GR_Texture_Preload(Arg_RoundFloat(argc, args, 0)); }
 
-BINDING(F_TextureSetPriority) { GR_Texture_Set_Priority(ArgI(argc, args, 0), ArgI(argc, args, 1)); }
+BUILTIN(F_TextureSetPriority) { GR_Texture_Set_Priority(Arg_RoundFloat(argc, args, 0), Arg_RoundFloat(argc, args, 1)); }
 
 const FunctionEntry kTextureFunctions[] = {
     {"sprite_get_texture", F_SpriteGetTexture, 2},
@@ -73,4 +72,4 @@ const FunctionEntry kTextureFunctions[] = {
 };
 }  // namespace
 
-void RegisterTextureFunctions() { Function_Add_Table(kTextureFunctions); }
+void InitTextureFunctions() { Function_Add_Table(kTextureFunctions); }

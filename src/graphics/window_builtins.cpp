@@ -1,11 +1,11 @@
 // Built-ins of the display and the window, and draw_enable_drawevent.
 #include "graphics/graphic_functions.h"
 
-#include "graphics/d3d.h"
 #include "graphics/display.h"
-#include "graphics/draw_args.h"
 #include "graphics/graphics.h"
+#include "graphics/render_device.h"
 #include "graphics/window.h"
+#include "script/builtin_args.h"
 
 #include "gamedata/options.h"
 #include "network/os_queries.h"
@@ -15,113 +15,88 @@
 #include "shell/platform/window.h"
 
 namespace {
-#define BINDING(name) void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 
 // Bindings of settings this platform cannot change: the result stays the real 0.
-void F_NoEffect(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_Zero(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(0); }
-void F_True(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Bool(result, true); }
+BUILTIN(F_NoEffect) {}
+BUILTIN(F_Zero) { Result_Real(result, 0); }
+BUILTIN(F_True) { Result_Bool(result, true); }
 
 // True, then the graphics device is reset at once (every surface is freed).
-void F_DisplaySetAndReset(RValue& result, CInstance*, CInstance*, int, RValue*)
+BUILTIN(F_DisplaySetAndReset)
 {
     Result_Bool(result, true);
     GR_D3D_Reset();
 }
 
-void F_DisplayGetWidth(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    result.SetReal(Graphics_DisplayWidth());
-}
-void F_DisplayGetHeight(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    result.SetReal(Graphics_DisplayHeight());
-}
-void F_DisplayGetColorDepth(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    result.SetReal(DisplayColorDepth());
-}
-void F_DisplayGetFrequency(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(DisplayFrequency()); }
-void F_DisplayGetOrientation(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GetOrientation()); }
-void F_DisplayMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(DisplayGetMouseX()); }
-void F_DisplayMouseGetY(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(DisplayGetMouseY()); }
+BUILTIN(F_DisplayGetWidth) { Result_Real(result, Graphics_DisplayWidth()); }
+BUILTIN(F_DisplayGetHeight) { Result_Real(result, Graphics_DisplayHeight()); }
+BUILTIN(F_DisplayGetColorDepth) { Result_Real(result, DisplayColorDepth()); }
+BUILTIN(F_DisplayGetFrequency) { Result_Real(result, DisplayFrequency()); }
+BUILTIN(F_DisplayGetOrientation) { Result_Real(result, GetOrientation()); }
+BUILTIN(F_DisplayMouseGetX) { Result_Real(result, DisplayGetMouseX()); }
+BUILTIN(F_DisplayMouseGetY) { Result_Real(result, DisplayGetMouseY()); }
 
-BINDING(F_DisplayReset)
+BUILTIN(F_DisplayReset)
 {
-    Graphics::SetMultiSample(static_cast<uint8_t>(Trunc_Int32(Arg_Real(argc, args, 0))));
+    Graphics::SetMultiSample(static_cast<uint8_t>(Arg_Trunc(argc, args, 0)));
     // The one argument carries no vertical-sync wish: the current setting stays.
     Graphics::SetVSync(g_Sync);
     g_DoReset = true;
 }
 
-BINDING(F_DrawEnableDrawevent)
+BUILTIN(F_DrawEnableDrawevent)
 {
     if (argc != 1) {
         Error_Show_Action("Illegal argument count", false);
         return;
     }
-    if (Arg_IsString(args, 0)) {
+    if (Arg_IsText(argc, args, 0)) {
         Error_Show_Action("Illegal argument type", false);
         return;
     }
-    Draw_Automatic = Arg_Real(args, 0) >= 0.5;
+    Draw_Automatic = Arg_Flag(argc, args, 0);
 }
 
-void F_WindowGetVisible(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_Bool(result, g_Visible); }
+BUILTIN(F_WindowGetVisible) { Result_Bool(result, g_Visible); }
 
-BINDING(F_WindowSetFullscreen) { GR_Window_Set_FullScreen(Arg_Real(argc, args, 0) >= 0.5); }
+BUILTIN(F_WindowSetFullscreen) { GR_Window_Set_FullScreen(Arg_Flag(argc, args, 0)); }
 
-void F_WindowGetFullscreen(RValue& result, CInstance*, CInstance*, int, RValue*)
+BUILTIN(F_WindowGetFullscreen) { Result_Bool(result, GR_Window_Get_FullScreen()); }
+
+BUILTIN(F_WindowSetCaption) { GR_Window_Set_Caption(Arg_Text(argc, args, 0), false); }
+
+BUILTIN(F_WindowGetCaption) { Result_Text(result, ""); }
+
+BUILTIN(F_WindowSetCursor)
 {
-    Result_Bool(result, GR_Window_Get_FullScreen());
-}
-
-BINDING(F_WindowSetCaption) { GR_Window_Set_Caption(Arg_Text(argc, args, 0), false); }
-
-void F_WindowGetCaption(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetString(""); }
-
-BINDING(F_WindowSetCursor)
-{
-    int kind = ArgI(argc, args, 0);
+    int kind = Arg_RoundFloat(argc, args, 0);
     GR_Window_Set_Cursor(kind);
     option_showcursor = kind != -1;
 }
 
-void F_WindowGetCursor(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_Cursor()); }
+BUILTIN(F_WindowGetCursor) { Result_Real(result, GR_Window_Get_Cursor()); }
 
-BINDING(F_WindowSetColor) { GR_Window_Set_Color(ArgColour(argc, args, 0)); }
+BUILTIN(F_WindowSetColor) { GR_Window_Set_Color(Arg_Colour(argc, args, 0)); }
 
-void F_WindowGetColor(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_Color()); }
+BUILTIN(F_WindowGetColor) { Result_Real(result, GR_Window_Get_Color()); }
 
-BINDING(F_WindowSetSize) { GR_Window_Set_Size(ArgI(argc, args, 0), ArgI(argc, args, 1)); }
+BUILTIN(F_WindowSetSize) { GR_Window_Set_Size(Arg_RoundFloat(argc, args, 0), Arg_RoundFloat(argc, args, 1)); }
 
-void F_WindowGetX(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_X()); }
-void F_WindowGetY(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_Y()); }
-void F_WindowGetWidth(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_Width()); }
-void F_WindowGetHeight(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(GR_Window_Get_Height()); }
-void F_WindowMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    result.SetReal(GR_Window_Mouse_Get_X());
-}
-void F_WindowMouseGetY(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    result.SetReal(GR_Window_Mouse_Get_Y());
-}
+BUILTIN(F_WindowGetX) { Result_Real(result, GR_Window_Get_X()); }
+BUILTIN(F_WindowGetY) { Result_Real(result, GR_Window_Get_Y()); }
+BUILTIN(F_WindowGetWidth) { Result_Real(result, GR_Window_Get_Width()); }
+BUILTIN(F_WindowGetHeight) { Result_Real(result, GR_Window_Get_Height()); }
+BUILTIN(F_WindowMouseGetX) { Result_Real(result, GR_Window_Mouse_Get_X()); }
+BUILTIN(F_WindowMouseGetY) { Result_Real(result, GR_Window_Mouse_Get_Y()); }
 
-BINDING(F_WindowMouseSet) { GR_Window_Mouse_Set(ArgI(argc, args, 0), ArgI(argc, args, 1)); }
+BUILTIN(F_WindowMouseSet) { GR_Window_Mouse_Set(Arg_RoundFloat(argc, args, 0), Arg_RoundFloat(argc, args, 1)); }
 
-BINDING(F_WindowViewMouseGetX) { result.SetReal(GR_Window_View_Mouse_Get_X(ArgI(argc, args, 0))); }
-BINDING(F_WindowViewMouseGetY) { result.SetReal(GR_Window_View_Mouse_Get_Y(ArgI(argc, args, 0))); }
+BUILTIN(F_WindowViewMouseGetX) { Result_Real(result, GR_Window_View_Mouse_Get_X(Arg_RoundFloat(argc, args, 0))); }
+BUILTIN(F_WindowViewMouseGetY) { Result_Real(result, GR_Window_View_Mouse_Get_Y(Arg_RoundFloat(argc, args, 0))); }
 
-void F_WindowViewsMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    result.SetReal(GR_Window_Views_Mouse_Get_X(0));
-}
+BUILTIN(F_WindowViewsMouseGetX) { Result_Real(result, GR_Window_Views_Mouse_Get_X(0)); }
 
-void F_WindowViewsMouseGetY(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    result.SetReal(GR_Window_Views_Mouse_Get_Y(0));
-}
+BUILTIN(F_WindowViewsMouseGetY) { Result_Real(result, GR_Window_Views_Mouse_Get_Y(0)); }
 
 const FunctionEntry kWindowFunctions[] = {
     {"display_get_width", F_DisplayGetWidth, 0},
@@ -178,4 +153,4 @@ const FunctionEntry kWindowFunctions[] = {
 };
 }  // namespace
 
-void RegisterWindowFunctions() { Function_Add_Table(kWindowFunctions); }
+void InitWindowFunctions() { Function_Add_Table(kWindowFunctions); }

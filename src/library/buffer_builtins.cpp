@@ -23,7 +23,7 @@ bool CheckArgs(int argc, const RValue* args, const char* kinds)
         return false;
     }
     for (int i = 0; i < expected; ++i) {
-        bool ok = kinds[i] == '*' || (kinds[i] == 's' ? args[i].IsString() : args[i].IsReal());
+        bool ok = kinds[i] == '*' || (kinds[i] == 's' ? Arg_IsText(argc, args, i) : Arg_IsReal(argc, args, i));
         if (!ok) {
             Error_Show_Action("Illegal argument type", false);
             return false;
@@ -32,14 +32,15 @@ bool CheckArgs(int argc, const RValue* args, const char* kinds)
     return true;
 }
 
-int IntArg(const RValue* args, int i) { return Trunc_Int32(args[i].GetReal()); }
-
-eBuffer_Type TypeArg(const RValue* args, int i) { return static_cast<eBuffer_Type>(IntArg(args, i)); }
+eBuffer_Type TypeArg(int argc, const RValue* args, int i)
+{
+    return static_cast<eBuffer_Type>(Arg_Trunc(argc, args, i));
+}
 
 // The buffer named by argument i, or null after reporting the message.
-IBuffer* BufferArg(const RValue* args, int i, const char* message = "Illegal Buffer Index")
+IBuffer* BufferArg(int argc, const RValue* args, int i, const char* message = "Illegal Buffer Index")
 {
-    IBuffer* buffer = GetIBuffer(IntArg(args, i));
+    IBuffer* buffer = GetIBuffer(Arg_Trunc(argc, args, i));
     if (!buffer) Error_Show_Action(message, false);
     return buffer;
 }
@@ -47,7 +48,7 @@ IBuffer* BufferArg(const RValue* args, int i, const char* message = "Illegal Buf
 // Checks the arguments and finds the buffer of the first one.
 IBuffer* CheckedBuffer(int argc, const RValue* args, const char* kinds)
 {
-    return CheckArgs(argc, args, kinds) ? BufferArg(args, 0) : nullptr;
+    return CheckArgs(argc, args, kinds) ? BufferArg(argc, args, 0) : nullptr;
 }
 
 // A buffer made by a load or a decode takes a slot only when that worked.
@@ -60,154 +61,161 @@ void StoreLoaded(RValue& result, Buffer_Standard* buffer, bool loaded)
     }
     int id = AllocBuffer();
     g_Buffers[id] = buffer;
-    result.SetReal(id);
+    Result_Real(result, id);
 }
 
-void F_BUFFER_Write(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Write)
 {
-    result.SetReal(-1);
-    if (IBuffer* buffer = CheckedBuffer(argc, args, "rr*")) result.SetReal(buffer->Write(TypeArg(args, 1), &args[2]));
+    Result_Real(result, -1);
+    if (IBuffer* buffer = CheckedBuffer(argc, args, "rr*"))
+        Result_Real(result, buffer->Write(TypeArg(argc, args, 1), &args[2]));
 }
 
-void F_BUFFER_Read(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Read)
 {
-    if (IBuffer* buffer = CheckedBuffer(argc, args, "rr")) buffer->Read(TypeArg(args, 1), &result);
+    if (IBuffer* buffer = CheckedBuffer(argc, args, "rr")) buffer->Read(TypeArg(argc, args, 1), &result);
 }
 
-void F_BUFFER_Poke(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Poke)
 {
-    if (IBuffer* buffer = CheckedBuffer(argc, args, "rrrr")) buffer->Poke(IntArg(args, 1), TypeArg(args, 2), &args[3]);
+    if (IBuffer* buffer = CheckedBuffer(argc, args, "rrrr"))
+        buffer->Poke(Arg_Trunc(argc, args, 1), TypeArg(argc, args, 2), &args[3]);
 }
 
-void F_BUFFER_Peek(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Peek)
 {
-    if (IBuffer* buffer = CheckedBuffer(argc, args, "rrr")) buffer->Peek(IntArg(args, 1), TypeArg(args, 2), &result);
-}
-
-void F_BUFFER_Seek(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetReal(-1);
     if (IBuffer* buffer = CheckedBuffer(argc, args, "rrr"))
-        result.SetReal(buffer->Seek(static_cast<eBuffer_Seek>(IntArg(args, 1)), IntArg(args, 2)));
+        buffer->Peek(Arg_Trunc(argc, args, 1), TypeArg(argc, args, 2), &result);
 }
 
-void F_BUFFER_Save(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Seek)
 {
-    if (IBuffer* buffer = CheckedBuffer(argc, args, "rs")) buffer->Save(args[1].GetString(), 0, -1);
+    Result_Real(result, -1);
+    if (IBuffer* buffer = CheckedBuffer(argc, args, "rrr"))
+        Result_Real(result,
+                    buffer->Seek(static_cast<eBuffer_Seek>(Arg_Trunc(argc, args, 1)), Arg_Trunc(argc, args, 2)));
 }
 
-void F_BUFFER_Save_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Save)
+{
+    if (IBuffer* buffer = CheckedBuffer(argc, args, "rs")) buffer->Save(Arg_Text(argc, args, 1), 0, -1);
+}
+
+BUILTIN(F_BUFFER_Save_Ext)
 {
     if (IBuffer* buffer = CheckedBuffer(argc, args, "rsrr"))
-        buffer->Save(args[1].GetString(), IntArg(args, 2), IntArg(args, 3));
+        buffer->Save(Arg_Text(argc, args, 1), Arg_Trunc(argc, args, 2), Arg_Trunc(argc, args, 3));
 }
 
-void F_BUFFER_Load(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Load)
 {
-    result.SetReal(-1);
+    Result_Real(result, -1);
     if (!CheckArgs(argc, args, "s")) return;
     auto* buffer = new Buffer_Standard();
-    StoreLoaded(result, buffer, buffer->Load(args[0].GetString(), 0, -1, 0));
+    StoreLoaded(result, buffer, buffer->Load(Arg_Text(argc, args, 0), 0, -1, 0));
 }
 
-void F_BUFFER_Load_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Load_Ext)
 {
-    if (IBuffer* buffer = CheckedBuffer(argc, args, "rsr")) buffer->Load(args[1].GetString(), 0, -1, IntArg(args, 2));
+    if (IBuffer* buffer = CheckedBuffer(argc, args, "rsr"))
+        buffer->Load(Arg_Text(argc, args, 1), 0, -1, Arg_Trunc(argc, args, 2));
 }
 
-void F_BUFFER_Copy(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Copy)
 {
     if (!CheckArgs(argc, args, "rrrrr")) return;
-    IBuffer* source = BufferArg(args, 0, "Illegal Source Buffer Index");
+    IBuffer* source = BufferArg(argc, args, 0, "Illegal Source Buffer Index");
     if (!source) return;
-    IBuffer* destination = BufferArg(args, 3, "Illegal Destination Buffer Index");
+    IBuffer* destination = BufferArg(argc, args, 3, "Illegal Destination Buffer Index");
     if (!destination) return;
     if (source == destination) {
         Error_Show_Action("Source and Destination buffers can't be the same", false);
         return;
     }
-    source->Copy(IntArg(args, 1), IntArg(args, 2), destination, IntArg(args, 4));
+    source->Copy(Arg_Trunc(argc, args, 1), Arg_Trunc(argc, args, 2), destination, Arg_Trunc(argc, args, 4));
 }
 
-void F_BUFFER_Fill(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Fill)
 {
     if (IBuffer* buffer = CheckedBuffer(argc, args, "rrrrr"))
-        buffer->Fill(IntArg(args, 1), IntArg(args, 4), TypeArg(args, 2), &args[3], -1, true);
+        buffer->Fill(Arg_Trunc(argc, args, 1), Arg_Trunc(argc, args, 4), TypeArg(argc, args, 2), &args[3], -1, true);
 }
 
-void F_BUFFER_Get_Size(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Get_Size)
 {
-    result.SetReal(-1);
-    if (IBuffer* buffer = CheckedBuffer(argc, args, "r")) result.SetReal(buffer->m_Size);
+    Result_Real(result, -1);
+    if (IBuffer* buffer = CheckedBuffer(argc, args, "r")) Result_Real(result, buffer->m_Size);
 }
 
-void F_BUFFER_Tell(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Tell)
 {
-    result.SetReal(-1);
-    if (IBuffer* buffer = CheckedBuffer(argc, args, "r")) result.SetReal(buffer->m_Position);
+    Result_Real(result, -1);
+    if (IBuffer* buffer = CheckedBuffer(argc, args, "r")) Result_Real(result, buffer->m_Position);
 }
 
-void F_BUFFER_Resize(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Resize)
 {
     IBuffer* buffer = CheckedBuffer(argc, args, "rr");
     if (!buffer) return;
     // A size that is no whole number of bytes in 1..2^31-1 would wrap the block's size.
-    double size = args[1].GetReal();
+    double size = Arg_Real(argc, args, 1);
     if (!(size >= 1.0 && size < 2147483648.0)) {
         Error_Show_Action("buffer_resize: Illegal size", false);
         return;
     }
-    buffer->Resize(IntArg(args, 1));
+    buffer->Resize(Arg_Trunc(argc, args, 1));
 }
 
-void F_BUFFER_MD5(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_MD5)
 {
     result.SetStringRef(nullptr);
-    if (IBuffer* buffer = CheckedBuffer(argc, args, "rrr")) buffer->MD5(&result, IntArg(args, 1), IntArg(args, 2));
-}
-
-void F_BUFFER_SHA1(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetStringRef(nullptr);
-    if (IBuffer* buffer = CheckedBuffer(argc, args, "rrr")) buffer->SHA1(&result, IntArg(args, 1), IntArg(args, 2));
-}
-
-void F_BUFFER_Base64_Encode(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetReal(-1);
     if (IBuffer* buffer = CheckedBuffer(argc, args, "rrr"))
-        buffer->Base64encode(&result, IntArg(args, 1), IntArg(args, 2));
+        buffer->MD5(&result, Arg_Trunc(argc, args, 1), Arg_Trunc(argc, args, 2));
 }
 
-void F_BUFFER_Base64_Decode(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_SHA1)
 {
-    result.SetReal(-1);
+    result.SetStringRef(nullptr);
+    if (IBuffer* buffer = CheckedBuffer(argc, args, "rrr"))
+        buffer->SHA1(&result, Arg_Trunc(argc, args, 1), Arg_Trunc(argc, args, 2));
+}
+
+BUILTIN(F_BUFFER_Base64_Encode)
+{
+    Result_Real(result, -1);
+    if (IBuffer* buffer = CheckedBuffer(argc, args, "rrr"))
+        buffer->Base64encode(&result, Arg_Trunc(argc, args, 1), Arg_Trunc(argc, args, 2));
+}
+
+BUILTIN(F_BUFFER_Base64_Decode)
+{
+    Result_Real(result, -1);
     if (!CheckArgs(argc, args, "s")) return;
     auto* buffer = new Buffer_Standard();
-    StoreLoaded(result, buffer, buffer->Base64decode(args[0].GetString(), 0, -1));
+    StoreLoaded(result, buffer, buffer->Base64decode(Arg_Text(argc, args, 0), 0, -1));
 }
 
-void F_BUFFER_Base64_Decode_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Base64_Decode_Ext)
 {
     if (IBuffer* buffer = CheckedBuffer(argc, args, "rsr"))
-        buffer->Base64decode(args[1].GetString(), IntArg(args, 2), -1);
+        buffer->Base64decode(Arg_Text(argc, args, 1), Arg_Trunc(argc, args, 2), -1);
 }
 
-void F_BUFFER_Sizeof(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Sizeof)
 {
-    result.SetReal(-1);
-    if (CheckArgs(argc, args, "r")) result.SetReal(IBuffer::SizeOf(TypeArg(args, 0)));
+    Result_Real(result, -1);
+    if (CheckArgs(argc, args, "r")) Result_Real(result, IBuffer::SizeOf(TypeArg(argc, args, 0)));
 }
 
-void F_BUFFER_Get_Surface(RValue& result, CInstance*, CInstance*, int, RValue*)
+BUILTIN(F_BUFFER_Get_Surface)
 {
-    result.SetReal(-1);
+    Result_Real(result, -1);
     Error_Show_Action("Error in buffer_get_surface(): Not yet implemented.", false);
 }
 
-void F_BUFFER_Set_Surface(RValue& result, CInstance*, CInstance*, int, RValue*)
+BUILTIN(F_BUFFER_Set_Surface)
 {
-    result.SetReal(-1);
+    Result_Real(result, -1);
     Error_Show_Action("Error in buffer_set_surface(): Not yet implemented.", false);
 }
 
@@ -241,21 +249,21 @@ const FunctionEntry kBufferFunctions[] = {
 
 }  // namespace
 
-void F_BUFFER_Create(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Create)
 {
-    result.SetReal(-1);
+    Result_Real(result, -1);
     if (argc != 3) {
         Error_Show_Action("buffer_create: Illegal argument count", false);
         return;
     }
-    if (!args[0].IsReal() || !args[1].IsReal() || !args[2].IsReal()) {
+    if (!Arg_IsReal(argc, args, 0) || !Arg_IsReal(argc, args, 1) || !Arg_IsReal(argc, args, 2)) {
         Error_Show_Action("buffer_create: Illegal argument type", false);
         return;
     }
     // Tested before truncation: 0.5 bytes is refused, 1.5 makes one byte.
     // Sizes beyond 32 bits are refused rather than wrapped.
-    double size = args[0].GetReal();
-    double alignment = args[2].GetReal();
+    double size = Arg_Real(argc, args, 0);
+    double alignment = Arg_Real(argc, args, 2);
     if (!(size >= 1.0 && size < 2147483648.0)) {
         Error_Show_Action("buffer_create: Illegal size", false);
         return;
@@ -264,13 +272,13 @@ void F_BUFFER_Create(RValue& result, CInstance*, CInstance*, int argc, RValue* a
         Error_Show_Action("buffer_create: Illegal alignment size", false);
         return;
     }
-    result.SetReal(CreateBuffer(IntArg(args, 0), IntArg(args, 1), IntArg(args, 2)));
+    Result_Real(result, CreateBuffer(Arg_Trunc(argc, args, 0), Arg_Trunc(argc, args, 1), Arg_Trunc(argc, args, 2)));
 }
 
-void F_BUFFER_Delete(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_BUFFER_Delete)
 {
     if (!CheckArgs(argc, args, "r")) return;
-    int id = IntArg(args, 0);
+    int id = Arg_Trunc(argc, args, 0);
     if (GetIBuffer(id)) FreeIBuffer(id);
 }
 

@@ -106,17 +106,13 @@ double Increment(double d, int std::tm::*field, int64_t count)
     return Date_FromSeconds(static_cast<int64_t>(timegm(&parts)));
 }
 
-int64_t Rounded(int argc, RValue* args, int i) { return Round_Int32(Arg_Real(argc, args, i)); }
-
-int64_t Truncated(int argc, RValue* args, int i) { return Trunc_Int32(Arg_Real(argc, args, i)); }
-
 // The validity tests need exact counts of whole-number reals.
 bool WholeReals(int argc, RValue* args, int wanted)
 {
     if (argc != wanted) return false;
     for (int i = 0; i < argc; ++i) {
-        if (args[i].IsString()) return false;
-        double x = args[i].GetReal();
+        if (Arg_IsText(argc, args, i)) return false;
+        double x = Arg_Real(argc, args, i);
         if (!(x - std::trunc(x) == 0.0)) return false;
     }
     return true;
@@ -161,31 +157,29 @@ double Now() { return Date_FromSeconds(static_cast<int64_t>(time(nullptr))); }
 // Bindings whose whole body is one expression over the arguments (argc,
 // args) or over the local split t of the first argument.
 #define DATE_REAL(binding, expr)                                                                                       \
-    void binding(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { result.SetReal(expr); }
+    BUILTIN(binding) { Result_Real(result, expr); }
 #define DATE_PART(binding, expr)                                                                                       \
-    void binding(RValue& result, CInstance*, CInstance*, int argc, RValue* args)                                       \
+    BUILTIN(binding)                                                                                                   \
     {                                                                                                                  \
         std::tm t = LocalParts(Arg_Real(argc, args, 0));                                                               \
-        result.SetReal(expr);                                                                                          \
+        Result_Real(result, expr);                                                                                     \
     }
 #define DATE_INC(binding, field, count) DATE_REAL(binding, Increment(Arg_Real(argc, args, 0), &std::tm::field, count))
 #define DATE_SPAN(binding, factor)                                                                                     \
     DATE_REAL(binding, std::fabs(Arg_Real(argc, args, 0) - Arg_Real(argc, args, 1)) * (factor))
 #define DATE_TEXT(binding, format)                                                                                     \
-    void binding(RValue& result, CInstance*, CInstance*, int argc, RValue* args)                                       \
-    {                                                                                                                  \
-        SetFormatted(result, Arg_Real(argc, args, 0), format);                                                         \
-    }
+    BUILTIN(binding) { SetFormatted(result, Arg_Real(argc, args, 0), format); }
 
 DATE_REAL(F_DateCurrentDateTime, Now())
 DATE_REAL(F_DateCurrentDate, Now())
 DATE_REAL(F_DateCurrentTime, Now())
-DATE_REAL(F_DateCreateDateTime, MakeLocal(std::max<int64_t>(Rounded(argc, args, 0) - 1900, 0),
-                                          Truncated(argc, args, 1) - 1, Truncated(argc, args, 2),
-                                          Truncated(argc, args, 3), Truncated(argc, args, 4), Truncated(argc, args, 5)))
-DATE_REAL(F_DateCreateDate,
-          MakeLocal(Rounded(argc, args, 0) - 1900, Rounded(argc, args, 1) - 1, Rounded(argc, args, 2), 0, 0, 0))
-DATE_REAL(F_DateCreateTime, MakeLocal(0, 0, 0, Rounded(argc, args, 0), Rounded(argc, args, 1), Rounded(argc, args, 2)))
+DATE_REAL(F_DateCreateDateTime, MakeLocal(std::max<int64_t>(int64_t{Arg_Round(argc, args, 0)} - 1900, 0),
+                                          int64_t{Arg_Trunc(argc, args, 1)} - 1, Arg_Trunc(argc, args, 2),
+                                          Arg_Trunc(argc, args, 3), Arg_Trunc(argc, args, 4), Arg_Trunc(argc, args, 5)))
+DATE_REAL(F_DateCreateDate, MakeLocal(int64_t{Arg_Round(argc, args, 0)} - 1900, int64_t{Arg_Round(argc, args, 1)} - 1,
+                                      Arg_Round(argc, args, 2), 0, 0, 0))
+DATE_REAL(F_DateCreateTime,
+          MakeLocal(0, 0, 0, Arg_Round(argc, args, 0), Arg_Round(argc, args, 1), Arg_Round(argc, args, 2)))
 DATE_REAL(F_DateValidDateTime,
           WholeReals(argc, args, 6) &&
               date_is_valid(Arg_Real(argc, args, 2), Arg_Real(argc, args, 1), Arg_Real(argc, args, 0)) &&
@@ -194,13 +188,13 @@ DATE_REAL(F_DateValidDate, WholeReals(argc, args, 3) &&
                                date_is_valid(Arg_Real(argc, args, 2), Arg_Real(argc, args, 1), Arg_Real(argc, args, 0)))
 DATE_REAL(F_DateValidTime, WholeReals(argc, args, 3) &&
                                time_is_valid(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1), Arg_Real(argc, args, 2)))
-DATE_INC(F_DateIncYear, tm_year, Rounded(argc, args, 1))
-DATE_INC(F_DateIncMonth, tm_mon, Rounded(argc, args, 1))
-DATE_INC(F_DateIncWeek, tm_mday, 7 * Rounded(argc, args, 1))
-DATE_INC(F_DateIncDay, tm_mday, Truncated(argc, args, 1))
-DATE_INC(F_DateIncHour, tm_hour, Rounded(argc, args, 1))
-DATE_INC(F_DateIncMinute, tm_min, Rounded(argc, args, 1))
-DATE_INC(F_DateIncSecond, tm_sec, Rounded(argc, args, 1))
+DATE_INC(F_DateIncYear, tm_year, Arg_Round(argc, args, 1))
+DATE_INC(F_DateIncMonth, tm_mon, Arg_Round(argc, args, 1))
+DATE_INC(F_DateIncWeek, tm_mday, 7 * int64_t{Arg_Round(argc, args, 1)})
+DATE_INC(F_DateIncDay, tm_mday, Arg_Trunc(argc, args, 1))
+DATE_INC(F_DateIncHour, tm_hour, Arg_Round(argc, args, 1))
+DATE_INC(F_DateIncMinute, tm_min, Arg_Round(argc, args, 1))
+DATE_INC(F_DateIncSecond, tm_sec, Arg_Round(argc, args, 1))
 DATE_PART(F_DateGetYear, t.tm_year + 1900)
 DATE_PART(F_DateGetMonth, t.tm_mon + 1)
 DATE_PART(F_DateGetWeek, t.tm_yday / 7)
@@ -293,7 +287,7 @@ const FunctionEntry kDateFunctions[] = {
 
 }  // namespace
 
-void AddDateFunctions() { Function_Add_Table(kDateFunctions); }
+void InitDateFunctions() { Function_Add_Table(kDateFunctions); }
 
 // Half a second is added so that converting back lands inside the second.
 double Date_FromSeconds(int64_t seconds) { return (static_cast<double>(seconds) + 0.5) / kSecondsPerDay + kEpochDay; }

@@ -6,7 +6,7 @@
 
 // Registers the 47 date_* built-ins in their fixed order; the misc family's
 // registration calls it after its own rows.
-void AddDateFunctions();
+void InitDateFunctions();
 
 // Conversions between the C library's seconds since 1970-01-01 00:00 UTC and
 // date-times. A date-time names the second it lies in; one whose seconds the

@@ -8,6 +8,7 @@
 #include "foundation/memory_manager.h"
 #include "foundation/sha1.h"
 #include "foundation/text.h"
+#include "script/builtin_args.h"
 #include "script/function_registry.h"
 #include "script/rvalue.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 // The text of the one string argument; null when the call is not of that form
 // or the string has no text.
-const char* OnlyText(int argc, RValue* args) { return argc == 1 ? args[0].GetString() : nullptr; }
+const char* OnlyTextArg(int argc, RValue* args) { return argc == 1 ? Arg_Text(argc, args, 0) : nullptr; }
 
 // The "unicode" form of a text: one 16-bit unit per character, low byte first.
 std::vector<unsigned char> Utf16Units(const char* text)
@@ -64,21 +65,21 @@ struct Sha1 {
 };
 
 template <typename Digest>
-void DigestUtf8(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(DigestUtf8)
 {
     result.SetStringRef(nullptr);
-    const char* text = OnlyText(argc, args);
+    const char* text = OnlyTextArg(argc, args);
     if (text == nullptr) return;
     Digest digest;
-    digest.Add(text, static_cast<size_t>(args[0].StringLength()));
+    digest.Add(text, static_cast<size_t>(Arg_TextLength(argc, args, 0)));
     digest.Finish(result);
 }
 
 template <typename Digest>
-void DigestUnicode(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(DigestUnicode)
 {
     result.SetStringRef(nullptr);
-    const char* text = OnlyText(argc, args);
+    const char* text = OnlyTextArg(argc, args);
     if (text == nullptr) return;
     std::vector<unsigned char> units = Utf16Units(text);
     Digest digest;
@@ -111,32 +112,32 @@ bool AddFile(Digest& digest, const char* name)
 }
 
 template <typename Digest>
-void DigestFile(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(DigestFile)
 {
     result.SetStringRef(nullptr);
-    const char* name = OnlyText(argc, args);
+    const char* name = OnlyTextArg(argc, args);
     if (name == nullptr) return;
     Digest digest;
     if (AddFile(digest, name)) digest.Finish(result);
 }
 
-void F_Base64Encode(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Base64Encode)
 {
     result.SetStringRef(nullptr);
-    const char* text = OnlyText(argc, args);
+    const char* text = OnlyTextArg(argc, args);
     if (text == nullptr || *text == '\0') return;
-    size_t length = static_cast<size_t>(args[0].StringLength());
+    size_t length = static_cast<size_t>(Arg_TextLength(argc, args, 0));
     std::vector<char> out((length + 2) / 3 * 4 + 1);
     base64_encode(text, static_cast<int>(length), out.data());
     result.SetString(out.data(), out.size() - 1);
 }
 
-void F_Base64Decode(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Base64Decode)
 {
     result.SetStringRef(nullptr);
-    const char* text = OnlyText(argc, args);
+    const char* text = OnlyTextArg(argc, args);
     if (text == nullptr || *text == '\0') return;
-    size_t length = static_cast<size_t>(args[0].StringLength());
+    size_t length = static_cast<size_t>(Arg_TextLength(argc, args, 0));
     std::vector<char> out(length / 4 * 3 + 4);
     base64_decode(text, static_cast<int>(out.size()), out.data(), true);
     // The text ends at the first zero byte among the decoded bytes.
@@ -158,4 +159,4 @@ const FunctionEntry kDigestFunctions[] = {
 
 }  // namespace
 
-void AddDigestFunctions() { Function_Add_Table(kDigestFunctions); }
+void InitDigestFunctions() { Function_Add_Table(kDigestFunctions); }

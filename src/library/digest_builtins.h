@@ -6,4 +6,4 @@
 // md5_string_utf8, md5_file, sha1_string_unicode, sha1_string_utf8 and
 // sha1_file in this order; the online-service family's registration calls it
 // at its place in that family's list.
-void AddDigestFunctions();
+void InitDigestFunctions();

@@ -23,17 +23,6 @@ namespace {
 
 void ReportMissing() { Error_Show_Action("Data structure with index does not exist.", false); }
 
-// Ids, positions, coordinates and sizes round to nearest, halves to even.
-int IntArg(const RValue* args, int i) { return Arg_IntDouble(args, i); }
-
-// The few arguments that truncate toward zero.
-int TruncArg(const RValue* args, int i)
-{
-    double v = std::trunc(Arg_Real(args, i));
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-    return static_cast<int>(v);
-}
-
 template <typename T>
 T* Lookup(CDS_IdTable<T>& table, int id)
 {
@@ -43,17 +32,17 @@ T* Lookup(CDS_IdTable<T>& table, int id)
 }
 
 template <typename T>
-T* Lookup(CDS_IdTable<T>& table, const RValue* args, int i)
+T* Lookup(CDS_IdTable<T>& table, int argc, const RValue* args, int i)
 {
-    return Lookup(table, IntArg(args, i));
+    return Lookup(table, Arg_Round(argc, args, i));
 }
 
 // The destination and then the source: one error when either is bad.
 template <typename T>
-bool LookupPair(CDS_IdTable<T>& table, const RValue* args, T*& first, T*& second)
+bool LookupPair(CDS_IdTable<T>& table, int argc, const RValue* args, T*& first, T*& second)
 {
-    first = table.Get(IntArg(args, 0));
-    second = table.Get(IntArg(args, 1));
+    first = table.Get(Arg_Round(argc, args, 0));
+    second = table.Get(Arg_Round(argc, args, 1));
     if (first && second) return true;
     ReportMissing();
     return false;
@@ -69,15 +58,15 @@ void WriteResult(RValue& result, const T& structure)
 {
     char* text = nullptr;
     structure.WriteToString(text);
-    result.SetString(text ? text : "");
+    Result_Text(result, text ? text : "");
     MemoryManager::Free(text);
 }
 
 // The read built-ins do nothing unless their text argument is a string with a text.
 template <typename T>
-void ReadArgument(T& structure, const RValue* args)
+void ReadArgument(T& structure, int argc, const RValue* args)
 {
-    if (const char* text = Arg_Text(args, 1)) structure.ReadFromString(text);
+    if (const char* text = Arg_Text(argc, args, 1)) structure.ReadFromString(text);
 }
 
 template <typename T>
@@ -97,6 +86,51 @@ void QueueResult(RValue& result, const RValue* slot)
     if (slot) DS_CopyValueFresh(result, *slot);
 }
 
+// The members that every kind of structure but the queue (whose table is guarded by its
+// mutex) shares, over the kind's id table.
+template <class T, CDS_IdTable<T>& Table>
+BUILTIN(F_DsDestroy)
+{
+    if (!Table.Destroy(Arg_Round(argc, args, 0))) ReportMissing();
+}
+
+template <class T, CDS_IdTable<T>& Table>
+BUILTIN(F_DsClear)
+{
+    if (T* structure = Lookup(Table, argc, args, 0)) structure->Clear();
+}
+
+template <class T, CDS_IdTable<T>& Table>
+BUILTIN(F_DsCopy)
+{
+    T *destination, *source;
+    if (LookupPair(Table, argc, args, destination, source)) destination->Assign(*source);
+}
+
+template <class T, CDS_IdTable<T>& Table>
+BUILTIN(F_DsSize)
+{
+    if (T* structure = Lookup(Table, argc, args, 0)) Result_Real(result, structure->Size());
+}
+
+template <class T, CDS_IdTable<T>& Table>
+BUILTIN(F_DsEmpty)
+{
+    if (T* structure = Lookup(Table, argc, args, 0)) Result_Bool(result, structure->Empty());
+}
+
+template <class T, CDS_IdTable<T>& Table>
+BUILTIN(F_DsWrite)
+{
+    if (T* structure = Lookup(Table, argc, args, 0)) WriteResult(result, *structure);
+}
+
+template <class T, CDS_IdTable<T>& Table>
+BUILTIN(F_DsRead)
+{
+    if (T* structure = Lookup(Table, argc, args, 0)) ReadArgument(*structure, argc, args);
+}
+
 template <typename F>
 void WithQueue(int id, F&& operation)
 {
@@ -111,7 +145,7 @@ void WithQueue(int id, F&& operation)
 
 // Precision ------------------------------------------------------------------
 
-BUILTIN(F_DsSetPrecision) { DS_SetPrecision(Arg_Real(args, 0)); }
+BUILTIN(F_DsSetPrecision) { DS_SetPrecision(Arg_Real(argc, args, 0)); }
 
 // Stack ----------------------------------------------------------------------
 
@@ -128,52 +162,30 @@ RValue* KVTSL_ds_stack_pop(int id)
     return stack ? stack->Pop() : nullptr;
 }
 
-BUILTIN(F_DsStackCreate) { result.SetReal(KVTSL_ds_stack_create()); }
+BUILTIN(F_DsStackCreate) { Result_Real(result, KVTSL_ds_stack_create()); }
 
-BUILTIN(F_DsStackDestroy)
-{
-    if (!thestacks.Destroy(IntArg(args, 0))) ReportMissing();
-}
+constexpr TRoutine F_DsStackDestroy = F_DsDestroy<CDS_Stack, thestacks>;
 
-BUILTIN(F_DsStackClear)
-{
-    if (CDS_Stack* stack = Lookup(thestacks, args, 0)) stack->Clear();
-}
+constexpr TRoutine F_DsStackClear = F_DsClear<CDS_Stack, thestacks>;
 
-BUILTIN(F_DsStackCopy)
-{
-    CDS_Stack *destination, *source;
-    if (LookupPair(thestacks, args, destination, source)) destination->Assign(*source);
-}
+constexpr TRoutine F_DsStackCopy = F_DsCopy<CDS_Stack, thestacks>;
 
-BUILTIN(F_DsStackSize)
-{
-    if (CDS_Stack* stack = Lookup(thestacks, args, 0)) result.SetReal(stack->Size());
-}
+constexpr TRoutine F_DsStackSize = F_DsSize<CDS_Stack, thestacks>;
 
-BUILTIN(F_DsStackEmpty)
-{
-    if (CDS_Stack* stack = Lookup(thestacks, args, 0)) Result_Bool(result, stack->Empty());
-}
+constexpr TRoutine F_DsStackEmpty = F_DsEmpty<CDS_Stack, thestacks>;
 
-BUILTIN(F_DsStackPush) { KVTSL_ds_stack_push(IntArg(args, 0), args[1]); }
+BUILTIN(F_DsStackPush) { KVTSL_ds_stack_push(Arg_Round(argc, args, 0), args[1]); }
 
-BUILTIN(F_DsStackPop) { CopyResult(result, KVTSL_ds_stack_pop(IntArg(args, 0))); }
+BUILTIN(F_DsStackPop) { CopyResult(result, KVTSL_ds_stack_pop(Arg_Round(argc, args, 0))); }
 
 BUILTIN(F_DsStackTop)
 {
-    if (CDS_Stack* stack = Lookup(thestacks, args, 0)) CopyResult(result, stack->Top());
+    if (CDS_Stack* stack = Lookup(thestacks, argc, args, 0)) CopyResult(result, stack->Top());
 }
 
-BUILTIN(F_DsStackWrite)
-{
-    if (CDS_Stack* stack = Lookup(thestacks, args, 0)) WriteResult(result, *stack);
-}
+constexpr TRoutine F_DsStackWrite = F_DsWrite<CDS_Stack, thestacks>;
 
-BUILTIN(F_DsStackRead)
-{
-    if (CDS_Stack* stack = Lookup(thestacks, args, 0)) ReadArgument(*stack, args);
-}
+constexpr TRoutine F_DsStackRead = F_DsRead<CDS_Stack, thestacks>;
 
 // Queue ----------------------------------------------------------------------
 
@@ -182,27 +194,27 @@ BUILTIN(F_DsQueueCreate)
     g_DsQueueMutex.Lock();
     int id = CreateIn(thequeues, new CDS_Queue());
     g_DsQueueMutex.Unlock();
-    result.SetReal(id);
+    Result_Real(result, id);
 }
 
 BUILTIN(F_DsQueueDestroy)
 {
     g_DsQueueMutex.Lock();
-    bool destroyed = thequeues.Destroy(IntArg(args, 0));
+    bool destroyed = thequeues.Destroy(Arg_Round(argc, args, 0));
     g_DsQueueMutex.Unlock();
     if (!destroyed) ReportMissing();
 }
 
 BUILTIN(F_DsQueueClear)
 {
-    WithQueue(IntArg(args, 0), [](CDS_Queue& queue) { queue.Clear(); });
+    WithQueue(Arg_Round(argc, args, 0), [](CDS_Queue& queue) { queue.Clear(); });
 }
 
 BUILTIN(F_DsQueueCopy)
 {
     g_DsQueueMutex.Lock();
-    CDS_Queue* destination = thequeues.Get(IntArg(args, 0));
-    CDS_Queue* source = thequeues.Get(IntArg(args, 1));
+    CDS_Queue* destination = thequeues.Get(Arg_Round(argc, args, 0));
+    CDS_Queue* source = thequeues.Get(Arg_Round(argc, args, 1));
     if (destination && source) destination->Assign(*source);
     g_DsQueueMutex.Unlock();
     if (!destination || !source) ReportMissing();
@@ -210,42 +222,42 @@ BUILTIN(F_DsQueueCopy)
 
 BUILTIN(F_DsQueueSize)
 {
-    WithQueue(IntArg(args, 0), [&](CDS_Queue& queue) { result.SetReal(queue.Size()); });
+    WithQueue(Arg_Round(argc, args, 0), [&](CDS_Queue& queue) { Result_Real(result, queue.Size()); });
 }
 
 BUILTIN(F_DsQueueEmpty)
 {
-    WithQueue(IntArg(args, 0), [&](CDS_Queue& queue) { Result_Bool(result, queue.Empty()); });
+    WithQueue(Arg_Round(argc, args, 0), [&](CDS_Queue& queue) { Result_Bool(result, queue.Empty()); });
 }
 
 BUILTIN(F_DsQueueEnqueue)
 {
-    WithQueue(IntArg(args, 0), [&](CDS_Queue& queue) { queue.Enqueue(args[1]); });
+    WithQueue(Arg_Round(argc, args, 0), [&](CDS_Queue& queue) { queue.Enqueue(args[1]); });
 }
 
 BUILTIN(F_DsQueueDequeue)
 {
-    WithQueue(IntArg(args, 0), [&](CDS_Queue& queue) { QueueResult(result, queue.Dequeue()); });
+    WithQueue(Arg_Round(argc, args, 0), [&](CDS_Queue& queue) { QueueResult(result, queue.Dequeue()); });
 }
 
 BUILTIN(F_DsQueueHead)
 {
-    WithQueue(IntArg(args, 0), [&](CDS_Queue& queue) { QueueResult(result, queue.Head()); });
+    WithQueue(Arg_Round(argc, args, 0), [&](CDS_Queue& queue) { QueueResult(result, queue.Head()); });
 }
 
 BUILTIN(F_DsQueueTail)
 {
-    WithQueue(IntArg(args, 0), [&](CDS_Queue& queue) { QueueResult(result, queue.Tail()); });
+    WithQueue(Arg_Round(argc, args, 0), [&](CDS_Queue& queue) { QueueResult(result, queue.Tail()); });
 }
 
 BUILTIN(F_DsQueueWrite)
 {
-    WithQueue(IntArg(args, 0), [&](CDS_Queue& queue) { WriteResult(result, queue); });
+    WithQueue(Arg_Round(argc, args, 0), [&](CDS_Queue& queue) { WriteResult(result, queue); });
 }
 
 BUILTIN(F_DsQueueRead)
 {
-    WithQueue(IntArg(args, 0), [&](CDS_Queue& queue) { ReadArgument(queue, args); });
+    WithQueue(Arg_Round(argc, args, 0), [&](CDS_Queue& queue) { ReadArgument(queue, argc, args); });
 }
 
 // List -----------------------------------------------------------------------
@@ -254,12 +266,12 @@ BUILTIN(F_DsListCreate)
 {
     int id = FindFreeDsListIndex();
     thelists.Set(id, new CDS_List());
-    result.SetReal(id);
+    Result_Real(result, id);
 }
 
 BUILTIN(F_DsListDestroy)
 {
-    int id = IntArg(args, 0);
+    int id = Arg_Round(argc, args, 0);
     if (!thelists.InRange(id)) {
         ReportMissing();
         return;
@@ -267,76 +279,57 @@ BUILTIN(F_DsListDestroy)
     thelists.Destroy(id);  // an empty slot is ignored
 }
 
-BUILTIN(F_DsListClear)
-{
-    if (CDS_List* list = Lookup(thelists, args, 0)) list->Clear();
-}
+constexpr TRoutine F_DsListClear = F_DsClear<CDS_List, thelists>;
 
-BUILTIN(F_DsListCopy)
-{
-    CDS_List *destination, *source;
-    if (LookupPair(thelists, args, destination, source)) destination->Assign(*source);
-}
+constexpr TRoutine F_DsListCopy = F_DsCopy<CDS_List, thelists>;
 
-BUILTIN(F_DsListSize)
-{
-    if (CDS_List* list = Lookup(thelists, args, 0)) result.SetReal(list->Size());
-}
+constexpr TRoutine F_DsListSize = F_DsSize<CDS_List, thelists>;
 
-BUILTIN(F_DsListEmpty)
-{
-    if (CDS_List* list = Lookup(thelists, args, 0)) Result_Bool(result, list->Empty());
-}
+constexpr TRoutine F_DsListEmpty = F_DsEmpty<CDS_List, thelists>;
 
 BUILTIN(F_DsListAdd)
 {
-    if (CDS_List* list = Lookup(thelists, args, 0)) list->Add(args[1]);
+    if (CDS_List* list = Lookup(thelists, argc, args, 0)) list->Add(args[1]);
 }
 
 BUILTIN(F_DsListInsert)
 {
-    if (CDS_List* list = Lookup(thelists, args, 0)) list->Insert(IntArg(args, 1), args[2]);
+    if (CDS_List* list = Lookup(thelists, argc, args, 0)) list->Insert(Arg_Round(argc, args, 1), args[2]);
 }
 
 BUILTIN(F_DsListReplace)
 {
-    if (CDS_List* list = Lookup(thelists, args, 0)) list->Replace(IntArg(args, 1), args[2]);
+    if (CDS_List* list = Lookup(thelists, argc, args, 0)) list->Replace(Arg_Round(argc, args, 1), args[2]);
 }
 
 BUILTIN(F_DsListDelete)
 {
-    if (CDS_List* list = Lookup(thelists, args, 0)) list->Delete(IntArg(args, 1));
+    if (CDS_List* list = Lookup(thelists, argc, args, 0)) list->Delete(Arg_Round(argc, args, 1));
 }
 
 BUILTIN(F_DsListFindIndex)
 {
-    if (CDS_List* list = Lookup(thelists, TruncArg(args, 0))) result.SetReal(list->Find(args[1]));
+    if (CDS_List* list = Lookup(thelists, Arg_Trunc(argc, args, 0))) Result_Real(result, list->Find(args[1]));
 }
 
 BUILTIN(F_DsListFindValue)
 {
-    if (CDS_List* list = Lookup(thelists, args, 0)) CopyResult(result, list->GetValue(IntArg(args, 1)));
+    if (CDS_List* list = Lookup(thelists, argc, args, 0)) CopyResult(result, list->GetValue(Arg_Round(argc, args, 1)));
 }
 
 BUILTIN(F_DsListSort)
 {
-    if (CDS_List* list = Lookup(thelists, args, 0)) list->Sort(Arg_Flag(args, 1));
+    if (CDS_List* list = Lookup(thelists, argc, args, 0)) list->Sort(Arg_Flag(argc, args, 1));
 }
 
 BUILTIN(F_DsListShuffle)
 {
-    if (CDS_List* list = Lookup(thelists, args, 0)) list->Shuffle();
+    if (CDS_List* list = Lookup(thelists, argc, args, 0)) list->Shuffle();
 }
 
-BUILTIN(F_DsListWrite)
-{
-    if (CDS_List* list = Lookup(thelists, args, 0)) WriteResult(result, *list);
-}
+constexpr TRoutine F_DsListWrite = F_DsWrite<CDS_List, thelists>;
 
-BUILTIN(F_DsListRead)
-{
-    if (CDS_List* list = Lookup(thelists, args, 0)) ReadArgument(*list, args);
-}
+constexpr TRoutine F_DsListRead = F_DsRead<CDS_List, thelists>;
 
 // Map ------------------------------------------------------------------------
 
@@ -348,17 +341,17 @@ BUILTIN(F_DsMapCreate)
 {
     int buckets = CDS_Map::kDefaultBuckets;
     if (argc == 1) {
-        buckets = TruncArg(args, 0);
+        buckets = Arg_Trunc(argc, args, 0);
         if (buckets > kMaxMapBuckets) buckets = kMaxMapBuckets;
     }
     int id = FindFreeDsMapIndex();
     themaps.Set(id, new CDS_Map(buckets));
-    result.SetReal(id);
+    Result_Real(result, id);
 }
 
 BUILTIN(F_DsMapDestroy)
 {
-    int id = IntArg(args, 0);
+    int id = Arg_Round(argc, args, 0);
     if (!themaps.InRange(id)) {
         ReportMissing();
         return;
@@ -366,50 +359,37 @@ BUILTIN(F_DsMapDestroy)
     DestroyDsMap(id);  // an empty slot is ignored
 }
 
-BUILTIN(F_DsMapClear)
-{
-    if (CDS_Map* map = Lookup(themaps, args, 0)) map->Clear();
-}
+constexpr TRoutine F_DsMapClear = F_DsClear<CDS_Map, themaps>;
 
-BUILTIN(F_DsMapCopy)
-{
-    CDS_Map *destination, *source;
-    if (LookupPair(themaps, args, destination, source)) destination->Assign(*source);
-}
+constexpr TRoutine F_DsMapCopy = F_DsCopy<CDS_Map, themaps>;
 
-BUILTIN(F_DsMapSize)
-{
-    if (CDS_Map* map = Lookup(themaps, args, 0)) result.SetReal(map->Size());
-}
+constexpr TRoutine F_DsMapSize = F_DsSize<CDS_Map, themaps>;
 
-BUILTIN(F_DsMapEmpty)
-{
-    if (CDS_Map* map = Lookup(themaps, args, 0)) Result_Bool(result, map->Empty());
-}
+constexpr TRoutine F_DsMapEmpty = F_DsEmpty<CDS_Map, themaps>;
 
 BUILTIN(F_DsMapAdd)
 {
-    if (CDS_Map* map = Lookup(themaps, args, 0)) Result_Bool(result, map->Add(args[1], args[2]));
+    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) Result_Bool(result, map->Add(args[1], args[2]));
 }
 
 BUILTIN(F_DsMapReplace)
 {
-    if (CDS_Map* map = Lookup(themaps, args, 0)) Result_Bool(result, map->Replace(args[1], args[2]));
+    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) Result_Bool(result, map->Replace(args[1], args[2]));
 }
 
 BUILTIN(F_DsMapDelete)
 {
-    if (CDS_Map* map = Lookup(themaps, args, 0)) map->Delete(args[1]);
+    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) map->Delete(args[1]);
 }
 
 BUILTIN(F_DsMapExists)
 {
-    if (CDS_Map* map = Lookup(themaps, args, 0)) Result_Bool(result, map->Exists(args[1]));
+    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) Result_Bool(result, map->Exists(args[1]));
 }
 
 BUILTIN(F_DsMapFindValue)
 {
-    CDS_Map* map = Lookup(themaps, args, 0);
+    CDS_Map* map = Lookup(themaps, argc, args, 0);
     MapStore* entry = map ? map->Find(args[1]) : nullptr;
     if (!entry) return;
     result.CopyFrom(entry->value);
@@ -424,113 +404,85 @@ static void KeyResult(RValue& result, const MapStore* entry)
 
 BUILTIN(F_DsMapFindPrevious)
 {
-    if (CDS_Map* map = Lookup(themaps, args, 0)) KeyResult(result, map->FindPrevious(args[1]));
+    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) KeyResult(result, map->FindPrevious(args[1]));
 }
 
 BUILTIN(F_DsMapFindNext)
 {
-    if (CDS_Map* map = Lookup(themaps, args, 0)) KeyResult(result, map->FindNext(args[1]));
+    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) KeyResult(result, map->FindNext(args[1]));
 }
 
 BUILTIN(F_DsMapFindFirst)
 {
-    if (CDS_Map* map = Lookup(themaps, args, 0)) KeyResult(result, map->FindFirst());
+    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) KeyResult(result, map->FindFirst());
 }
 
 BUILTIN(F_DsMapFindLast)
 {
-    if (CDS_Map* map = Lookup(themaps, args, 0)) KeyResult(result, map->FindLast());
+    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) KeyResult(result, map->FindLast());
 }
 
-BUILTIN(F_DsMapWrite)
-{
-    if (CDS_Map* map = Lookup(themaps, args, 0)) WriteResult(result, *map);
-}
+constexpr TRoutine F_DsMapWrite = F_DsWrite<CDS_Map, themaps>;
 
-BUILTIN(F_DsMapRead)
-{
-    if (CDS_Map* map = Lookup(themaps, args, 0)) ReadArgument(*map, args);
-}
+constexpr TRoutine F_DsMapRead = F_DsRead<CDS_Map, themaps>;
 
 // Priority queue -------------------------------------------------------------
 
-BUILTIN(F_DsPriorityCreate) { result.SetReal(CreateIn(theprio, new CDS_Priority())); }
+BUILTIN(F_DsPriorityCreate) { Result_Real(result, CreateIn(theprio, new CDS_Priority())); }
 
-BUILTIN(F_DsPriorityDestroy)
-{
-    if (!theprio.Destroy(IntArg(args, 0))) ReportMissing();
-}
+constexpr TRoutine F_DsPriorityDestroy = F_DsDestroy<CDS_Priority, theprio>;
 
-BUILTIN(F_DsPriorityClear)
-{
-    if (CDS_Priority* queue = Lookup(theprio, args, 0)) queue->Clear();
-}
+constexpr TRoutine F_DsPriorityClear = F_DsClear<CDS_Priority, theprio>;
 
-BUILTIN(F_DsPriorityCopy)
-{
-    CDS_Priority *destination, *source;
-    if (LookupPair(theprio, args, destination, source)) destination->Assign(*source);
-}
+constexpr TRoutine F_DsPriorityCopy = F_DsCopy<CDS_Priority, theprio>;
 
-BUILTIN(F_DsPrioritySize)
-{
-    if (CDS_Priority* queue = Lookup(theprio, args, 0)) result.SetReal(queue->Size());
-}
+constexpr TRoutine F_DsPrioritySize = F_DsSize<CDS_Priority, theprio>;
 
-BUILTIN(F_DsPriorityEmpty)
-{
-    if (CDS_Priority* queue = Lookup(theprio, args, 0)) Result_Bool(result, queue->Empty());
-}
+constexpr TRoutine F_DsPriorityEmpty = F_DsEmpty<CDS_Priority, theprio>;
 
 BUILTIN(F_DsPriorityAdd)
 {
-    if (CDS_Priority* queue = Lookup(theprio, args, 0)) queue->Add(args[1], args[2]);
+    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) queue->Add(args[1], args[2]);
 }
 
 BUILTIN(F_DsPriorityChangePriority)
 {
-    if (CDS_Priority* queue = Lookup(theprio, args, 0)) queue->Change(args[1], args[2]);
+    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) queue->Change(args[1], args[2]);
 }
 
 BUILTIN(F_DsPriorityFindPriority)
 {
-    if (CDS_Priority* queue = Lookup(theprio, args, 0)) CopyResult(result, queue->Find(args[1]));
+    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) CopyResult(result, queue->Find(args[1]));
 }
 
 BUILTIN(F_DsPriorityDeleteValue)
 {
-    if (CDS_Priority* queue = Lookup(theprio, args, 0)) queue->Delete(args[1]);
+    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) queue->Delete(args[1]);
 }
 
 BUILTIN(F_DsPriorityDeleteMin)
 {
-    if (CDS_Priority* queue = Lookup(theprio, args, 0)) queue->DeleteMin(result);
+    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) queue->DeleteMin(result);
 }
 
 BUILTIN(F_DsPriorityFindMin)
 {
-    if (CDS_Priority* queue = Lookup(theprio, args, 0)) CopyResult(result, queue->FindMin());
+    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) CopyResult(result, queue->FindMin());
 }
 
 BUILTIN(F_DsPriorityDeleteMax)
 {
-    if (CDS_Priority* queue = Lookup(theprio, args, 0)) queue->DeleteMax(result);
+    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) queue->DeleteMax(result);
 }
 
 BUILTIN(F_DsPriorityFindMax)
 {
-    if (CDS_Priority* queue = Lookup(theprio, args, 0)) CopyResult(result, queue->FindMax());
+    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) CopyResult(result, queue->FindMax());
 }
 
-BUILTIN(F_DsPriorityWrite)
-{
-    if (CDS_Priority* queue = Lookup(theprio, args, 0)) WriteResult(result, *queue);
-}
+constexpr TRoutine F_DsPriorityWrite = F_DsWrite<CDS_Priority, theprio>;
 
-BUILTIN(F_DsPriorityRead)
-{
-    if (CDS_Priority* queue = Lookup(theprio, args, 0)) ReadArgument(*queue, args);
-}
+constexpr TRoutine F_DsPriorityRead = F_DsRead<CDS_Priority, theprio>;
 
 // Grid -----------------------------------------------------------------------
 
@@ -549,186 +501,190 @@ RValue* KVTSL_ds_grid_get(int id, int x, int y)
 
 BUILTIN(F_DsGridCreate)
 {
-    const int w = IntArg(args, 0), h = IntArg(args, 1);
-    result.SetReal(CDS_Grid::SizeFits("ds_grid_create", w, h) ? KVTSL_ds_grid_create(w, h) : -1);
+    const int w = Arg_Round(argc, args, 0), h = Arg_Round(argc, args, 1);
+    Result_Real(result, CDS_Grid::SizeFits("ds_grid_create", w, h) ? KVTSL_ds_grid_create(w, h) : -1);
 }
 
-BUILTIN(F_DsGridDestroy)
-{
-    if (!thegrids.Destroy(IntArg(args, 0))) ReportMissing();
-}
+constexpr TRoutine F_DsGridDestroy = F_DsDestroy<CDS_Grid, thegrids>;
 
-BUILTIN(F_DsGridCopy)
-{
-    CDS_Grid *destination, *source;
-    if (LookupPair(thegrids, args, destination, source)) destination->Assign(*source);
-}
+constexpr TRoutine F_DsGridCopy = F_DsCopy<CDS_Grid, thegrids>;
 
 BUILTIN(F_DsGridResize)
 {
-    CDS_Grid* grid = Lookup(thegrids, args, 0);
-    const int w = IntArg(args, 1), h = IntArg(args, 2);
+    CDS_Grid* grid = Lookup(thegrids, argc, args, 0);
+    const int w = Arg_Round(argc, args, 1), h = Arg_Round(argc, args, 2);
     if (grid && CDS_Grid::SizeFits("ds_grid_resize", w, h)) grid->Resize(w, h);
 }
 
 BUILTIN(F_DsGridWidth)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0)) result.SetReal(grid->Width());
+    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0)) Result_Real(result, grid->Width());
 }
 
 BUILTIN(F_DsGridHeight)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0)) result.SetReal(grid->Height());
+    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0)) Result_Real(result, grid->Height());
 }
 
 BUILTIN(F_DsGridClear)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0)) grid->Clear(args[1]);
+    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0)) grid->Clear(args[1]);
 }
 
-BUILTIN(F_DsGridSet) { KVTSL_ds_grid_set(IntArg(args, 0), IntArg(args, 1), IntArg(args, 2), args[3]); }
-
-static void CellOperation(int op, const RValue* args)
+BUILTIN(F_DsGridSet)
 {
-    int id = IntArg(args, 0);
-    if (CDS_Grid* grid = Lookup(thegrids, id)) grid->Cell_Operation(id, op, IntArg(args, 1), IntArg(args, 2), args[3]);
+    KVTSL_ds_grid_set(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1), Arg_Round(argc, args, 2), args[3]);
 }
 
-BUILTIN(F_DsGridAdd) { CellOperation(eGridOp_Add, args); }
-
-BUILTIN(F_DsGridMultiply) { CellOperation(eGridOp_Multiply, args); }
-
-static void RegionOperation(int op, const RValue* args)
+static void CellOperation(int op, int argc, const RValue* args)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0))
-        grid->Region_Operation(op, IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4), args[5]);
+    int id = Arg_Round(argc, args, 0);
+    if (CDS_Grid* grid = Lookup(thegrids, id))
+        grid->Cell_Operation(id, op, Arg_Round(argc, args, 1), Arg_Round(argc, args, 2), args[3]);
 }
 
-BUILTIN(F_DsGridSetRegion) { RegionOperation(eGridOp_Set, args); }
+BUILTIN(F_DsGridAdd) { CellOperation(eGridOp_Add, argc, args); }
 
-BUILTIN(F_DsGridAddRegion) { RegionOperation(eGridOp_Add, args); }
+BUILTIN(F_DsGridMultiply) { CellOperation(eGridOp_Multiply, argc, args); }
 
-BUILTIN(F_DsGridMultiplyRegion) { RegionOperation(eGridOp_Multiply, args); }
+static void RegionOperation(int op, int argc, const RValue* args)
+{
+    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
+        grid->Region_Operation(op, Arg_Round(argc, args, 1), Arg_Round(argc, args, 2), Arg_Round(argc, args, 3),
+                               Arg_Round(argc, args, 4), args[5]);
+}
+
+BUILTIN(F_DsGridSetRegion) { RegionOperation(eGridOp_Set, argc, args); }
+
+BUILTIN(F_DsGridAddRegion) { RegionOperation(eGridOp_Add, argc, args); }
+
+BUILTIN(F_DsGridMultiplyRegion) { RegionOperation(eGridOp_Multiply, argc, args); }
 
 // Disk centres and radii are reals, passed through unrounded.
-static void DiskOperation(int op, const RValue* args)
+static void DiskOperation(int op, int argc, const RValue* args)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0))
-        grid->Disk_Operation(op, Arg_Real(args, 1), Arg_Real(args, 2), Arg_Real(args, 3), args[4]);
+    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
+        grid->Disk_Operation(op, Arg_Real(argc, args, 1), Arg_Real(argc, args, 2), Arg_Real(argc, args, 3), args[4]);
 }
 
-BUILTIN(F_DsGridSetDisk) { DiskOperation(eGridOp_Set, args); }
+BUILTIN(F_DsGridSetDisk) { DiskOperation(eGridOp_Set, argc, args); }
 
-BUILTIN(F_DsGridAddDisk) { DiskOperation(eGridOp_Add, args); }
+BUILTIN(F_DsGridAddDisk) { DiskOperation(eGridOp_Add, argc, args); }
 
-BUILTIN(F_DsGridMultiplyDisk) { DiskOperation(eGridOp_Multiply, args); }
+BUILTIN(F_DsGridMultiplyDisk) { DiskOperation(eGridOp_Multiply, argc, args); }
 
-static void GridRegionOperation(int op, const RValue* args)
+static void GridRegionOperation(int op, int argc, const RValue* args)
 {
     CDS_Grid *destination, *source;
-    if (LookupPair(thegrids, args, destination, source))
-        destination->Grid_Operation(op, *source, IntArg(args, 2), IntArg(args, 3), IntArg(args, 4), IntArg(args, 5),
-                                    IntArg(args, 6), IntArg(args, 7));
+    if (LookupPair(thegrids, argc, args, destination, source))
+        destination->Grid_Operation(op, *source, Arg_Round(argc, args, 2), Arg_Round(argc, args, 3),
+                                    Arg_Round(argc, args, 4), Arg_Round(argc, args, 5), Arg_Round(argc, args, 6),
+                                    Arg_Round(argc, args, 7));
 }
 
-BUILTIN(F_DsGridSetGridRegion) { GridRegionOperation(eGridOp_Set, args); }
+BUILTIN(F_DsGridSetGridRegion) { GridRegionOperation(eGridOp_Set, argc, args); }
 
-BUILTIN(F_DsGridAddGridRegion) { GridRegionOperation(eGridOp_Add, args); }
+BUILTIN(F_DsGridAddGridRegion) { GridRegionOperation(eGridOp_Add, argc, args); }
 
-BUILTIN(F_DsGridMultiplyGridRegion) { GridRegionOperation(eGridOp_Multiply, args); }
+BUILTIN(F_DsGridMultiplyGridRegion) { GridRegionOperation(eGridOp_Multiply, argc, args); }
 
-BUILTIN(F_DsGridGet) { CopyResult(result, KVTSL_ds_grid_get(IntArg(args, 0), IntArg(args, 1), IntArg(args, 2))); }
+BUILTIN(F_DsGridGet)
+{
+    CopyResult(result, KVTSL_ds_grid_get(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1), Arg_Round(argc, args, 2)));
+}
 
 using RegionStatistic = double (CDS_Grid::*)(int, int, int, int) const;
 using DiskStatistic = double (CDS_Grid::*)(double, double, double) const;
 
-static void RegionResult(RValue& result, const RValue* args, RegionStatistic statistic)
+static void RegionResult(RValue& result, int argc, const RValue* args, RegionStatistic statistic)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0))
-        result.SetReal((grid->*statistic)(IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4)));
+    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
+        Result_Real(result, (grid->*statistic)(Arg_Round(argc, args, 1), Arg_Round(argc, args, 2),
+                                               Arg_Round(argc, args, 3), Arg_Round(argc, args, 4)));
 }
 
-static void DiskResult(RValue& result, const RValue* args, DiskStatistic statistic)
+static void DiskResult(RValue& result, int argc, const RValue* args, DiskStatistic statistic)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0))
-        result.SetReal((grid->*statistic)(Arg_Real(args, 1), Arg_Real(args, 2), Arg_Real(args, 3)));
+    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
+        Result_Real(result,
+                    (grid->*statistic)(Arg_Real(argc, args, 1), Arg_Real(argc, args, 2), Arg_Real(argc, args, 3)));
 }
 
-BUILTIN(F_DsGridGetSum) { RegionResult(result, args, &CDS_Grid::Get_Sum); }
+BUILTIN(F_DsGridGetSum) { RegionResult(result, argc, args, &CDS_Grid::Get_Sum); }
 
-BUILTIN(F_DsGridGetMax) { RegionResult(result, args, &CDS_Grid::Get_Max); }
+BUILTIN(F_DsGridGetMax) { RegionResult(result, argc, args, &CDS_Grid::Get_Max); }
 
-BUILTIN(F_DsGridGetMin) { RegionResult(result, args, &CDS_Grid::Get_Min); }
+BUILTIN(F_DsGridGetMin) { RegionResult(result, argc, args, &CDS_Grid::Get_Min); }
 
-BUILTIN(F_DsGridGetMean) { RegionResult(result, args, &CDS_Grid::Get_Mean); }
+BUILTIN(F_DsGridGetMean) { RegionResult(result, argc, args, &CDS_Grid::Get_Mean); }
 
-BUILTIN(F_DsGridGetDiskSum) { DiskResult(result, args, &CDS_Grid::Get_Disk_Sum); }
+BUILTIN(F_DsGridGetDiskSum) { DiskResult(result, argc, args, &CDS_Grid::Get_Disk_Sum); }
 
-BUILTIN(F_DsGridGetDiskMax) { DiskResult(result, args, &CDS_Grid::Get_Disk_Max); }
+BUILTIN(F_DsGridGetDiskMax) { DiskResult(result, argc, args, &CDS_Grid::Get_Disk_Max); }
 
-BUILTIN(F_DsGridGetDiskMin) { DiskResult(result, args, &CDS_Grid::Get_Disk_Min); }
+BUILTIN(F_DsGridGetDiskMin) { DiskResult(result, argc, args, &CDS_Grid::Get_Disk_Min); }
 
-BUILTIN(F_DsGridGetDiskMean) { DiskResult(result, args, &CDS_Grid::Get_Disk_Mean); }
+BUILTIN(F_DsGridGetDiskMean) { DiskResult(result, argc, args, &CDS_Grid::Get_Disk_Mean); }
 
 BUILTIN(F_DsGridValueExists)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0))
-        Result_Bool(result,
-                    grid->Value_Exists(IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4), args[5]));
+    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
+        Result_Bool(result, grid->Value_Exists(Arg_Round(argc, args, 1), Arg_Round(argc, args, 2),
+                                               Arg_Round(argc, args, 3), Arg_Round(argc, args, 4), args[5]));
 }
 
 BUILTIN(F_DsGridValueX)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0))
-        result.SetReal(grid->Value_X(IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4), args[5]));
+    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
+        Result_Real(result, grid->Value_X(Arg_Round(argc, args, 1), Arg_Round(argc, args, 2), Arg_Round(argc, args, 3),
+                                          Arg_Round(argc, args, 4), args[5]));
 }
 
 BUILTIN(F_DsGridValueY)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0))
-        result.SetReal(grid->Value_Y(IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4), args[5]));
+    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
+        Result_Real(result, grid->Value_Y(Arg_Round(argc, args, 1), Arg_Round(argc, args, 2), Arg_Round(argc, args, 3),
+                                          Arg_Round(argc, args, 4), args[5]));
 }
 
 BUILTIN(F_DsGridValueDiskExists)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0))
-        Result_Bool(result, grid->Value_Disk_Exists(Arg_Real(args, 1), Arg_Real(args, 2), Arg_Real(args, 3), args[4]));
+    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
+        Result_Bool(result, grid->Value_Disk_Exists(Arg_Real(argc, args, 1), Arg_Real(argc, args, 2),
+                                                    Arg_Real(argc, args, 3), args[4]));
 }
 
 BUILTIN(F_DsGridValueDiskX)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0))
-        result.SetReal(grid->Value_Disk_X(Arg_Real(args, 1), Arg_Real(args, 2), Arg_Real(args, 3), args[4]));
+    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
+        Result_Real(result, grid->Value_Disk_X(Arg_Real(argc, args, 1), Arg_Real(argc, args, 2),
+                                               Arg_Real(argc, args, 3), args[4]));
 }
 
 BUILTIN(F_DsGridValueDiskY)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0))
-        result.SetReal(grid->Value_Disk_Y(Arg_Real(args, 1), Arg_Real(args, 2), Arg_Real(args, 3), args[4]));
+    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
+        Result_Real(result, grid->Value_Disk_Y(Arg_Real(argc, args, 1), Arg_Real(argc, args, 2),
+                                               Arg_Real(argc, args, 3), args[4]));
 }
 
 BUILTIN(F_DsGridShuffle)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0)) grid->Shuffle();
+    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0)) grid->Shuffle();
 }
 
-BUILTIN(F_DsGridWrite)
-{
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0)) WriteResult(result, *grid);
-}
+constexpr TRoutine F_DsGridWrite = F_DsWrite<CDS_Grid, thegrids>;
 
-BUILTIN(F_DsGridRead)
-{
-    if (CDS_Grid* grid = Lookup(thegrids, args, 0)) ReadArgument(*grid, args);
-}
+constexpr TRoutine F_DsGridRead = F_DsRead<CDS_Grid, thegrids>;
 
 // Exactly three real arguments, or nothing at all happens (and nothing is reported).
 BUILTIN(F_DsGridSort)
 {
     if (argc != 3) return;
     for (int i = 0; i < 3; ++i)
-        if (args[i].kind != VALUE_REAL) return;
-    if (CDS_Grid* grid = Lookup(thegrids, TruncArg(args, 0))) grid->Sort(TruncArg(args, 1), Arg_Real(args, 2) > 0.5);
+        if (!Arg_IsReal(argc, args, i)) return;
+    if (CDS_Grid* grid = Lookup(thegrids, Arg_Trunc(argc, args, 0)))
+        grid->Sort(Arg_Trunc(argc, args, 1), Arg_FlagAbove(argc, args, 2));
 }
 
 // Native queue functions -----------------------------------------------------

@@ -5,7 +5,7 @@
 
 #include "script/rvalue.h"
 
-// Registers the 111 built-ins in their documented order.
+// Registers the 111 built-ins in the order that fixes their indexes.
 void InitDataStructuresFunctions();
 
 // Direct entries for compiled scripts: plain integers, no argument conversion.

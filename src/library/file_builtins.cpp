@@ -97,7 +97,7 @@ int32_t g_TextFileStatus[kFileSlots];
 
 // ---- helpers -----------------------------------------------------------------
 
-int HandleArg(int argc, const RValue* args) { return argc > 0 ? Round_Int32(args[0].GetReal()) : -1; }
+int HandleArg(int argc, const RValue* args) { return argc > 0 ? Arg_Round(argc, args, 0) : -1; }
 
 bool InRange(int handle) { return handle >= 1 && handle < kFileSlots; }
 
@@ -206,15 +206,15 @@ BinarySlot* OpenBinary(int argc, const RValue* args, const char* message)
     return &g_BinFiles[handle];
 }
 
-void F_FILE_Bin_Open(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Bin_Open)
 {
-    result.SetReal(-1);
+    Result_Real(result, -1);
     int handle = LowestFree([](int i) { return (g_BinFileStatus[i] & 1) != 0; });
     if (handle < 0) return;
     BinarySlot& slot = g_BinFiles[handle];
     slot.Close();
     const char* name = Arg_Text(argc, args, 0);
-    int mode = argc > 1 ? Round_Int32(args[1].GetReal()) : 0;
+    int mode = argc > 1 ? Arg_Round(argc, args, 1) : 0;
     if (name) {
         if (mode == 0) {
             slot.name = ReadPath(name);
@@ -235,12 +235,12 @@ void F_FILE_Bin_Open(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     slot.scriptName = name;
     slot.mode = mode;
     g_BinFileStatus[handle] |= 1;
-    result.SetReal(handle);
+    Result_Real(result, handle);
 }
 
 // Reopens the handle's own file in the save area, emptied, for writing; the
 // earlier file is closed first.
-void F_FILE_Bin_Rewrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Bin_Rewrite)
 {
     BinarySlot* slot = OpenBinary(argc, args, "Trying to rewrite unopened file.");
     if (!slot) return;
@@ -260,7 +260,7 @@ void F_FILE_Bin_Rewrite(RValue& result, CInstance*, CInstance*, int argc, RValue
     slot->wrote = true;
 }
 
-void F_FILE_Bin_Close(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Bin_Close)
 {
     BinarySlot* slot = OpenBinary(argc, args, "Trying to close unopened file.");
     if (!slot) return;
@@ -268,19 +268,19 @@ void F_FILE_Bin_Close(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     g_BinFileStatus[HandleArg(argc, args)] &= ~1;
 }
 
-void F_FILE_Bin_Position(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Bin_Position)
 {
     BinarySlot* slot = OpenBinary(argc, args, "File is not opened.");
     if (!slot) return;
-    result.SetReal(slot->memory ? LoadSave::ftell(slot->memory.get()) : std::ftell(slot->stream.get()));
+    Result_Real(result, slot->memory ? LoadSave::ftell(slot->memory.get()) : std::ftell(slot->stream.get()));
 }
 
-void F_FILE_Bin_Size(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Bin_Size)
 {
     BinarySlot* slot = OpenBinary(argc, args, "File is not opened.");
     if (!slot) return;
     if (slot->memory) {
-        result.SetReal(slot->memory->size);
+        Result_Real(result, slot->memory->size);
         return;
     }
     FILE* file = slot->stream.get();
@@ -288,16 +288,16 @@ void F_FILE_Bin_Size(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     std::fseek(file, 0, SEEK_END);
     long size = std::ftell(file);
     std::fseek(file, position, SEEK_SET);
-    result.SetReal(static_cast<double>(size));
+    Result_Real(result, static_cast<double>(size));
 }
 
 // Positions are clamped to the file (an in-memory file) or to 0 (a stream,
 // which may be written beyond its end).
-void F_FILE_Bin_Seek(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Bin_Seek)
 {
     BinarySlot* slot = OpenBinary(argc, args, "File is not opened.");
     if (!slot) return;
-    int position = argc > 1 ? Round_Int32(args[1].GetReal()) : 0;
+    int position = argc > 1 ? Arg_Round(argc, args, 1) : 0;
     if (position < 0) position = 0;
     if (slot->memory) {
         if (position > slot->memory->size) position = slot->memory->size;
@@ -307,7 +307,7 @@ void F_FILE_Bin_Seek(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     }
 }
 
-void F_FILE_Bin_Read_Byte(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Bin_Read_Byte)
 {
     BinarySlot* slot = OpenBinary(argc, args, "File is not opened.");
     if (!slot) return;
@@ -322,15 +322,15 @@ void F_FILE_Bin_Read_Byte(RValue& result, CInstance*, CInstance*, int argc, RVal
         Error_Show_Action("Error reading byte.", false);
         return;
     }
-    result.SetReal(c);
+    Result_Real(result, c);
 }
 
-void F_FILE_Bin_Write_Byte(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Bin_Write_Byte)
 {
     BinarySlot* slot = OpenBinary(argc, args, "File is not opened.");
     if (!slot || (slot->mode != 1 && slot->mode != 2) || !slot->stream) return;
     slot->Turn(true);
-    std::fputc(Round_Int32(argc > 1 ? args[1].GetReal() : 0.0) & 0xFF, slot->stream.get());
+    std::fputc(Round_Int32(argc > 1 ? Arg_Real(argc, args, 1) : 0.0) & 0xFF, slot->stream.get());
 }
 
 // ---- text file built-ins -----------------------------------------------------
@@ -372,33 +372,33 @@ int TakeTextSlot()
 int TakeTextSlotForText(int argc, const RValue* args)
 {
     int handle = TakeTextSlot();
-    if (handle >= 0 && (argc < 1 || !args[0].IsString())) {
+    if (handle >= 0 && (argc < 1 || !Arg_IsText(argc, args, 0))) {
         dbg_csol->Output("ERROR!!! :: wrong type for filename\n");
         return -1;
     }
     return handle;
 }
 
-void F_FILE_Text_Open_From_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Text_Open_From_String)
 {
-    result.SetReal(-1);
+    Result_Real(result, -1);
     int handle = TakeTextSlotForText(argc, args);
     if (handle < 0) return;
     // The text is the file the handle reads.
-    const char* text = args[0].GetString() ? args[0].GetString() : "";
+    const char* text = Arg_Text(argc, args, 0) ? Arg_Text(argc, args, 0) : "";
     TextSlot& slot = g_TextFiles[handle];
     slot.name = text;
     slot.memory.reset(MemoryFileOf(text));
     g_TextFileStatus[handle] = kTextReading;
-    result.SetReal(handle);
+    Result_Real(result, handle);
 }
 
-void F_FILE_Text_Open_Read(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Text_Open_Read)
 {
-    result.SetReal(-1);
+    Result_Real(result, -1);
     int handle = TakeTextSlotForText(argc, args);
     if (handle < 0) return;
-    const char* name = args[0].GetString();
+    const char* name = Arg_Text(argc, args, 0);
     std::string path = ReadPath(name);
     TextSlot& slot = g_TextFiles[handle];
     if (!path.empty()) slot.memory.reset(LoadSave::fopen(path.c_str(), "rt"));
@@ -408,12 +408,12 @@ void F_FILE_Text_Open_Read(RValue& result, CInstance*, CInstance*, int argc, RVa
     }
     slot.name = path;
     g_TextFileStatus[handle] = kTextReading;
-    result.SetReal(handle);
+    Result_Real(result, handle);
 }
 
 void OpenTextForWriting(RValue& result, int argc, const RValue* args, const char* mode)
 {
-    result.SetReal(-1);
+    Result_Real(result, -1);
     int handle = TakeTextSlot();
     if (handle < 0) return;
     const char* name = Arg_Text(argc, args, 0);
@@ -423,20 +423,14 @@ void OpenTextForWriting(RValue& result, int argc, const RValue* args, const char
     if (!slot.stream) return;
     slot.name = path;
     g_TextFileStatus[handle] = kTextWriting;
-    result.SetReal(handle);
+    Result_Real(result, handle);
 }
 
-void F_FILE_Text_Open_Write(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    OpenTextForWriting(result, argc, args, "w");
-}
+BUILTIN(F_FILE_Text_Open_Write) { OpenTextForWriting(result, argc, args, "w"); }
 
-void F_FILE_Text_Open_Append(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    OpenTextForWriting(result, argc, args, "a+");
-}
+BUILTIN(F_FILE_Text_Open_Append) { OpenTextForWriting(result, argc, args, "a+"); }
 
-void F_FILE_Text_Close(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Text_Close)
 {
     int handle = HandleArg(argc, args);
     if (!InRange(handle)) {
@@ -447,48 +441,48 @@ void F_FILE_Text_Close(RValue& result, CInstance*, CInstance*, int argc, RValue*
     g_TextFileStatus[handle] = kTextClosed;
 }
 
-void F_FILE_Text_Read_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Text_Read_String)
 {
     if (_KVFILE* file = Reading(argc, args)) Result_Text(result, ReadToLineEnd(file));
 }
 
-void F_FILE_Text_Read_Real(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Text_Read_Real)
 {
     _KVFILE* file = Reading(argc, args);
     if (!file) return;
     double value = 0.0;
     LoadSave::freadreal(file, &value);
-    result.SetReal(value);
+    Result_Real(result, value);
 }
 
-void F_FILE_Text_Readln(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Text_Readln)
 {
     if (_KVFILE* file = Reading(argc, args)) Result_Text(result, ReadLineWithEnd(file));
 }
 
-void F_FILE_Text_Eof(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Text_Eof)
 {
     if (_KVFILE* file = Reading(argc, args)) Result_Bool(result, LoadSave::kvfeof(file));
 }
 
-void F_FILE_Text_Eoln(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Text_Eoln)
 {
     if (_KVFILE* file = Reading(argc, args)) Result_Bool(result, AtLineEnd(file));
 }
 
-void F_FILE_Text_Write_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Text_Write_String)
 {
     FILE* file = Writing(argc, args);
     const char* text = Arg_Text(argc, args, 1);
     if (file && text) std::fputs(text, file);
 }
 
-void F_FILE_Text_Write_Real(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Text_Write_Real)
 {
-    if (FILE* file = Writing(argc, args)) std::fprintf(file, "%g ", argc > 1 ? args[1].GetReal() : 0.0);
+    if (FILE* file = Writing(argc, args)) std::fprintf(file, "%g ", argc > 1 ? Arg_Real(argc, args, 1) : 0.0);
 }
 
-void F_FILE_Text_Writeln(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Text_Writeln)
 {
     if (FILE* file = Writing(argc, args)) std::fputs("\n", file);
 }
@@ -524,86 +518,86 @@ FILE* OneFile(int32_t status, const char* message)
 
 // The name is looked up in the save area and then the bundle, like every
 // other read; writes go to the save area like every other write.
-void F_FILE_Open_Read(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Open_Read)
 {
     const char* name = Arg_Text(argc, args, 0);
     OpenOneFile(name ? ReadPath(name) : std::string(), "rt", kTextReading);
 }
 
-void F_FILE_Open_Write(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Open_Write)
 {
     const char* name = Arg_Text(argc, args, 0);
     OpenOneFile(name ? SavePath(name) : std::string(), "w+", kTextWriting);
 }
 
-void F_FILE_Open_Append(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Open_Append)
 {
     const char* name = Arg_Text(argc, args, 0);
     OpenOneFile(name ? SavePath(name) : std::string(), "a+", kTextWriting);
 }
 
-void F_FILE_Close(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Close)
 {
     if (g_TextFileStatus[0] != kTextClosed) CloseOneFile();
 }
 
-void F_FILE_Read_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Read_String)
 {
     if (FILE* file = OneFile(kTextReading, "File not opened for reading.")) Result_Text(result, StreamReadString(file));
 }
 
-void F_FILE_Read_Real(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Read_Real)
 {
     FILE* file = OneFile(kTextReading, "File not opened for reading.");
     if (!file) return;
     double value = 0.0;
     if (std::fscanf(file, "%lf", &value) != 1) value = 0.0;
-    result.SetReal(value);
+    Result_Real(result, value);
 }
 
-void F_FILE_Readln(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Readln)
 {
     if (FILE* file = OneFile(kTextReading, "File not opened for reading.")) Result_Text(result, StreamReadLine(file));
 }
 
-void F_FILE_Eof(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Eof)
 {
     if (FILE* file = OneFile(kTextReading, "File is not opened for reading.")) Result_Bool(result, std::feof(file));
 }
 
-void F_FILE_Write_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Write_String)
 {
     FILE* file = OneFile(kTextWriting, "File not opened for writing.");
     const char* text = Arg_Text(argc, args, 0);
     if (file && text) std::fputs(text, file);
 }
 
-void F_FILE_Write_Real(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Write_Real)
 {
     if (FILE* file = OneFile(kTextWriting, "File not opened for writing."))
-        std::fprintf(file, "%10.4f", argc > 0 ? args[0].GetReal() : 0.0);
+        std::fprintf(file, "%10.4f", argc > 0 ? Arg_Real(argc, args, 0) : 0.0);
 }
 
-void F_FILE_Writeln(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Writeln)
 {
     if (FILE* file = OneFile(kTextWriting, "File not opened for writing.")) std::fputs("\n", file);
 }
 
 // ---- file-level built-ins ----------------------------------------------------
 
-void F_FILE_Exists(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Exists)
 {
     const char* name = Arg_Text(argc, args, 0);
     Result_Bool(result, name && FileExists(name));
 }
 
-void F_FILE_Delete(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Delete)
 {
     const char* name = Arg_Text(argc, args, 0);
     if (name && LoadSave::SaveFileExists(name)) SaveArea::Remove(SavePath(name));
 }
 
-void F_FILE_Rename(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Rename)
 {
     const char* from = Arg_Text(argc, args, 0);
     const char* to = Arg_Text(argc, args, 1);
@@ -612,9 +606,9 @@ void F_FILE_Rename(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     if (!target.empty()) SaveArea::Rename(SavePath(from), target);
 }
 
-void F_FILE_Copy(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Copy)
 {
-    result.SetReal(-1);
+    Result_Real(result, -1);
     const char* from = Arg_Text(argc, args, 0);
     const char* to = Arg_Text(argc, args, 1);
     if (!from || !to) return;
@@ -627,7 +621,7 @@ void F_FILE_Copy(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     std::string target = SavePath(to);
     // A file copied onto itself is already its copy; opening it for writing would empty it.
     if (target == source) {
-        result.SetReal(0);
+        Result_Real(result, 0);
         return;
     }
     // The destination's folder is not made.
@@ -638,16 +632,16 @@ void F_FILE_Copy(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     while ((n = std::fread(block, 1, sizeof block, in.get())) > 0) {
         if (std::fwrite(block, 1, n, out.get()) != n) return;
     }
-    result.SetReal(0);
+    Result_Real(result, 0);
 }
 
-void F_Directory_Exists(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Directory_Exists)
 {
     const char* name = Arg_Text(argc, args, 0);
     Result_Bool(result, name && (IsFolder(SavePath(name)) || IsFolder(BundlePath(name))));
 }
 
-void F_Directory_Create(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Directory_Create)
 {
     const char* name = Arg_Text(argc, args, 0);
     std::string path = name ? SavePath(name) : std::string();
@@ -655,10 +649,10 @@ void F_Directory_Create(RValue& result, CInstance*, CInstance*, int argc, RValue
     SaveArea::MakeFolder(path);
 }
 
-void F_FILE_Attributes(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Attributes)
 {
     const char* name = Arg_Text(argc, args, 0);
-    result.SetReal(KVGetFileAttributes(name, argc > 1 ? Round_Int32(args[1].GetReal()) : 0));
+    Result_Real(result, KVGetFileAttributes(name, argc > 1 ? Arg_Round(argc, args, 1) : 0));
 }
 
 // Registration order fixes the built-ins' indexes: keep it exactly so.
@@ -714,9 +708,9 @@ const FunctionEntry kHttpFunctions[] = {
 
 }  // namespace
 
-void AddFileHandleFunctions() { Function_Add_Table(kFileHandleFunctions); }
+void InitFileHandleFunctions() { Function_Add_Table(kFileHandleFunctions); }
 
-void AddFileAttributesFunction() { Function_Add_Table(kFileAttributesFunctions); }
+void InitFileAttributesFunctions() { Function_Add_Table(kFileAttributesFunctions); }
 
 void FINALIZE_Function_File()
 {
@@ -728,12 +722,12 @@ void FINALIZE_Function_File()
 
 void InitFileFunctions()
 {
-    AddFileHandleFunctions();
-    AddFindFunctions();
-    AddFileAttributesFunction();
-    AddFileNameFunctions();
-    AddRegistryFunctions();
-    AddIniFunctions();
+    InitFileHandleFunctions();
+    InitFindFunctions();
+    InitFileAttributesFunctions();
+    InitFileNameFunctions();
+    InitRegistryFunctions();
+    InitIniFunctions();
     Function_Add_Table(kHttpFunctions);
-    AddJsonFunctions();
+    InitJsonFunctions();
 }

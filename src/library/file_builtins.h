@@ -11,5 +11,5 @@ void FINALIZE_Function_File();
 
 // Registers the file handle rows (file_bin_open ... directory_create), and the
 // file_attributes row, which the registration places after the search rows.
-void AddFileHandleFunctions();
-void AddFileAttributesFunction();
+void InitFileHandleFunctions();
+void InitFileAttributesFunctions();

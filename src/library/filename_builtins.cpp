@@ -20,12 +20,6 @@
 namespace {
 
 // A name argument; a real names nothing.
-std::string NameArg(int argc, const RValue* args, int i)
-{
-    const char* text = Arg_Text(argc, args, i);
-    return text ? text : "";
-}
-
 // The result takes a managed string the file layer made.
 void SetManaged(RValue& result, char* text)
 {
@@ -39,40 +33,28 @@ size_t LastSeparator(const std::string& name)
     return cut != std::string::npos ? cut : name.rfind('/');
 }
 
-void F_Filename_Name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    SetManaged(result, ExtractFileName(NameArg(argc, args, 0).c_str()));
-}
+BUILTIN(F_Filename_Name) { SetManaged(result, ExtractFileName(Arg_TextOrEmpty(argc, args, 0))); }
 
 // With its trailing separator; empty when the separator is the first character.
-void F_Filename_Path(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Filename_Path)
 {
-    std::string name = NameArg(argc, args, 0);
+    std::string name = Arg_TextOrEmpty(argc, args, 0);
     size_t cut = LastSeparator(name);
     Result_Text(result, cut == std::string::npos || cut == 0 ? std::string() : name.substr(0, cut + 1));
 }
 
-void F_Filename_Dir(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    SetManaged(result, ExtractFilePath(NameArg(argc, args, 0).c_str()));
-}
+BUILTIN(F_Filename_Dir) { SetManaged(result, ExtractFilePath(Arg_TextOrEmpty(argc, args, 0))); }
 
-void F_Filename_Drive(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    Result_Text(result, NameArg(argc, args, 0));
-}
+BUILTIN(F_Filename_Drive) { Result_Text(result, Arg_TextOrEmpty(argc, args, 0)); }
 
-void F_Filename_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    SetManaged(result, ExtractFileExt(NameArg(argc, args, 0).c_str()));
-}
+BUILTIN(F_Filename_Ext) { SetManaged(result, ExtractFileExt(Arg_TextOrEmpty(argc, args, 0))); }
 
 // With a dot in the name the new extension replaces from the last dot as
 // given; without one a dot is added before it.
-void F_Filename_Change_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Filename_Change_Ext)
 {
-    std::string name = NameArg(argc, args, 0);
-    std::string ext = NameArg(argc, args, 1);
+    std::string name = Arg_TextOrEmpty(argc, args, 0);
+    std::string ext = Arg_TextOrEmpty(argc, args, 1);
     if (name.empty() || ext.empty()) {
         Result_Text(result, "");
         return;
@@ -84,46 +66,46 @@ void F_Filename_Change_Ext(RValue& result, CInstance*, CInstance*, int argc, RVa
 void Execute(RValue& result, const std::string& program, bool launched)
 {
     if (launched) {
-        result.SetReal(0);
+        Result_Real(result, 0);
         return;
     }
     dbg_csol->Output("Cannot execute %s\n", program.c_str());
-    result.SetReal(-1);
+    Result_Real(result, -1);
 }
 
-void F_Execute_Program(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Execute_Program)
 {
-    std::string program = NameArg(argc, args, 0);
-    std::string arguments = NameArg(argc, args, 1);
+    std::string program = Arg_TextOrEmpty(argc, args, 0);
+    std::string arguments = Arg_TextOrEmpty(argc, args, 1);
     char* folder = GetCurrentDir();
-    bool wait = argc > 2 && Arg_Flag(args, 2);
+    bool wait = Arg_Flag(argc, args, 2);
     bool launched = File_Execute(program.c_str(), arguments.c_str(), folder, wait) != 0;
     MemoryManager::Free(folder);
     Execute(result, program, launched);
 }
 
-void F_Execute_Shell(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Execute_Shell)
 {
-    std::string program = NameArg(argc, args, 0);
-    std::string arguments = NameArg(argc, args, 1);
+    std::string program = Arg_TextOrEmpty(argc, args, 0);
+    std::string arguments = Arg_TextOrEmpty(argc, args, 1);
     char* folder = GetCurrentDir();
     bool launched = File_ShellExecute(program.c_str(), arguments.c_str(), folder) != 0;
     MemoryManager::Free(folder);
     Execute(result, program, launched);
 }
 
-void F_Parameter_Count(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(ParamCount()); }
+BUILTIN(F_Parameter_Count) { Result_Real(result, ParamCount()); }
 
-void F_Parameter_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Parameter_String)
 {
     char* text = nullptr;
-    ParamStr(&text, argc > 0 ? Round_Int32(args[0].GetReal()) : 0);
+    ParamStr(&text, argc > 0 ? Arg_Round(argc, args, 0) : 0);
     SetManaged(result, text);
 }
 
-void F_Environment_Get_Variable(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Environment_Get_Variable)
 {
-    std::string name = NameArg(argc, args, 0);
+    std::string name = Arg_TextOrEmpty(argc, args, 0);
     const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
     Result_Text(result, value);
 }
@@ -145,4 +127,4 @@ const FunctionEntry kFileNameFunctions[] = {
 
 }  // namespace
 
-void AddFileNameFunctions() { Function_Add_Table(kFileNameFunctions); }
+void InitFileNameFunctions() { Function_Add_Table(kFileNameFunctions); }

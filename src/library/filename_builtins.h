@@ -2,4 +2,4 @@
 #pragma once
 
 // Registers filename_name ... environment_get_variable in their fixed order.
-void AddFileNameFunctions();
+void InitFileNameFunctions();

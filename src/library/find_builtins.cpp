@@ -39,7 +39,7 @@ void kvFindData::AddFile(const char* name)
 
 namespace {
 
-void F_FILE_Find_First(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_FILE_Find_First)
 {
     result.SetStringRef(nullptr);
     g_kvFindData.Reset();
@@ -50,14 +50,14 @@ void F_FILE_Find_First(RValue& result, CInstance*, CInstance*, int argc, RValue*
     std::string inSave = SavePath(mask);
     std::string inBundle = BundlePath(mask);
     CreateFindData(&g_kvFindData, inSave.empty() ? nullptr : inSave.c_str(),
-                   inBundle.empty() ? nullptr : inBundle.c_str(), argc > 1 ? Round_Int32(args[1].GetReal()) : 0);
+                   inBundle.empty() ? nullptr : inBundle.c_str(), argc > 1 ? Arg_Round(argc, args, 1) : 0);
     if (g_kvFindData.count == 0) return;
     filesrused = true;
     g_kvFindData.cursor = 0;
     Result_Text(result, g_kvFindData.names[0]);
 }
 
-void F_FILE_Find_Next(RValue& result, CInstance*, CInstance*, int, RValue*)
+BUILTIN(F_FILE_Find_Next)
 {
     result.SetStringRef(nullptr);
     if (!filesrused) return;
@@ -67,7 +67,7 @@ void F_FILE_Find_Next(RValue& result, CInstance*, CInstance*, int, RValue*)
     if (g_kvFindData.cursor > g_kvFindData.count) g_kvFindData.cursor = g_kvFindData.count;
 }
 
-void F_FILE_Find_Close(RValue& result, CInstance*, CInstance*, int, RValue*)
+BUILTIN(F_FILE_Find_Close)
 {
     if (filesrused) g_kvFindData.Reset();
     filesrused = false;
@@ -82,4 +82,4 @@ const FunctionEntry kFindFunctions[] = {
 
 }  // namespace
 
-void AddFindFunctions() { Function_Add_Table(kFindFunctions); }
+void InitFindFunctions() { Function_Add_Table(kFindFunctions); }

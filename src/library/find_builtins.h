@@ -20,4 +20,4 @@ extern kvFindData g_kvFindData;
 extern bool filesrused;  // a search started by file_find_first has names to return
 
 // Registers file_find_first, file_find_next and file_find_close.
-void AddFindFunctions();
+void InitFindFunctions();

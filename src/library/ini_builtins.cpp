@@ -33,16 +33,9 @@ IniFile* Document(const char* message)
 bool AllStrings(int argc, const RValue* args)
 {
     for (int i = 0; i < argc; ++i) {
-        if (!args[i].IsString()) return false;
+        if (!Arg_IsText(argc, args, i)) return false;
     }
     return true;
-}
-
-// A string argument's text; an absent string reads as the empty text.
-const char* TextArg(const RValue* args, int i)
-{
-    const char* text = args[i].GetString();
-    return text ? text : "";
 }
 
 std::string RealText(double value)
@@ -52,26 +45,26 @@ std::string RealText(double value)
     return text;
 }
 
-void F_INI_Open_From_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_INI_Open_From_String)
 {
     CloseDocument();
-    if (argc >= 1 && args[0].IsString()) KVTSL_ini_open_from_string(TextArg(args, 0));
+    if (argc >= 1 && Arg_IsText(argc, args, 0)) KVTSL_ini_open_from_string(Arg_TextOrEmpty(argc, args, 0));
 }
 
-void F_INI_Open(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_INI_Open)
 {
     CloseDocument();
-    if (argc >= 1 && args[0].IsString()) KVTSL_ini_open(TextArg(args, 0));
+    if (argc >= 1 && Arg_IsText(argc, args, 0)) KVTSL_ini_open(Arg_TextOrEmpty(argc, args, 0));
 }
 
-void F_INI_Close(RValue& result, CInstance*, CInstance*, int, RValue*)
+BUILTIN(F_INI_Close)
 {
     char* text = KVTSL_ini_close();
     Result_Text(result, text);
     MemoryManager::Free(text);
 }
 
-void F_INI_Read_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_INI_Read_String)
 {
     IniFile* ini = Document(kNoDocument);
     if (!ini) return;
@@ -80,22 +73,23 @@ void F_INI_Read_String(RValue& result, CInstance*, CInstance*, int argc, RValue*
         result.SetStringRef(nullptr);
         return;
     }
-    Result_Text(result, ini->ReadString(TextArg(args, 0), TextArg(args, 1), TextArg(args, 2)));
+    Result_Text(result, ini->ReadString(Arg_TextOrEmpty(argc, args, 0), Arg_TextOrEmpty(argc, args, 1),
+                                        Arg_TextOrEmpty(argc, args, 2)));
 }
 
-void F_INI_Read_Real(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_INI_Read_Real)
 {
-    if (argc != 3 || !args[0].IsString() || !args[1].IsString()) {
+    if (argc != 3 || !Arg_IsText(argc, args, 0) || !Arg_IsText(argc, args, 1)) {
         Error_Show_Action("ini_read_real wrong type of arguments", false);
         return;
     }
-    double fallback = args[2].IsString() ? std::atof(TextArg(args, 2)) : args[2].GetReal();
-    result.SetReal(fallback);
+    double fallback = Arg_IsText(argc, args, 2) ? std::atof(Arg_TextOrEmpty(argc, args, 2)) : Arg_Real(argc, args, 2);
+    Result_Real(result, fallback);
     if (!Document(kNoDocument)) return;
-    result.SetReal(KVTSL_ini_read_real(TextArg(args, 0), TextArg(args, 1), fallback));
+    Result_Real(result, KVTSL_ini_read_real(Arg_TextOrEmpty(argc, args, 0), Arg_TextOrEmpty(argc, args, 1), fallback));
 }
 
-void F_INI_Write_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_INI_Write_String)
 {
     IniFile* ini = Document(kNoDocument);
     if (!ini) return;
@@ -103,52 +97,46 @@ void F_INI_Write_String(RValue& result, CInstance*, CInstance*, int argc, RValue
         Error_Show_Action("Wrong argument types for ini_write_string", false);
         return;
     }
-    ini->SetKey(TextArg(args, 0), TextArg(args, 1), TextArg(args, 2));
+    ini->SetKey(Arg_TextOrEmpty(argc, args, 0), Arg_TextOrEmpty(argc, args, 1), Arg_TextOrEmpty(argc, args, 2));
 }
 
-void F_INI_Write_Real(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_INI_Write_Real)
 {
     if (!Document(kNoDocument)) return;
-    if (argc != 3 || !args[0].IsString() || !args[1].IsString() || !args[2].IsReal()) {
+    if (argc != 3 || !Arg_IsText(argc, args, 0) || !Arg_IsText(argc, args, 1) || !Arg_IsReal(argc, args, 2)) {
         Error_Show_Action("Wrong argument types for ini_write_real", false);
         return;
     }
-    KVTSL_ini_write_real(TextArg(args, 0), TextArg(args, 1), args[2].GetReal());
+    KVTSL_ini_write_real(Arg_TextOrEmpty(argc, args, 0), Arg_TextOrEmpty(argc, args, 1), Arg_Real(argc, args, 2));
 }
 
-// Section and key arguments that are not strings name nothing.
-const char* NameArg(int argc, const RValue* args, int i)
-{
-    return i < argc && args[i].IsString() ? TextArg(args, i) : nullptr;
-}
-
-void F_INI_Key_Exists(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_INI_Key_Exists)
 {
     IniFile* ini = Document(kNoDocument);
-    const char* section = NameArg(argc, args, 0);
-    const char* key = NameArg(argc, args, 1);
+    const char* section = Arg_StringText(argc, args, 0);
+    const char* key = Arg_StringText(argc, args, 1);
     if (ini) Result_Bool(result, section && key && ini->GetKey(section, key));
 }
 
-void F_INI_Section_Exists(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_INI_Section_Exists)
 {
     IniFile* ini = Document(kNoDocument);
-    const char* section = NameArg(argc, args, 0);
+    const char* section = Arg_StringText(argc, args, 0);
     if (ini) Result_Bool(result, section && ini->GetSection(section));
 }
 
-void F_INI_Key_Delete(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_INI_Key_Delete)
 {
     IniFile* ini = Document(kNoDocumentToChange);
-    const char* section = NameArg(argc, args, 0);
-    const char* key = NameArg(argc, args, 1);
+    const char* section = Arg_StringText(argc, args, 0);
+    const char* key = Arg_StringText(argc, args, 1);
     if (ini && section && key) ini->DeleteKey(section, key);
 }
 
-void F_INI_Section_Delete(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_INI_Section_Delete)
 {
     IniFile* ini = Document(kNoDocumentToChange);
-    const char* section = NameArg(argc, args, 0);
+    const char* section = Arg_StringText(argc, args, 0);
     if (ini && section) ini->DeleteSection(section);
 }
 
@@ -169,7 +157,7 @@ const FunctionEntry kIniFunctions[] = {
 
 }  // namespace
 
-void AddIniFunctions() { Function_Add_Table(kIniFunctions); }
+void InitIniFunctions() { Function_Add_Table(kIniFunctions); }
 
 void KVTSL_ini_open(const char* name)
 {

@@ -7,7 +7,7 @@ class IniFile;
 extern IniFile* g_IniFile;
 
 // Registers the eleven INI built-ins in their fixed order.
-void AddIniFunctions();
+void InitIniFunctions();
 
 // The INI operations with plain arguments, for natively compiled scripts.
 // Opening closes the open document first as KVTSL_ini_close does.

@@ -231,23 +231,24 @@ std::string DecodeText(const RValue& argument)
     return Quoted(text);
 }
 
-void F_JSON_Encode(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_JSON_Encode)
 {
     result.SetStringRef(nullptr);
-    CDS_Map* map = argc > 0 ? themaps.Get(Round_Int32(args[0].GetReal())) : nullptr;
+    CDS_Map* map = argc > 0 ? themaps.Get(Arg_Round(argc, args, 0)) : nullptr;
     if (!map) return;
     std::string text = Render(*map);
     result.SetString(text.data(), text.size());
 }
 
-void F_JSON_Decode(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_JSON_Decode)
 {
-    result.SetReal(-1);
+    Result_Real(result, -1);
     if (argc < 1) return;
     JsonObject object = Parse(DecodeText(args[0]));
-    if (!object && args[0].IsString()) object = Parse(Quoted(args[0].GetString() ? args[0].GetString() : ""));
+    if (!object && Arg_IsText(argc, args, 0))
+        object = Parse(Quoted(Arg_Text(argc, args, 0) ? Arg_Text(argc, args, 0) : ""));
     if (!object || json_object_get_type(object.get()) != json_type_object) return;
-    result.SetReal(json_parse(object.get()));
+    Result_Real(result, json_parse(object.get()));
 }
 
 // Registration order fixes the built-ins' indexes: keep it exactly so.
@@ -258,7 +259,7 @@ const FunctionEntry kJsonFunctions[] = {
 
 }  // namespace
 
-void AddJsonFunctions() { Function_Add_Table(kJsonFunctions); }
+void InitJsonFunctions() { Function_Add_Table(kJsonFunctions); }
 
 void DSMapToJSON(int mapId, char** text)
 {

@@ -4,7 +4,7 @@
 #pragma once
 
 // Registers json_encode and json_decode.
-void AddJsonFunctions();
+void InitJsonFunctions();
 
 // The conversions with plain arguments, for natively compiled scripts.
 // DSMapToJSON sets text to a new managed string (null for a bad id).

@@ -88,24 +88,24 @@ void MinMax(RValue& result, int argc, RValue* args, bool smallest, const char* e
 {
     if (argc <= 0) return;
     for (int i = 0; i < argc; ++i) {
-        if (args[i].IsString()) {
+        if (Arg_IsText(argc, args, i)) {
             Error_Show_Action(error, false);
             return;
         }
     }
-    double best = args[0].GetReal();
+    double best = Arg_Real(argc, args, 0);
     for (int i = 1; i < argc; ++i) {
-        double v = args[i].GetReal();
+        double v = Arg_Real(argc, args, i);
         if (smallest ? v < best : v > best) best = v;
     }
-    result.SetReal(best);
+    Result_Real(result, best);
 }
 
 // Single-precision function of one argument, snapped.
 template <float (*Fn)(float)>
 void Trig1(RValue& result, int argc, RValue* args)
 {
-    result.SetReal(Snap(Fn(static_cast<float>(Arg_Real(argc, args, 0)))));
+    Result_Real(result, Snap(Fn(Arg_Float(argc, args, 0))));
 }
 
 float SinF(float x) { return std::sin(x); }
@@ -119,22 +119,20 @@ float AtanF(float x) { return std::atan(x); }
 template <float (*Fn)(float)>
 void InverseTrig(RValue& result, int argc, RValue* args, const char* error)
 {
-    float x = static_cast<float>(Arg_Real(argc, args, 0));
+    float x = Arg_Float(argc, args, 0);
     if (!(x >= -1.0f && x <= 1.0f)) {
         Error_Show_Action(error, false);
         return;
     }
-    result.SetReal(Snap(Fn(x)));
+    Result_Real(result, Snap(Fn(x)));
 }
-
-float ArgF(int argc, RValue* args, int i) { return static_cast<float>(Arg_Real(argc, args, i)); }
 
 // A built-in of one real argument x whose result is the expression.
 #define REAL_FUNCTION(binding, expr)                                                                                   \
-    void binding(RValue& result, CInstance*, CInstance*, int argc, RValue* args)                                       \
+    BUILTIN(binding)                                                                                                   \
     {                                                                                                                  \
         double x = Arg_Real(argc, args, 0);                                                                            \
-        result.SetReal(expr);                                                                                          \
+        Result_Real(result, expr);                                                                                     \
     }
 
 REAL_FUNCTION(F_Round, Round_Int32(x))
@@ -152,121 +150,70 @@ REAL_FUNCTION(F_RadToDeg, x * 180.0 / kPi)
 
 #undef REAL_FUNCTION
 
-void F_Sin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { Trig1<SinF>(result, argc, args); }
+BUILTIN(F_Sin) { Trig1<SinF>(result, argc, args); }
 
-void F_Cos(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { Trig1<CosF>(result, argc, args); }
+BUILTIN(F_Cos) { Trig1<CosF>(result, argc, args); }
 
-void F_Tan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { Trig1<TanF>(result, argc, args); }
+BUILTIN(F_Tan) { Trig1<TanF>(result, argc, args); }
 
-void F_ArcTan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { Trig1<AtanF>(result, argc, args); }
+BUILTIN(F_ArcTan) { Trig1<AtanF>(result, argc, args); }
 
-void F_Power(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetReal(std::pow(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1)));
-}
+BUILTIN(F_Power) { Result_Real(result, std::pow(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1))); }
 
-void F_Logn(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetReal(std::log(Arg_Real(argc, args, 0)) / std::log(Arg_Real(argc, args, 1)));
-}
+BUILTIN(F_Logn) { Result_Real(result, std::log(Arg_Real(argc, args, 0)) / std::log(Arg_Real(argc, args, 1))); }
 
-void F_IsReal(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetReal(argc > 0 && args[0].kind == VALUE_REAL ? 1.0 : 0.0);
-}
+BUILTIN(F_IsReal) { Result_Real(result, argc > 0 && Arg_IsReal(argc, args, 0) ? 1.0 : 0.0); }
 
-void F_IsString(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetReal(argc > 0 && args[0].kind == VALUE_STRING ? 1.0 : 0.0);
-}
+BUILTIN(F_IsString) { Result_Real(result, argc > 0 && Arg_IsText(argc, args, 0) ? 1.0 : 0.0); }
 
-void F_Random(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetReal(KVTSL_random(Arg_Real(argc, args, 0)));
-}
+BUILTIN(F_Random) { Result_Real(result, KVTSL_random(Arg_Real(argc, args, 0))); }
 
-void F_RandomRange(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetReal(RandomRange(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1)));
-}
+BUILTIN(F_RandomRange) { Result_Real(result, RandomRange(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1))); }
 
-void F_IRandom(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetReal(IRandom(Arg_Real(argc, args, 0)));
-}
+BUILTIN(F_IRandom) { Result_Real(result, IRandom(Arg_Real(argc, args, 0))); }
 
-void F_IRandomRange(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetReal(IRandomRange(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1)));
-}
+BUILTIN(F_IRandomRange) { Result_Real(result, IRandomRange(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1))); }
 
-void F_RandomSetSeed(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    InitRandom(static_cast<int32_t>(static_cast<uint32_t>(Trunc_Int64(Arg_Real(argc, args, 0)))));
-}
+BUILTIN(F_RandomSetSeed) { InitRandom(static_cast<int32_t>(static_cast<uint32_t>(Arg_Trunc64(argc, args, 0)))); }
 
-void F_RandomGetSeed(RValue& result, CInstance*, CInstance*, int, RValue*)
-{
-    result.SetReal(static_cast<double>(static_cast<uint32_t>(g_nRandSeed)));
-}
+BUILTIN(F_RandomGetSeed) { Result_Real(result, static_cast<double>(static_cast<uint32_t>(g_nRandSeed))); }
 
-void F_Randomize(RValue& result, CInstance*, CInstance*, int, RValue*)
+BUILTIN(F_Randomize)
 {
     uint64_t t = Timing_Time();
     uint32_t low = static_cast<uint32_t>(t);
     uint32_t high = static_cast<uint32_t>(t >> 32);
     uint32_t seed = (low + high) ^ ((low << 16) | (low >> 16));
     InitRandom(static_cast<int32_t>(seed));
-    result.SetReal(static_cast<double>(static_cast<int32_t>(seed)));
+    Result_Real(result, static_cast<double>(static_cast<int32_t>(seed)));
 }
 
-void F_Abs(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetReal(std::fabs(ArgF(argc, args, 0)));
-}
+BUILTIN(F_Abs) { Result_Real(result, std::fabs(Arg_Float(argc, args, 0))); }
 
-void F_Sign(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetReal(KVTSL_sign(Arg_Real(argc, args, 0)));
-}
+BUILTIN(F_Sign) { Result_Real(result, KVTSL_sign(Arg_Real(argc, args, 0))); }
 
-void F_ArcSin(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    InverseTrig<AsinF>(result, argc, args, "Error in function arcsin().");
-}
+BUILTIN(F_ArcSin) { InverseTrig<AsinF>(result, argc, args, "Error in function arcsin()."); }
 
-void F_ArcCos(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    InverseTrig<AcosF>(result, argc, args, "Error in function arccos().");
-}
+BUILTIN(F_ArcCos) { InverseTrig<AcosF>(result, argc, args, "Error in function arccos()."); }
 
-void F_ArcTan2(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetReal(Snap(std::atan2(ArgF(argc, args, 0), ArgF(argc, args, 1))));
-}
+BUILTIN(F_ArcTan2) { Result_Real(result, Snap(std::atan2(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1)))); }
 
-void F_Min(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    MinMax(result, argc, args, true, "Error min(): illegal argument; strings not permitted");
-}
+BUILTIN(F_Min) { MinMax(result, argc, args, true, "Error min(): illegal argument; strings not permitted"); }
 
-void F_Max(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    MinMax(result, argc, args, false, "Error max(): illegal argument; strings not permitted");
-}
+BUILTIN(F_Max) { MinMax(result, argc, args, false, "Error max(): illegal argument; strings not permitted"); }
 
-void F_Mean(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Mean)
 {
     if (argc <= 0) return;
     double sum = 0.0;
-    for (int i = 0; i < argc; ++i) sum += args[i].GetReal();
-    result.SetReal(sum / argc);
+    for (int i = 0; i < argc; ++i) sum += Arg_Real(argc, args, i);
+    Result_Real(result, sum / argc);
 }
 
 // Element n / 2 of the ascending order built by repeatedly taking the
 // smallest remaining value (the earliest of equals first): the middle of an
 // odd count, the upper middle of an even one.
-void F_Median(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Median)
 {
     if (argc <= 0) return;
     const int wanted = argc / 2;
@@ -278,16 +225,16 @@ void F_Median(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
         int pick = -1;
         for (int i = 0; i < argc; ++i) {
             if (taken[i]) continue;
-            if (pick < 0 || args[i].GetReal() < args[pick].GetReal()) pick = i;
+            if (pick < 0 || Arg_Real(argc, args, i) < Arg_Real(argc, args, pick)) pick = i;
         }
         taken[pick] = true;
-        chosen = args[pick].GetReal();
+        chosen = Arg_Real(argc, args, pick);
     }
     if (taken != smallTaken) delete[] taken;
-    result.SetReal(chosen);
+    Result_Real(result, chosen);
 }
 
-void F_Choose(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Choose)
 {
     if (argc <= 0) return;
     uint32_t i = KVRandom(argc);
@@ -295,92 +242,86 @@ void F_Choose(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     result.CopyFrom(args[i]);
 }
 
-void F_Clamp(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Clamp)
 {
     if (argc < 3) return;
-    double r = args[0].GetReal();
-    double lo = args[1].GetReal();
-    double hi = args[2].GetReal();
+    double r = Arg_Real(argc, args, 0);
+    double lo = Arg_Real(argc, args, 1);
+    double hi = Arg_Real(argc, args, 2);
     if (r < lo) r = lo;
     if (r > hi) r = hi;
-    result.SetReal(r);
+    Result_Real(result, r);
 }
 
-void F_Lerp(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Lerp)
 {
     if (argc != 3) return;
-    double a = args[0].GetReal();
-    double b = args[1].GetReal();
-    result.SetReal(a + (b - a) * args[2].GetReal());
+    double a = Arg_Real(argc, args, 0);
+    double b = Arg_Real(argc, args, 1);
+    Result_Real(result, a + (b - a) * Arg_Real(argc, args, 2));
 }
 
-void F_PointDistance(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_PointDistance)
 {
-    float dx = ArgF(argc, args, 2) - ArgF(argc, args, 0);
-    float dy = ArgF(argc, args, 3) - ArgF(argc, args, 1);
-    result.SetReal(std::sqrt(dx * dx + dy * dy));
+    float dx = Arg_Float(argc, args, 2) - Arg_Float(argc, args, 0);
+    float dy = Arg_Float(argc, args, 3) - Arg_Float(argc, args, 1);
+    Result_Real(result, std::sqrt(dx * dx + dy * dy));
 }
 
-void F_PointDistance_3D(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_PointDistance_3D)
 {
-    float dx = ArgF(argc, args, 3) - ArgF(argc, args, 0);
-    float dy = ArgF(argc, args, 4) - ArgF(argc, args, 1);
-    float dz = ArgF(argc, args, 5) - ArgF(argc, args, 2);
-    result.SetReal(std::sqrt(dz * dz + dx * dx + dy * dy));
+    float dx = Arg_Float(argc, args, 3) - Arg_Float(argc, args, 0);
+    float dy = Arg_Float(argc, args, 4) - Arg_Float(argc, args, 1);
+    float dz = Arg_Float(argc, args, 5) - Arg_Float(argc, args, 2);
+    Result_Real(result, std::sqrt(dz * dz + dx * dx + dy * dy));
 }
 
-void F_PointDirection(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_PointDirection)
 {
-    result.SetReal(
-        KVTSL_point_direction(ArgF(argc, args, 0), ArgF(argc, args, 1), ArgF(argc, args, 2), ArgF(argc, args, 3)));
+    Result_Real(result, KVTSL_point_direction(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1),
+                                              Arg_Float(argc, args, 2), Arg_Float(argc, args, 3)));
 }
 
-void F_LengthDirX(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetReal(LengthDirX(ArgF(argc, args, 0), ArgF(argc, args, 1)));
-}
+BUILTIN(F_LengthDirX) { Result_Real(result, LengthDirX(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1))); }
 
-void F_LengthDirY(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetReal(LengthDirY(ArgF(argc, args, 0), ArgF(argc, args, 1)));
-}
+BUILTIN(F_LengthDirY) { Result_Real(result, LengthDirY(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1))); }
 
-void F_DotProduct(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DotProduct)
 {
     double x1 = Arg_Real(argc, args, 0), y1 = Arg_Real(argc, args, 1);
     double x2 = Arg_Real(argc, args, 2), y2 = Arg_Real(argc, args, 3);
-    result.SetReal(x1 * x2 + y1 * y2);
+    Result_Real(result, x1 * x2 + y1 * y2);
 }
 
-void F_DotProduct_3D(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DotProduct_3D)
 {
     double x1 = Arg_Real(argc, args, 0), y1 = Arg_Real(argc, args, 1), z1 = Arg_Real(argc, args, 2);
     double x2 = Arg_Real(argc, args, 3), y2 = Arg_Real(argc, args, 4), z2 = Arg_Real(argc, args, 5);
-    result.SetReal(z1 * z2 + (x1 * x2 + y1 * y2));
+    Result_Real(result, z1 * z2 + (x1 * x2 + y1 * y2));
 }
 
-void F_DotProduct_Normalised(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DotProduct_Normalised)
 {
-    float x1 = ArgF(argc, args, 0), y1 = ArgF(argc, args, 1);
-    float x2 = ArgF(argc, args, 2), y2 = ArgF(argc, args, 3);
+    float x1 = Arg_Float(argc, args, 0), y1 = Arg_Float(argc, args, 1);
+    float x2 = Arg_Float(argc, args, 2), y2 = Arg_Float(argc, args, 3);
     float dot = x1 * x2 + y1 * y2;
-    result.SetReal(dot / (std::sqrt(x1 * x1 + y1 * y1) * std::sqrt(x2 * x2 + y2 * y2)));
+    Result_Real(result, dot / (std::sqrt(x1 * x1 + y1 * y1) * std::sqrt(x2 * x2 + y2 * y2)));
 }
 
-void F_DotProduct_3D_Normalised(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_DotProduct_3D_Normalised)
 {
-    float x1 = ArgF(argc, args, 0), y1 = ArgF(argc, args, 1), z1 = ArgF(argc, args, 2);
-    float x2 = ArgF(argc, args, 3), y2 = ArgF(argc, args, 4), z2 = ArgF(argc, args, 5);
+    float x1 = Arg_Float(argc, args, 0), y1 = Arg_Float(argc, args, 1), z1 = Arg_Float(argc, args, 2);
+    float x2 = Arg_Float(argc, args, 3), y2 = Arg_Float(argc, args, 4), z2 = Arg_Float(argc, args, 5);
     float dot = z1 * z2 + x1 * x2 + y1 * y2;
     float n1 = std::sqrt(z1 * z1 + x1 * x1 + y1 * y1);
     float n2 = std::sqrt(z2 * z2 + x2 * x2 + y2 * y2);
-    result.SetReal(dot / (n1 * n2));
+    Result_Real(result, dot / (n1 * n2));
 }
 
-void F_MathSetEpsilon(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_MathSetEpsilon)
 {
-    if (argc != 1 || args[0].IsString()) return;
-    double e = args[0].GetReal();
+    if (argc != 1 || Arg_IsText(argc, args, 0)) return;
+    double e = Arg_Real(argc, args, 0);
     if (!(e >= 0.0 && e < 1.0)) {
         Error_Show_Action("math_set_epsilon :: value should be between 0 and 1", true);
         return;
@@ -451,7 +392,7 @@ const FunctionEntry kMathsTail[] = {
 void InitMathFunctions()
 {
     Function_Add_Table(kMathsHead);
-    AddStringFunctions();
+    InitStringFunctions();
     Function_Add_Table(kMathsTail);
 }
 
@@ -485,7 +426,7 @@ double KVTSL_degtorad(double x) { return x * kPi / 180.0; }
 
 void KVTSL_choose(RValue& result, int count, ...)
 {
-    result.SetReal(0.0);
+    Result_Real(result, 0.0);
     if (count <= 0) return;
     uint32_t i = KVRandom(count);
     if (i > static_cast<uint32_t>(count - 1)) i = static_cast<uint32_t>(count - 1);

@@ -58,13 +58,6 @@ void SimpleRegistry::Clear()
 
 namespace {
 
-// A name argument; a real names no record.
-const char* NameArg(int argc, const RValue* args, int i)
-{
-    const char* text = Arg_Text(argc, args, i);
-    return text ? text : (i < argc && args[i].IsString() ? "" : nullptr);
-}
-
 void Write(const char* name, const char* text)
 {
     if (!name) return;
@@ -75,43 +68,37 @@ void Write(const char* name, const char* text)
 
 const char* ValueOf(int argc, const RValue* args)
 {
-    const char* name = NameArg(argc, args, 0);
+    const char* name = Arg_StringText(argc, args, 0);
     SRValue* record = name ? g_registry.Find(name) : nullptr;
     return record ? record->value : nullptr;
 }
 
-void F_Registry_Write_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    Write(NameArg(argc, args, 0), Arg_Text(argc, args, 1));
-}
+BUILTIN(F_Registry_Write_String) { Write(Arg_StringText(argc, args, 0), Arg_Text(argc, args, 1)); }
 
-void F_Registry_Write_Real(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Registry_Write_Real)
 {
     char text[400];
     std::snprintf(text, sizeof text, "%f", Arg_Real(argc, args, 1));
-    Write(NameArg(argc, args, 0), text);
+    Write(Arg_StringText(argc, args, 0), text);
 }
 
-void F_Registry_Read_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    Result_Text(result, ValueOf(argc, args));
-}
+BUILTIN(F_Registry_Read_String) { Result_Text(result, ValueOf(argc, args)); }
 
-void F_Registry_Read_Real(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Registry_Read_Real)
 {
     const char* value = ValueOf(argc, args);
-    result.SetReal(value ? std::atof(value) : 0.0);
+    Result_Real(result, value ? std::atof(value) : 0.0);
 }
 
-void F_Registry_Exists(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Registry_Exists)
 {
-    const char* name = NameArg(argc, args, 0);
+    const char* name = Arg_StringText(argc, args, 0);
     Result_Bool(result, name && g_registry.Find(name));
 }
 
-void F_Registry_Nothing(RValue& result, CInstance*, CInstance*, int, RValue*) {}
+BUILTIN(F_Registry_Nothing) {}
 
-void F_Registry_Read_String_Ext(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetStringRef(nullptr); }
+BUILTIN(F_Registry_Read_String_Ext) { result.SetStringRef(nullptr); }
 
 // Registration order fixes the built-ins' indexes: keep it exactly so.
 const FunctionEntry kRegistryFunctions[] = {
@@ -130,4 +117,4 @@ const FunctionEntry kRegistryFunctions[] = {
 
 }  // namespace
 
-void AddRegistryFunctions() { Function_Add_Table(kRegistryFunctions); }
+void InitRegistryFunctions() { Function_Add_Table(kRegistryFunctions); }

@@ -27,4 +27,4 @@ public:
 extern SimpleRegistry g_registry;
 
 // Registers the eleven registry built-ins in their fixed order.
-void AddRegistryFunctions();
+void InitRegistryFunctions();

@@ -27,8 +27,6 @@ constexpr size_t kMaxTextBytes = size_t{1} << 30;
 
 bool HasText(const char* s) { return s != nullptr && *s != '\0'; }
 
-bool IsStringArg(int argc, RValue* args, int i) { return i < argc && args[i].IsString(); }
-
 // The result text; an empty one is stored as a string without text.
 void SetText(RValue& result, const char* text, size_t length)
 {
@@ -174,44 +172,44 @@ std::string FormattedText(double x, double total, double dec)
     return text;
 }
 
-void F_Real(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Real)
 {
     if (argc < 1) return;
-    if (!args[0].IsString()) {
-        result.SetReal(args[0].GetReal());
+    if (!Arg_IsText(argc, args, 0)) {
+        Result_Real(result, Arg_Real(argc, args, 0));
         return;
     }
-    const char* s = args[0].GetString();
+    const char* s = Arg_Text(argc, args, 0);
     if (s == nullptr) return;
     std::string ascii = UTF8ToASCII(s);
     char* trimmed = nullptr;
     Trim(trimmed, ascii.c_str());
     double value = HasText(trimmed) ? std::atof(trimmed) : 0.0;
     MemoryManager::Free(trimmed);
-    result.SetReal(value);
+    Result_Real(result, value);
 }
 
-void F_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_String)
 {
     if (argc < 1) return;
-    if (args[0].IsString())
+    if (Arg_IsText(argc, args, 0))
         result.CopyFrom(args[0]);
     else
-        SetText(result, RealText(args[0].GetReal()));
+        SetText(result, RealText(Arg_Real(argc, args, 0)));
 }
 
-void F_StringFormat(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringFormat)
 {
     if (argc < 1) return;
-    if (args[0].IsString())
+    if (Arg_IsText(argc, args, 0))
         result.CopyFrom(args[0]);
     else
-        SetText(result, FormattedText(args[0].GetReal(), Arg_Real(argc, args, 1), Arg_Real(argc, args, 2)));
+        SetText(result, FormattedText(Arg_Real(argc, args, 0), Arg_Real(argc, args, 1), Arg_Real(argc, args, 2)));
 }
 
-void F_Chr(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_Chr)
 {
-    int32_t c = Trunc_Int32(Arg_Real(argc, args, 0));
+    int32_t c = Arg_Trunc(argc, args, 0);
     char bytes[3];
     size_t n;
     if (c <= 127) {
@@ -230,43 +228,37 @@ void F_Chr(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     SetText(result, bytes, n);
 }
 
-void F_AnsiChar(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_AnsiChar)
 {
-    char byte = static_cast<char>(Round_Int32(Arg_Real(argc, args, 0)) & 0xFF);
+    char byte = static_cast<char>(Arg_Round(argc, args, 0) & 0xFF);
     SetText(result, &byte, byte != 0 ? 1 : 0);
 }
 
-void F_Ord(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetReal(KVTSL_ord(Arg_Text(argc, args, 0)));
-}
+BUILTIN(F_Ord) { Result_Real(result, KVTSL_ord(Arg_Text(argc, args, 0))); }
 
-void F_StringLength(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringLength)
 {
     const char* s = Arg_Text(argc, args, 0);
-    result.SetReal(s != nullptr ? utf8_strlen(s) : 0);
+    Result_Real(result, s != nullptr ? utf8_strlen(s) : 0);
 }
 
-void F_StringByteLength(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringByteLength) { Result_Real(result, argc > 0 ? Arg_TextLength(argc, args, 0) : 0); }
+
+BUILTIN(F_StringPos)
 {
-    result.SetReal(argc > 0 ? args[0].StringLength() : 0);
+    Result_Real(result, static_cast<double>(StringPos(Arg_Text(argc, args, 0), Arg_Text(argc, args, 1)) + 1));
 }
 
-void F_StringPos(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringCopy)
 {
-    result.SetReal(static_cast<double>(StringPos(Arg_Text(argc, args, 0), Arg_Text(argc, args, 1)) + 1));
-}
-
-void F_StringCopy(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    if (argc != 3 || !args[0].IsString() || args[1].IsString() || args[2].IsString()) {
+    if (argc != 3 || !Arg_IsText(argc, args, 0) || Arg_IsText(argc, args, 1) || Arg_IsText(argc, args, 2)) {
         SetEmpty(result);
         return;
     }
-    const char* s = args[0].GetString();
+    const char* s = Arg_Text(argc, args, 0);
     const char* text = s != nullptr ? s : "";
-    int32_t i = Round_Int32(args[1].GetReal());
-    int32_t c = Round_Int32(args[2].GetReal());
+    int32_t i = Arg_Round(argc, args, 1);
+    int32_t c = Arg_Round(argc, args, 2);
     int64_t start = i < 1 ? 0 : static_cast<int64_t>(i) - 1;
     if (c < 0) c = 0;
     int64_t n = utf8_strlen(text);
@@ -283,57 +275,57 @@ void F_StringCopy(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     SetText(result, from, static_cast<size_t>(to - from));
 }
 
-void F_StringCharAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringCharAt)
 {
     const char* s = Arg_Text(argc, args, 0);
-    if (argc != 2 || !HasText(s) || args[1].IsString()) {
+    if (argc != 2 || !HasText(s) || Arg_IsText(argc, args, 1)) {
         SetEmpty(result);
         return;
     }
-    int32_t index = Round_Int32(args[1].GetReal());
+    int32_t index = Arg_Round(argc, args, 1);
     const char* at = CharAt(s, index < 1 ? 0 : static_cast<int64_t>(index) - 1);
     SetText(result, at, static_cast<size_t>(NextChar(at) - at));
 }
 
-void F_StringByteAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringByteAt)
 {
-    if (argc != 2 || !args[0].IsString() || args[1].IsString()) return;
-    int64_t length = args[0].StringLength();
+    if (argc != 2 || !Arg_IsText(argc, args, 0) || Arg_IsText(argc, args, 1)) return;
+    int64_t length = Arg_TextLength(argc, args, 0);
     if (length == 0) return;
-    int64_t offset = static_cast<int64_t>(Round_Int32(args[1].GetReal())) - 1;
+    int64_t offset = static_cast<int64_t>(Arg_Round(argc, args, 1)) - 1;
     if (offset < 0) offset = 0;
     if (offset > length - 1) offset = length - 1;
-    result.SetReal(static_cast<int8_t>(args[0].GetString()[offset]));
+    Result_Real(result, static_cast<int8_t>(Arg_Text(argc, args, 0)[offset]));
 }
 
-void F_StringSetByteAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringSetByteAt)
 {
-    if (argc != 3 || !args[0].IsString() || args[1].IsString() || args[2].IsString()) {
+    if (argc != 3 || !Arg_IsText(argc, args, 0) || Arg_IsText(argc, args, 1) || Arg_IsText(argc, args, 2)) {
         if (argc > 0) result.CopyFrom(args[0]);
         return;
     }
-    int64_t length = args[0].StringLength();
-    int32_t p = Round_Int32(args[1].GetReal());
+    int64_t length = Arg_TextLength(argc, args, 0);
+    int32_t p = Arg_Round(argc, args, 1);
     if (p < 1 || p > length) {
         Error_Show_Action("string_set_byte_at : index beyond end of string", false);
         result.CopyFrom(args[0]);
         return;
     }
-    std::string copy(args[0].GetString(), static_cast<size_t>(length));
-    copy[static_cast<size_t>(p - 1)] = static_cast<char>(Trunc_Int32(args[2].GetReal()) & 0xFF);
+    std::string copy(Arg_Text(argc, args, 0), static_cast<size_t>(length));
+    copy[static_cast<size_t>(p - 1)] = static_cast<char>(Arg_Trunc(argc, args, 2) & 0xFF);
     // A zero byte ends the text there.
     SetText(result, copy.c_str(), std::strlen(copy.c_str()));
 }
 
-void F_StringDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringDelete)
 {
     const char* s = Arg_Text(argc, args, 0);
     if (s == nullptr) {
         SetEmpty(result);
         return;
     }
-    int32_t i = Round_Int32(Arg_Real(argc, args, 1));
-    int32_t c = Round_Int32(Arg_Real(argc, args, 2));
+    int32_t i = Arg_Round(argc, args, 1);
+    int32_t c = Arg_Round(argc, args, 2);
     int64_t n = utf8_strlen(s);
     if (i < 1 || i > n || c <= 0) {
         result.CopyFrom(args[0]);
@@ -346,7 +338,7 @@ void F_StringDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     SetText(result, text);
 }
 
-void F_StringInsert(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringInsert)
 {
     const char* sub = Arg_Text(argc, args, 0);
     const char* s = Arg_Text(argc, args, 1);
@@ -358,7 +350,7 @@ void F_StringInsert(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
         result.CopyFrom(args[1]);
         return;
     }
-    int64_t k = static_cast<int64_t>(Round_Int32(Arg_Real(argc, args, 2))) - 1;
+    int64_t k = static_cast<int64_t>(Arg_Round(argc, args, 2)) - 1;
     if (k < 0) k = 0;
     const size_t subBytes = std::strlen(sub), bytes = std::strlen(s);
     if (subBytes + bytes > kMaxTextBytes) return TooLong(result, "string_insert");
@@ -372,41 +364,35 @@ void F_StringInsert(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 // Only the ASCII letters change case; every other byte stays as it is.
 void ChangeCase(RValue& result, int argc, RValue* args, char from, char to)
 {
-    if (!IsStringArg(argc, args, 0)) {
+    if (!Arg_IsText(argc, args, 0)) {
         SetEmpty(result);
         return;
     }
-    const char* s = args[0].GetString();
+    const char* s = Arg_Text(argc, args, 0);
     if (s == nullptr) {
         SetEmpty(result);
         return;
     }
-    std::string text(s, static_cast<size_t>(args[0].StringLength()));
+    std::string text(s, static_cast<size_t>(Arg_TextLength(argc, args, 0)));
     for (char& ch : text) {
         if (ch >= from && ch < from + 26) ch = static_cast<char>(ch - from + to);
     }
     SetText(result, text);
 }
 
-void F_StringLower(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    ChangeCase(result, argc, args, 'A', 'a');
-}
+BUILTIN(F_StringLower) { ChangeCase(result, argc, args, 'A', 'a'); }
 
-void F_StringUpper(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    ChangeCase(result, argc, args, 'a', 'A');
-}
+BUILTIN(F_StringUpper) { ChangeCase(result, argc, args, 'a', 'A'); }
 
-void F_StringRepeat(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringRepeat)
 {
     const char* s = Arg_Text(argc, args, 0);
-    int32_t count = Round_Int32(Arg_Real(argc, args, 1));
+    int32_t count = Arg_Round(argc, args, 1);
     if (!HasText(s) || count < 1) {
         SetEmpty(result);
         return;
     }
-    size_t length = static_cast<size_t>(args[0].StringLength());
+    size_t length = static_cast<size_t>(Arg_TextLength(argc, args, 0));
     if (length * static_cast<size_t>(count) > kMaxTextBytes) return TooLong(result, "string_repeat");
     std::string text;
     text.reserve(length * static_cast<size_t>(count));
@@ -429,7 +415,7 @@ void Filter(RValue& result, const char* s, bool (*keep)(char))
     SetText(result, text);
 }
 
-void F_StringLetters(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringLetters)
 {
     const char* s = Arg_Text(argc, args, 0);
     if (!HasText(s)) {
@@ -439,7 +425,7 @@ void F_StringLetters(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     Filter(result, s, IsLetter);
 }
 
-void F_StringDigits(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringDigits)
 {
     const char* s = Arg_Text(argc, args, 0);
     if (argc != 1 || !HasText(s)) {
@@ -449,7 +435,7 @@ void F_StringDigits(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     Filter(result, s, IsDigit);
 }
 
-void F_StringLettersDigits(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringLettersDigits)
 {
     const char* s = Arg_Text(argc, args, 0);
     if (!HasText(s)) {
@@ -472,25 +458,19 @@ void Replace(RValue& result, int argc, RValue* args, bool all)
     SetText(result, text);
 }
 
-void F_StringReplace(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    Replace(result, argc, args, false);
-}
+BUILTIN(F_StringReplace) { Replace(result, argc, args, false); }
 
-void F_StringReplaceAll(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    Replace(result, argc, args, true);
-}
+BUILTIN(F_StringReplaceAll) { Replace(result, argc, args, true); }
 
 // Overlapping matches count: the search goes on one byte after each match's start.
-void F_StringCount(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_StringCount)
 {
     const char* sub = Arg_Text(argc, args, 0);
     const char* s = Arg_Text(argc, args, 1);
     if (!HasText(sub) || !HasText(s)) return;
     int count = 0;
     for (const char* p = std::strstr(s, sub); p != nullptr; p = std::strstr(p + 1, sub)) ++count;
-    result.SetReal(count);
+    Result_Real(result, count);
 }
 
 // Registration order fixes the built-ins' indexes: keep it exactly so.
@@ -523,7 +503,7 @@ const FunctionEntry kStringFunctions[] = {
 
 }  // namespace
 
-void AddStringFunctions() { Function_Add_Table(kStringFunctions); }
+void InitStringFunctions() { Function_Add_Table(kStringFunctions); }
 
 char* KVTSL_string(const RValue& value)
 {

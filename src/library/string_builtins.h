@@ -7,7 +7,7 @@ struct RValue;
 
 // Registers the 24 string built-ins in their fixed order; the maths family's
 // registration calls it between its own rows.
-void AddStringFunctions();
+void InitStringFunctions();
 
 // Plain entries for natively compiled scripts. KVTSL_string returns a new
 // managed string (null for a string value without text) built as string()

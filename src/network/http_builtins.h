@@ -1,8 +1,7 @@
 // The HTTP request built-ins, which the file family registers among its rows.
 #pragma once
 
-struct RValue;
-class CInstance;
+#include "script/builtin_args.h"
 
-void F_HTTP_Get(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_HTTP_Post_String(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BUILTIN(F_HTTP_Get);
+BUILTIN(F_HTTP_Post_String);

@@ -4,6 +4,6 @@
 
 #include "script/rvalue.h"
 
-void F_HTTP_Get(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(-1); }
+BUILTIN(F_HTTP_Get) { Result_Real(result, -1); }
 
-void F_HTTP_Post_String(RValue& result, CInstance*, CInstance*, int, RValue*) { result.SetReal(-1); }
+BUILTIN(F_HTTP_Post_String) { Result_Real(result, -1); }

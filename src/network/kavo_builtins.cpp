@@ -7,5 +7,5 @@ void InitKavoFunctions()
 {
     // The rows up to "os_is_paused" come first, "os_is_network_connected" and the rest
     // after the digests.
-    AddDigestFunctions();
+    InitDigestFunctions();
 }

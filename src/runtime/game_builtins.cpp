@@ -10,30 +10,25 @@
 
 namespace {
 
-int RoomArg(const RValue* args) { return Arg_IntDouble(args, 0); }
+BUILTIN(F_RoomGoto) { Command_GotoRoom(Arg_Round(argc, args, 0), Transition_Kind); }
+BUILTIN(F_RoomGotoPrevious) { Command_PreviousRoom(Transition_Kind); }
+BUILTIN(F_RoomGotoNext) { Command_NextRoom(Transition_Kind); }
 
-void F_RoomGoto(RValue&, CInstance*, CInstance*, int, RValue* args)
+BUILTIN(F_RoomPrevious)
 {
-    Command_GotoRoom(RoomArg(args), Transition_Kind);
-}
-void F_RoomGotoPrevious(RValue&, CInstance*, CInstance*, int, RValue*) { Command_PreviousRoom(Transition_Kind); }
-void F_RoomGotoNext(RValue&, CInstance*, CInstance*, int, RValue*) { Command_NextRoom(Transition_Kind); }
-
-void F_RoomPrevious(RValue& result, CInstance*, CInstance*, int, RValue* args)
-{
-    const int room = RoomArg(args);
-    result.SetReal(!Room_Exists(room) || room == Room_First() ? -1.0 : Room_Previous(room));
+    const int room = Arg_Round(argc, args, 0);
+    Result_Real(result, !Room_Exists(room) || room == Room_First() ? -1.0 : Room_Previous(room));
 }
 
-void F_RoomNext(RValue& result, CInstance*, CInstance*, int, RValue* args)
+BUILTIN(F_RoomNext)
 {
-    const int room = RoomArg(args);
-    result.SetReal(!Room_Exists(room) || room == Room_Last() ? -1.0 : Room_Next(room));
+    const int room = Arg_Round(argc, args, 0);
+    Result_Real(result, !Room_Exists(room) || room == Room_Last() ? -1.0 : Room_Next(room));
 }
 
-void F_RoomRestart(RValue&, CInstance*, CInstance*, int, RValue*) { Command_CurrentRoom(Transition_Kind); }
-void F_GameEnd(RValue&, CInstance*, CInstance*, int, RValue*) { Command_EndGame(); }
-void F_GameRestart(RValue&, CInstance*, CInstance*, int, RValue*) { Command_RestartGame(); }
+BUILTIN(F_RoomRestart) { Command_CurrentRoom(Transition_Kind); }
+BUILTIN(F_GameEnd) { Command_EndGame(); }
+BUILTIN(F_GameRestart) { Command_RestartGame(); }
 
 const FunctionEntry kGameRooms[] = {
     {"room_goto", F_RoomGoto, 1},

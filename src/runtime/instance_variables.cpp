@@ -57,7 +57,7 @@ bool GV_Alarm(CInstance* inst, int index, RValue* out)
 }
 bool SV_Alarm(CInstance* inst, int index, RValue* v)
 {
-    inst->SetTimer(AlarmIndex(index), Arg_Int(v, 0));
+    inst->SetTimer(AlarmIndex(index), RoundFloat_Int32(v->GetReal()));
     return true;
 }
 

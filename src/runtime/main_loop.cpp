@@ -8,8 +8,12 @@
 #include "foundation/memory_manager.h"
 #include "foundation/timing.h"
 #include "gamedata/room.h"
-#include "graphics/d3d.h"
 #include "graphics/graphics_perf.h"
+<<<<<<< HEAD
+#include "graphics/render_device.h"
+=======
+#include "particles/particle_system.h"
+>>>>>>> particles
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/input.h"
@@ -198,7 +202,7 @@ void DoAStep()
     }
     HandleStep(STEP_END);
     if (StepInterrupted()) return;
-    // The particle systems are updated here.
+    ParticleSystem_UpdateAll();
     GraphicsPerf::Pop();
 
     GraphicsPerf::Push(0xFF00FFFF, "Draw");

@@ -17,8 +17,8 @@
 #include "gamedata/prepare.h"
 #include "gamedata/room_table.h"
 #include "gamedata/sprite.h"
-#include "graphics/d3d.h"
 #include "graphics/display.h"
+#include "graphics/render_device.h"
 #include "graphics/rom_disk.h"
 #include "graphics/shapes.h"
 #include "graphics/text.h"
@@ -26,6 +26,7 @@
 #include "graphics/window.h"
 #include "library/file_builtins.h"
 #include "library/ini_builtins.h"
+#include "particles/particle_system.h"
 #include "runtime/command_line.h"
 #include "runtime/events.h"
 #include "runtime/game_paths.h"
@@ -76,12 +77,16 @@ const UnitStep kInitialisers[] = {
     {INITIALIZE_Graphics_Draw},
     {INITIALIZE_Code_Constant},
     {INITIALIZE_Graphics_Window},
-    {nullptr},  // INITIALIZE_Particle_Main: particle types and systems
+<<<<<<< HEAD
+    {nullptr},  // particle types and systems
+=======
+    {INITIALIZE_Particle_Main},
+>>>>>>> particles
     {INITIALIZE_Run_Global},
-    {nullptr},  // INITIALIZE_Sound_DirectX
+    {nullptr},  // the sound device
     {INITIALIZE_Variable_BuiltIn},
-    {nullptr},  // INITIALIZE_Path: the path table
-    {nullptr},  // INITIALIZE_Score: the ten high-score entries
+    {nullptr},  // the path table
+    {nullptr},  // the ten high-score entries
     {INITIALIZE_Main},
     {ProcessMessages},
 };
@@ -90,23 +95,27 @@ void QuitVM() { VM::Quit(); }
 
 // The unit teardown, in order.
 const UnitStep kFinalisers[] = {
-    {nullptr},  // QuitKavoFunctions: the achievement cache
-    {nullptr},  // QuitNetworkingFunctions: the socket pool
-    {nullptr},  // Steam_Shutdown
-    {nullptr},  // FINALIZE_Score: the high-score file
+    {nullptr},  // the achievement cache
+    {nullptr},  // the socket pool
+    {nullptr},  // the Steam session
+    {nullptr},  // the high-score file
     {FINALIZE_Code_Constant},
     {FINALIZE_Code_Function},
     {FINALIZE_Code_Main},
     {FINALIZE_Code_Phase4},
     {FINALIZE_Code_Variable},
-    {nullptr},  // FINALIZE_Motion_Grid
+    {nullptr},  // the motion-planning grids
     {FINALIZE_Room_Main},
     {FINALIZE_Instance_Class},
     {FINALIZE_Run_Main},
     {FINALIZE_Object_Lists},
     {FINALIZE_Object_Main},
     {FINALIZE_Object_Class},
-    {nullptr},  // FINALIZE_Particle_Main
+<<<<<<< HEAD
+    {nullptr},  // particle types and systems
+=======
+    {FINALIZE_Particle_Main},
+>>>>>>> particles
     {FINALIZE_Sprite_Main},
     {FINALIZE_Support_File},
     {FINALIZE_Graphics_Display},
@@ -185,6 +194,7 @@ bool BeginToEnd()
     dbg_csol->Output("Start Frame\n");
     GR_D3D_Start_Frame();
     dbg_csol->Output("Part Create Textures\n");
+    Part_CreateTextures();
     dbg_csol->Output("Debug Init Remote Interface\n");
     dbg_csol->Output("VM Init\n");
     VM::Init();

@@ -11,6 +11,7 @@
 #include "library/file_builtins.h"
 #include "library/maths_builtins.h"
 #include "network/kavo_builtins.h"
+#include "particles/particle_builtins.h"
 #include "runtime/game_builtins.h"
 #include "script/misc_builtins.h"
 
@@ -22,25 +23,25 @@ struct RegistrationStep {
 };
 
 const RegistrationStep kSteps[] = {
-    {"HighScore..", nullptr},  // HighScore_InitLoad
+    {"HighScore..", nullptr},  // loads the high-score table; no built-ins
     {"Game..", InitGameFunctions},
     {"Math..", InitMathFunctions},
     {"Graphic..", InitGraphicFunctions},
-    {"Action..", nullptr},  // InitActionFunctions
+    {"Action..", nullptr},
     {"File..", InitFileFunctions},
     {"Resource..", InitResourceFunctions},
-    {"Interaction..", nullptr},  // InitInteractionFunctions
-    {"3D..", nullptr},           // Init3DFunctions
-    {"Particle..", nullptr},     // InitParticlesFunctions
+    {"Interaction..", nullptr},
+    {"3D..", nullptr},
+    {"Particle..", InitParticlesFunctions},
     {"Misc..", InitMiscFunctions},
     {"DS..", InitDataStructuresFunctions},
-    {"Sound..", nullptr},    // InitSoundFunctions
-    {"DPlay..", nullptr},    // InitDPlayFunctions
-    {"Physics..", nullptr},  // InitPhysicsFunctions
-    {"Gamepad..", nullptr},  // InitGamepadFunctions
+    {"Sound..", nullptr},
+    {"DPlay..", nullptr},
+    {"Physics..", nullptr},
+    {"Gamepad..", nullptr},
     {"Buffers..", InitBufferFunctions},
-    {"Networking..", nullptr},      // InitNetworkingFunctions, then InitSteamFunctions
-    {"Kavo..", InitKavoFunctions},  // then InitMetroFunctions
+    {"Networking..", nullptr},      // the networking family, then the Steam family
+    {"Kavo..", InitKavoFunctions},  // the app-store family follows under this label
 };
 
 }  // namespace

@@ -94,11 +94,29 @@ inline bool Arg_IsText(int argc, const RValue* args, int i)
     return Arg_Present(argc, i) && args[i].kind == VALUE_STRING;
 }
 
-// The text of a string argument, read in place (not to be kept); null for a real or
-// an absent argument.
+// Whether the argument is present and holds a real.
+inline bool Arg_IsReal(int argc, const RValue* args, int i) { return Arg_Present(argc, i) && args[i].IsReal(); }
+
+// The byte length of a string argument's text; 0 for a real or an absent argument.
+inline int Arg_TextLength(int argc, const RValue* args, int i)
+{
+    return Arg_Present(argc, i) ? args[i].StringLength() : 0;
+}
+
+// The text of a string argument, read in place (not to be kept); null for a real, an
+// absent argument or a string without text.
 inline const char* Arg_Text(int argc, const RValue* args, int i)
 {
     return Arg_Present(argc, i) ? args[i].GetString() : nullptr;
+}
+
+// The text of a string argument, or null for a real or an absent argument; unlike
+// Arg_Text, a string without text reads as "".
+inline const char* Arg_StringText(int argc, const RValue* args, int i)
+{
+    if (!Arg_IsText(argc, args, i)) return nullptr;
+    const char* text = args[i].GetString();
+    return text ? text : "";
 }
 
 // The text of a string argument, or "" where Arg_Text gives null.
@@ -129,13 +147,3 @@ inline void Result_Text(RValue& result, const std::string& text)
     else
         result.SetString(text.data(), text.size());
 }
-
-// ---- older forms without the count, still used by some families until they move to
-// the readers above.
-
-inline double Arg_Real(const RValue* args, int i) { return args[i].GetReal(); }
-inline const char* Arg_Text(const RValue* args, int i) { return args[i].GetString(); }
-inline int Arg_Int(const RValue* args, int i) { return RoundFloat_Int32(args[i].GetReal()); }
-inline int Arg_IntDouble(const RValue* args, int i) { return Round_Int32(args[i].GetReal()); }
-inline bool Arg_Flag(const RValue* args, int i) { return args[i].GetReal() >= 0.5; }
-inline bool Arg_IsString(const RValue* args, int i) { return args[i].kind == VALUE_STRING; }

@@ -11,57 +11,55 @@ namespace {
 
 const char* const kDefineFailed = "Error defining an external function.";
 
-int Integer(const RValue& v) { return Round_Int32(v.GetReal()); }
-
 // A kind argument names a string when its integer is 1; anything else is a real.
-int KindFlag(const RValue& v) { return Integer(v) == DLL_KIND_STRING ? 1 : 0; }
+int KindArg(int argc, const RValue* args, int i) { return Arg_Round(argc, args, i) == DLL_KIND_STRING ? 1 : 0; }
 
-void Define(RValue& result, const RValue* args, int convention, int argc, const int* flags, int resultFlag)
+void Define(RValue& result, int argc, const RValue* args, int convention, int count, const int* flags, int resultFlag)
 {
-    int handle = DLL_Define(args[0].GetString(), args[1].GetString(), convention, argc, flags, resultFlag);
-    result.SetReal(handle);
+    int handle = DLL_Define(Arg_Text(argc, args, 0), Arg_Text(argc, args, 1), convention, count, flags, resultFlag);
+    Result_Real(result, handle);
     if (handle == -1) Error_Show_Action(kDefineFailed, false);
 }
 
 // external_define(library, name, convention, result kind, k, kind 1 .. kind k)
-void F_ExternalDefine(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ExternalDefine)
 {
-    if (argc < 5 || argc != Integer(args[4]) + 5) {
+    if (argc < 5 || argc != Arg_Round(argc, args, 4) + 5) {
         Error_Show_Action("Wrong number of arguments to external_define()", false);
         return;
     }
-    const int k = Integer(args[4]);
+    const int k = Arg_Round(argc, args, 4);
     if (k > DLL_MAX_ARGUMENTS) {
         Error_Show_Action("DLL functions can have at most 16 arguments", false);
         return;
     }
     if (k > 4) {
         for (int i = 0; i < k; ++i) {
-            if (Integer(args[5 + i]) != 0) {
+            if (Arg_Round(argc, args, 5 + i) != 0) {
                 Error_Show_Action("DLL functions with more than 4 arguments cannot have string arguments", false);
                 return;
             }
         }
     }
     int flags[DLL_ARGUMENT_BLOCK] = {};
-    for (int i = 0; i < k; ++i) flags[i] = KindFlag(args[5 + i]);
-    Define(result, args, Integer(args[2]), k, flags, KindFlag(args[3]));
+    for (int i = 0; i < k; ++i) flags[i] = KindArg(argc, args, 5 + i);
+    Define(result, argc, args, Arg_Round(argc, args, 2), k, flags, KindArg(argc, args, 3));
 }
 
 // external_defineN: library, name, then (up to four arguments) each argument's
 // kind, then the result kind; from five arguments on every argument is a real.
 template <int N>
-void F_ExternalDefineN(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ExternalDefineN)
 {
     constexpr int kinds = N <= 4 ? N : 0;
     if (argc < kinds + 3) return;  // game-file code is not held to the registered count
     int flags[DLL_ARGUMENT_BLOCK] = {};
-    for (int i = 0; i < kinds; ++i) flags[i] = KindFlag(args[2 + i]);
-    Define(result, args, DLL_CDECL, N, flags, KindFlag(args[2 + kinds]));
+    for (int i = 0; i < kinds; ++i) flags[i] = KindArg(argc, args, 2 + i);
+    Define(result, argc, args, DLL_CDECL, N, flags, KindArg(argc, args, 2 + kinds));
 }
 
 // external_call(handle, arguments...): the arguments are passed as they are.
-void F_ExternalCall(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ExternalCall)
 {
     if (argc < 1) return;
     RValue block[DLL_ARGUMENT_BLOCK];
@@ -69,29 +67,29 @@ void F_ExternalCall(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     // A call of more arguments than any definition has matches none; the block is never overrun.
     for (int i = 0; i < n && i < DLL_ARGUMENT_BLOCK; ++i) block[i] = args[1 + i];
     RValue value;
-    DLL_Call(Integer(args[0]), n, block, &value);
+    DLL_Call(Arg_Round(argc, args, 0), n, block, &value);
     result.Free();
     result = value;
 }
 
 // external_callN(handle, N arguments): the call gets its own copies of them.
 template <int N>
-void F_ExternalCallN(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ExternalCallN)
 {
     if (argc < N + 1) return;
     RValue copies[N > 0 ? N : 1];
     for (int i = 0; i < N; ++i) copies[i].CopyFrom(args[1 + i]);
     RValue value;
-    DLL_Call(Integer(args[0]), N, copies, &value);
+    DLL_Call(Arg_Round(argc, args, 0), N, copies, &value);
     result.Free();
     result = value;
     for (RValue& copy : copies) copy.Free();
 }
 
-void F_ExternalFree(RValue&, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ExternalFree)
 {
     if (argc < 1) return;
-    DLL_Free(args[0].GetString());
+    DLL_Free(Arg_Text(argc, args, 0));
 }
 
 const FunctionEntry kExternalFunctions[] = {
@@ -110,4 +108,4 @@ const FunctionEntry kExternalFunctions[] = {
 
 }  // namespace
 
-void AddExternalFunctions() { Function_Add_Table(kExternalFunctions); }
+void InitExternalFunctions() { Function_Add_Table(kExternalFunctions); }

@@ -3,4 +3,4 @@
 
 // Registers the 21 external_* built-ins in their fixed order; the misc
 // family's registration calls it after event_perform_object.
-void AddExternalFunctions();
+void InitExternalFunctions();

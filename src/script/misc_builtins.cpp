@@ -30,26 +30,18 @@ namespace {
 int g_ExecuteStringCount = 0;
 int g_ExecuteFileCount = 0;
 
-int RoundArg(const RValue& v) { return Arg_IntDouble(&v, 0); }
-
 // ---- events -------------------------------------------------------------
 
-void F_EventPerform(RValue&, CInstance* self, CInstance* other, int, RValue* args)
+BUILTIN(F_EventPerform) { Perform_Event(self, other, Arg_Round(argc, args, 0), Arg_Round(argc, args, 1)); }
+
+BUILTIN(F_EventUser) { Perform_Event(self, other, 7, Arg_Round(argc, args, 0) + 10); }
+
+BUILTIN(F_EventObject)
 {
-    Perform_Event(self, other, RoundArg(args[0]), RoundArg(args[1]));
+    Perform_Event_Object(self, other, Arg_Round(argc, args, 0), Arg_Round(argc, args, 1), Arg_Round(argc, args, 2));
 }
 
-void F_EventUser(RValue&, CInstance* self, CInstance* other, int, RValue* args)
-{
-    Perform_Event(self, other, 7, RoundArg(args[0]) + 10);
-}
-
-void F_EventObject(RValue&, CInstance* self, CInstance* other, int, RValue* args)
-{
-    Perform_Event_Object(self, other, RoundArg(args[0]), RoundArg(args[1]), RoundArg(args[2]));
-}
-
-void F_EventInherited(RValue&, CInstance* self, CInstance* other, int, RValue*)
+BUILTIN(F_EventInherited)
 {
     if (!Object_Exists(Current_Object)) return;
     int parent = Object_Parent(Current_Object);
@@ -103,12 +95,12 @@ void CompileAndRun(RValue& result, CInstance* self, CInstance* other, int argc, 
     Error_Show(message.c_str(), false);
 }
 
-void F_ExecuteString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+BUILTIN(F_ExecuteString)
 {
     if (argc < 1) return;
     char name[32];
     std::snprintf(name, sizeof name, "Execute.%d", g_ExecuteStringCount++);
-    CompileAndRun(result, self, other, argc, args, args[0].GetString(), name,
+    CompileAndRun(result, self, other, argc, args, Arg_Text(argc, args, 0), name,
                   "COMPILATION ERROR in string to be executed\n", 1023);
 }
 
@@ -150,10 +142,10 @@ bool ReadProgramFile(const std::string& path, std::string* text)
     return true;
 }
 
-void F_ExecuteFile(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+BUILTIN(F_ExecuteFile)
 {
     if (argc < 1) return;
-    const char* name = args[0].GetString();
+    const char* name = Arg_Text(argc, args, 0);
     std::string path;
     if (name == nullptr || !FindProgramFile(name, &path)) {
         Error_Show_Action("Trying to execute non-existing file.", false);
@@ -172,15 +164,15 @@ void F_ExecuteFile(RValue& result, CInstance* self, CInstance* other, int argc, 
 
 // ---- show_debug_message -------------------------------------------------
 
-void F_ShowDebugMessage(RValue&, CInstance*, CInstance*, int, RValue* args)
+BUILTIN(F_ShowDebugMessage)
 {
-    if (args[0].IsString()) {
-        const char* text = args[0].GetString();
+    if (Arg_IsText(argc, args, 0)) {
+        const char* text = Arg_Text(argc, args, 0);
         rel_csol->Output("%s\n", text ? text : "");
         return;
     }
     // A real prints as the string() conversion shows it.
-    double v = args[0].real;
+    double v = Arg_Real(argc, args, 0);
     double r = std::nearbyint(v);
     if (r == v && r >= -2147483648.0 && r <= 2147483647.0)
         rel_csol->Output("%d\n", static_cast<int>(r));
@@ -195,24 +187,25 @@ const char* const kArrayIndexMessage = "Array index >= 32000";
 
 // The variable a name argument names; -1 for a real or an empty text, which
 // name no variable (the built-in then reads and writes nothing).
-int VariableId(const RValue& name)
+int VariableArg(int argc, const RValue* args)
 {
-    const char* text = name.GetString();
+    const char* text = Arg_Text(argc, args, 0);
     return text && *text ? Code_Variable_Find(text) : -1;
 }
 
-// Combined index of the one- and two-index forms; -1 after reporting a refused index.
-int ArrayIndex(const RValue* i, const RValue* j)
+// Combined index of the one- and two-index forms (arguments 1 and 2); -1 after reporting
+// a refused index.
+int ArrayIndex(int argc, const RValue* args, int dims)
 {
-    int row = RoundArg(*i);
-    if (j == nullptr) {
+    int row = Arg_Round(argc, args, 1);
+    if (dims == 1) {
         if (row >= kArrayLimit) {
             Error_Show_Action(kArrayIndexMessage, false);
             return -1;
         }
         return row;
     }
-    int column = RoundArg(*j);
+    int column = Arg_Round(argc, args, 2);
     if (row > kArrayLimit - 1 || column > kArrayLimit - 1) {
         Error_Show_Action(kArrayIndexMessage, false);
         return -1;
@@ -234,20 +227,20 @@ bool LocalSet(CInstance* self, int id, int index, RValue* value)
 typedef bool (*TVarGet)(CInstance*, int, int, RValue*);
 typedef bool (*TVarSet)(CInstance*, int, int, RValue*);
 
-void Exists(RValue& result, CInstance* self, RValue* args, TVarGet get)
+void Exists(RValue& result, CInstance* self, int argc, RValue* args, TVarGet get)
 {
-    int id = VariableId(args[0]);
+    int id = VariableArg(argc, args);
     if (id < 0) return;
     RValue value;
     bool ok = get(self, id, 0, &value);
     value.Free();
-    result.SetReal(ok ? 1.0 : 0.0);
+    Result_Real(result, ok ? 1.0 : 0.0);
 }
 
-void Get(RValue& result, CInstance* self, RValue* args, int dims, TVarGet get)
+void Get(RValue& result, CInstance* self, int argc, RValue* args, int dims, TVarGet get)
 {
-    int index = dims == 0 ? 0 : ArrayIndex(&args[1], dims == 2 ? &args[2] : nullptr);
-    int id = VariableId(args[0]);
+    int index = dims == 0 ? 0 : ArrayIndex(argc, args, dims);
+    int id = VariableArg(argc, args);
     if (index < 0 || id < 0) return;
     RValue value;
     get(self, id, index, &value);
@@ -255,48 +248,42 @@ void Get(RValue& result, CInstance* self, RValue* args, int dims, TVarGet get)
     result = value;
 }
 
-void Set(CInstance* self, RValue* args, int dims, TVarSet set)
+void Set(CInstance* self, int argc, RValue* args, int dims, TVarSet set)
 {
-    int index = dims == 0 ? 0 : ArrayIndex(&args[1], dims == 2 ? &args[2] : nullptr);
-    int id = VariableId(args[0]);
+    int index = dims == 0 ? 0 : ArrayIndex(argc, args, dims);
+    int id = VariableArg(argc, args);
     if (index < 0 || id < 0) return;
     set(self, id, index, &args[dims + 1]);
 }
 
 #define VARIABLE_FAMILY(Scope, get, set)                                                                               \
-    void F_Variable##Scope##Exists(RValue& r, CInstance* s, CInstance*, int, RValue* a) { Exists(r, s, a, get); }      \
-    void F_Variable##Scope##Get(RValue& r, CInstance* s, CInstance*, int, RValue* a) { Get(r, s, a, 0, get); }         \
-    void F_Variable##Scope##ArrayGet(RValue& r, CInstance* s, CInstance*, int, RValue* a) { Get(r, s, a, 1, get); }    \
-    void F_Variable##Scope##Array2Get(RValue& r, CInstance* s, CInstance*, int, RValue* a) { Get(r, s, a, 2, get); }   \
-    void F_Variable##Scope##Set(RValue&, CInstance* s, CInstance*, int, RValue* a) { Set(s, a, 0, set); }              \
-    void F_Variable##Scope##ArraySet(RValue&, CInstance* s, CInstance*, int, RValue* a) { Set(s, a, 1, set); }         \
-    void F_Variable##Scope##Array2Set(RValue&, CInstance* s, CInstance*, int, RValue* a) { Set(s, a, 2, set); }
+    BUILTIN(F_Variable##Scope##Exists) { Exists(result, self, argc, args, get); }                                      \
+    BUILTIN(F_Variable##Scope##Get) { Get(result, self, argc, args, 0, get); }                                         \
+    BUILTIN(F_Variable##Scope##ArrayGet) { Get(result, self, argc, args, 1, get); }                                    \
+    BUILTIN(F_Variable##Scope##Array2Get) { Get(result, self, argc, args, 2, get); }                                   \
+    BUILTIN(F_Variable##Scope##Set) { Set(self, argc, args, 0, set); }                                                 \
+    BUILTIN(F_Variable##Scope##ArraySet) { Set(self, argc, args, 1, set); }                                            \
+    BUILTIN(F_Variable##Scope##Array2Set) { Set(self, argc, args, 2, set); }
 
 VARIABLE_FAMILY(Global, GlobalGet, GlobalSet)
 VARIABLE_FAMILY(Local, LocalGet, LocalSet)
 #undef VARIABLE_FAMILY
 
-struct MiscFunction {
-    const char* name;
-    TRoutine routine;
-    int argc;
-};
-
 // Registered first; then the external_* family and the execute built-ins
 // (both left out under the workshop flag), then kMiscRest, then the date_* family.
-const MiscFunction kMiscEvents[] = {
+const FunctionEntry kMiscEvents[] = {
     {"event_inherited", F_EventInherited, 0},
     {"event_perform", F_EventPerform, 2},
     {"event_user", F_EventUser, 1},
     {"event_perform_object", F_EventObject, 3},
 };
 
-const MiscFunction kMiscExecute[] = {
+const FunctionEntry kMiscExecute[] = {
     {"execute_string", F_ExecuteString, -1},
     {"execute_file", F_ExecuteFile, -1},
 };
 
-const MiscFunction kMiscRest[] = {
+const FunctionEntry kMiscRest[] = {
     {"window_handle", F_WindowHandle, 0},
     {"show_debug_message", F_ShowDebugMessage, 1},
     {"set_program_priority", F_SetProgramPriority, 1},
@@ -320,23 +307,17 @@ const MiscFunction kMiscRest[] = {
     {"clipboard_get_text", F_ClipboardGetText, 0},
 };
 
-template <size_t N>
-void AddAll(const MiscFunction (&table)[N])
-{
-    for (const MiscFunction& f : table) Function_Add(f.name, f.routine, f.argc);
-}
-
 }  // namespace
 
 void KVTSL_show_debug_message(const char* text) { rel_csol->Output("%s\n", text ? text : ""); }
 
 void InitMiscFunctions()
 {
-    AddAll(kMiscEvents);
+    Function_Add_Table(kMiscEvents);
     if (!g_SteamWorkshop) {
-        AddExternalFunctions();
-        AddAll(kMiscExecute);
+        InitExternalFunctions();
+        Function_Add_Table(kMiscExecute);
     }
-    AddAll(kMiscRest);
-    AddDateFunctions();
+    Function_Add_Table(kMiscRest);
+    InitDateFunctions();
 }

@@ -75,9 +75,3 @@ inline CScript* Script_Data(int index)
 // restored afterwards; false only when there is no such script.
 bool Script_Perform(int index, CInstance* self, CInstance* other, int count, RValue* result,
                     DynamicArrayOfRValue* arguments);
-
-// The script built-ins (registered by the resource built-ins' table).
-void F_ScriptExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ScriptGetName(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ScriptGetText(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -8,28 +8,22 @@
 #include "script/script.h"
 #include "script/vm.h"
 
-void F_ScriptExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    Result_Bool(result, argc >= 1 && Script_Exists(Arg_IntDouble(args, 0)));
-}
+BUILTIN(F_ScriptExists) { Result_Bool(result, argc >= 1 && Script_Exists(Arg_Round(argc, args, 0))); }
 
-void F_ScriptGetName(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-{
-    result.SetString(Script_Name(argc >= 1 ? Arg_IntDouble(args, 0) : -1));
-}
+BUILTIN(F_ScriptGetName) { Result_Text(result, Script_Name(argc >= 1 ? Arg_Round(argc, args, 0) : -1)); }
 
-void F_ScriptGetText(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+BUILTIN(F_ScriptGetText)
 {
     result.SetStringRef(nullptr);
     if (argc < 1) return;
-    int index = Arg_IntDouble(args, 0);
+    int index = Arg_Round(argc, args, 0);
     if (Script_Exists(index)) result.SetString(Script_Data(index)->GetText());
 }
 
-void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+BUILTIN(F_ScriptExecute)
 {
     // Without a script number there is nothing to run: the same report as for a missing script.
-    int index = argc >= 1 ? Arg_IntDouble(args, 0) : -1;
+    int index = argc >= 1 ? Arg_Round(argc, args, 0) : -1;
     if (!Script_Exists(index)) {
         Error_Show_Action("Trying to execute non-existing script.", false);
         return;

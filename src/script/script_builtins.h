@@ -1,10 +1,9 @@
 // The script built-ins, registered by the resource family's table.
 #pragma once
 
-struct RValue;
-class CInstance;
+#include "script/builtin_args.h"
 
-void F_ScriptExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args);
-void F_ScriptGetName(RValue& result, CInstance*, CInstance*, int argc, RValue* args);
-void F_ScriptGetText(RValue& result, CInstance*, CInstance*, int argc, RValue* args);
-void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BUILTIN(F_ScriptExists);
+BUILTIN(F_ScriptGetName);
+BUILTIN(F_ScriptGetText);
+BUILTIN(F_ScriptExecute);

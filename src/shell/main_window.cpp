@@ -4,8 +4,8 @@
 
 #include "foundation/timing.h"
 #include "gamedata/loader.h"
-#include "graphics/d3d.h"
 #include "graphics/graphics.h"
+#include "graphics/render_device.h"
 #include "graphics/window.h"
 #include "shell/platform/game_view.h"
 #include "shell/platform/window.h"

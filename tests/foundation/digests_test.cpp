@@ -1,8 +1,9 @@
-// CRC-32, MD5, SHA-1 and Base64 against the published test vectors.
+// CRC-32, MD5, SHA-1, SHA-256 and Base64 against the published test vectors.
 #include "foundation/base64.h"
 #include "foundation/crc.h"
 #include "foundation/md5.h"
 #include "foundation/sha1.h"
+#include "foundation/sha256.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,19 @@ std::string Sha1(const std::string& data, size_t piece = 0)
     EXPECT_TRUE(SHA1Result(&c));
     char text[41];
     SHA1DigestText(&c, text);
+    return text;
+}
+
+std::string Sha256(const std::string& data, size_t piece = 0)
+{
+    SHA256Context c;
+    SHA256Init(&c);
+    if (piece == 0) piece = data.size() + 1;
+    for (size_t at = 0; at < data.size(); at += piece)
+        SHA256Update(&c, data.data() + at, std::min(piece, data.size() - at));
+    SHA256Final(&c);
+    char text[65];
+    SHA256DigestText(&c, text);
     return text;
 }
 
@@ -116,6 +130,41 @@ TEST(Sha1, FinishedOrCorruptedContext)
     EXPECT_TRUE(SHA1Result(&c));
     SHA1Input(&c, "x", 1);  // feeding a finished context corrupts it
     EXPECT_FALSE(SHA1Result(&c));
+}
+
+TEST(Sha256, Fips180Vectors)
+{
+    struct Case {
+        std::string input;
+        const char* digest;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {kMillionA, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Sha256(c.input), c.digest) << c.input.substr(0, 20);
+        EXPECT_EQ(Sha256(c.input, 11), c.digest) << "fed in pieces";
+    }
+}
+
+TEST(Digests, AContextCanBeStartedAgainAndLeftUnfinished)
+{
+    MD5_CTX md5;
+    MD5Init(&md5);
+    MD5Update(&md5, "discarded", 9);
+    MD5Init(&md5);  // a new start drops the digest in progress
+    MD5Update(&md5, "abc", 3);
+    MD5Final(&md5);
+    char text[33];
+    MD5DigestText(&md5, text);
+    EXPECT_STREQ(text, "900150983cd24fb0d6963f7d28e17f72");
+
+    SHA256Context left;  // started and never finished: freed with the context
+    SHA256Init(&left);
+    SHA256Update(&left, "abc", 3);
 }
 
 TEST(Base64, Rfc4648Vectors)

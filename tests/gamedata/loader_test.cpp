@@ -10,7 +10,7 @@
 #include "gamedata/room_table.h"
 #include "gamedata/sprite.h"
 #include "gamedata/texture_pages.h"
-#include "graphics/d3d.h"
+#include "graphics/render_device.h"
 #include "graphics/texture_table.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"

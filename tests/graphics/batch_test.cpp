@@ -2,9 +2,9 @@
 #include "graphics/device_fixture.h"
 #include "graphics/image_fixtures.h"
 
-#include "graphics/d3d.h"
 #include "graphics/graphics.h"
 #include "graphics/platform/gl.h"
+#include "graphics/render_device.h"
 #include "graphics/render_states.h"
 #include "graphics/texture.h"
 

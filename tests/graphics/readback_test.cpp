@@ -3,11 +3,11 @@
 #include "graphics/image_fixtures.h"
 
 #include "foundation/memory_manager.h"
-#include "graphics/d3d.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
 #include "graphics/matrix.h"
 #include "graphics/platform/gl.h"
+#include "graphics/render_device.h"
 #include "graphics/texture.h"
 #include "graphics/texture_table.h"
 #include "shell/platform/game_view.h"

@@ -1,10 +1,10 @@
 // Deferred render states: what is pending, what is sent, and in what order.
 #include "graphics/device_fixture.h"
 
-#include "graphics/d3d.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
 #include "graphics/platform/gl.h"
+#include "graphics/render_device.h"
 #include "graphics/render_states.h"
 
 namespace {

@@ -58,8 +58,8 @@ inline void RegisterFamilies()
     static bool registered = [] {
         ScriptHarness_Init();
         int index = -1;
-        if (!Code_Function_Find("date_current_datetime", &index)) AddDateFunctions();
-        if (!Code_Function_Find("md5_file", &index)) AddDigestFunctions();
+        if (!Code_Function_Find("date_current_datetime", &index)) InitDateFunctions();
+        if (!Code_Function_Find("md5_file", &index)) InitDigestFunctions();
         return true;
     }();
     (void)registered;

@@ -13,6 +13,7 @@
 #include "script/error.h"
 #include "script/function_registry.h"
 #include "script/script.h"
+#include "script/script_builtins.h"
 #include "script/vm.h"
 #include "vm_asm.h"
 

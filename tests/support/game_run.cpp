@@ -6,6 +6,7 @@
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@ struct Spawned {
     int status = -1;
     bool timedOut = false;
     std::string out, err;
+    long peakMemoryKB = 0;
 };
 
 // What is done to the runner's window once the game runs: a new size (0 x 0: none) and
@@ -105,7 +107,9 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     for (pollfd& fd : fds)
         if (fd.fd >= 0) close(fd.fd);
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    result.peakMemoryKB = usage.ru_maxrss;
     if (!result.timedOut && WIFEXITED(status)) result.status = WEXITSTATUS(status);
     return result;
 }
@@ -175,6 +179,7 @@ Run Play(const std::string& gameFile, const RunOptions& options)
     run.timedOut = spawned.timedOut;
     run.output = std::move(spawned.out);
     run.errors = std::move(spawned.err);
+    run.peakMemoryKB = spawned.peakMemoryKB;
     return run;
 }
 

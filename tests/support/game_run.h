@@ -29,8 +29,9 @@ struct RunOptions {
 struct Run {
     int exitStatus = -1;  // -1 when it did not exit by itself
     bool timedOut = false;
-    std::string output;  // standard output
-    std::string errors;  // standard error
+    std::string output;     // standard output
+    std::string errors;     // standard error
+    long peakMemoryKB = 0;  // the most memory the runner held at once (resident, in KiB)
     std::vector<std::string> Lines() const;
     // The game's own log: the lines the test games print through scr_log ("| " + text),
     // without the marker.

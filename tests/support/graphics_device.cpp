@@ -2,8 +2,8 @@
 #include "support/graphics_device.h"
 
 #include "foundation/memory_manager.h"
-#include "graphics/d3d.h"
 #include "graphics/graphics.h"
+#include "graphics/render_device.h"
 #include "graphics/render_states.h"
 #include "graphics/rom_disk.h"
 #include "shell/platform/game_view.h"

@@ -5,10 +5,10 @@
 #include "foundation/console.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
-#include "graphics/d3d.h"
 #include "graphics/graphics.h"
 #include "graphics/platform/gl.h"
 #include "graphics/png_decode.h"
+#include "graphics/render_device.h"
 #include "runtime/game_paths.h"
 #include "shell/platform/window.h"
 

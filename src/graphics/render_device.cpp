@@ -1,5 +1,5 @@
 // The D3D-shaped front end over the device and the render-state manager.
-#include "graphics/d3d.h"
+#include "graphics/render_device.h"
 
 #include "graphics/bitmap.h"
 #include "graphics/display.h"
