@@ -9,11 +9,8 @@
 #include "foundation/timing.h"
 #include "gamedata/room.h"
 #include "graphics/graphics_perf.h"
-<<<<<<< HEAD
 #include "graphics/render_device.h"
-=======
 #include "particles/particle_system.h"
->>>>>>> particles
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/input.h"

@@ -77,11 +77,7 @@ const UnitStep kInitialisers[] = {
     {INITIALIZE_Graphics_Draw},
     {INITIALIZE_Code_Constant},
     {INITIALIZE_Graphics_Window},
-<<<<<<< HEAD
-    {nullptr},  // particle types and systems
-=======
     {INITIALIZE_Particle_Main},
->>>>>>> particles
     {INITIALIZE_Run_Global},
     {nullptr},  // the sound device
     {INITIALIZE_Variable_BuiltIn},
@@ -111,11 +107,7 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Object_Lists},
     {FINALIZE_Object_Main},
     {FINALIZE_Object_Class},
-<<<<<<< HEAD
-    {nullptr},  // particle types and systems
-=======
     {FINALIZE_Particle_Main},
->>>>>>> particles
     {FINALIZE_Sprite_Main},
     {FINALIZE_Support_File},
     {FINALIZE_Graphics_Display},
