@@ -25,7 +25,7 @@ TRoutine g_Decode = nullptr, g_Encode = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzInit();
-    AddJsonFunctions();
+    InitJsonFunctions();
     g_Decode = Builtin("json_decode");
     g_Encode = Builtin("json_encode");
     return g_Decode && g_Encode ? 0 : 1;
