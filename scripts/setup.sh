@@ -13,6 +13,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   zip unzip imagemagick lua5.4
+  python3
 )
 
 SUDO=""

@@ -56,5 +56,9 @@ void HandleWebEvent(int number);
 // Script calls queued from other threads.
 void ProcessTSLCallbacks();
 
+// The map that the running asynchronous or networking event reads as async_load; -1
+// outside such an event.
+extern int g_HTTP_AsyncLoad;
+
 // The mouse in room coordinates through the views, this step and the last.
 extern int mousex, mousey, mousexprevious, mouseyprevious;

@@ -2,6 +2,7 @@
 // real, each setter takes the real part of the value.
 #include "runtime/instance_variables.h"
 
+#include "runtime/event_dispatch.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
 #include "script/builtin_args.h"
@@ -61,6 +62,13 @@ bool SV_Alarm(CInstance* inst, int index, RValue* v)
     return true;
 }
 
+// async_load: the same for every instance.
+bool GV_AsyncLoad(CInstance*, int, RValue* out)
+{
+    out->SetReal(g_HTTP_AsyncLoad);
+    return true;
+}
+
 struct VariableRow {
     const char* name;
     TGetVarRoutine get;
@@ -72,6 +80,7 @@ const VariableRow kInstanceRows[] = {
     {"y", GV_Y, SV_Y},
     {"alarm", GV_Alarm, SV_Alarm},
     {"depth", GV_Depth, SV_Depth},
+    {"async_load", GV_AsyncLoad, nullptr},
 };
 
 }  // namespace

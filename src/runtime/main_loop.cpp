@@ -10,6 +10,8 @@
 #include "gamedata/room.h"
 #include "graphics/graphics_perf.h"
 #include "graphics/render_device.h"
+#include "network/debugger_link.h"
+#include "network/socket_pool.h"
 #include "particles/particle_system.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
@@ -153,6 +155,7 @@ int MainLoop_Process()
             StartRoom(change, false);
         }
     }
+    TickDebugger();
     return Run_Room == nullptr ? 60 : RoomSpeed();
 }
 
@@ -171,7 +174,8 @@ void DoAStep()
     AdvanceImages(pathRunning, timelineRunning);
 
     HandleStep(STEP_BEGIN);
-    // The networking and Steam callbacks of the step come here.
+    ProcessNetworking();
+    // The Steam callbacks of the step come here.
     if (StepInterrupted()) return;
     if (timelineRunning) {
         HandleTimeLine();

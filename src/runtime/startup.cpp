@@ -26,6 +26,8 @@
 #include "graphics/window.h"
 #include "library/file_builtins.h"
 #include "library/ini_builtins.h"
+#include "network/debugger_link.h"
+#include "network/network_builtins.h"
 #include "particles/particle_system.h"
 #include "runtime/command_line.h"
 #include "runtime/events.h"
@@ -79,7 +81,7 @@ const UnitStep kInitialisers[] = {
     {INITIALIZE_Graphics_Window},
     {INITIALIZE_Particle_Main},
     {INITIALIZE_Run_Global},
-    {nullptr},  // the sound device
+    {INITIALIZE_Sound_DirectX},
     {INITIALIZE_Variable_BuiltIn},
     {nullptr},  // the path table
     {nullptr},  // the ten high-score entries
@@ -92,7 +94,7 @@ void QuitVM() { VM::Quit(); }
 // The unit teardown, in order.
 const UnitStep kFinalisers[] = {
     {nullptr},  // the achievement cache
-    {nullptr},  // the socket pool
+    {QuitNetworkingFunctions},
     {nullptr},  // the Steam session
     {nullptr},  // the high-score file
     {FINALIZE_Code_Constant},
@@ -120,6 +122,7 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Event_Action},
     {FINALIZE_Function_File},
     {FINALIZE_Runner_Form},
+    {FINALIZE_Sound},
     {FINALIZE_All},
     {GR_D3D_End},
     {FINALIZE_PlatformSpecific},
@@ -188,6 +191,7 @@ bool BeginToEnd()
     dbg_csol->Output("Part Create Textures\n");
     Part_CreateTextures();
     dbg_csol->Output("Debug Init Remote Interface\n");
+    Debug_InitRemoteInterface();
     dbg_csol->Output("VM Init\n");
     VM::Init();
     dbg_csol->Output("Create Score Form\n");

@@ -3,6 +3,7 @@
 // that is built takes its own row here, never a new one.
 #include "runtime/tsl_functions.h"
 
+#include "audio/sound_builtins.h"
 #include "foundation/console.h"
 #include "gamedata/resource_builtins.h"
 #include "graphics/graphic_functions.h"
@@ -11,6 +12,7 @@
 #include "library/file_builtins.h"
 #include "library/maths_builtins.h"
 #include "network/kavo_builtins.h"
+#include "network/network_builtins.h"
 #include "particles/particle_builtins.h"
 #include "runtime/game_builtins.h"
 #include "script/misc_builtins.h"
@@ -35,13 +37,13 @@ const RegistrationStep kSteps[] = {
     {"Particle..", InitParticlesFunctions},
     {"Misc..", InitMiscFunctions},
     {"DS..", InitDataStructuresFunctions},
-    {"Sound..", nullptr},
+    {"Sound..", InitSoundFunctions},
     {"DPlay..", nullptr},
     {"Physics..", nullptr},
     {"Gamepad..", nullptr},
     {"Buffers..", InitBufferFunctions},
-    {"Networking..", nullptr},      // the networking family, then the Steam family
-    {"Kavo..", InitKavoFunctions},  // the app-store family follows under this label
+    {"Networking..", InitNetworkingFunctions},  // then the Steam family
+    {"Kavo..", InitKavoFunctions},              // the app-store family follows under this label
 };
 
 }  // namespace

@@ -192,8 +192,10 @@ void Mac_RunnerAppDelegate::performGameStep()
         break;
     case ENGINE_RUNNING: {
         g_fFlip = false;
-        const bool paused = Run_Paused;
-        if (singleStep) Run_Paused = false;
+        // A single step runs one step of a paused game, which is paused again after it;
+        // otherwise the pause stays as the step left it (the debugger link may change it).
+        const bool stepping = singleStep && Run_Paused;
+        if (stepping) Run_Paused = false;
         Mac_Process();
         if (!Run_Running) {
             Mac_End();
@@ -201,7 +203,7 @@ void Mac_RunnerAppDelegate::performGameStep()
         }
         GetDesktopDrawableSize(&contentWidth, &contentHeight);
         singleStep = false;
-        Run_Paused = paused;
+        if (stepping) Run_Paused = true;
         break;
     }
     case ENGINE_ENDING:
