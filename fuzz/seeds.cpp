@@ -116,14 +116,72 @@ Seeds PngSeeds()
     return seeds;
 }
 
+void Word(std::string& out, uint32_t value) { out.append(reinterpret_cast<const char*>(&value), 4); }
+void Half(std::string& out, uint16_t value) { out.append(reinterpret_cast<const char*>(&value), 2); }
+
+// A WAV image of 8 and of 16 bits, and an AU image (the Ogg files of the tests' games are
+// added by scripts/fuzz.sh).
+Seeds SoundSeeds()
+{
+    Seeds seeds;
+    for (const uint16_t bits : {8, 16}) {
+        const std::string samples(64, char(bits == 8 ? 0x80 : 0x10));
+        std::string wav = "RIFF";
+        Word(wav, uint32_t(36 + samples.size()));
+        wav += "WAVEfmt ";
+        Word(wav, 16);
+        Half(wav, 1);  // PCM
+        Half(wav, 1);  // mono
+        Word(wav, 22050);
+        Word(wav, 22050 * bits / 8);
+        Half(wav, bits / 8);
+        Half(wav, bits);
+        wav += "data";
+        Word(wav, uint32_t(samples.size()));
+        seeds.push_back(wav + samples);
+    }
+    // AU: big-endian words: magic, data offset, data size, encoding (2: 8-bit linear), rate, channels.
+    std::string au = ".snd";
+    for (const uint32_t word : {24u, 32u, 2u, 8000u, 1u})
+        for (int shift = 24; shift >= 0; shift -= 8) au += char(word >> shift);
+    seeds.push_back(au + std::string(32, '\x10'));
+    return seeds;
+}
+
+// What a connection receives: framed packets (whole, and two in one read), a debugger
+// command and a watch command, each behind the first byte the packet target reads.
+Seeds PacketSeeds()
+{
+    auto packet = [](const std::string& payload) {
+        std::string out;
+        Word(out, 0xdeadc0de);
+        Word(out, 12);
+        Word(out, uint32_t(payload.size()));
+        return out + payload;
+    };
+    std::string command;
+    Word(command, 0xbe11c0de);
+    Word(command, 44);
+    Word(command, 3);
+    command += std::string(32, '\0');
+    std::string watch;
+    Word(watch, 0xbe11c0de);
+    Word(watch, 44);
+    Word(watch, 9);
+    Word(watch, 24);
+    Word(watch, 1);
+    watch += std::string(28, 'w');
+    const std::string stream(1, char(1 | (6 << 2))), link(1, char(3 | (10 << 2))), datagram(1, char(0));
+    return {stream + packet("hello") + packet(""), stream + packet(std::string(300, 'x')), datagram + packet("one"),
+            link + command + watch, stream + "raw bytes without a header"};
+}
+
 const struct {
     const char* target;
     Seeds (*make)();
 } kTargets[] = {
-    {"ds_text", DsTextSeeds},
-    {"ini", IniSeeds},
-    {"json", JsonSeeds},
-    {"png", PngSeeds},
+    {"ds_text", DsTextSeeds}, {"ini", IniSeeds},     {"json", JsonSeeds},
+    {"png", PngSeeds},        {"sound", SoundSeeds}, {"packet", PacketSeeds},
 };
 
 }  // namespace

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer (their own build folder, build-fuzz/)
 # and runs each for a bounded time on its seeds: games packed by gamepack for the loader,
-# and for the other readers what fuzz_seeds writes with the runner's own writers.
+# and for the other readers what fuzz_seeds writes (with the runner's own writers where
+# it has them) and the sounds of the tests' games.
 # Usage: scripts/fuzz.sh [LOADER_SECONDS] [GAMEPACK] [OTHER_SECONDS] [TARGET...]
 #   (defaults: 30, build/gamepack, 15, every target; a target is a fuzz/<name>_fuzz.cpp)
 # A finding stops the run with a failure and leaves crash-* (or timeout-*, oom-*) in
-# $FUZZ_ARTIFACTS (default build-fuzz/).
+# $FUZZ_ARTIFACTS (default build-fuzz/); once mended, the input joins
+# fuzz/regressions/<target>/, which every run starts from.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 LOADER_SECONDS=${1:-30}
@@ -40,6 +42,13 @@ for version in 4 7 8 10 12 13 14; do
 done
 "$GAMEPACK" tests/gamedata/minimal_game -o "$corpus/loader/minimal_bytecode.ios"
 "$GAMEPACK" fuzz/seed_game -o "$corpus/loader/kinds_bytecode.ios"
+# The sounds of the tests' games (Ogg and WAV files) beside the images fuzz_seeds writes.
+cp tests/games/*/*.ogg tests/games/*/*.wav "$corpus/sound/" 2>/dev/null || true
+# Inputs that once found a fault run first, every time.
+for found in fuzz/regressions/*/; do
+  mkdir -p "$corpus/$(basename "$found")"
+  cp "$found"* "$corpus/$(basename "$found")/"
+done
 
 for target in "${targets[@]}"; do
   seconds=$OTHER_SECONDS
