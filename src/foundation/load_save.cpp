@@ -231,6 +231,19 @@ bool LoadSave::WriteFile(const char* name, const void* data, int size)
     return WriteAndClose(SaveArea::Open(path, "wb"), path, data, size);
 }
 
+bool LoadSave::WriteFileReplacing(const char* name, const void* data, int size)
+{
+    char path[kFileNameBufferSize];
+    _GetSaveFileName(path, sizeof path, name);
+    if (path[0] == '\0') return false;
+    const std::string fresh = std::string(path) + ".new";
+    if (!WriteAndClose(SaveArea::Open(fresh, "wb"), fresh.c_str(), data, size) || !SaveArea::Rename(fresh, path)) {
+        SaveArea::Remove(fresh);
+        return false;
+    }
+    return true;
+}
+
 bool LoadSave::_WriteFile(const char* path, const void* data, int size)
 {
     return WriteAndClose(path != nullptr ? std::fopen(path, "wb") : nullptr, path, data, size);

@@ -15,10 +15,10 @@ public:
     static void Init();
     static void Quit() {}
 
-    // The largest block the heap hands out (its size lives in a 32-bit header word with
-    // the header itself); a larger request stops the program, so callers whose sizes come
-    // from outside check against this first.
-    static constexpr size_t kLargestBlock = size_t(INT32_MAX) - 16;
+    // The largest block a request may ask for: sizes live in a 32-bit header
+    // word. A larger request, or one the platform refuses, stops the runner, so
+    // callers whose sizes come from outside check against this first.
+    static constexpr size_t kLargestBlock = 0x7FFFFFFF - 16;
     // Whether count items of itemSize bytes fit one block (false when the product overflows).
     static constexpr bool Fits(uint64_t count, uint64_t itemSize)
     {

@@ -3,6 +3,7 @@
 #include "gamedata/loader.h"
 
 #include "foundation/console.h"
+#include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/code_tables.h"
 #include "gamedata/game_format.h"
@@ -159,6 +160,8 @@ bool PrePassHeader(GameFileView& file, uint32_t body, uint32_t size)
     g_pKVHeader = &s_header;
     MemoryManager::Free(g_pGameProjectName);
     g_pGameProjectName = ManagedCopy(s_header.pProjectName);
+    // Files of the game (its high scores, read by the registration pass) are under its name.
+    SetSaveFolderName(g_pGameProjectName);
     g_pKavoConfig = s_header.pConfigName;
     Game_Id = s_header.gameId;
     if (s_header.version >= kVersionWindow && (file.u32(body + 4 * kHdrWindowFlags) & (1u << 12)))
@@ -204,7 +207,7 @@ const ChunkRoute kRoutes[] = {
     {Tag("TMLN"), true, TimeLine_Load}, {Tag("OBJT"), true, Object_Load},      {Tag("ROOM"), true, Room_Load},
     {Tag("DAFL"), true, nullptr},       {Tag("TPAG"), true, KeepTexturePages}, {Tag("TXTR"), true, Texture_Load},
     {Tag("CODE"), false, Code_Patch},   {Tag("FUNC"), false, FUNC_Load},       {Tag("STRG"), false, nullptr},
-    {Tag("VARI"), false, nullptr},      {Tag("HELP"), false, nullptr},
+    {Tag("VARI"), false, nullptr},      {Tag("HELP"), false, nullptr},         {Tag("GLOB"), false, GLOB_Load},
 };
 
 }  // namespace

@@ -14,6 +14,8 @@
 extern std::vector<CInstance*> g_InstanceChangeArray;
 // Instances whose object was changed this phase, to be refiled under their new depth.
 extern std::vector<CInstance*> g_InstanceChangeDepth;
+// Instances whose deactivated flag changed this phase; the room's lists follow after it.
+extern std::vector<CInstance*> g_InstanceActivateDeactive;
 
 // Visits the current room's active instances in list order until visit returns true;
 // true when it did. Each successor is taken before its instance is visited.

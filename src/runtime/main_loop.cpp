@@ -13,6 +13,7 @@
 #include "network/debugger_link.h"
 #include "network/socket_pool.h"
 #include "particles/particle_system.h"
+#include "physics/physics_world.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/input.h"
@@ -20,6 +21,7 @@
 #include "runtime/instance_lists.h"
 #include "runtime/room_draw.h"
 #include "runtime/run_state.h"
+#include "runtime/saved_game.h"
 #include "runtime/startup.h"
 
 #include <cmath>
@@ -143,9 +145,9 @@ int MainLoop_Process()
             return 60;
         }
         if (change == ROOM_CHANGE_LOAD) {
-            // Saved games load through the pending-load check of the step; nothing
-            // asks for a load by name.
+            // The load by name is queued and applied at the start of the next step.
             New_Room = ROOM_CHANGE_NONE;
+            if (Load_GameName) Command_LoadGame(Load_GameName);
             IO_Clear();
         } else if (change == ROOM_CHANGE_RESTART) {
             Run_EndGame();
@@ -161,6 +163,8 @@ int MainLoop_Process()
 
 void DoAStep()
 {
+    // A saved game asked for during the last step replaces the run before anything else.
+    Check_LoadGameState();
     const int64_t now = static_cast<int64_t>(Timing_Time());
     g_TSL_DeltaTime = now - g_TSL_LastTime;
     g_TSL_LastTime = now;
@@ -220,7 +224,10 @@ void DoAStep()
 
 bool HandleInstanceMovement(bool pathRunning)
 {
-    (void)pathRunning;  // the physics world's step is told whether a path runs
+    if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld.get()) {
+        world->Update(Run_Room->m_speed, pathRunning);
+        return true;
+    }
     const uint64_t mark = CInstance::ms_CurrentCreateCounter++;
     for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
         CInstance* next = inst->m_pNext;

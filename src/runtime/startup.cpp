@@ -29,9 +29,11 @@
 #include "network/debugger_link.h"
 #include "network/network_builtins.h"
 #include "particles/particle_system.h"
+#include "physics/physics_state.h"
 #include "runtime/command_line.h"
 #include "runtime/events.h"
 #include "runtime/game_paths.h"
+#include "runtime/high_score.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
 #include "runtime/instance_variables.h"
@@ -84,7 +86,7 @@ const UnitStep kInitialisers[] = {
     {INITIALIZE_Sound_DirectX},
     {INITIALIZE_Variable_BuiltIn},
     {nullptr},  // the path table
-    {nullptr},  // the ten high-score entries
+    {INITIALIZE_Score},
     {INITIALIZE_Main},
     {ProcessMessages},
 };
@@ -96,7 +98,7 @@ const UnitStep kFinalisers[] = {
     {nullptr},  // the achievement cache
     {QuitNetworkingFunctions},
     {nullptr},  // the Steam session
-    {nullptr},  // the high-score file
+    {FINALIZE_Score},
     {FINALIZE_Code_Constant},
     {FINALIZE_Code_Function},
     {FINALIZE_Code_Main},
@@ -105,6 +107,7 @@ const UnitStep kFinalisers[] = {
     {nullptr},  // the motion-planning grids
     {FINALIZE_Room_Main},
     {FINALIZE_Instance_Class},
+    {FINALIZE_Physics},
     {FINALIZE_Run_Main},
     {FINALIZE_Object_Lists},
     {FINALIZE_Object_Main},
@@ -216,6 +219,7 @@ bool DoTheWork()
     // One runner plays many games: each keeps its files under its own name.
     SetSaveFolderName(g_pGameProjectName);
     Variable_Global_Init();
+    Code_DeclareGlobals();
     dbg_csol->Output("PrepareGame()\n");
     if (!PrepareGame()) return false;
     dbg_csol->Output("Run_Start\n");
@@ -233,6 +237,8 @@ void Mac_End()
 
 void EndOfGame()
 {
+    // The high scores are on disk as soon as the game ends (the teardown writes them again).
+    HighScore_Save();
     IO_Quit();
     SND_End();
     // The INI document a game left open is written out.

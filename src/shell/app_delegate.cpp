@@ -13,6 +13,7 @@
 #include "runtime/startup.h"
 #include "shell/main_window.h"
 #include "shell/platform/game_view.h"
+#include "shell/platform/stop_signals.h"
 #include "shell/platform/window.h"
 #include "shell/platform/window_fit.h"
 
@@ -229,11 +230,14 @@ int RunApplication(int argc, char** argv)
     Mac_RunnerAppDelegate delegate;
     if (const char* path = std::getenv("RUNNER_CAPTURE")) delegate.capturePath = path;
     if (const char* frame = std::getenv("RUNNER_CAPTURE_FRAME")) delegate.captureFrame = std::atoi(frame);
+    InstallStopSignals();
     delegate.applicationDidFinishLaunching(std::vector<std::string>(argv, argv + argc));
     for (;;) {
         const DesktopEvents events = PumpDesktopEvents();
-        if (events.closeRequested && delegate.engineState != ENGINE_ENDING && delegate.engineState != ENGINE_QUITTING)
-            delegate.windowWillClose();
+        const bool ending = delegate.engineState == ENGINE_ENDING || delegate.engineState == ENGINE_QUITTING;
+        // A terminate or interrupt signal closes the game as its window's close button does.
+        const bool signalled = !ending && TakeStopSignal();
+        if ((events.closeRequested || signalled) && !ending) delegate.windowWillClose();
         if (!delegate.timerFunc()) break;
         if (delegate.bDoGameEngineStep) {
             delegate.bExecutingGameStep = true;
