@@ -25,9 +25,9 @@ bool Has(const gamerun::Run& run, const std::string& line)
 }
 
 // Packs the project as bytecode and as source and plays each: the game ends by itself
-// with status 0 and no sanitizer report, having printed the log and these lines.
+// with the status and no sanitizer report, having printed the log and these lines.
 void ExpectGameRunsTo(const char* project, const std::vector<std::string>& log,
-                      const std::vector<std::string>& lines = {})
+                      const std::vector<std::string>& lines = {}, int status = 0)
 {
     for (const bool source : {false, true}) {
         SCOPED_TRACE(std::string(project) + (source ? " as source" : " as bytecode"));
@@ -38,7 +38,7 @@ void ExpectGameRunsTo(const char* project, const std::vector<std::string>& log,
         ASSERT_EQ(gamerun::Pack(gamerun::GameProject(project), game, extra), "");
         gamerun::Run run = Play(game);
         ASSERT_FALSE(run.timedOut);
-        EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+        EXPECT_EQ(run.exitStatus, status) << run.output << run.errors;
         EXPECT_EQ(run.errors.find("runtime error"), std::string::npos) << run.errors;
         EXPECT_EQ(run.GameLog(), log) << run.output;
         for (const std::string& line : lines) EXPECT_TRUE(Has(run, line)) << line << "\n" << run.output;
@@ -54,14 +54,12 @@ TEST(HostileGame, SpriteOriginsAndBoxesAtTheEndsOfTheIntegers)
                      {"offset 2147483647 -2147483648", "box -2147483648 2147483647", "collision", "steps 5 hit 1"});
 }
 
-// Sizes from game code beyond what one block of memory holds: the calls give their
-// answers and the game runs on to the end of the event (the first error shown ends it,
-// as every error does while the error window is on).
+// A size from game code beyond what one block of memory holds: a clear error, which
+// ends the game through its ending with a failure status, as every run-time error does.
 TEST(HostileGame, RequestsBeyondTheLargestBlockAreErrors)
 {
-    ExpectGameRunsTo("huge_requests",
-                     {"create -1", "resized 3 x 2", "emptied 0 x 1000000", "replaced 0", "repeated 0", "ids 1"},
-                     {"ds_grid_create: a grid of 100000 x 100000 cells is too large"});
+    ExpectGameRunsTo("huge_requests", {"before", "after", "game end"},
+                     {"ds_grid_create: a grid of 100000 x 100000 cells is too large"}, 1);
 }
 
 // Files that are no game end the runner with status 1 and a line that says why; those
@@ -189,7 +187,8 @@ TEST(HostileSaveArea, ASaveFolderThatIsALinkIsNotWrittenThrough)
     options.environment = {"XDG_DATA_HOME=" + folder.Path() + "/data"};
     gamerun::Run run = Play(game, options);
     ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    // The game then writes to the file it could not open: a run-time error, which ends it.
+    EXPECT_EQ(run.exitStatus, 1) << run.output << run.errors;
     EXPECT_TRUE(fs::is_empty(outside)) << run.output;
     EXPECT_TRUE(Has(run, "The save folder " + folder.Path() +
                              "/data/savearea is a symbolic link: nothing is written through it"))
