@@ -61,6 +61,10 @@ bool CheckAu(const uint8_t* data, uint32_t size, std::string* why)
     if (offset > size) return Refuse(why, "the AU header", offset, size);
     if (length != 0xFFFFFFFFu && uint64_t(length) > size - offset)
         return Refuse(why, "the AU data", length, size - offset);
+    // Data of no stated length runs to the end; the decoder takes its length as what
+    // follows the header less the header's size again, a negative size for a short one.
+    if (length == 0xFFFFFFFFu && size - offset < offset)
+        return Refuse(why, "the AU data's header", offset, size - offset);
     return true;
 }
 
