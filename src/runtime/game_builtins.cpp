@@ -1,5 +1,5 @@
-// The game built-ins that change rooms, end or restart the game and save and load it, in
-// their registration order.
+// The game built-ins that change rooms, end or restart the game and save and load it, and
+// the registration of the whole game family.
 #include "runtime/game_builtins.h"
 
 #include "gamedata/room_table.h"
@@ -67,8 +67,18 @@ const FunctionEntry kGameFunctions[] = {
     {"game_save", F_GameSave, 1},
     {"game_save_buffer", F_GameSaveBuffer, 1},
     {"game_load_buffer", F_GameLoadBuffer, 1},
+    // Transitions and sleeping are registered empty until they are built: their indexes
+    // stand, and a call reports a missing function.
+    {"transition_define", nullptr, 2},
+    {"transition_exists", nullptr, 1},
+    {"sleep", nullptr, 1},
 };
 
 }  // namespace
 
-void InitGameFunctions() { Function_Add_Table(kGameFunctions); }
+void InitGameFunctions()
+{
+    InitMotionFunctions();
+    InitInstanceFunctions();
+    Function_Add_Table(kGameFunctions);
+}
