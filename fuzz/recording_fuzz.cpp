@@ -1,8 +1,8 @@
-// libFuzzer target for the input recording's reader: each input becomes a recording file
-// (as it is, or as a change to two valid records so that the field checks are reached),
-// which is played back step by step until the player stops; every state it reads must stay
-// within the input unit's ranges. Built by scripts/fuzz_loader.sh.
-#include "foundation/memory_manager.h"
+// The input recording's reader (-playback FILE): each input becomes a recording file (as
+// it is, or as a change to two valid records so that the field checks are reached), which
+// is played back step by step until the player stops; every state it reads must stay
+// within the input unit's ranges.
+#include "fuzz_target.h"
 #include "runtime/input.h"
 #include "runtime/input_record.h"
 
@@ -47,9 +47,7 @@ void Check(bool ok, const char* what)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The player reports each refusal on the console; at fuzzing speed that is noise.
-    if (!std::getenv("FUZZ_RECORDING_VERBOSE")) std::freopen("/dev/null", "w", stdout);
-    MemoryManager::Init();
+    FuzzInit();
     MakeRecords();
     char pattern[] = "/tmp/recording_fuzz_XXXXXX";
     const int fd = mkstemp(pattern);

@@ -4,6 +4,7 @@
 
 #include "foundation/console.h"
 #include "foundation/load_save.h"
+#include "foundation/save_area.h"
 #include "foundation/timing.h"
 #include "graphics/graphics.h"
 #include "runtime/command_line.h"
@@ -155,7 +156,8 @@ void Mac_RunnerAppDelegate::startDownload()
                          UserDefaultsPath().c_str(), m_Source.host.empty() ? kAssetDefaultHost : m_Source.host.c_str(),
                          m_Source.port.empty() ? kAssetDefaultPort : m_Source.port.c_str());
         const AssetSource written = ReadAssetSource();
-        if (written.host.empty() || written.port.empty()) giveUp("No game to play: the user defaults cannot be written");
+        if (written.host.empty() || written.port.empty())
+            giveUp("No game to play: the user defaults cannot be written");
         return;
     }
     const std::string url = AssetURL(m_Source);
@@ -164,9 +166,14 @@ void Mac_RunnerAppDelegate::startDownload()
         return;
     }
     const std::string folder = std::string(GetSavePrePend()) + "game";
-    std::error_code error;
-    fs::create_directories(fs::path(folder), error);
     m_DownloadPath = folder + "/" + kAssetArchiveName + ".part";
+    // Made here as a regular file of the save area: the transfer writes into it.
+    FILE* file = SaveArea::Open(m_DownloadPath, "wb");
+    if (file == nullptr) {
+        giveUp("No game to play: the download cannot be written to " + m_DownloadPath);
+        return;
+    }
+    std::fclose(file);
     dbg_csol->Output("Download from %s port %s: Connecting...\n", m_Source.host.c_str(), m_Source.port.c_str());
     m_ShownPercent = -1;
     ++m_DownloadAttempts;
@@ -187,8 +194,7 @@ void Mac_RunnerAppDelegate::followDownload()
     }
     if (!error.empty()) {
         dbg_csol->Output("Download Error : %s\n", error.c_str());
-        std::error_code removed;
-        fs::remove(fs::path(m_DownloadPath), removed);
+        SaveArea::Remove(m_DownloadPath);
         enterState(ENGINE_DOWNLOAD_FAILED);
         return;
     }
@@ -209,17 +215,15 @@ void Mac_RunnerAppDelegate::checkDownload()
 {
     dbg_csol->Output("Downloaded: Expanding...\n");
     const std::string digest = FileSHA256(m_DownloadPath);
-    std::error_code error;
     if (digest != m_Source.digest) {
-        fs::remove(fs::path(m_DownloadPath), error);
+        SaveArea::Remove(m_DownloadPath);
         giveUp("The downloaded archive is refused: its SHA-256 is " + (digest.empty() ? "unreadable" : digest) +
                ", but the user defaults (" + UserDefaultsPath() + ") expect " + m_Source.digest);
         return;
     }
     const std::string archive = std::string(GetSavePrePend()) + "game/" + kAssetArchiveName;
-    fs::rename(fs::path(m_DownloadPath), fs::path(archive), error);
-    if (error) {
-        giveUp("No game to play: the downloaded archive cannot be kept as " + archive + ": " + error.message());
+    if (!SaveArea::Rename(m_DownloadPath, archive)) {
+        giveUp("No game to play: the downloaded archive cannot be kept as " + archive);
         return;
     }
     enterState(ENGINE_EXPANDING);
@@ -240,10 +244,11 @@ void Mac_RunnerAppDelegate::expandArchive()
                "\" would land outside the folder it is expanded into");
         return;
     }
-    // What an earlier archive left there is not played in place of this one.
+    // What an earlier archive left there is not played in place of this one (a link there
+    // is removed itself, never what it points to).
     std::error_code error;
     fs::remove_all(fs::path(folder + "/assets"), error);
-    fs::create_directories(fs::path(folder + "/assets"), error);
+    SaveArea::MakeFolder(folder + "/assets");
     if (LoadSave::_ExpandCompressedFile(folder.c_str(), archive.c_str(), nullptr, 0, 0) < 1) {
         giveUp("Error on Expand: " + archive);
         return;
@@ -315,17 +320,44 @@ void Mac_RunnerAppDelegate::performGameStep()
     default: break;
     }
     if (view) {
-        if (state == ENGINE_RUNNING && g_fFlip && ++presentedFrames == captureFrame && !capturePath.empty())
-            view->captureNextFrame(capturePath);
+        if (state == ENGINE_RUNNING && g_fFlip && !capturePath.empty()) {
+            ++presentedFrames;
+            for (int frame : captureFrames)
+                if (frame == presentedFrames) view->captureNextFrame(CaptureFile(capturePath, frame, captureFrames));
+        }
         view->endRender(contentWidth, contentHeight, g_fFlip);
     }
+}
+
+namespace {
+// "n" or "n,m,...": the frames to capture.
+std::vector<int> CaptureFrames(const char* list)
+{
+    std::vector<int> frames;
+    for (const char* at = list; *at != '\0';) {
+        char* end = nullptr;
+        const long frame = std::strtol(at, &end, 10);
+        if (end == at) break;
+        frames.push_back(static_cast<int>(frame));
+        at = *end == ',' ? end + 1 : end;
+    }
+    return frames;
+}
+}  // namespace
+
+std::string CaptureFile(const std::string& path, int frame, const std::vector<int>& frames)
+{
+    if (frames.size() < 2) return path;
+    const size_t dot = path.rfind('.'), slash = path.rfind('/');
+    const size_t at = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path.size() : dot;
+    return path.substr(0, at) + "-" + std::to_string(frame) + path.substr(at);
 }
 
 int RunApplication(int argc, char** argv)
 {
     Mac_RunnerAppDelegate delegate;
     if (const char* path = std::getenv("RUNNER_CAPTURE")) delegate.capturePath = path;
-    if (const char* frame = std::getenv("RUNNER_CAPTURE_FRAME")) delegate.captureFrame = std::atoi(frame);
+    if (const char* frames = std::getenv("RUNNER_CAPTURE_FRAME")) delegate.captureFrames = CaptureFrames(frames);
     InstallStopSignals();
     delegate.applicationDidFinishLaunching(std::vector<std::string>(argv, argv + argc));
     for (;;) {
