@@ -24,6 +24,8 @@ TEST(WindowGame, FullScreenSizeCursorAndCaption)
     gamerun::TempFolder folder;
     const std::string game = folder.Path() + "/game.ios";
     ASSERT_EQ(gamerun::Pack(gamerun::GameProject("window"), game), "");
+    const int screenW = xprobe::ScreenWidth();
+    ASSERT_GT(screenW, 0);
     // A caption in quotes loses them.
     std::ofstream(folder.Path() + "/options.ini") << "[Mac]\nDisplayName=\"Window Test\"\n";
 
@@ -61,7 +63,6 @@ TEST(WindowGame, FullScreenSizeCursorAndCaption)
     // Without a window manager (the bare X server of the tests) full screen keeps the
     // window's size; with one the window fills the screen. Either way the size the game
     // asks for meanwhile waits until the window leaves full screen.
-    const int screenW = xprobe::ScreenWidth();
     EXPECT_TRUE(full.w == 160 || full.w == screenW) << full.w;
     EXPECT_EQ(fullSized.w, full.w);
     EXPECT_EQ(fullSized.h, full.h);
