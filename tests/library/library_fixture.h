@@ -30,9 +30,7 @@ protected:
     void TearDown() override
     {
         // Nothing a test left open reaches the next one.
-        FINALIZE_Function_File();
-        for (int handle = 1; handle < 32; ++handle) Call("file_text_close", {handle});
-        Call("file_close");
+        File_CloseAll();
         Call("file_find_close");
         MemoryManager::Free(KVTSL_ini_close());
         g_registry.Clear();
