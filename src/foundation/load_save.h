@@ -8,6 +8,13 @@
 #include <string>
 
 class IniFile;
+class HTTP_REQ_CONTEXT;
+
+// What a finished asynchronous request calls: the completion builds the event's map
+// (its id through the last argument) and returns the event number to raise; the
+// cleanup frees the user data.
+typedef int (*PFUNC_async)(HTTP_REQ_CONTEXT* record, void* userData, int* mapId);
+typedef void (*PFUNC_cleanup)(HTTP_REQ_CONTEXT* record);
 
 // An in-memory read-only file: the whole file in a managed block.
 struct _KVFILE {
@@ -37,6 +44,9 @@ public:
     // false when any byte could not be written.
     static bool WriteFile(const char* name, const void* data, int size);
     static bool _WriteFile(const char* path, const void* data, int size);
+    // The same, written to a new file beside it that then replaces it, so that a failed
+    // write leaves the old file whole.
+    static bool WriteFileReplacing(const char* name, const void* data, int size);
 
     static bool SaveFileExists(const char* name);
     static bool BundleFileExists(const char* name);
@@ -45,6 +55,12 @@ public:
     static int _GetSize(const char* path);
     static int GetSaveFileSize(const char* name);
     static int GetBundleFileSize(const char* name);
+
+    // Asynchronous HTTP requests (made by the networking unit): a pending record joins
+    // the request list and the transfer starts; the int argument has no effect.
+    static void HTTP_Get(const char* url, int, PFUNC_async completion, PFUNC_cleanup cleanup, void* userData);
+    static void HTTP_Post(const char* url, const char* body, PFUNC_async completion, PFUNC_cleanup cleanup,
+                          void* userData);
 
     static void SaveData() {}
     static int LoadData() { return 0; }

@@ -4,6 +4,7 @@
 
 #include "foundation/console.h"
 #include "foundation/ini_file.h"
+#include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/code_tables.h"
 #include "gamedata/game_format.h"
@@ -20,6 +21,9 @@ using namespace gamefile;
 LoaderState g_Loader;
 
 namespace {
+
+// The header read last.
+KVHeader& s_header = g_Loader.header;
 
 char* ManagedCopy(const char* text)
 {
@@ -130,18 +134,19 @@ void TakeWindowWords(GameFileView& file, const KVHeader& h)
 bool PrePassHeader(GameFileView& file, uint32_t body, uint32_t size)
 {
     dbg_csol->Output("Get Header Information\n");
-    if (!DecodeHeader(file, body, size, g_Loader.header)) return false;
-    g_pKVHeader = &g_Loader.header;
+    if (!DecodeHeader(file, body, size, s_header)) return false;
+    g_pKVHeader = &s_header;
     MemoryManager::Free(g_pGameProjectName);
-    g_pGameProjectName = ManagedCopy(g_Loader.header.pProjectName);
-    g_pKavoConfig = g_Loader.header.pConfigName;
-    Game_Id = g_Loader.header.gameId;
-    if (g_Loader.header.version >= kVersionWindow && (file.u32(body + 4 * kHdrWindowFlags) & (1u << 12)))
+    g_pGameProjectName = ManagedCopy(s_header.pProjectName);
+    // Files of the game (its high scores, read by the registration pass) are under its name.
+    SetSaveFolderName(g_pGameProjectName);
+    g_pKavoConfig = s_header.pConfigName;
+    Game_Id = s_header.gameId;
+    if (s_header.version >= kVersionWindow && (file.u32(body + 4 * kHdrWindowFlags) & (1u << 12)))
         g_SteamWorkshop = true;
-    if (g_Loader.header.version >= kVersionDisplayName && g_Loader.header.pDisplayName)
-        g_pGameDisplayName = g_Loader.header.pDisplayName;
-    if (g_Loader.header.version >= kVersionSteamId) g_SteamAppId = g_Loader.header.steamAppId;
-    TakeWindowWords(file, g_Loader.header);
+    if (s_header.version >= kVersionDisplayName && s_header.pDisplayName) g_pGameDisplayName = s_header.pDisplayName;
+    if (s_header.version >= kVersionSteamId) g_SteamAppId = s_header.steamAppId;
+    TakeWindowWords(file, s_header);
     g_fileVersion = 800;
     dbg_csol->Output("InitTSLFunctions\n");
     InitTSLFunctions();
@@ -180,7 +185,7 @@ const ChunkRoute kRoutes[] = {
     {Tag("TMLN"), true, TimeLine_Load}, {Tag("OBJT"), true, Object_Load},      {Tag("ROOM"), true, Room_Load},
     {Tag("DAFL"), true, nullptr},       {Tag("TPAG"), true, KeepTexturePages}, {Tag("TXTR"), true, Texture_Load},
     {Tag("CODE"), false, Code_Patch},   {Tag("FUNC"), false, FUNC_Load},       {Tag("STRG"), false, nullptr},
-    {Tag("VARI"), false, nullptr},      {Tag("HELP"), false, nullptr},
+    {Tag("VARI"), false, nullptr},      {Tag("HELP"), false, nullptr},         {Tag("GLOB"), false, GLOB_Load},
 };
 
 }  // namespace
@@ -201,8 +206,8 @@ bool Header_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
     KVHeader h;
     if (!DecodeHeader(file, body, size, h)) return false;
-    g_Loader.header = h;
-    g_pKVHeader = &g_Loader.header;
+    s_header = h;
+    g_pKVHeader = &s_header;
     g_wadVersion = h.version;
     Game_Id = h.gameId;
     std::memcpy(Game_GUID, h.guid, 16);

@@ -61,6 +61,7 @@ struct CodeTableState {
     std::vector<uint8_t> s_wordKind;
     uint32_t s_count[5] = {};  // instructions of each kind
     bool s_codeLoaded = false;
+    std::vector<int> s_globalDeclarations;  // user variable ids of the globalvar chunk's names
 };
 
 // The debug-information file's tables (debug_info.cpp).
@@ -185,3 +186,7 @@ extern void (*g_pLoaderExit)(int status);
 
 // Reports a damaged game file: "Game file is damaged: <text>" on the debug console.
 void Loader_ReportDamage(const GameFileView& file);
+
+// After the global scope is made: the names that the game file's compiled code declared
+// with globalvar become global, as compiling the source would have made them.
+void Code_DeclareGlobals();

@@ -1,6 +1,7 @@
 // The registration of the resource family and the asset lookups by name.
 #include "gamedata/resource_builtins.h"
 
+#include "audio/sound_builtins.h"
 #include "audio/sound_lookup.h"
 #include "gamedata/resource_lookup.h"
 #include "script/builtin_args.h"
@@ -54,7 +55,7 @@ const FunctionEntry kAssetFunctions[] = {
 void (*const kSteps[])() = {
     InitSpriteFunctions,
     InitBackgroundFunctions,
-    nullptr,  // the sound members
+    InitSoundResourceFunctions,
     InitFontFunctions,
     InitScriptResourceFunctions,
     nullptr,  // the path members

@@ -7,6 +7,7 @@
 #include "gamedata/resource_slots.h"
 #include "graphics/png_decode.h"
 #include "library/ds_map.h"
+#include "network/http_request.h"
 
 #include <climits>
 #include <cstring>
@@ -122,20 +123,31 @@ bool Sprite_Assign(int index, int source)
 }
 
 namespace {
-bool IsAddress(const char* path)
+
+// The download's completion and cleanup: a failed transfer brings no image.
+int SpriteDownloaded(HTTP_REQ_CONTEXT* record, void* userData, int* mapOut)
 {
-    return std::strncmp(path, "http://", 7) == 0 || std::strncmp(path, "https://", 8) == 0;
+    const bool arrived = !record->m_Failed && record->m_pData && record->m_Length > 0;
+    return ASYNCFunc_SpriteAdd(record->m_pURL, *static_cast<SpriteDownload*>(userData),
+                               arrived ? record->m_pData : nullptr, arrived ? record->m_Length - 1 : 0, mapOut);
 }
+
+void SpriteDownloadDone(HTTP_REQ_CONTEXT* record) { delete static_cast<SpriteDownload*>(record->m_pUserData); }
+
 }  // namespace
 
 int Sprite_Add(const char* path, int frames, bool precise, bool transparent, bool smooth, bool preload, int xorigin,
                int yorigin)
 {
     if (path == nullptr) return -1;
-    if (IsAddress(path)) {
-        // Downloads need the HTTP layer, which this build does not have yet.
-        dbg_csol->Output("sprite_add: loading a sprite from an address is not available\n");
-        return -1;
+    if (HTTP_IsAddress(path)) {
+        // The sprite exists, empty, from now on; its frames come with event 60.
+        const int index = Sprite_AddEmpty();
+        auto* request =
+            new SpriteDownload{index, frames, xorigin, yorigin,
+                               (precise ? 1 : 0) | (transparent ? 2 : 0) | (smooth ? 4 : 0) | (preload ? 8 : 0)};
+        LoadSave::HTTP_Get(path, 5, SpriteDownloaded, SpriteDownloadDone, request);
+        return index;
     }
     const int before = s_sprites.Number();
     const int index = Sprite_AddEmpty();

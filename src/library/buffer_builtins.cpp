@@ -14,24 +14,6 @@
 
 namespace {
 
-// Argument kinds, one letter each: 'r' a real, 's' a string, '*' either.
-bool CheckArgs(int argc, const RValue* args, const char* kinds)
-{
-    int expected = static_cast<int>(std::strlen(kinds));
-    if (argc != expected) {
-        Error_Show_Action("Illegal argument count", false);
-        return false;
-    }
-    for (int i = 0; i < expected; ++i) {
-        bool ok = kinds[i] == '*' || (kinds[i] == 's' ? Arg_IsText(argc, args, i) : Arg_IsReal(argc, args, i));
-        if (!ok) {
-            Error_Show_Action("Illegal argument type", false);
-            return false;
-        }
-    }
-    return true;
-}
-
 eBuffer_Type TypeArg(int argc, const RValue* args, int i)
 {
     return static_cast<eBuffer_Type>(Arg_Trunc(argc, args, i));
@@ -48,7 +30,7 @@ IBuffer* BufferArg(int argc, const RValue* args, int i, const char* message = "I
 // Checks the arguments and finds the buffer of the first one.
 IBuffer* CheckedBuffer(int argc, const RValue* args, const char* kinds)
 {
-    return CheckArgs(argc, args, kinds) ? BufferArg(argc, args, 0) : nullptr;
+    return Arg_CheckKinds(argc, args, kinds) ? BufferArg(argc, args, 0) : nullptr;
 }
 
 // A buffer made by a load or a decode takes a slot only when that worked.
@@ -110,7 +92,7 @@ BUILTIN(F_BUFFER_Save_Ext)
 BUILTIN(F_BUFFER_Load)
 {
     Result_Real(result, -1);
-    if (!CheckArgs(argc, args, "s")) return;
+    if (!Arg_CheckKinds(argc, args, "s")) return;
     auto* buffer = new Buffer_Standard();
     StoreLoaded(result, buffer, buffer->Load(Arg_Text(argc, args, 0), 0, -1, 0));
 }
@@ -123,7 +105,7 @@ BUILTIN(F_BUFFER_Load_Ext)
 
 BUILTIN(F_BUFFER_Copy)
 {
-    if (!CheckArgs(argc, args, "rrrrr")) return;
+    if (!Arg_CheckKinds(argc, args, "rrrrr")) return;
     IBuffer* source = BufferArg(argc, args, 0, "Illegal Source Buffer Index");
     if (!source) return;
     IBuffer* destination = BufferArg(argc, args, 3, "Illegal Destination Buffer Index");
@@ -190,7 +172,7 @@ BUILTIN(F_BUFFER_Base64_Encode)
 BUILTIN(F_BUFFER_Base64_Decode)
 {
     Result_Real(result, -1);
-    if (!CheckArgs(argc, args, "s")) return;
+    if (!Arg_CheckKinds(argc, args, "s")) return;
     auto* buffer = new Buffer_Standard();
     StoreLoaded(result, buffer, buffer->Base64decode(Arg_Text(argc, args, 0), 0, -1));
 }
@@ -204,7 +186,7 @@ BUILTIN(F_BUFFER_Base64_Decode_Ext)
 BUILTIN(F_BUFFER_Sizeof)
 {
     Result_Real(result, -1);
-    if (CheckArgs(argc, args, "r")) Result_Real(result, IBuffer::SizeOf(TypeArg(argc, args, 0)));
+    if (Arg_CheckKinds(argc, args, "r")) Result_Real(result, IBuffer::SizeOf(TypeArg(argc, args, 0)));
 }
 
 BUILTIN(F_BUFFER_Get_Surface)
@@ -277,7 +259,7 @@ BUILTIN(F_BUFFER_Create)
 
 BUILTIN(F_BUFFER_Delete)
 {
-    if (!CheckArgs(argc, args, "r")) return;
+    if (!Arg_CheckKinds(argc, args, "r")) return;
     int id = Arg_Trunc(argc, args, 0);
     if (GetIBuffer(id)) FreeIBuffer(id);
 }

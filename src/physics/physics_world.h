@@ -1,21 +1,148 @@
-// A room's physics world: its scale (metres per pixel), update speed and gravity.
-// Bodies, fixtures, joints and the stepping arrive with the physics subsystem.
+// A room's physics world: a Box2D world that replaces the runner's own movement while
+// its room runs. Each update steps it at its own update speed, copies the bodies'
+// positions and angles back to their instances and turns the contacts of the update into
+// collision events, once per touching pair and side. The 32 collision-category slots,
+// built from the objects' collision pairs, decide which bodies may collide.
 #pragma once
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CInstance;
+class CPhysicsFixture;
+class CPhysicsObject;
+class CPhysicsDebugRender;
+class CRunnerContactListener;
+class CRunnerContactFilter;
+
+constexpr int kPhysicsCollisionSlots = 32;
+constexpr int kPhysicsManifoldsPerPair = 8;
+
+// The manifolds one pair of fixtures reported during one update.
+struct AggregatedContactResult {
+    int manifoldCount;
+    b2Fixture* fixtureA;
+    b2Fixture* fixtureB;
+    b2Manifold manifolds[kPhysicsManifoldsPerPair];
+    b2WorldManifold worldManifolds[kPhysicsManifoldsPerPair];
+
+    int PointCount() const;
+    // The manifold that holds point `index` of the record, and the point's number in it.
+    bool FindPoint(int index, int* manifold, int* point) const;
+};
+
+struct PhysicsCollisionSlot {
+    int object = -1;  // -1: free
+    uint32_t category = 0;
+    uint32_t mask = 0;
+};
 
 class CPhysicsWorld {
 public:
     // scale metres per pixel, speed updates per second; gravity (0, 10) until set.
     CPhysicsWorld(float scale, int speed);
-    // A fresh world with the settings of source and no bodies.
+    // A fresh world with the settings of source (update speed, iterations, scale,
+    // gravity) and no bodies or joints.
     explicit CPhysicsWorld(const CPhysicsWorld* source);
+    // Destroys every body of the world (with its joints) and clears the instances'
+    // bodies, whichever room is running.
+    ~CPhysicsWorld();
     CPhysicsWorld(const CPhysicsWorld&) = delete;
     CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
 
+    // One room step: paths advance, then (unless paused) update speed / room speed
+    // steps, the positions go back to the instances and the collision events run.
+    void Update(int roomSpeed, bool anyOnPath);
+    // Box2D units per second squared; a vector other than (0, 0) wakes every dynamic body.
     void SetGravity(float x, float y);
+    b2Vec2 GetGravity() const { return m_pWorld->GetGravity(); }
 
-    float m_pixelToMetres;
+    // Binds the template to the instance: a fixture on its body, the body made first
+    // when it has none. Nothing is bound when the template has no shape to bind.
+    void CreateBody(CPhysicsFixture* fixture, CInstance* instance);
+    // Removes the body from this world (its joints must be gone).
+    void DestroyBody(CPhysicsObject* object);
+    // Every body of the world goes, with its joints; the instances keep no body.
+    void DestroyBodies();
+
+    // The joint creators, over two different bodies of this world: Box2D units and
+    // radians; each returns the joint's id (-1 when
+    // a gear is asked over joints that are not revolute or prismatic, or a pulley with a
+    // ratio that is not above 0).
+    int CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float bx, float by,
+                            bool collideConnected);
+    int CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float lowerAngle, float upperAngle,
+                            bool enableLimit, float maxMotorTorque, float motorSpeed, bool enableMotor,
+                            bool collideConnected);
+    int CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float axisX, float axisY,
+                             float lower, float upper, bool enableLimit, float maxMotorForce, float motorSpeed,
+                             bool enableMotor, bool collideConnected);
+    int CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, float groundAx, float groundAy, float groundBx,
+                          float groundBy, float localAx, float localAy, float localBx, float localBy, float ratio,
+                          float maxLengthA, float maxLengthB, bool collideConnected);
+    int CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, int joint1, int joint2, float ratio);
+    // Deletes the joint (and first any gear joint built over it); false when none.
+    bool DeleteJoint(int id);
+    // Deletes the wrappers of every joint of this world.
+    void DestroyJoints();
+
+    // Draws the world through Box2D's own walk with the layers of the flags.
+    void DebugRender(int flags);
+
+    // Whether any fixture of the instance's body placed at (x, y) turned by angle overlaps
+    // any fixture of the other's body where it is.
+    bool TestOverlap(CInstance* instance, CInstance* other, float x, float y, float angle);
+
+    // The contact points of the collision event that runs for the instance; 0 or false
+    // outside one. Positions in room pixels, normals unscaled.
+    int GetCurrentContactPointCount(const CInstance* instance) const;
+    bool GetCurrentContactPosition(const CInstance* instance, int index, float* x, float* y) const;
+    bool GetCurrentContactNormal(const CInstance* instance, int index, float* x, float* y) const;
+
+    // Called by the contact listener inside Step.
+    void RegisterContactResult(b2Contact* contact);
+
+    // The collision slot of the object's bodies (-1: they collide with nothing).
+    int BuildCollisionBits(int object);
+    int FindBaseObjectForCollisions(int object, int partnerCount) const;
+    int AssignCollisionCategory(int object);
+    void UpdateInstantiatedShapesCollisionBits();
+    const PhysicsCollisionSlot& Slot(int i) const { return m_slots[i]; }
+
+    b2World* Box2D() const { return m_pWorld.get(); }
+    int ContactRecordCount() const { return int(m_contacts.size()); }
+
     int m_updateSpeed;
     int m_iterations = 10;
-    float m_gravityX = 0.0f;
-    float m_gravityY = 10.0f;
+    float m_pixelToMetres;  // the scale
+    bool m_paused = false;
+
+private:
+    void Init();
+    void UpdatePaths();
+    void TransferPhysicalPositions();
+    void DispatchContactEvents();
+    // A static body without fixtures at the origin, for joints that hold to a world point.
+    b2Body* Ground();
+    // The instance of the fixture's body, or null.
+    static CInstance* InstanceOf(b2Fixture* fixture);
+    const AggregatedContactResult* CurrentPairOf(const CInstance* instance) const;
+
+    std::unique_ptr<b2World> m_pWorld;
+    std::unique_ptr<CPhysicsDebugRender> m_pDebugRender;
+    std::unique_ptr<CRunnerContactListener> m_pContactListener;
+    std::unique_ptr<CRunnerContactFilter> m_pContactFilter;
+    // The records of the update, and an open-addressed index of them by fixture pair.
+    std::vector<AggregatedContactResult> m_contacts;
+    std::vector<int> m_contactIndex;
+    AggregatedContactResult m_current{};  // the pair whose events run
+    bool m_hasCurrent = false;
+    PhysicsCollisionSlot m_slots[kPhysicsCollisionSlots];
+    b2Body* m_pGround = nullptr;
 };
+
+// The running room's world, or null.
+CPhysicsWorld* Physics_RunningWorld();

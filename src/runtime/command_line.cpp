@@ -12,12 +12,14 @@
 #include "script/external.h"
 #include "script/vm.h"
 
+#include <cstdlib>
 #include <cstring>
 
 std::vector<std::string> g_ProcessArguments;
 std::vector<std::string> g_CommandLineArguments;
 std::string g_pCommandLine;
 bool DebugMode = false;
+int g_DebuggerPort = 0;
 
 namespace {
 
@@ -28,7 +30,20 @@ void SetManaged(char*& target, const std::string& text)
     std::memcpy(target, text.data(), text.size());
 }
 
-enum class eSwitch { Debug, Trace, Ext, NoErrors, OldExec, NoAudio, InAWindow, Game, Record, Playback, Steam };
+enum class eSwitch {
+    Debug,
+    Trace,
+    Ext,
+    NoErrors,
+    OldExec,
+    NoAudio,
+    InAWindow,
+    Game,
+    Record,
+    Playback,
+    Steam,
+    Debugger
+};
 
 struct SwitchRow {
     const char* name;
@@ -48,6 +63,7 @@ const SwitchRow kSwitches[] = {
     {"-record", eSwitch::Record, true},
     {"-playback", eSwitch::Playback, true},
     {"-steam", eSwitch::Steam, false},
+    {"-debugger", eSwitch::Debugger, true},
 };
 
 void Apply(eSwitch which, const std::string& file)
@@ -80,6 +96,12 @@ void Apply(eSwitch which, const std::string& file)
         SetManaged(g_pIO_RecordFileName, file);
         break;
     case eSwitch::Steam: g_SteamWorkshop = true; break;
+    case eSwitch::Debugger: {
+        // A port the link cannot use keeps it closed.
+        const long port = std::strtol(file.c_str(), nullptr, 10);
+        g_DebuggerPort = port > 0 && port <= 65535 ? int(port) : 0;
+        break;
+    }
     }
 }
 
@@ -88,6 +110,7 @@ void Apply(eSwitch which, const std::string& file)
 void ProcessCommandLine(const std::vector<std::string>& arguments)
 {
     DebugMode = false;
+    g_DebuggerPort = 0;
     ExtDisabled = false;
     g_IO_Record = false;
     g_IO_Playback = false;

@@ -14,7 +14,8 @@ extern std::vector<std::string> g_CommandLineArguments;
 extern std::string g_pCommandLine;
 
 // Run configuration only the command line sets.
-extern bool DebugMode;  // "-debug"
+extern bool DebugMode;      // "-debug"
+extern int g_DebuggerPort;  // "-debugger PORT": the debugger link's port; 0 keeps it closed
 
 // Parses arguments into the run configuration. Each argument is one token; a switch that
 // takes a file takes the next argument (an empty name when there is none). Switches are

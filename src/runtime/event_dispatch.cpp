@@ -9,6 +9,8 @@
 #include "gamedata/sprite.h"
 #include "gamedata/timeline.h"
 #include "graphics/window.h"
+#include "library/ds_map.h"
+#include "network/http_request.h"
 #include "runtime/events.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
@@ -17,6 +19,7 @@
 #include <cstdint>
 
 int mousex = 0, mousey = 0, mousexprevious = 0, mouseyprevious = 0;
+int g_HTTP_AsyncLoad = -1;
 
 namespace {
 
@@ -236,8 +239,18 @@ void ProcessTSLCallbacks() {}
 void HandleAsyncEvents()
 {
     ProcessTSLCallbacks();
-    // The finished requests of the asynchronous request list come here, newest first,
-    // each with its async_load map, once the networking unit keeps that list.
+    // Finished requests, newest first; each map lives exactly while its event runs.
+    while (HTTP_REQ_CONTEXT* record = HTTP_TakeFinished()) {
+        g_HTTP_AsyncLoad = -1;
+        if (record->m_pCompletion) {
+            const int number = record->m_pCompletion(record, record->m_pUserData, &g_HTTP_AsyncLoad);
+            if (number >= 60) HandleWebEvent(number);
+        }
+        if (g_HTTP_AsyncLoad >= 0) DestroyDsMap(g_HTTP_AsyncLoad);
+        g_HTTP_AsyncLoad = -1;
+        if (record->m_pCleanup) record->m_pCleanup(record);
+        delete record;
+    }
 }
 
 void HandleCollision()

@@ -27,8 +27,10 @@ enum : int {
     OTHER_GAME_END = 3,
     OTHER_ROOM_START = 4,
     OTHER_ROOM_END = 5,
+    OTHER_NO_MORE_LIVES = 6,
     OTHER_ANIMATION_END = 7,
     OTHER_END_OF_PATH = 8,
+    OTHER_NO_MORE_HEALTH = 9,
     OTHER_OUTSIDE_VIEW = 40,
     OTHER_BOUNDARY_VIEW = 50,
 };
@@ -55,6 +57,10 @@ void HandleEnter();
 void HandleWebEvent(int number);
 // Script calls queued from other threads.
 void ProcessTSLCallbacks();
+
+// The map that the running asynchronous or networking event reads as async_load; -1
+// outside such an event.
+extern int g_HTTP_AsyncLoad;
 
 // The mouse in room coordinates through the views, this step and the last.
 extern int mousex, mousey, mousexprevious, mouseyprevious;

@@ -1,10 +1,11 @@
-// The game built-ins that change rooms and end or restart the game, in their
-// registration order.
+// The game built-ins that change rooms, end or restart the game and save and load it, in
+// their registration order.
 #include "runtime/game_builtins.h"
 
 #include "gamedata/room_table.h"
 #include "runtime/room_commands.h"
 #include "runtime/run_state.h"
+#include "runtime/saved_game.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
 
@@ -30,7 +31,30 @@ BUILTIN(F_RoomRestart) { Command_CurrentRoom(Transition_Kind); }
 BUILTIN(F_GameEnd) { Command_EndGame(); }
 BUILTIN(F_GameRestart) { Command_RestartGame(); }
 
-const FunctionEntry kGameRooms[] = {
+// The saved-game calls take exactly one argument of their kind and answer -1; a failure
+// is reported on the console by the save layer.
+BUILTIN(F_GameLoad)
+{
+    Result_Real(result, -1);
+    if (argc == 1 && Arg_IsText(argc, args, 0)) Command_LoadGame(Arg_Text(argc, args, 0));
+}
+BUILTIN(F_GameSave)
+{
+    Result_Real(result, -1);
+    if (argc == 1 && Arg_IsText(argc, args, 0)) Command_SaveGame(Arg_Text(argc, args, 0));
+}
+BUILTIN(F_GameSaveBuffer)
+{
+    Result_Real(result, -1);
+    if (argc == 1 && Arg_IsReal(argc, args, 0)) Command_SaveGame(Arg_Round(argc, args, 0));
+}
+BUILTIN(F_GameLoadBuffer)
+{
+    Result_Real(result, -1);
+    if (argc == 1 && Arg_IsReal(argc, args, 0)) Command_LoadGame(Arg_Round(argc, args, 0));
+}
+
+const FunctionEntry kGameFunctions[] = {
     {"room_goto", F_RoomGoto, 1},
     {"room_goto_previous", F_RoomGotoPrevious, 0},
     {"room_goto_next", F_RoomGotoNext, 0},
@@ -39,8 +63,12 @@ const FunctionEntry kGameRooms[] = {
     {"room_restart", F_RoomRestart, 0},
     {"game_end", F_GameEnd, 0},
     {"game_restart", F_GameRestart, 0},
+    {"game_load", F_GameLoad, 1},
+    {"game_save", F_GameSave, 1},
+    {"game_save_buffer", F_GameSaveBuffer, 1},
+    {"game_load_buffer", F_GameLoadBuffer, 1},
 };
 
 }  // namespace
 
-void InitGameFunctions() { Function_Add_Table(kGameRooms); }
+void InitGameFunctions() { Function_Add_Table(kGameFunctions); }

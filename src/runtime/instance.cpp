@@ -6,6 +6,8 @@
 #include "gamedata/resource_builtins.h"
 #include "gamedata/room.h"
 #include "gamedata/sprite.h"
+#include "physics/physics_object.h"
+#include "physics/physics_world.h"
 #include "runtime/angles.h"
 #include "runtime/instance_lists.h"
 #include "runtime/run_state.h"
@@ -41,6 +43,7 @@ CInstance::~CInstance()
     // An object change not yet relinked still has the instance in the former lists.
     if (m_pPreviousObject && Object_Data(m_previousBoundObject) == m_pPreviousObject)
         m_pPreviousObject->RemoveInstance(this);
+    delete m_pPhysicsObject;
     delete m_pVariables;
 }
 
@@ -271,9 +274,9 @@ void MarkInstancesAsDirty(int sprite)
         if (in->i_sprite_index == sprite) in->i_bbox_dirty = true;
 }
 
-void CInstance::CreatePhysicsBody(CRoom*)
+void CInstance::CreatePhysicsBody(CRoom* room)
 {
-    // Rooms have no physics world until the physics unit lands: no body is made.
+    if (room != nullptr) Physics_CreateInstanceBody(room->m_pPhysicsWorld.get(), this);
 }
 
 // ---- The id table ----

@@ -15,6 +15,8 @@
 inline std::vector<CInstance*>& g_InstanceChangeArray = g_MainLoop.g_InstanceChangeArray;
 // Instances whose object was changed this phase, to be refiled under their new depth.
 inline std::vector<CInstance*>& g_InstanceChangeDepth = g_MainLoop.g_InstanceChangeDepth;
+// Instances whose deactivated flag changed this phase; the room's lists follow after it.
+inline std::vector<CInstance*>& g_InstanceActivateDeactive = g_MainLoop.g_InstanceActivateDeactive;
 
 // Visits the current room's active instances in list order until visit returns true;
 // true when it did. Each successor is taken before its instance is visited.

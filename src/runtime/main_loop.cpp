@@ -10,6 +10,10 @@
 #include "gamedata/room.h"
 #include "graphics/graphics_perf.h"
 #include "graphics/render_device.h"
+#include "network/debugger_link.h"
+#include "network/socket_pool.h"
+#include "particles/particle_system.h"
+#include "physics/physics_world.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/input.h"
@@ -17,6 +21,7 @@
 #include "runtime/instance_lists.h"
 #include "runtime/room_draw.h"
 #include "runtime/run_state.h"
+#include "runtime/saved_game.h"
 #include "runtime/startup.h"
 
 #include <cmath>
@@ -137,9 +142,9 @@ int MainLoop_Process()
             return 60;
         }
         if (change == ROOM_CHANGE_LOAD) {
-            // Saved games load through the pending-load check of the step; nothing
-            // asks for a load by name.
+            // The load by name is queued and applied at the start of the next step.
             New_Room = ROOM_CHANGE_NONE;
+            if (Load_GameName) Command_LoadGame(Load_GameName);
             IO_Clear();
         } else if (change == ROOM_CHANGE_RESTART) {
             Run_EndGame();
@@ -149,11 +154,14 @@ int MainLoop_Process()
             StartRoom(change, false);
         }
     }
+    TickDebugger();
     return Run_Room == nullptr ? 60 : RoomSpeed();
 }
 
 void DoAStep()
 {
+    // A saved game asked for during the last step replaces the run before anything else.
+    Check_LoadGameState();
     const int64_t now = static_cast<int64_t>(Timing_Time());
     g_TSL_DeltaTime = now - g_TSL_LastTime;
     g_TSL_LastTime = now;
@@ -167,7 +175,8 @@ void DoAStep()
     AdvanceImages(pathRunning, timelineRunning);
 
     HandleStep(STEP_BEGIN);
-    // The networking and Steam callbacks of the step come here.
+    ProcessNetworking();
+    // The Steam callbacks of the step come here.
     if (StepInterrupted()) return;
     if (timelineRunning) {
         HandleTimeLine();
@@ -195,7 +204,7 @@ void DoAStep()
     }
     HandleStep(STEP_END);
     if (StepInterrupted()) return;
-    // The particle systems are updated here.
+    ParticleSystem_UpdateAll();
     GraphicsPerf::Pop();
 
     GraphicsPerf::Push(0xFF00FFFF, "Draw");
@@ -212,7 +221,10 @@ void DoAStep()
 
 bool HandleInstanceMovement(bool pathRunning)
 {
-    (void)pathRunning;  // the physics world's step is told whether a path runs
+    if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld.get()) {
+        world->Update(Run_Room->m_speed, pathRunning);
+        return true;
+    }
     const uint64_t mark = CInstance::ms_CurrentCreateCounter++;
     for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
         CInstance* next = inst->m_pNext;

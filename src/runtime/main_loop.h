@@ -25,8 +25,6 @@ struct MainLoopState {
 };
 extern MainLoopState g_MainLoop;
 
-inline std::vector<CInstance*>& g_InstanceActivateDeactive = g_MainLoop.g_InstanceActivateDeactive;
-
 void INITIALIZE_Main();    // the loop's start state, the change lists empty
 void FINALIZE_Run_Main();  // deletes the persistent instances in transit
 

@@ -12,6 +12,7 @@
 #include "gamedata/room.h"
 #include "gamedata/room_table.h"
 #include "graphics/window.h"
+#include "particles/particle_effect.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/input.h"
@@ -174,6 +175,7 @@ void StartRoom(int index, bool gameStart)
 {
     New_Room = ROOM_CHANGE_NONE;
     IO_Clear();
+    Effect_Clear();
     if (index < 0) return;
     if (static_cast<size_t>(index) >= Run_Room_List.size()) Run_Room_List.resize(static_cast<size_t>(index) + 1);
     Current_Room = index;

@@ -41,7 +41,8 @@ struct RunState {
 
     double Health = 100;
     bool Score_ShowCaption = true, Lives_ShowCaption = false, Health_ShowCaption = false;
-    char* Score_Caption = nullptr;  // managed texts, null for none ("Health: " from the start)
+    bool Score_ShowCaptionSet = false;  // the game has set show_score (kept in saved games)
+    char* Score_Caption = nullptr;      // managed texts, null for none ("Health: " from the start)
     char* Lives_Caption = nullptr;
     char* Health_Caption = nullptr;
     int Current_View = 0;        // the view being drawn; 0 outside the room drawing
@@ -70,6 +71,7 @@ inline double& Health = g_Run.Health;
 inline bool& Score_ShowCaption = g_Run.Score_ShowCaption;
 inline bool& Lives_ShowCaption = g_Run.Lives_ShowCaption;
 inline bool& Health_ShowCaption = g_Run.Health_ShowCaption;
+inline bool& Score_ShowCaptionSet = g_Run.Score_ShowCaptionSet;
 inline char*& Score_Caption = g_Run.Score_Caption;
 inline char*& Lives_Caption = g_Run.Lives_Caption;
 inline char*& Health_Caption = g_Run.Health_Caption;

@@ -26,9 +26,14 @@
 #include "graphics/window.h"
 #include "library/file_builtins.h"
 #include "library/ini_builtins.h"
+#include "network/debugger_link.h"
+#include "network/network_builtins.h"
+#include "particles/particle_system.h"
+#include "physics/physics_state.h"
 #include "runtime/command_line.h"
 #include "runtime/events.h"
 #include "runtime/game_paths.h"
+#include "runtime/high_score.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
 #include "runtime/instance_variables.h"
@@ -76,12 +81,12 @@ const UnitStep kInitialisers[] = {
     {INITIALIZE_Graphics_Draw},
     {INITIALIZE_Code_Constant},
     {INITIALIZE_Graphics_Window},
-    {nullptr},  // particle types and systems
+    {INITIALIZE_Particle_Main},
     {INITIALIZE_Run_Global},
-    {nullptr},  // the sound device
+    {INITIALIZE_Sound_DirectX},
     {INITIALIZE_Variable_BuiltIn},
     {nullptr},  // the path table
-    {nullptr},  // the ten high-score entries
+    {INITIALIZE_Score},
     {INITIALIZE_Main},
     {ProcessMessages},
 };
@@ -91,9 +96,9 @@ void QuitVM() { VM::Quit(); }
 // The unit teardown, in order.
 const UnitStep kFinalisers[] = {
     {nullptr},  // the achievement cache
-    {nullptr},  // the socket pool
+    {QuitNetworkingFunctions},
     {nullptr},  // the Steam session
-    {nullptr},  // the high-score file
+    {FINALIZE_Score},
     {FINALIZE_Code_Constant},
     {FINALIZE_Code_Function},
     {FINALIZE_Code_Main},
@@ -102,11 +107,12 @@ const UnitStep kFinalisers[] = {
     {nullptr},  // the motion-planning grids
     {FINALIZE_Room_Main},
     {FINALIZE_Instance_Class},
+    {FINALIZE_Physics},
     {FINALIZE_Run_Main},
     {FINALIZE_Object_Lists},
     {FINALIZE_Object_Main},
     {FINALIZE_Object_Class},
-    {nullptr},  // particle types and systems
+    {FINALIZE_Particle_Main},
     {FINALIZE_Sprite_Main},
     {FINALIZE_Support_File},
     {FINALIZE_Graphics_Display},
@@ -119,6 +125,7 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Event_Action},
     {FINALIZE_Function_File},
     {FINALIZE_Runner_Form},
+    {FINALIZE_Sound},
     {FINALIZE_All},
     {GR_D3D_End},
     {FINALIZE_PlatformSpecific},
@@ -185,7 +192,9 @@ bool BeginToEnd()
     dbg_csol->Output("Start Frame\n");
     GR_D3D_Start_Frame();
     dbg_csol->Output("Part Create Textures\n");
+    Part_CreateTextures();
     dbg_csol->Output("Debug Init Remote Interface\n");
+    Debug_InitRemoteInterface();
     dbg_csol->Output("VM Init\n");
     VM::Init();
     dbg_csol->Output("Create Score Form\n");
@@ -210,6 +219,7 @@ bool DoTheWork()
     // One runner plays many games: each keeps its files under its own name.
     SetSaveFolderName(g_pGameProjectName);
     Variable_Global_Init();
+    Code_DeclareGlobals();
     dbg_csol->Output("PrepareGame()\n");
     if (!PrepareGame()) return false;
     dbg_csol->Output("Run_Start\n");
@@ -227,6 +237,8 @@ void Mac_End()
 
 void EndOfGame()
 {
+    // The high scores are on disk as soon as the game ends (the teardown writes them again).
+    HighScore_Save();
     IO_Quit();
     SND_End();
     // The INI document a game left open is written out.

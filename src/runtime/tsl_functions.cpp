@@ -3,6 +3,7 @@
 // that is built takes its own row here, never a new one.
 #include "runtime/tsl_functions.h"
 
+#include "audio/sound_builtins.h"
 #include "foundation/console.h"
 #include "gamedata/resource_builtins.h"
 #include "graphics/graphic_functions.h"
@@ -11,7 +12,12 @@
 #include "library/file_builtins.h"
 #include "library/maths_builtins.h"
 #include "network/kavo_builtins.h"
+#include "network/network_builtins.h"
+#include "particles/particle_builtins.h"
+#include "physics/physics_builtins.h"
 #include "runtime/game_builtins.h"
+#include "runtime/high_score.h"
+#include "runtime/interaction_builtins.h"
 #include "script/misc_builtins.h"
 
 namespace {
@@ -22,25 +28,25 @@ struct RegistrationStep {
 };
 
 const RegistrationStep kSteps[] = {
-    {"HighScore..", nullptr},  // loads the high-score table; no built-ins
+    {"HighScore..", HighScore_InitLoad},  // loads the high-score table; no built-ins
     {"Game..", InitGameFunctions},
     {"Math..", InitMathFunctions},
     {"Graphic..", InitGraphicFunctions},
     {"Action..", nullptr},
     {"File..", InitFileFunctions},
     {"Resource..", InitResourceFunctions},
-    {"Interaction..", nullptr},
+    {"Interaction..", InitInteractionFunctions},
     {"3D..", nullptr},
-    {"Particle..", nullptr},
+    {"Particle..", InitParticlesFunctions},
     {"Misc..", InitMiscFunctions},
     {"DS..", InitDataStructuresFunctions},
-    {"Sound..", nullptr},
+    {"Sound..", InitSoundFunctions},
     {"DPlay..", nullptr},
-    {"Physics..", nullptr},
+    {"Physics..", InitPhysicsFunctions},
     {"Gamepad..", nullptr},
     {"Buffers..", InitBufferFunctions},
-    {"Networking..", nullptr},      // the networking family, then the Steam family
-    {"Kavo..", InitKavoFunctions},  // the app-store family follows under this label
+    {"Networking..", InitNetworkingFunctions},  // then the Steam family
+    {"Kavo..", InitKavoFunctions},              // the app-store family follows under this label
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "script/rvalue.h"
 
 class CInstance;
+void Error_Show_Action(const char* message, bool fatal);  // script/error.h
 
 // The signature of a binding: BUILTIN(F_DrawSprite) { ... }.
 #define BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
@@ -124,6 +125,27 @@ inline const char* Arg_TextOrEmpty(int argc, const RValue* args, int i)
 {
     const char* text = Arg_Text(argc, args, i);
     return text ? text : "";
+}
+
+// Families that check their arguments: exactly strlen(kinds) arguments, each a string
+// ('s'), a real ('r') or anything ('*'). A mismatch reports "Illegal argument count" or
+// "Illegal argument type" (not fatal) and gives false.
+inline bool Arg_CheckKinds(int argc, const RValue* args, const char* kinds)
+{
+    int expected = 0;
+    while (kinds[expected]) ++expected;
+    if (argc != expected) {
+        Error_Show_Action("Illegal argument count", false);
+        return false;
+    }
+    for (int i = 0; i < expected; ++i) {
+        const bool ok = kinds[i] == '*' || (kinds[i] == 's' ? Arg_IsText(argc, args, i) : Arg_IsReal(argc, args, i));
+        if (!ok) {
+            Error_Show_Action("Illegal argument type", false);
+            return false;
+        }
+    }
+    return true;
 }
 
 // ---- result writers (the result arrives as the real 0)

@@ -5,6 +5,7 @@
 
 #include "foundation/text.h"
 #include "library/buffer.h"
+#include "physics/physics_body_values.h"
 #include "runtime/instance.h"
 #include "script/code.h"
 #include "script/opcodes.h"
@@ -210,7 +211,31 @@ const StateField kPath[] = {
     {"path_index", false}, {"path_position", true}, {"path_positionprevious", true}, {"path_endaction", false},
     {"path_scale", true},  {"path_speed", true},    {"path_orientation", true},
 };
-constexpr int kPhysicsFields = 18;
+// The body's values in their rows; 0 for an instance without a body, and for the values
+// that need a world in a room without one.
+const struct {
+    PhysicsBodyValue value;
+    bool isFloat;
+} kPhysics[] = {
+    {PhysicsBodyValue::Active, false},
+    {PhysicsBodyValue::FixedRotation, false},
+    {PhysicsBodyValue::AngularVelocity, true},
+    {PhysicsBodyValue::LinearVelocityX, true},
+    {PhysicsBodyValue::LinearVelocityY, true},
+    {PhysicsBodyValue::SpeedX, true},
+    {PhysicsBodyValue::SpeedY, true},
+    {PhysicsBodyValue::PositionX, true},
+    {PhysicsBodyValue::PositionY, true},
+    {PhysicsBodyValue::Rotation, true},
+    {PhysicsBodyValue::Bullet, false},
+    {PhysicsBodyValue::CentreOfMassX, true},
+    {PhysicsBodyValue::CentreOfMassY, true},
+    {PhysicsBodyValue::Dynamic, false},
+    {PhysicsBodyValue::Kinematic, false},
+    {PhysicsBodyValue::Inertia, true},
+    {PhysicsBodyValue::Mass, true},
+    {PhysicsBodyValue::Sleeping, false},
+};
 const StateField kTimeline[] = {
     {"timeline_index", false},   {"timeline_running", false}, {"timeline_speed", true},
     {"timeline_position", true}, {"timeline_loop", false},
@@ -235,8 +260,14 @@ void VM::WriteInstanceBuiltInVariables(IBuffer* buffer, CInstance* instance)
     WriteFields(buffer, instance, kBeforeAlarms);
     for (int i = 0; i < 12; ++i) WriteU32(buffer, BuiltIn(instance, "alarm", i));
     WriteFields(buffer, instance, kPath);
-    // Instances have no physics bodies yet: the eighteen physics values are 0.
-    for (int i = 0; i < kPhysicsFields; ++i) WriteU32(buffer, 0);
+    for (const auto& row : kPhysics) {
+        double v = 0;
+        if (!Physics_ReadBodyValue(instance, row.value, 0, &v)) v = 0;
+        if (row.isFloat)
+            WriteF32(buffer, v);
+        else
+            WriteU32(buffer, v);
+    }
     WriteFields(buffer, instance, kTimeline);
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/startup.h"
 #include "shell/main_window.h"
 #include "shell/platform/game_view.h"
+#include "shell/platform/stop_signals.h"
 #include "shell/platform/window.h"
 #include "shell/platform/window_fit.h"
 
@@ -192,8 +193,10 @@ void Mac_RunnerAppDelegate::performGameStep()
         break;
     case ENGINE_RUNNING: {
         g_fFlip = false;
-        const bool paused = Run_Paused;
-        if (singleStep) Run_Paused = false;
+        // A single step runs one step of a paused game, which is paused again after it;
+        // otherwise the pause stays as the step left it (the debugger link may change it).
+        const bool stepping = singleStep && Run_Paused;
+        if (stepping) Run_Paused = false;
         Mac_Process();
         if (!Run_Running) {
             Mac_End();
@@ -201,7 +204,7 @@ void Mac_RunnerAppDelegate::performGameStep()
         }
         GetDesktopDrawableSize(&contentWidth, &contentHeight);
         singleStep = false;
-        Run_Paused = paused;
+        if (stepping) Run_Paused = true;
         break;
     }
     case ENGINE_ENDING:
@@ -227,11 +230,14 @@ int RunApplication(int argc, char** argv)
     Mac_RunnerAppDelegate delegate;
     if (const char* path = std::getenv("RUNNER_CAPTURE")) delegate.capturePath = path;
     if (const char* frame = std::getenv("RUNNER_CAPTURE_FRAME")) delegate.captureFrame = std::atoi(frame);
+    InstallStopSignals();
     delegate.applicationDidFinishLaunching(std::vector<std::string>(argv, argv + argc));
     for (;;) {
         const DesktopEvents events = PumpDesktopEvents();
-        if (events.closeRequested && delegate.engineState != ENGINE_ENDING && delegate.engineState != ENGINE_QUITTING)
-            delegate.windowWillClose();
+        const bool ending = delegate.engineState == ENGINE_ENDING || delegate.engineState == ENGINE_QUITTING;
+        // A terminate or interrupt signal closes the game as its window's close button does.
+        const bool signalled = !ending && TakeStopSignal();
+        if ((events.closeRequested || signalled) && !ending) delegate.windowWillClose();
         if (!delegate.timerFunc()) break;
         if (delegate.bDoGameEngineStep) {
             delegate.bExecutingGameStep = true;

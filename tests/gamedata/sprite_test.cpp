@@ -2,6 +2,7 @@
 // the flags that drop and bring back masks, the five pixel tests and the table.
 #include "gamedata/sprite.h"
 #include "gamedata/texture_pages.h"
+#include "network/network_state.h"
 #include "support/resource_game.h"
 
 #include <gtest/gtest.h>
@@ -316,12 +317,16 @@ TEST(SpriteTable, NamesLookupsAndEmptySlots)
     EXPECT_EQ(Sprite_Data(0)->GetCount(), 1);
     EXPECT_TRUE(Sprite_Data(0)->BorrowsPageEntries());
 
-    // Missing files and addresses give -1 and leave the table as it was.
+    // Missing files give -1 and leave the table as it was.
     const int before = Sprite_Number();
     EXPECT_EQ(Sprite_Add("no_such_file.png", 1, false, false, false, false, 0, 0), -1);
-    EXPECT_EQ(Sprite_Add("https://example.invalid/a.png", 1, false, false, false, false, 0, 0), -1);
     EXPECT_EQ(Sprite_Add(nullptr, 1, false, false, false, false, 0, 0), -1);
     EXPECT_EQ(Sprite_Number(), before);
+    // An address gives a new, empty sprite at once; its frames come with the download.
+    EXPECT_EQ(Sprite_Add("http://127.0.0.1:9/a.png", 1, false, false, false, false, 0, 0), before);
+    EXPECT_EQ(Sprite_Data(before)->GetCount(), 0);
+    Network_Reset();  // the download is dropped
+    ASSERT_TRUE(Sprite_Delete(before));
     EXPECT_FALSE(Sprite_Replace(1, "no_such_file.png", 1, false, false, false, false, 0, 0));
     EXPECT_FALSE(Sprite_Replace(99, "no_such_file.png", 1, false, false, false, false, 0, 0));
 }

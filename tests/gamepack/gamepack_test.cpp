@@ -1,4 +1,6 @@
 // The gamepack command: packing project folders, and its messages for bad projects.
+#include "audio/audio_state.h"
+#include "audio/sound_lookup.h"
 #include "gamedata/background.h"
 #include "gamedata/font.h"
 #include "gamedata/loader.h"
@@ -10,6 +12,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -165,6 +168,36 @@ TEST_F(GamepackCommand, SpritesBackgroundsAndFontsFromTheProjectFile)
     EXPECT_EQ(g_pFontCodePageTranslation[66], 66);
 }
 
+// Sounds: a WAV file packed into the audio-data chunk under the sound's name, an Ogg file
+// placed beside the game as music, and a stored name without data.
+TEST_F(GamepackCommand, SoundsArePackedAndMusicIsPlacedBesideTheGame)
+{
+    const std::string audio = std::string(RUNNER_SOURCE_DIR) + "/tests/games/audio/";
+    std::system(("cp '" + audio + "beep.wav' '" + audio + "theme.ogg' '" + m_dir + "'").c_str());
+    Write("game.json", R"({"name": "t", "options": {"new_audio": true},
+        "sounds": {"snd_beep": {"file": "beep.wav", "volume": 0.5},
+                   "Snd_Theme": {"file": "theme.ogg"},
+                   "snd_midi": {"file_name": "tune.mid", "kind": 3, "preload": false}},
+        "rooms": [{"name": "r"}]})");
+    const GameLoad load = PackAndLoad();
+    ASSERT_TRUE(load.prepared) << load.console;
+    EXPECT_TRUE(std::ifstream(m_dir + "/snd_theme.ogg").good()) << "under the lower-cased name";
+    ASSERT_EQ(Audio().assets.items.size(), 3u);
+    const cAudio_Sound& beep = *Audio().assets.Get(0);
+    EXPECT_EQ(beep.m_fileName, "snd_beep.wav");
+    EXPECT_EQ(beep.m_gain, 0.5f);
+    std::ifstream wav(audio + "beep.wav", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(wav)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(beep.m_wav.size, bytes.size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), beep.m_wav.data));
+    EXPECT_EQ(Audio().assets.Get(1)->m_fileName, "Snd_Theme.mp3");
+    EXPECT_TRUE(Audio().assets.Get(1)->m_music);
+    EXPECT_FALSE(Audio().assets.Get(1)->m_wav.Present());
+    EXPECT_EQ(Audio().assets.Get(2)->m_fileName, "tune.mid");
+    EXPECT_EQ(Audio_Find("snd_beep"), 0);
+    Audio_ResetState();
+}
+
 TEST_F(GamepackCommand, BadProjectsAndCommandLinesSayWhatIsWrong)
 {
     struct Case {
@@ -211,7 +244,19 @@ TEST_F(GamepackCommand, BadProjectsAndCommandLinesSayWhatIsWrong)
          "font f:"},
         {"short code page", "{\"name\":\"t\",\"code_page\":[1,2,3]}", "-o OUT --source", 1,
          "\"code_page\" must list 256 character codes"},
+        {"sound without a file", "{\"name\":\"t\",\"sounds\":{\"s\":{}}}", "-o OUT --source", 1,
+         "sound s: \"file\" must name a WAV or Ogg file"},
+        {"sound of another kind of file", "{\"name\":\"t\",\"sounds\":{\"s\":{\"file\":\"g.png\"}}}", "-o OUT --source",
+         1, "sound s: g.png is neither a WAV nor an Ogg file"},
+        {"a .wav that is not one", "{\"name\":\"t\",\"sounds\":{\"s\":{\"file\":\"fake.wav\"}}}", "-o OUT --source", 1,
+         "sound s: fake.wav is not a WAV file"},
+        {"Ogg as a sound", "{\"name\":\"t\",\"sounds\":{\"s\":{\"file\":\"t.ogg\",\"kind\":0}}}", "-o OUT --source", 1,
+         "sound s: an Ogg file plays only as music"},
+        {"missing WAV", "{\"name\":\"t\",\"sounds\":{\"s\":{\"file\":\"none.wav\"}}}", "-o OUT --source", 1,
+         "cannot read none.wav"},
     };
+    Write("fake.wav", "not a RIFF file");
+    Write("t.ogg", "OggS");
     WritePicture("g.png", 4, 2, [](int, int) { return true; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "audio/audio_state.h"
 #include "audio/sound_lookup.h"
 #include "gamedata/options.h"
 #include "gamedata/resource_lookup.h"
@@ -29,7 +30,7 @@ protected:
         g_SteamWorkshop = false;
         Code_Constant_SetEvaluator(nullptr);
         MinimalResource_Clear();
-        MinimalSound_Clear();
+        Audio_ResetState();
         if (m_wasBuilt) INITIALIZE_Code_Constant();
     }
     static double Value(const char* name)
@@ -208,7 +209,8 @@ TEST_F(Constants, CaseAndResourceShadowing)
     MinimalResource_Add(eMinimalResource::Object, "o1");
     MinimalResource_Add(eMinimalResource::Object, "c_red");
     EXPECT_EQ(Value("c_red"), 2) << "objects before sprites";
-    MinimalSound_Add(true, "snd_boom.wav");
+    Audio().assets.items.push_back(std::make_unique<cAudio_Sound>());
+    Audio().assets.items.back()->m_fileName = "snd_boom.wav";
     EXPECT_EQ(Value("snd_boom"), 0) << "an audio asset matches its name before the '.'";
     EXPECT_FALSE(Code_Constant_Find("snd_boom.wa", &v));
     MinimalScript_Add("scr_a");

@@ -6,6 +6,7 @@
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +23,10 @@ namespace {
 
 struct Spawned {
     int status = -1;
+    int signal = 0;
     bool timedOut = false;
     std::string out, err;
+    long peakMemoryKB = 0;
 };
 
 // What is done to the runner's window once the game runs: a new size (0 x 0: none) and
@@ -32,6 +35,8 @@ struct WindowActions {
     int width = 0, height = 0;
     std::string resizeAfter;
     int closeAfterMs = -1;
+    int signal = 0;  // sent once the output holds signalAfter
+    std::string signalAfter;
 };
 
 // Runs the program with the arguments and extra environment entries, collecting both
@@ -66,6 +71,7 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     int open = 2;
     bool resizePending = window.width > 0 && window.height > 0;
     bool closePending = window.closeAfterMs >= 0;
+    bool signalPending = window.signal != 0;
     std::chrono::steady_clock::time_point running{};  // when the game's main loop began
     while (open > 0) {
         const auto left =
@@ -85,8 +91,12 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
         if (started && closePending &&
             std::chrono::steady_clock::now() - running >= std::chrono::milliseconds(window.closeAfterMs))
             closePending = !CloseWindowOf(child);
+        if (signalPending && result.out.find(window.signalAfter) != std::string::npos) {
+            kill(child, window.signal);
+            signalPending = false;
+        }
         // While something is still to be done to the window, look again every 20 ms.
-        const bool pending = resizePending || closePending;
+        const bool pending = resizePending || closePending || signalPending;
         const int wait = pending ? std::min<int>(20, static_cast<int>(left.count())) : static_cast<int>(left.count());
         if (poll(fds, 2, wait) < 0 && errno != EINTR) break;
         for (int i = 0; i < 2; ++i) {
@@ -105,8 +115,11 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     for (pollfd& fd : fds)
         if (fd.fd >= 0) close(fd.fd);
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    result.peakMemoryKB = usage.ru_maxrss;
     if (!result.timedOut && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (!result.timedOut && WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
 }
 
@@ -167,14 +180,16 @@ Run Play(const std::string& gameFile, const RunOptions& options)
         environment.push_back("RUNNER_CAPTURE=" + options.capturePath);
         environment.push_back("RUNNER_CAPTURE_FRAME=" + std::to_string(options.captureFrame));
     }
-    Spawned spawned =
-        Spawn(argv, environment, options.timeoutSeconds,
-              {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs});
+    Spawned spawned = Spawn(argv, environment, options.timeoutSeconds,
+                            {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs,
+                             options.signal, options.signalAfter});
     Run run;
     run.exitStatus = spawned.status;
     run.timedOut = spawned.timedOut;
+    run.signal = spawned.signal;
     run.output = std::move(spawned.out);
     run.errors = std::move(spawned.err);
+    run.peakMemoryKB = spawned.peakMemoryKB;
     return run;
 }
 

@@ -23,14 +23,20 @@ struct RunOptions {
     // Close the runner's window this many milliseconds after the game began running, as
     // its close button does (negative: never).
     int closeWindowAfterMs = -1;
+    // Send this signal (0: none) to the runner once it has printed signalAfter, as a
+    // terminal's interrupt or a session's end would.
+    int signal = 0;
+    std::string signalAfter = "Entering main loop.";
     int timeoutSeconds = 120;  // the runner is killed after this (a test failure, not a wait)
 };
 
 struct Run {
     int exitStatus = -1;  // -1 when it did not exit by itself
+    int signal = 0;       // the signal that ended it, if one did
     bool timedOut = false;
-    std::string output;  // standard output
-    std::string errors;  // standard error
+    std::string output;     // standard output
+    std::string errors;     // standard error
+    long peakMemoryKB = 0;  // the most memory the runner held at once (resident, in KiB)
     std::vector<std::string> Lines() const;
     // The game's own log: the lines the test games print through scr_log ("| " + text),
     // without the marker.

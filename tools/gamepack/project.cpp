@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <png.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -94,6 +95,52 @@ bool GetBool(json_object* o, const char* key, bool fallback)
 {
     json_object* v = Get(o, key);
     return v ? json_object_get_boolean(v) : fallback;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A sound: a WAV file (its bytes packed), an Ogg file (music, placed beside the game and
+// stored under the ".mp3" name the runner asks its music layer for), or only a stored
+// file name. The stored name is the sound's name with the extension, as the audio engine
+// finds its sounds by the name before the '.'.
+bool ReadSound(Reader& r, const std::string& name, json_object* val, Project& p)
+{
+    Sound s;
+    s.name = name;
+    const std::string file = GetString(val, "file", "");
+    const std::string ext = Lower(file.substr(file.rfind('.') == std::string::npos ? file.size() : file.rfind('.')));
+    const bool ogg = ext == ".ogg";
+    s.kind = int(GetInt(val, "kind", ogg ? 1 : 0));
+    s.effects = int(GetInt(val, "effects", 0));
+    s.volume = float(GetReal(val, "volume", 1));
+    s.pan = float(GetReal(val, "pan", 0));
+    s.preload = GetBool(val, "preload", true);
+    const std::string where = "sound " + name + ": ";
+    if (file.empty()) {
+        s.fileName = GetString(val, "file_name", "");
+        if (s.fileName.empty()) return r.Fail(where + "\"file\" must name a WAV or Ogg file, or \"file_name\" a name");
+    } else if (ogg) {
+        if (s.kind != 1 && s.kind != 3) return r.Fail(where + "an Ogg file plays only as music (kind 1 or 3)");
+        std::ifstream in(r.dir + "/" + file, std::ios::binary);
+        if (!in) return r.Fail("cannot read " + file);
+        s.oggFile = r.dir + "/" + file;
+        s.fileName = GetString(val, "file_name", name + ".mp3");
+    } else if (ext == ".wav") {
+        std::string bytes;
+        if (!r.ReadText(file, bytes)) return false;
+        if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+            return r.Fail(where + file + " is not a WAV file");
+        s.wav.assign(bytes.begin(), bytes.end());
+        s.fileName = GetString(val, "file_name", name + ".wav");
+    } else {
+        return r.Fail(where + file + " is neither a WAV nor an Ogg file");
+    }
+    p.sounds.push_back(std::move(s));
+    return true;
 }
 
 bool ParseEventName(const std::string& key, Event& event, std::string& error)
@@ -559,6 +606,13 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
                 }
             }
             p.timelines.push_back(std::move(t));
+        }
+    }
+
+    if (json_object* sounds = Get(root, "sounds")) {
+        json_object_object_foreach(sounds, key, val)
+        {
+            if (!ReadSound(r, key, val, p)) break;
         }
     }
 

@@ -196,6 +196,20 @@ struct Font {
     std::vector<Glyph> glyphs;
 };
 
+// A sound resource (the sound chunk's record). A WAV file's bytes go into the audio-data
+// chunk; an Ogg Vorbis file is music, copied beside the game file where the runner's
+// music layer finds it.
+struct Sound {
+    std::string name;
+    int kind = 0;              // 0 sound, 1 music (2 and 3 the older kinds)
+    std::string fileName;      // the name stored in the record (the runner plays music by it)
+    std::vector<uint8_t> wav;  // empty: no audio data
+    std::string oggFile;       // an Ogg file of the project folder to place beside the game
+    int effects = 0;
+    float volume = 1, pan = 0;
+    bool preload = true;
+};
+
 struct Project {
     std::string dir;  // the project folder; file names in game.json are relative to it
     std::string name;
@@ -226,6 +240,7 @@ struct Project {
     std::vector<uint16_t> codePage;
     std::vector<Path> paths;
     std::vector<TimeLine> timelines;
+    std::vector<Sound> sounds;
     int texturePageSize = 1024;
 };
 

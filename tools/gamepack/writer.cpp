@@ -9,6 +9,8 @@
 #include "texture_pages.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -33,7 +35,7 @@ public:
         Header();
         Options();
         Extensions();
-        EmptyList("SOND");
+        Sounds();
         Sprites();
         Backgrounds();
         Paths();
@@ -44,10 +46,13 @@ public:
         Rooms();
         EmptyList("DAFL");
         TexturePages();
-        if (!m_opt.source) Bytecode();
+        if (!m_opt.source) {
+            Bytecode();
+            GlobalDeclarations();
+        }
         Strings();
         Textures(error);
-        EmptyList("AUDO");
+        AudioData();
         if (!error.empty()) return false;
         out = m_b.Finish(error);
         return error.empty();
@@ -172,6 +177,7 @@ private:
     std::vector<BytecodeBlock> m_blocks;
     std::vector<std::string> m_blockNames;
     std::map<const CodeText*, int> m_blockOf;
+    std::vector<std::string> m_globals;  // declared with globalvar by the compiled code
 
     bool CompileAll(std::string& error)
     {
@@ -199,6 +205,7 @@ private:
             m_blocks.push_back(std::move(block));
             m_blockNames.push_back(code->name);
         }
+        if (!m_opt.compile) m_globals = runner.DeclaredGlobals();
         return true;
     }
 
@@ -264,6 +271,17 @@ private:
     }
 
     uint32_t ReadU32At(uint32_t pos) const { return m_b.U32At(pos); }
+
+    // The names the compiled code declared with globalvar: the runner declares them when
+    // it loads the game, as compiling the source would (no chunk when there are none).
+    void GlobalDeclarations()
+    {
+        if (m_globals.empty()) return;
+        m_b.BeginChunk("GLOB");
+        m_b.U32(uint32_t(m_globals.size()));
+        for (const std::string& name : m_globals) m_b.RefString(name);
+        m_b.EndChunk();
+    }
 
     void Header()
     {
@@ -573,6 +591,37 @@ private:
         }
     }
 
+    // Sound records: name, kind, extension, file name, effects, volume, pan, preload and
+    // the index of the sound's entry in the audio-data chunk (-1: none).
+    void Sounds()
+    {
+        int entry = 0;
+        RecordChunk("SOND", m_p.sounds, [&](const Sound& s, size_t) {
+            const size_t dot = s.fileName.rfind('.');
+            m_b.RefString(s.name);
+            m_b.S32(s.kind);
+            m_b.RefString(dot == std::string::npos ? std::string() : s.fileName.substr(dot));
+            m_b.RefString(s.fileName);
+            m_b.S32(s.effects);
+            m_b.F32(s.volume);
+            m_b.F32(s.pan);
+            m_b.U32(s.preload);
+            m_b.S32(s.wav.empty() ? -1 : entry++);
+        });
+    }
+
+    // Audio-data entries: a length word, then the WAV file's bytes.
+    void AudioData()
+    {
+        std::vector<const Sound*> packed;
+        for (const Sound& s : m_p.sounds)
+            if (!s.wav.empty()) packed.push_back(&s);
+        RecordChunk("AUDO", packed, [&](const Sound* s, size_t) {
+            m_b.U32(uint32_t(s->wav.size()));
+            m_b.Bytes(s->wav.data(), s->wav.size());
+        });
+    }
+
     void Backgrounds()
     {
         RecordChunk("BGND", m_p.backgrounds, [&](const Background& b, size_t i) {
@@ -818,6 +867,22 @@ bool PackProject(const std::string& dir, const std::string& outFile, const Write
     if (!out) {
         error = "cannot write " + outFile;
         return false;
+    }
+    // Music streams lie beside the game file, under the lower-cased name the runner
+    // looks for.
+    const std::filesystem::path folder = std::filesystem::absolute(outFile).parent_path();
+    for (const Sound& s : project.sounds) {
+        if (s.oggFile.empty()) continue;
+        std::string base = s.fileName.substr(0, s.fileName.rfind('.'));
+        for (char& c : base) c = char(std::tolower(static_cast<unsigned char>(c)));
+        std::error_code failed;
+        const std::filesystem::path to = folder / (base + ".ogg");
+        if (std::filesystem::equivalent(s.oggFile, to, failed)) continue;
+        std::filesystem::copy_file(s.oggFile, to, std::filesystem::copy_options::overwrite_existing, failed);
+        if (failed) {
+            error = "cannot copy " + s.oggFile + " to " + to.string();
+            return false;
+        }
     }
     return true;
 }

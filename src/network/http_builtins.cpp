@@ -1,0 +1,29 @@
+// http_get and http_post_string: each starts a request and returns its id at once; the
+// answer arrives later as event (other, 62). Only "http://" and "https://" addresses
+// are taken, written exactly so; anything else gives -1 and no request.
+#include "network/http_builtins.h"
+
+#include "network/http_request.h"
+#include "script/builtin_args.h"
+
+namespace {
+
+template <bool Post>
+void StartRequest(RValue& result, int argc, RValue* args)
+{
+    Result_Real(result, -1);
+    const char* url = Arg_IsText(argc, args, 0) ? Arg_Text(argc, args, 0) : nullptr;
+    if (!HTTP_IsAddress(url)) return;
+    const int id = HTTP_PeekNextId();
+    if (Post)
+        LoadSave::HTTP_Post(url, Arg_TextOrEmpty(argc, args, 1), HttpPostAsync, nullptr, nullptr);
+    else
+        LoadSave::HTTP_Get(url, -1, HttpPostAsync, nullptr, nullptr);
+    Result_Real(result, id);
+}
+
+}  // namespace
+
+BUILTIN(F_HTTP_Get) { StartRequest<false>(result, argc, args); }
+
+BUILTIN(F_HTTP_Post_String) { StartRequest<true>(result, argc, args); }

@@ -1,0 +1,4 @@
+// The physics_* built-in functions.
+#pragma once
+
+void InitPhysicsFunctions();
