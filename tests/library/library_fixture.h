@@ -24,8 +24,7 @@ protected:
         textmath::RegisterFamilies();  // every family, through the registration pass
         FileAreaTest::SetUp();
         option_displayerrors = false;
-        aborterror = false;
-        Display_Error_Occurred = false;
+        Error_Reset();
     }
     void TearDown() override
     {
