@@ -15,8 +15,6 @@
 
 OptionState g_Options;
 int gMainWindowCursor = 0;
-bool g_fInAWindow = false;
-bool g_fNoErrors = false;
 
 namespace {
 

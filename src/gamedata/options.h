@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gamedata/game_file.h"
+#include "runtime/command_line.h"
 
 #include <cstdint>
 
@@ -11,11 +12,8 @@ class IniFile;
 // The window's cursor kind, -1 for none (set through GR_Window_Set_Cursor).
 extern int gMainWindowCursor;
 
-// Switches of the command line that the options respect: "-inawindow" keeps the game
-// out of full screen; "-noerrors" keeps errors out of the error window for the whole
-// run (the defaults applied at every load keep it).
-extern bool g_fInAWindow;
-extern bool g_fNoErrors;
+// g_fInAWindow and g_fNoErrors, the command line's switches that the options respect,
+// are in runtime/command_line.h.
 
 // Settings of options.ini that other units read. The file is read before the options
 // chunk, so loading the chunk keeps them.
