@@ -28,7 +28,7 @@ protected:
     static void Reset()
     {
         IO_Reset();
-        ResetInputCapture();
+        InputCapture_Reset();
         MemoryManager::Free(g_pIO_RecordFileName);
         g_pIO_RecordFileName = nullptr;
         g_GUI_Width = g_GUI_Height = -1;
@@ -339,7 +339,7 @@ TEST_F(Recording, RecordedStepsPlayBackAndTheFileHoldsWholeRecords)
     IO_Quit();
     ASSERT_EQ(Size(file), 4 * static_cast<long>(kInputRecordSize));
 
-    ResetInputCapture();
+    InputCapture_Reset();
     Switch(false, true, file);
     IO_Init();
     FakeKeyDown('Z');  // live input is not asked while a recording plays

@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         IO_Reset();
-        ResetInputCapture();
+        InputCapture_Reset();
         SDL_SetModState(KMOD_NONE);
     }
     void TearDown() override { SDL_SetModState(KMOD_NONE); }

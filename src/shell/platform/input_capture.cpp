@@ -14,33 +14,11 @@
 #include <cmath>
 #include <cstring>
 
+InputCaptureState g_InputCapture;
+
 namespace {
 
 constexpr int kLeft = 0, kRight = 1, kMiddle = 2;  // bits of the held buttons
-
-// What the window captured since the last copy, and what it holds now.
-struct CaptureState {
-    unsigned char keysDown[kKeyCodes];
-    unsigned char keysDownEdge[kKeyCodes];
-    unsigned char keysUpEdge[kKeyCodes];
-    int curKey, lastKey;
-    uint16_t lastChar;  // the last value offered to the typed text
-    uint16_t typed[kTypedCharacters + 1];
-    int typedCount;
-    bool repeating;  // the last key down was a repeat: the text it types is not taken
-
-    int buttons;             // bit per held button (kLeft, kRight, kMiddle)
-    int buttonsDownEdge;     // went down since the last copy
-    int buttonsUpEdge;       // went up since the last copy
-    int sdlButtonBit[8];     // the bit each SDL button set when it went down
-    int lastPressed;         // the button (1-3) that went down last
-    bool newMouseDown;       // a button went down since the last engine pass
-    int wheelUp, wheelDown;  // wheel turns since the last copy
-    int mouseX, mouseY;      // in the game view's pixels
-    int clickOnTap;          // options: IPAD_OPTIONS / CLICK_ON_TAP; used by nothing here
-};
-
-CaptureState g_Capture;
 
 struct KeyRow {
     SDL_Keycode sdl;
@@ -107,33 +85,33 @@ uint16_t ControlCharacterOf(SDL_Keycode sdl)
 
 void PressKey(int k)
 {
-    g_Capture.lastKey = g_Capture.curKey = k;
-    if (!g_Capture.keysDown[k]) g_Capture.keysDownEdge[k] = 1;
-    g_Capture.keysDown[k] = 1;
+    g_InputCapture.lastKey = g_InputCapture.curKey = k;
+    if (!g_InputCapture.keysDown[k]) g_InputCapture.keysDownEdge[k] = 1;
+    g_InputCapture.keysDown[k] = 1;
 }
 
 void ReleaseKey(int k)
 {
-    g_Capture.keysUpEdge[k] = 1;
-    g_Capture.keysDown[k] = 0;
-    if (g_Capture.curKey == k) g_Capture.curKey = 0;
+    g_InputCapture.keysUpEdge[k] = 1;
+    g_InputCapture.keysDown[k] = 0;
+    if (g_InputCapture.curKey == k) g_InputCapture.curKey = 0;
 }
 
 // One typed value: backspace (8) and delete (127) take the last character away, values
 // from 32 are appended, the other control values are only remembered.
 void AppendToIOString(uint16_t value)
 {
-    g_Capture.lastChar = value;
-    if (g_Capture.typedCount >= kTypedCharacters - 1) {
-        g_Capture.typed[0] = g_Capture.typed[g_Capture.typedCount - 1];
-        g_Capture.typedCount = 1;
+    g_InputCapture.lastChar = value;
+    if (g_InputCapture.typedCount >= kTypedCharacters - 1) {
+        g_InputCapture.typed[0] = g_InputCapture.typed[g_InputCapture.typedCount - 1];
+        g_InputCapture.typedCount = 1;
     }
     if (value == 8 || value == 127) {
-        if (g_Capture.typedCount > 0) --g_Capture.typedCount;
+        if (g_InputCapture.typedCount > 0) --g_InputCapture.typedCount;
     } else if (value >= 32) {
-        g_Capture.typed[g_Capture.typedCount++] = value;
+        g_InputCapture.typed[g_InputCapture.typedCount++] = value;
     }
-    g_Capture.typed[g_Capture.typedCount] = 0;
+    g_InputCapture.typed[g_InputCapture.typedCount] = 0;
 }
 
 void TypeText(const char* utf8)
@@ -144,7 +122,7 @@ void TypeText(const char* utf8)
 void KeyDown(const SDL_KeyboardEvent& e)
 {
     const SDL_Keycode sdl = e.keysym.sym;
-    g_Capture.repeating = e.repeat != 0;
+    g_InputCapture.repeating = e.repeat != 0;
     if (const ModifierRow* m = ModifierOf(sdl)) {
         // Modifiers are reported as they are, never through the key map.
         if (m->general != 0) PressKey(m->general);
@@ -155,9 +133,9 @@ void KeyDown(const SDL_KeyboardEvent& e)
     if (code == 0) return;
     const int k = IO_Keymap_Get(code);
     if (static_cast<unsigned>(k) >= kKeyCodes) return;
-    const bool held = g_Capture.keysDown[k] != 0;
+    const bool held = g_InputCapture.keysDown[k] != 0;
     PressKey(k);
-    if (!held && !g_Capture.repeating)
+    if (!held && !g_InputCapture.repeating)
         if (const uint16_t c = ControlCharacterOf(sdl)) AppendToIOString(c);
 }
 
@@ -165,9 +143,10 @@ void KeyUp(const SDL_KeyboardEvent& e)
 {
     const SDL_Keycode sdl = e.keysym.sym;
     if (const ModifierRow* m = ModifierOf(sdl)) {
-        if (g_Capture.keysDown[m->key]) ReleaseKey(m->key);
+        if (g_InputCapture.keysDown[m->key]) ReleaseKey(m->key);
         // The general key stays held while the other side is.
-        if (m->general != 0 && g_Capture.keysDown[m->general] && !g_Capture.keysDown[ModifierOf(m->otherSide)->key])
+        if (m->general != 0 && g_InputCapture.keysDown[m->general] &&
+            !g_InputCapture.keysDown[ModifierOf(m->otherSide)->key])
             ReleaseKey(m->general);
         return;
     }
@@ -177,7 +156,7 @@ void KeyUp(const SDL_KeyboardEvent& e)
     if (static_cast<unsigned>(k) < kKeyCodes) ReleaseKey(k);
 }
 
-void MousePosition(int wx, int wy) { WindowToGameView(wx, wy, &g_Capture.mouseX, &g_Capture.mouseY); }
+void MousePosition(int wx, int wy) { WindowToGameView(wx, wy, &g_InputCapture.mouseX, &g_InputCapture.mouseY); }
 
 void ButtonDown(const SDL_MouseButtonEvent& e)
 {
@@ -190,11 +169,11 @@ void ButtonDown(const SDL_MouseButtonEvent& e)
     else if (e.button == SDL_BUTTON_MIDDLE)
         bit = kMiddle;
     if (bit < 0 || e.button >= 8) return;
-    g_Capture.sdlButtonBit[e.button] = bit;
-    if (!(g_Capture.buttons & 1 << bit)) g_Capture.buttonsDownEdge |= 1 << bit;
-    g_Capture.buttons |= 1 << bit;
-    g_Capture.lastPressed = bit + 1;
-    g_Capture.newMouseDown = true;
+    g_InputCapture.sdlButtonBit[e.button] = bit;
+    if (!(g_InputCapture.buttons & 1 << bit)) g_InputCapture.buttonsDownEdge |= 1 << bit;
+    g_InputCapture.buttons |= 1 << bit;
+    g_InputCapture.lastPressed = bit + 1;
+    g_InputCapture.newMouseDown = true;
 }
 
 void ButtonUp(const SDL_MouseButtonEvent& e)
@@ -204,27 +183,27 @@ void ButtonUp(const SDL_MouseButtonEvent& e)
         !(e.button == SDL_BUTTON_LEFT || e.button == SDL_BUTTON_RIGHT || e.button == SDL_BUTTON_MIDDLE))
         return;
     // The bit this button set when it went down, whatever the modifiers are now.
-    const int bit = g_Capture.sdlButtonBit[e.button];
-    if (g_Capture.buttons & 1 << bit) g_Capture.buttonsUpEdge |= 1 << bit;
-    g_Capture.buttons &= ~(1 << bit);
-    g_Capture.newMouseDown = false;
+    const int bit = g_InputCapture.sdlButtonBit[e.button];
+    if (g_InputCapture.buttons & 1 << bit) g_InputCapture.buttonsUpEdge |= 1 << bit;
+    g_InputCapture.buttons &= ~(1 << bit);
+    g_InputCapture.newMouseDown = false;
 }
 
 void Wheel(const SDL_MouseWheelEvent& e)
 {
     const int y = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.y : e.y;
-    if (y > 0) ++g_Capture.wheelUp;
-    if (y < 0) ++g_Capture.wheelDown;
+    if (y > 0) ++g_InputCapture.wheelUp;
+    if (y < 0) ++g_InputCapture.wheelDown;
 }
 
 // The button reported as current: the one pressed last while it is held, else the lowest
 // one held.
 int CurrentButton()
 {
-    if (g_Capture.lastPressed != 0 && (g_Capture.buttons & 1 << (g_Capture.lastPressed - 1)))
-        return g_Capture.lastPressed;
+    if (g_InputCapture.lastPressed != 0 && (g_InputCapture.buttons & 1 << (g_InputCapture.lastPressed - 1)))
+        return g_InputCapture.lastPressed;
     for (int bit = 0; bit < kMouseButtons; ++bit)
-        if (g_Capture.buttons & 1 << bit) return bit + 1;
+        if (g_InputCapture.buttons & 1 << bit) return bit + 1;
     return 0;
 }
 
@@ -264,7 +243,7 @@ void CaptureInputEvent(const SDL_Event& event)
     case SDL_KEYUP: KeyUp(event.key); break;
     case SDL_TEXTINPUT:
         // A held key's repeats type nothing.
-        if (!g_Capture.repeating) TypeText(event.text.text);
+        if (!g_InputCapture.repeating) TypeText(event.text.text);
         break;
     case SDL_MOUSEMOTION: MousePosition(event.motion.x, event.motion.y); break;
     case SDL_MOUSEBUTTONDOWN: ButtonDown(event.button); break;
@@ -277,22 +256,22 @@ void CaptureInputEvent(const SDL_Event& event)
 void UpdateInputEvents()
 {
     SInputEvent& slot = g_InputEvents[0];
-    slot.flags = g_Capture.newMouseDown   ? static_cast<int32_t>(0x80000003u)
-                 : g_Capture.buttons != 0 ? static_cast<int32_t>(0x80000002u)
-                                          : 0;
-    slot.x = g_Capture.mouseX;
-    slot.y = g_Capture.mouseY;
-    g_Capture.newMouseDown = false;
+    slot.flags = g_InputCapture.newMouseDown   ? static_cast<int32_t>(0x80000003u)
+                 : g_InputCapture.buttons != 0 ? static_cast<int32_t>(0x80000002u)
+                                               : 0;
+    slot.x = g_InputCapture.mouseX;
+    slot.y = g_InputCapture.mouseY;
+    g_InputCapture.newMouseDown = false;
 }
 
 void ClearCapturedKeys()
 {
-    std::memset(g_Capture.keysDown, 0, sizeof g_Capture.keysDown);
-    std::memset(g_Capture.keysDownEdge, 0, sizeof g_Capture.keysDownEdge);
-    std::memset(g_Capture.keysUpEdge, 0, sizeof g_Capture.keysUpEdge);
+    std::memset(g_InputCapture.keysDown, 0, sizeof g_InputCapture.keysDown);
+    std::memset(g_InputCapture.keysDownEdge, 0, sizeof g_InputCapture.keysDownEdge);
+    std::memset(g_InputCapture.keysUpEdge, 0, sizeof g_InputCapture.keysUpEdge);
 }
 
-void ResetInputCapture() { g_Capture = CaptureState{}; }
+void InputCapture_Reset() { g_InputCapture = InputCaptureState{}; }
 
 void WindowToGameView(int wx, int wy, int* x, int* y)
 {
@@ -324,47 +303,47 @@ void GameViewToWindow(int x, int y, int* wx, int* wy)
 
 void IO_UpdateM()
 {
-    g_MouseX = g_MousePosX[0] = g_Capture.mouseX;
-    g_MouseY = g_MousePosY[0] = g_Capture.mouseY;
+    g_MouseX = g_MousePosX[0] = g_InputCapture.mouseX;
+    g_MouseY = g_MousePosY[0] = g_InputCapture.mouseY;
     for (int bit = 0; bit < kMouseButtons; ++bit) {
-        g_IO.buttonDown[0][bit] = (g_Capture.buttons >> bit) & 1;
-        g_IO.buttonPressed[0][bit] = (g_Capture.buttonsDownEdge >> bit) & 1;
-        g_IO.buttonReleased[0][bit] = (g_Capture.buttonsUpEdge >> bit) & 1;
+        g_IO.buttonDown[0][bit] = (g_InputCapture.buttons >> bit) & 1;
+        g_IO.buttonPressed[0][bit] = (g_InputCapture.buttonsDownEdge >> bit) & 1;
+        g_IO.buttonReleased[0][bit] = (g_InputCapture.buttonsUpEdge >> bit) & 1;
     }
-    g_Capture.buttonsDownEdge = g_Capture.buttonsUpEdge = 0;
-    g_IO.lastButton[0] = g_Capture.lastPressed;
+    g_InputCapture.buttonsDownEdge = g_InputCapture.buttonsUpEdge = 0;
+    g_IO.lastButton[0] = g_InputCapture.lastPressed;
     g_IO.currentButton[0] = CurrentButton();
-    g_IO.wheelUp[0] = g_Capture.wheelUp > 0;
-    g_IO.wheelDown[0] = g_Capture.wheelDown > 0;
-    g_Capture.wheelUp = g_Capture.wheelDown = 0;
+    g_IO.wheelUp[0] = g_InputCapture.wheelUp > 0;
+    g_IO.wheelDown[0] = g_InputCapture.wheelDown > 0;
+    g_InputCapture.wheelUp = g_InputCapture.wheelDown = 0;
 
-    std::memcpy(g_IO.inputString, g_Capture.typed, sizeof g_IO.inputString);
-    g_IO.typedCount = g_Capture.typedCount;
-    g_IO.lastChar = g_Capture.lastChar;
-    g_IO.currentKey = g_Capture.curKey;
-    g_IO.lastKey = g_Capture.lastKey;
+    std::memcpy(g_IO.inputString, g_InputCapture.typed, sizeof g_IO.inputString);
+    g_IO.typedCount = g_InputCapture.typedCount;
+    g_IO.lastChar = g_InputCapture.lastChar;
+    g_IO.currentKey = g_InputCapture.curKey;
+    g_IO.lastKey = g_InputCapture.lastKey;
     for (int k = 0; k < kKeyCodes; ++k) {
-        g_IO.keyDown[k] = g_Capture.keysDown[k];
-        g_IO.keyPressed[k] = g_Capture.keysDownEdge[k];
-        g_IO.keyReleased[k] = g_Capture.keysUpEdge[k];
+        g_IO.keyDown[k] = g_InputCapture.keysDown[k];
+        g_IO.keyPressed[k] = g_InputCapture.keysDownEdge[k];
+        g_IO.keyReleased[k] = g_InputCapture.keysUpEdge[k];
     }
-    std::memset(g_Capture.keysDownEdge, 0, sizeof g_Capture.keysDownEdge);
-    std::memset(g_Capture.keysUpEdge, 0, sizeof g_Capture.keysUpEdge);
+    std::memset(g_InputCapture.keysDownEdge, 0, sizeof g_InputCapture.keysDownEdge);
+    std::memset(g_InputCapture.keysUpEdge, 0, sizeof g_InputCapture.keysUpEdge);
 }
 
 void IO_SyncM()
 {
-    std::memcpy(g_Capture.typed, g_IO.inputString, sizeof g_Capture.typed);
-    g_Capture.typedCount = g_IO.typedCount;
-    g_Capture.lastKey = g_IO.lastKey;
-    g_Capture.curKey = g_IO.currentKey;
-    g_Capture.lastChar = g_IO.lastChar;
-    g_Capture.lastPressed = g_IO.lastButton[0];
+    std::memcpy(g_InputCapture.typed, g_IO.inputString, sizeof g_InputCapture.typed);
+    g_InputCapture.typedCount = g_IO.typedCount;
+    g_InputCapture.lastKey = g_IO.lastKey;
+    g_InputCapture.curKey = g_IO.currentKey;
+    g_InputCapture.lastChar = g_IO.lastChar;
+    g_InputCapture.lastPressed = g_IO.lastButton[0];
 }
 
 void IO_SetupM(IniFile* options)
 {
-    g_Capture.clickOnTap = options != nullptr ? options->ReadInt("IPAD_OPTIONS", "CLICK_ON_TAP", 0) : 0;
+    g_InputCapture.clickOnTap = options != nullptr ? options->ReadInt("IPAD_OPTIONS", "CLICK_ON_TAP", 0) : 0;
 }
 
 void FakeKeyDown(int key)
@@ -378,6 +357,6 @@ void FakeKeyUp(int key)
 {
     const int k = IO_Keymap_Get(key);
     if (static_cast<unsigned>(k) >= kKeyCodes) return;
-    g_Capture.keysUpEdge[k] = 1;
-    g_Capture.keysDown[k] = 0;
+    g_InputCapture.keysUpEdge[k] = 1;
+    g_InputCapture.keysDown[k] = 0;
 }
