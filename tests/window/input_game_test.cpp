@@ -150,12 +150,11 @@ TEST_P(InputGame, KeysTextAndButtonsReachTheGame)
 TEST_P(InputGame, TheMouseIsMappedThroughTheLetterboxOfAResizedWindow)
 {
     // 160 x 120 shown in 400 x 200: 266.67 x 200 from x 66.67, 5/3 window pixels a game pixel.
+    // The window is resized past the frames in which it fits the game, and the pointer moved
+    // at once: the runner sees both before it draws a frame in the new size.
     RunOptions options;
-    options.windowWidth = 400;
-    options.windowHeight = 200;
-    options.resizeAfter = "| step 2 ";  // past the frames in which the window fits the game
     options.input = {
-        After("| step 2 ", {"mousemove", "--window", "%WINDOW%", "68", "2"}),
+        After("| step 2 ", {"windowsize", "%WINDOW%", "400", "200", "mousemove", "--window", "%WINDOW%", "68", "2"}),
         After("| step 3 ", {"mousemove", "--window", "%WINDOW%", "201", "101"}),
         After("| step 5 ", {"mousemove", "--window", "%WINDOW%", "71", "196"}),
         After("| step 7 ", {"mousemove", "--window", "%WINDOW%", "11", "6"}),

@@ -226,6 +226,13 @@ KVRectF KVGLView::getTrackingFillRect() const
     return FillRect(static_cast<float>(m_ViewWidth), static_cast<float>(m_ViewHeight), ratio, bTrackWindowSize);
 }
 
+void KVGLView::windowResized()
+{
+    if (m_RenderWidth <= 0 || m_RenderHeight <= 0) return;
+    readWindowSize();
+    renderArea = getTrackingFillRect();
+}
+
 void KVGLView::endRender(int width, int height, bool flip)
 {
     popRenderBufferStack();

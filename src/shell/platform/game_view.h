@@ -58,6 +58,9 @@ public:
     bool bTrackWindowSize = false;
     // Where the target was last drawn in the window (the mouse is mapped through it).
     KVRectF renderArea{0, 0, 0, 0};
+    // The window's drawable changed size: renderArea becomes where the next frame goes,
+    // so that the pointer is mapped through the new bars before that frame is drawn.
+    void windowResized();
 
     // Saves the window's next presented frame (as drawn, bars included) as a PNG file:
     // the whole-game tests read it back.

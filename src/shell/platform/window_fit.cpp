@@ -2,6 +2,8 @@
 #include "shell/platform/window_fit.h"
 
 #include "gamedata/loader.h"
+#include "shell/main_window.h"
+#include "shell/platform/game_view.h"
 #include "shell/platform/input_capture.h"
 #include "shell/platform/window.h"
 
@@ -113,8 +115,10 @@ DesktopEvents PumpDesktopEvents()
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             seen.closeRequested = true;
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             RefreshDesktopDrawable();
+            if (KVGLView* view = GameView()) view->windowResized();
+        }
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESIZED)
             KeepProportions(event.window.data2);
         CaptureInputEvent(event);
