@@ -3,6 +3,7 @@
 #include "gamedata/loader.h"
 
 #include "foundation/console.h"
+#include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/code_tables.h"
 #include "gamedata/game_format.h"
@@ -159,6 +160,8 @@ bool PrePassHeader(GameFileView& file, uint32_t body, uint32_t size)
     g_pKVHeader = &s_header;
     MemoryManager::Free(g_pGameProjectName);
     g_pGameProjectName = ManagedCopy(s_header.pProjectName);
+    // The built-ins registered below read the game's own save folder (the achievement cache).
+    SetSaveFolderName(g_pGameProjectName);
     g_pKavoConfig = s_header.pConfigName;
     Game_Id = s_header.gameId;
     if (s_header.version >= kVersionWindow && (file.u32(body + 4 * kHdrWindowFlags) & (1u << 12)))

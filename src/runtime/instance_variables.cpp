@@ -2,6 +2,7 @@
 // real, each setter takes the real part of the value.
 #include "runtime/instance_variables.h"
 
+#include "network/kavo_variables.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
@@ -90,4 +91,8 @@ void InitLocalVariables()
     for (const VariableRow& row : kInstanceRows) Variable_BuiltIn_Add(row.name, row.get, row.set, row.set != nullptr);
 }
 
-void INITIALIZE_Variable_BuiltIn() { InitLocalVariables(); }
+void INITIALIZE_Variable_BuiltIn()
+{
+    InitLocalVariables();
+    InitKavoBuiltInVariables();
+}

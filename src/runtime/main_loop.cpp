@@ -11,6 +11,7 @@
 #include "graphics/graphics_perf.h"
 #include "graphics/render_device.h"
 #include "network/debugger_link.h"
+#include "network/kavo_builtins.h"
 #include "network/socket_pool.h"
 #include "particles/particle_system.h"
 #include "physics/physics_world.h"
@@ -168,6 +169,7 @@ void DoAStep()
 
     GraphicsPerf::Push(0xFF00FF00, "IO&Kavo");
     IO_Start_Step();
+    UpdateKavoFunctions();
     GraphicsPerf::Pop();
     GraphicsPerf::Push(0xFF0000FF, "Update");
 
