@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr float kUsualDesktopDPI = 96;
+
 // The first two letters of a locale name ("de_DE.UTF-8" gives "de"); empty for "C",
 // "POSIX" or anything that does not start with two letters.
 std::string LanguageOf(const char* locale)
@@ -35,7 +37,8 @@ float DisplayDPI(bool horizontal)
     if (window == nullptr) return 0;
     const int display = SDL_GetWindowDisplayIndex(window);
     float diagonal = 0, h = 0, v = 0;
-    if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, &h, &v) != 0) return 0;
+    // A display that does not say (a virtual one) counts as the usual desktop screen.
+    if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, &h, &v) != 0 || h <= 0 || v <= 0) return kUsualDesktopDPI;
     return horizontal ? h : v;
 }
 

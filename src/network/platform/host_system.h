@@ -10,7 +10,8 @@ struct ifaddrs;
 // else LANG. Empty when there is none (or only the C and POSIX locales).
 std::string PreferredLanguageCode();
 
-// The main window's screen in dots per inch (horizontal, vertical); 0 without a window.
+// The main window's screen in dots per inch (horizontal, vertical): 96 on a screen that
+// does not tell, 0 without a window.
 float GetDPIX();
 float GetDPIY();
 

@@ -1,0 +1,21 @@
+// The two forms a test game is packed in, for whole-game tests over both: bytecode, and
+// source text compiled by the runner.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nettest {
+
+struct Packing {
+    const char* name;
+    std::vector<std::string> extra;  // the gamepack arguments
+};
+
+inline const Packing kPackings[] = {{"Bytecode", {}}, {"Source", {"--source"}}};
+
+inline std::string PackingName(const testing::TestParamInfo<Packing>& info) { return info.param.name; }
+
+}  // namespace nettest
