@@ -133,18 +133,21 @@ TEST_P(DeviceGame, AnswersForThisPlatformAndOpensOnlySafeAddresses)
         "mplay Unknown [] 0",
         "ads 0",
         "analytics []",
-        "step 1 paused 0",
-        "step 2 paused 0",
-        "step 3 paused 0",
+        "step 1",
+        "step 2",
+        "full screen 1",
+        "full screen after opening 0",
+        "step 3",
     };
     EXPECT_EQ(run.GameLog(), expected) << run.output;
     // Each address as the opener's one argument; none of the hostile ones reached it.
     const Lines opened = {
         "1|HTTP://example.com/full",
         "1|https://example.com/a?b=1&c=2;d",
+        "1|https://example.com/from-full-screen",
         "1|mailto:someone@example.com?subject=Hi%20there",
     };
-    EXPECT_EQ(Opened(3), opened);
+    EXPECT_EQ(Opened(4), opened);
     EXPECT_EQ(Count(run.output, "url_open: refused"), 4u) << run.output;
     EXPECT_NE(run.output.find("url_open: refused \"file:///etc/passwd\""), std::string::npos);
     // The services' own lines and errors.
@@ -166,7 +169,7 @@ TEST_P(DeviceGame, ADamagedAchievementCacheIsReadAsFarAsItIsWholeAndKept)
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     EXPECT_NE(run.output.find("achievementcache.dat is damaged at byte 39: 2 entries read"), std::string::npos)
         << run.output;
-    EXPECT_EQ(run.GameLog().back(), "step 3 paused 0");
+    EXPECT_EQ(run.GameLog().back(), "step 3");
     EXPECT_EQ(Get(CacheFile()), damaged);
 }
 

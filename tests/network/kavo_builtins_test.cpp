@@ -168,6 +168,7 @@ TEST(DeviceBuiltins, RawPointerPositionsOfEachDevice)
 
 TEST(DeviceBuiltins, TheLanguageIsTheFirstPreferredOneFixedAtItsFirstQuery)
 {
+    textmath::RegisterFamilies();
     ScopedEnv language("LANGUAGE", nullptr), all("LC_ALL", nullptr), messages("LC_MESSAGES", nullptr);
     const struct {
         const char* lang;
@@ -193,6 +194,7 @@ TEST(DeviceBuiltins, TheLanguageIsTheFirstPreferredOneFixedAtItsFirstQuery)
 
 TEST(OSPause, ALostFocusIsAPauseForExactlyTheNextStep)
 {
+    textmath::RegisterFamilies();  // before the flags are set: registering resets them
     Network_Reset();
     ConsoleCapture console;
     ReportWindowKeyStatus(false);
@@ -231,6 +233,7 @@ TEST(OSPause, TheWindowsFocusEventsReachTheLatchThroughTheEventPump)
 {
     ASSERT_TRUE(testgfx::OpenDevice()) << testgfx::Failure();
     PumpDesktopEvents();  // whatever the display sent so far
+    textmath::RegisterFamilies();
     Network_Reset();
     auto push = [](Uint8 what) {
         SDL_Event event{};

@@ -5,6 +5,7 @@
 #include "foundation/console.h"
 #include "graphics/window.h"
 #include "shell/platform/window.h"
+#include "shell/platform/window_fit.h"
 
 #include <SDL.h>
 
@@ -35,10 +36,8 @@ bool Forbidden(unsigned char c) { return c < 0x21 || c == 0x7F || std::strchr("\
 void LeaveFullScreen()
 {
     SDL_Window* window = DesktopWindow();
-    const bool full = window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (!full && !wind_fullscreen) return;
     wind_fullscreen = false;
-    GraphicsResetM();
+    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) SetDesktopFullScreen(false);
 }
 
 // RAII for the spawn attributes and file actions.
