@@ -175,4 +175,27 @@ TEST_P(DeviceGame, ADamagedAchievementCacheIsReadAsFarAsItIsWholeAndKept)
 
 INSTANTIATE_TEST_SUITE_P(Packings, DeviceGame, testing::ValuesIn(kPackings), PackingName);
 
+class DevicePause : public testing::TestWithParam<Packing> {};
+
+TEST_P(DevicePause, TheWindowLosingTheFocusIsAPauseForOneStep)
+{
+    gamerun::TempFolder folder;
+    const std::string game = folder.Path() + "/device_pause.ios";
+    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("device_pause"), game, GetParam().extra), "");
+    gamerun::RunOptions options;
+    options.focusAwayAfter = "| waiting for the focus to go";
+    options.timeoutSeconds = 90;
+    const gamerun::Run run = gamerun::Play(game, options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    const Lines expected = {"waiting for the focus to go", "paused", "the step after 0"};
+    EXPECT_EQ(run.GameLog(), expected) << run.output;
+    std::string missing;
+    EXPECT_TRUE(gamerun::InOrder(
+        run.Lines(), {"Pause event has been registered for this frame", "Pause event has been unregistered"}, &missing))
+        << missing;
+}
+
+INSTANTIATE_TEST_SUITE_P(Packings, DevicePause, testing::ValuesIn(kPackings), PackingName);
+
 }  // namespace

@@ -34,6 +34,7 @@ struct WindowActions {
     int width = 0, height = 0;
     std::string resizeAfter;
     int closeAfterMs = -1;
+    std::string focusAwayAfter;
 };
 
 // Runs the program with the arguments and extra environment entries, collecting both
@@ -68,6 +69,7 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     int open = 2;
     bool resizePending = window.width > 0 && window.height > 0;
     bool closePending = window.closeAfterMs >= 0;
+    bool focusPending = !window.focusAwayAfter.empty();
     std::chrono::steady_clock::time_point running{};  // when the game's main loop began
     while (open > 0) {
         const auto left =
@@ -87,8 +89,10 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
         if (started && closePending &&
             std::chrono::steady_clock::now() - running >= std::chrono::milliseconds(window.closeAfterMs))
             closePending = !CloseWindowOf(child);
+        if (started && focusPending && result.out.find(window.focusAwayAfter) != std::string::npos)
+            focusPending = !FocusAwayFrom(child);
         // While something is still to be done to the window, look again every 20 ms.
-        const bool pending = resizePending || closePending;
+        const bool pending = resizePending || closePending || focusPending;
         const int wait = pending ? std::min<int>(20, static_cast<int>(left.count())) : static_cast<int>(left.count());
         if (poll(fds, 2, wait) < 0 && errno != EINTR) break;
         for (int i = 0; i < 2; ++i) {
@@ -171,9 +175,9 @@ Run Play(const std::string& gameFile, const RunOptions& options)
         environment.push_back("RUNNER_CAPTURE=" + options.capturePath);
         environment.push_back("RUNNER_CAPTURE_FRAME=" + std::to_string(options.captureFrame));
     }
-    Spawned spawned =
-        Spawn(argv, environment, options.timeoutSeconds,
-              {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs});
+    Spawned spawned = Spawn(argv, environment, options.timeoutSeconds,
+                            {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs,
+                             options.focusAwayAfter});
     Run run;
     run.exitStatus = spawned.status;
     run.timedOut = spawned.timedOut;

@@ -23,6 +23,9 @@ struct RunOptions {
     // Close the runner's window this many milliseconds after the game began running, as
     // its close button does (negative: never).
     int closeWindowAfterMs = -1;
+    // Give the runner's window the input focus and take it away once the runner has printed
+    // this (empty: never).
+    std::string focusAwayAfter;
     int timeoutSeconds = 120;  // the runner is killed after this (a test failure, not a wait)
 };
 
