@@ -5,12 +5,7 @@
 #   bench/compare.sh [NAME...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${RUNNER_BENCH_BUILD:-build}
-JOBS=${RUNNER_JOBS:-4}
-if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRUNNER_TESTS=OFF >/dev/null
-fi
-cmake --build "$BUILD" -j "$JOBS" --target bench_vm >/dev/null
+. bench/release_build.sh bench_vm
 command -v lua5.4 >/dev/null || { echo "lua5.4 is missing: run scripts/setup.sh" >&2; exit 1; }
 
 PROGRAMS=bench/programs

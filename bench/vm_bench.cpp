@@ -17,6 +17,7 @@
 #include "gamedata/room_table.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
+#include "runtime/instance_variables.h"
 #include "runtime/run_state.h"
 #include "runtime/tsl_functions.h"
 #include "script/code.h"
@@ -36,8 +37,8 @@ struct Program {
 
 // Repetitions are chosen so that each program runs for a fraction of a second.
 const Program kPrograms[] = {
-    {"fib", 10, {"fib"}}, {"loops", 10, {}},     {"strings", 20, {}},
-    {"arrays", 40, {}},   {"calls", 5, {"add"}}, {"with", 5, {}, 1000},
+    {"fib", 10, {"fib"}},  {"loops", 10, {}},     {"strings", 20, {}}, {"arrays", 40, {}},
+    {"calls", 5, {"add"}}, {"with", 5, {}, 1000}, {"append", 5, {}},
 };
 
 // The current room with its instances for one program run.
@@ -141,7 +142,7 @@ int main(int argc, char** argv)
     INITIALIZE_Code_Constant();
     InitTSLFunctions();
     dbg_csol = console;
-    EnsureArgumentVariables();
+    INITIALIZE_Variable_BuiltIn();
     Variable_Global_Init();
     bool ok = true;
     for (const Program& p : kPrograms) {

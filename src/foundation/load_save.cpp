@@ -197,6 +197,20 @@ bool LoadSave::WriteFile(const char* name, const void* data, int size)
     return _WriteFile(path, data, size);
 }
 
+bool LoadSave::WriteFileReplacing(const char* name, const void* data, int size)
+{
+    char path[kFileNameBufferSize];
+    _GetSaveFileName(path, sizeof path, name);
+    if (path[0] == '\0') return false;
+    EnsureDirectoryIsCreated(path);
+    const std::string fresh = std::string(path) + ".new";
+    if (!_WriteFile(fresh.c_str(), data, size) || std::rename(fresh.c_str(), path) != 0) {
+        std::remove(fresh.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool LoadSave::_WriteFile(const char* path, const void* data, int size)
 {
     FILE* file = path != nullptr ? std::fopen(path, "wb") : nullptr;

@@ -42,6 +42,9 @@ public:
     // false when any byte could not be written.
     static bool WriteFile(const char* name, const void* data, int size);
     static bool _WriteFile(const char* path, const void* data, int size);
+    // The same, written to a new file beside it that then replaces it, so that a failed
+    // write leaves the old file whole.
+    static bool WriteFileReplacing(const char* name, const void* data, int size);
 
     static bool SaveFileExists(const char* name);
     static bool BundleFileExists(const char* name);

@@ -39,6 +39,7 @@ struct BlockHeader {
     uint32_t reserved;
 };
 static_assert(sizeof(BlockHeader) == kHeaderSize);
+static_assert(MemoryManager::kLargestBlock == static_cast<size_t>(INT32_MAX) - kHeaderSize);
 
 // The heap's mutex is built in place in static storage and never destroyed,
 // so it lives for the whole run, static destructors included.
@@ -128,7 +129,7 @@ void* MemoryManager::_Alloc(size_t size, const char* file, int line)
     CreateMutexOnce();
     // Sizes live in a 32-bit header word; a request that does not fit, or that
     // the platform refuses, stops the runner rather than handing out a bad block.
-    if (size > static_cast<size_t>(INT32_MAX) - kHeaderSize) Fatal("block too large", size);
+    if (size > kLargestBlock) Fatal("block too large", size);
     auto* h = static_cast<BlockHeader*>(std::malloc(size + kHeaderSize));
     if (h == nullptr) Fatal("out of memory", size);
     h->size = static_cast<int32_t>(size);

@@ -15,6 +15,10 @@ public:
     static void Init();
     static void Quit() {}
 
+    // The largest block a request may ask for: sizes live in a 32-bit header
+    // word. A larger request, or one the platform refuses, stops the runner.
+    static constexpr size_t kLargestBlock = 0x7FFFFFFF - 16;
+
     // size 0 gives null. clear zeroes the bytes; otherwise their contents are undefined.
     static void* Alloc(size_t size, const char* file = nullptr, int line = 0, bool clear = true);
     // Alloc without the size-0 test and without clearing.

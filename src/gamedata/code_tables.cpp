@@ -47,6 +47,8 @@ enum : uint8_t {
 std::vector<uint8_t> s_wordKind;
 uint32_t s_count[5];  // instructions of each kind
 bool s_codeLoaded = false;
+// User variable ids of the globalvar chunk's names.
+std::vector<int> s_globalDeclarations;
 
 uint8_t KindOf(uint32_t word)
 {
@@ -139,6 +141,7 @@ bool LoadReferenceChunk(GameFileView& file, uint32_t body, uint32_t size, const 
 
 void Code_ResetTables()
 {
+    s_globalDeclarations.clear();
     s_blocks.clear();
     s_blockPointers.clear();
     s_strings.clear();
@@ -223,6 +226,25 @@ bool VARI_Load(GameFileView& file, uint32_t body, uint32_t size)
         [](uint32_t old) { return int64_t(int32_t(old << 3) >> 3); },
         // The kind bits (29-31) stay; the id goes into the low 29 bits.
         [](uint32_t old, int id) { return (old & ~VM_VAR_ID_MASK) | (uint32_t(id) & VM_VAR_ID_MASK); });
+}
+
+bool GLOB_Load(GameFileView& file, uint32_t body, uint32_t size)
+{
+    const uint32_t count = file.u32(body);
+    if (size < 4 || uint64_t(count) * 4 > size - 4)
+        return file.Fault("the globalvar chunk's %u names do not fit its %u bytes", count, size);
+    s_globalDeclarations.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        const char* name = file.StringAt(body + 4 + 4 * i);
+        if (!name) return file.Fault("globalvar name %u has no text", i);
+        s_globalDeclarations.push_back(Variable_FindName(name));
+    }
+    return !file.Failed();
+}
+
+void Code_DeclareGlobals()
+{
+    for (int id : s_globalDeclarations) Variable_Global_Declare(id);
 }
 
 bool FUNC_Load(GameFileView& file, uint32_t body, uint32_t size)

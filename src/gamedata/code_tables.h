@@ -14,5 +14,9 @@ bool String_Load(GameFileView& file, uint32_t body, uint32_t size);
 bool Code_CheckResolved(GameFileView& file);
 void Code_ResetTables();
 
+// Walk: the globalvar chunk, the names that the game's compiled code declared with
+// globalvar ({count, count x name offset}).
+bool GLOB_Load(GameFileView& file, uint32_t body, uint32_t size);
+
 // The debug-information file's tables.
 void DebugInfo_Reset();

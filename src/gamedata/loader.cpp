@@ -160,7 +160,8 @@ bool PrePassHeader(GameFileView& file, uint32_t body, uint32_t size)
     g_pKVHeader = &s_header;
     MemoryManager::Free(g_pGameProjectName);
     g_pGameProjectName = ManagedCopy(s_header.pProjectName);
-    // The built-ins registered below read the game's own save folder (the achievement cache).
+    // Files of the game that the registration pass reads (its high scores, its achievement
+    // cache) are under its name.
     SetSaveFolderName(g_pGameProjectName);
     g_pKavoConfig = s_header.pConfigName;
     Game_Id = s_header.gameId;
@@ -207,7 +208,7 @@ const ChunkRoute kRoutes[] = {
     {Tag("TMLN"), true, TimeLine_Load}, {Tag("OBJT"), true, Object_Load},      {Tag("ROOM"), true, Room_Load},
     {Tag("DAFL"), true, nullptr},       {Tag("TPAG"), true, KeepTexturePages}, {Tag("TXTR"), true, Texture_Load},
     {Tag("CODE"), false, Code_Patch},   {Tag("FUNC"), false, FUNC_Load},       {Tag("STRG"), false, nullptr},
-    {Tag("VARI"), false, nullptr},      {Tag("HELP"), false, nullptr},
+    {Tag("VARI"), false, nullptr},      {Tag("HELP"), false, nullptr},         {Tag("GLOB"), false, GLOB_Load},
 };
 
 }  // namespace

@@ -117,3 +117,7 @@ extern void (*g_pLoaderExit)(int status);
 
 // Reports a damaged game file: "Game file is damaged: <text>" on the debug console.
 void Loader_ReportDamage(const GameFileView& file);
+
+// After the global scope is made: the names that the game file's compiled code declared
+// with globalvar become global, as compiling the source would have made them.
+void Code_DeclareGlobals();

@@ -502,51 +502,73 @@ void CRoom::Serialise(IBuffer* b)
     for (CInstance* in = m_Deactive.GetFirst(); in; in = CInstanceChain::NextOf(in)) in->Serialise(b);
 }
 
-void CRoom::DeSerialise(IBuffer* b)
+bool CRoom::DeSerialise(IBuffer* b)
 {
+    // Sizes of the fixed parts, so that a record cut short is refused rather than read as zeros.
+    constexpr int kNumbers = 6 * 4, kLayers = kRoomLayers * 13 * 4, kViews = 4 + kRoomViews * 16 * 4;
+    constexpr int kTile = 14 * 4, kInstance = 61 * 4 + 4;
+    auto fits = [&](int64_t bytes) { return bytes <= b->Remaining(); };
+    // Counts come from outside: a count the rest of the buffer cannot hold is damaged.
+    auto count = [&](int smallest, int* n) {
+        if (!fits(4)) return false;
+        *n = GetInt(b);
+        return *n >= 0 && int64_t(*n) * smallest <= b->Remaining();
+    };
+    if (!fits(1)) return false;
     MemoryManager::Free(m_pCaption);
     m_pCaption = b->ReadString();
+    if (!fits(kNumbers)) return false;
     m_width = GetInt(b);
     m_height = GetInt(b);
     m_speed = GetInt(b);
     m_persistent = GetBool(b);
     m_colour = uint32_t(Trunc_Int64(GetNumber(b, eBuffer_U32)));
     m_showColour = GetBool(b);
+    if (!fits(1)) return false;
     MemoryManager::Free(m_pCodeText);
     m_pCodeText = b->ReadString();
+    if (!fits(kLayers + kViews)) return false;
     for (CBackTS* layer : m_pBackgrounds) layer->DeSerialise(b);
     enable_views = GetBool(b);
     for (CViewTS* view : views) view->DeSerialise(b);
 
-    // Counts come from outside: a count the rest of the buffer cannot hold is damaged.
-    auto count = [&](int smallest) {
-        const int n = GetInt(b);
-        return n > 0 && int64_t(n) * smallest <= b->Remaining() ? n : 0;
-    };
-    const int tiles = count(4 * 14);
+    int tiles = 0;
+    if (!count(kTile, &tiles)) return false;
     m_tiles.clear();
     m_tiles.reserve(size_t(tiles));
     for (int i = 0; i < tiles; ++i) {
         RTile t;
         t.DeSerialise(b);
-        // A restored tile keeps its saved id, so ids that scripts hold stay valid; the
-        // counter stays above every id in use.
-        if (t.id > room_maxtileid) room_maxtileid = t.id;
         m_tiles.push_back(t);
     }
-    const int active = count(4 * 61);
+    // The instances are bound to their objects but join no list and no id table yet:
+    // JoinInstances does that for the room that runs.
+    int active = 0;
+    if (!count(kInstance, &active)) return false;
     for (int i = 0; i < active; ++i) {
         CInstance* in = new CInstance(0, 0, 0, -1, false);
-        in->DeSerialise(b);
-        Activate(in);
+        const bool read = in->DeSerialise(b);
+        m_Active.Add(in);
+        if (!read) return false;
     }
-    const int deactivated = count(4 * 61);
+    int deactivated = 0;
+    if (!count(kInstance, &deactivated)) return false;
     for (int i = 0; i < deactivated; ++i) {
         CInstance* in = new CInstance(0, 0, 0, -1, false);
-        in->DeSerialise(b);
+        const bool read = in->DeSerialise(b);
         m_Deactive.AddLast(in);
+        if (!read) return false;
+    }
+    return true;
+}
+
+void CRoom::JoinInstances()
+{
+    for (CInstance* in = m_Active.GetFirst(); in; in = CInstanceList::NextOf(in)) {
+        if (in->m_pObject && !in->i_deactivated) in->m_pObject->AddInstance(in);
         Instance_Register(in);
     }
+    for (CInstance* in = m_Deactive.GetFirst(); in; in = CInstanceChain::NextOf(in)) Instance_Register(in);
 }
 
 // ---- Stored lists ----

@@ -144,8 +144,14 @@ public:
     void ScrollBackground();
 
     void Serialise(IBuffer* buffer);
-    // Reads a save record into a freshly constructed room.
-    void DeSerialise(IBuffer* buffer);
+    // Reads a save record into a freshly constructed room; its instances are bound to
+    // their objects but not yet in their lists or the id table (tiles and instances keep
+    // their saved ids). False when the record is cut short or damaged: what was read so
+    // far stays in the room, which its owner then discards.
+    bool DeSerialise(IBuffer* buffer);
+    // Makes a restored room's instances live: every id registered, every active instance
+    // (not deactivated) in its object's lists.
+    void JoinInstances();
 
     // The stored lists: a record of its own for a room made at run time, and the
     // operations that extend them. The adders return the new instance or tile id.

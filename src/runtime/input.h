@@ -4,8 +4,29 @@
 // recording and virtual keys.
 #pragma once
 
+#include <cstdint>
+
 // Clears the typed string, keys, characters, mouse buttons and wheel flags.
 void IO_Clear();
+
+// The last and current key (0-255; other codes are ignored when set), the last typed
+// character, and the last and current mouse button (1-3; anything else is ignored when
+// set) of pointer devices 0-4.
+int IO_Key_Last_Get();
+int IO_Key_Current_Get();
+void IO_Key_Last_Set(int key);
+void IO_Key_Current_Set(int key);
+uint16_t IO_Char_Last_Get();
+// The byte is widened as a signed 8-bit value (0x80-0xFF become 0xFF80-0xFFFF).
+void IO_Char_Last_Set(char c);
+int IO_Button_Last_Get(int device);
+int IO_Button_Current_Get(int device);
+void IO_Button_Last_Set(int button, int device);
+void IO_Button_Current_Set(int button, int device);
+// The typed string as UTF-8, valid until the next call.
+const char* IO_String_Get();
+// Replaces the typed string by the UTF-8 text (at most 1,024 characters; null empties it).
+void IO_String_Set(const char* utf8);
 
 // Per key code, bit 0: held now; went down during the last step; went up during it.
 extern unsigned char _IO_KeyDown[256], _IO_KeyPressed[256], _IO_KeyReleased[256];

@@ -82,12 +82,15 @@ void CInstance::Serialise(IBuffer* buffer)
 
 bool CInstance::DeSerialise(IBuffer* buffer)
 {
+    constexpr int kFields = 61 * 4;
+    if (buffer->Remaining() < kFields) return false;
     RecordReader r{buffer};
     r.I(i_id);
     int object = 0;
     r.I(object);
-    // Joins the object's lists before the later fields overwrite what it copied.
-    SetObjectIndex(object, true);
+    // Bound to the object (its lists are joined by whoever makes the instance live)
+    // before the later fields overwrite what it copied.
+    SetObjectIndex(object, false);
     RecordFields(r);
     i_bbox_dirty = false;  // the box is taken as stored
     return m_pVariables->DeSerialise(buffer);

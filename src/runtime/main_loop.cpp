@@ -10,6 +10,7 @@
 #include "gamedata/room.h"
 #include "graphics/graphics_perf.h"
 #include "graphics/render_device.h"
+#include "graphics/transition.h"
 #include "network/debugger_link.h"
 #include "network/kavo_builtins.h"
 #include "network/socket_pool.h"
@@ -22,6 +23,7 @@
 #include "runtime/instance_lists.h"
 #include "runtime/room_draw.h"
 #include "runtime/run_state.h"
+#include "runtime/saved_game.h"
 #include "runtime/startup.h"
 
 #include <cmath>
@@ -72,6 +74,42 @@ void AdvanceImages(bool& pathRunning, bool& timelineRunning)
         if (inst->i_timeline_running && inst->i_timeline_index >= 0) timelineRunning = true;
         inst = next;
     }
+}
+
+// One frame of the game: a step, its presentation and the room change it asked for;
+// false when the run ends.
+bool StepAndChangeRoom()
+{
+    GR_D3D_Start_Frame();
+    DoAStep();
+    IO_Render();
+    // A step that ends in a change to another room is not shown.
+    GR_D3D_Finish_Frame(New_Room < 0 && Draw_Automatic);
+
+    const int change = New_Room;
+    if (change == ROOM_CHANGE_END || change == ROOM_CHANGE_ABORT) {
+        if (change == ROOM_CHANGE_ABORT) g_ExitStatus = 1;
+        Run_Running = false;
+        return false;
+    }
+    if (change == ROOM_CHANGE_LOAD) {
+        // The load by name is queued and applied at the start of the next step.
+        New_Room = ROOM_CHANGE_NONE;
+        if (Load_GameName) Command_LoadGame(Load_GameName);
+        IO_Clear();
+    } else if (change == ROOM_CHANGE_RESTART) {
+        Run_EndGame();
+        StartGame();
+    } else if (change != ROOM_CHANGE_NONE) {
+        // The kind asked for goes with this change only.
+        const int transition = Transition_Kind;
+        Transition_Kind = 0;
+        if (transition != 0) GR_Transition_Start(transition);
+        EndRoom(false);
+        StartRoom(change, false);
+        if (transition != 0) GR_Transition_Finish();
+    }
+    return true;
 }
 
 }  // namespace
@@ -132,30 +170,12 @@ int MainLoop_Process()
             GR_D3D_Reset();
             g_DoReset = false;
         }
-        GR_D3D_Start_Frame();
-        DoAStep();
-        IO_Render();
-        // A step that ends in a change to another room is not shown.
-        GR_D3D_Finish_Frame(New_Room < 0 && Draw_Automatic);
-
-        const int change = New_Room;
-        if (change == ROOM_CHANGE_END || change == ROOM_CHANGE_ABORT) {
-            if (change == ROOM_CHANGE_ABORT) g_ExitStatus = 1;
-            Run_Running = false;
+        // While a room transition plays, each frame shows its next picture and the
+        // game does not step.
+        if (GR_Transition_Playing())
+            GR_Transition_Frame();
+        else if (!StepAndChangeRoom())
             return 60;
-        }
-        if (change == ROOM_CHANGE_LOAD) {
-            // Saved games load through the pending-load check of the step; nothing
-            // asks for a load by name.
-            New_Room = ROOM_CHANGE_NONE;
-            IO_Clear();
-        } else if (change == ROOM_CHANGE_RESTART) {
-            Run_EndGame();
-            StartGame();
-        } else if (change != ROOM_CHANGE_NONE) {
-            EndRoom(false);
-            StartRoom(change, false);
-        }
     }
     TickDebugger();
     return Run_Room == nullptr ? 60 : RoomSpeed();
@@ -163,6 +183,8 @@ int MainLoop_Process()
 
 void DoAStep()
 {
+    // A saved game asked for during the last step replaces the run before anything else.
+    Check_LoadGameState();
     const int64_t now = static_cast<int64_t>(Timing_Time());
     g_TSL_DeltaTime = now - g_TSL_LastTime;
     g_TSL_LastTime = now;

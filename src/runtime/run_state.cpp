@@ -15,6 +15,7 @@ int Score = 0;
 int Lives = -1;
 double Health = 100;
 bool Score_ShowCaption = true, Lives_ShowCaption = false, Health_ShowCaption = false;
+bool Score_ShowCaptionSet = false;
 char* Score_Caption = nullptr;
 char* Lives_Caption = nullptr;
 char* Health_Caption = nullptr;
@@ -54,6 +55,7 @@ void INITIALIZE_Run_Global()
     Score_ShowCaption = true;
     Lives_ShowCaption = false;
     Health_ShowCaption = false;
+    Score_ShowCaptionSet = false;
     SetText(Score_Caption, nullptr);
     SetText(Lives_Caption, nullptr);
     SetText(Health_Caption, "Health: ");

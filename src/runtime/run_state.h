@@ -28,7 +28,8 @@ extern int Score;
 extern int Lives;
 extern double Health;
 extern bool Score_ShowCaption, Lives_ShowCaption, Health_ShowCaption;
-extern char* Score_Caption;  // managed texts, null for none
+extern bool Score_ShowCaptionSet;  // the game has set show_score (kept in saved games)
+extern char* Score_Caption;        // managed texts, null for none
 extern char* Lives_Caption;
 extern char* Health_Caption;
 extern int Transition_Kind;

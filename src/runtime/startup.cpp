@@ -34,10 +34,12 @@
 #include "runtime/command_line.h"
 #include "runtime/events.h"
 #include "runtime/game_paths.h"
+#include "runtime/high_score.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
 #include "runtime/instance_variables.h"
 #include "runtime/main_loop.h"
+#include "runtime/motion_planning.h"
 #include "runtime/run_state.h"
 #include "script/arguments.h"
 #include "script/constants.h"
@@ -86,7 +88,7 @@ const UnitStep kInitialisers[] = {
     {INITIALIZE_Sound_DirectX},
     {INITIALIZE_Variable_BuiltIn},
     {nullptr},  // the path table
-    {nullptr},  // the ten high-score entries
+    {INITIALIZE_Score},
     {INITIALIZE_Main},
     {ProcessMessages},
 };
@@ -98,13 +100,13 @@ const UnitStep kFinalisers[] = {
     {QuitKavoFunctions},
     {QuitNetworkingFunctions},
     {nullptr},  // the Steam session
-    {nullptr},  // the high-score file
+    {FINALIZE_Score},
     {FINALIZE_Code_Constant},
     {FINALIZE_Code_Function},
     {FINALIZE_Code_Main},
     {FINALIZE_Code_Phase4},
     {FINALIZE_Code_Variable},
-    {nullptr},  // the motion-planning grids
+    {FINALIZE_Motion_Grid},
     {FINALIZE_Room_Main},
     {FINALIZE_Instance_Class},
     {FINALIZE_Physics},
@@ -219,6 +221,7 @@ bool DoTheWork()
     // One runner plays many games: each keeps its files under its own name.
     SetSaveFolderName(g_pGameProjectName);
     Variable_Global_Init();
+    Code_DeclareGlobals();
     dbg_csol->Output("PrepareGame()\n");
     if (!PrepareGame()) return false;
     dbg_csol->Output("Run_Start\n");
@@ -236,6 +239,8 @@ void Mac_End()
 
 void EndOfGame()
 {
+    // The high scores are on disk as soon as the game ends (the teardown writes them again).
+    HighScore_Save();
     IO_Quit();
     SND_End();
     // The INI document a game left open is written out.

@@ -18,6 +18,8 @@
 #include "particles/particle_builtins.h"
 #include "physics/physics_builtins.h"
 #include "runtime/game_builtins.h"
+#include "runtime/high_score.h"
+#include "runtime/interaction_builtins.h"
 #include "script/misc_builtins.h"
 
 namespace {
@@ -34,14 +36,14 @@ struct RegistrationStep {
 };
 
 const RegistrationStep kSteps[] = {
-    {"HighScore..", nullptr},  // loads the high-score table; no built-ins
+    {"HighScore..", HighScore_InitLoad},  // loads the high-score table; no built-ins
     {"Game..", InitGameFunctions},
     {"Math..", InitMathFunctions},
     {"Graphic..", InitGraphicFunctions},
     {"Action..", nullptr},
     {"File..", InitFileFunctions},
     {"Resource..", InitResourceFunctions},
-    {"Interaction..", nullptr},
+    {"Interaction..", InitInteractionFunctions},
     {"3D..", nullptr},
     {"Particle..", InitParticlesFunctions},
     {"Misc..", InitMiscFunctions},

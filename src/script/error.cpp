@@ -14,6 +14,7 @@
 #include "runtime/input.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
+#include "runtime/startup.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
 #include "shell/message.h"
@@ -164,10 +165,16 @@ void Code_Report_Error(const char* text, bool isProgram, int position, const cha
 
 // ---- run-time errors ------------------------------------------------------
 
-void Error_SetCodeContextProvider(ErrorCodeContextProvider provider) { g_contextProvider = provider; }
+ErrorCodeContextProvider Error_SetCodeContextProvider(ErrorCodeContextProvider provider)
+{
+    ErrorCodeContextProvider previous = g_contextProvider;
+    g_contextProvider = provider;
+    return previous;
+}
 
 void Error_Show_Action(const char* message, bool fatal)
 {
+    if (aborterror) return;  // the game is ending through an error: nothing more is shown
     const char* prefix = fatal ? "FATAL " : "";
     if (!message) message = "";
     static char head[32768];
@@ -232,6 +239,7 @@ void Error_Show(const char* message, bool abort)
     if (abort) {
         aborterror = true;
         New_Room = ROOM_CHANGE_ABORT;
+        g_ExitStatus = 1;  // also when the error comes while the game ends
         Terminate();
     }
 }

@@ -72,4 +72,5 @@ struct ErrorCodeContext {
 };
 // Returns false when no code is running.
 typedef bool (*ErrorCodeContextProvider)(ErrorCodeContext* context);
-void Error_SetCodeContextProvider(ErrorCodeContextProvider provider);
+// Installs the provider; returns the one it replaces.
+ErrorCodeContextProvider Error_SetCodeContextProvider(ErrorCodeContextProvider provider);

@@ -4,7 +4,7 @@
 const char* VM_OpcodeName(uint32_t opcode)
 {
     switch (opcode) {
-#define VM_NAME_ENTRY(name, code, text)                                                                                \
+#define VM_NAME_ENTRY(name, code, text, format, handler)                                                               \
     case code: return text;
         VM_INSTRUCTIONS(VM_NAME_ENTRY)
 #undef VM_NAME_ENTRY

@@ -37,45 +37,63 @@ enum eVM_Type : uint8_t {
     eVM_None = 15,
 };
 
-// X(name, opcode, mnemonic). Opcodes not listed do nothing when run (their
-// operand, if bit 6 is set, is skipped).
+// How an instruction's word and operand read: the disassembler lists, and
+// the fast path's decoder finds branches, by this.
+enum eVM_Format : uint8_t {
+    eVMF_Types,   // first and second type: an operator, a comparison, a conversion
+    eVMF_Unary,   // first type only, the value on top changed in place (neg, not)
+    eVMF_Typed,   // first type only (popz, ret, exit)
+    eVMF_Push,    // a value of the first type: its operand, or the immediate when none
+    eVMF_Pop,     // a variable operand and the stored value's type (none: the stack rearranged)
+    eVMF_Dup,     // first type, count - 1 in the immediate
+    eVMF_Call,    // the callable index as operand, the argument count in the immediate
+    eVMF_Branch,  // a signed 24-bit distance in words (b, bt, bf, pushenv, popenv)
+    eVMF_Break,   // first type, a code in the immediate (breakpoint, array-index check)
+};
+
+// The one list of instructions: X(name, opcode, mnemonic, format, handler).
+// The enum below, the names of listings and traces, the formats, the plain
+// loop's dispatch and the fast path's fallback are all made from it; each
+// handler is declared from it too (vm_internal.h) and takes the word, the
+// stack pointer, the operand and the frame. Opcodes not listed do nothing
+// when run (their operand, if bit 6 is set, is skipped).
 #define VM_INSTRUCTIONS(X)                                                                                             \
-    X(Conv, 0x03, "conv")                                                                                              \
-    X(Mul, 0x04, "mul")                                                                                                \
-    X(Div, 0x05, "div")                                                                                                \
-    X(Rem, 0x06, "rem")                                                                                                \
-    X(Mod, 0x07, "mod")                                                                                                \
-    X(Add, 0x08, "add")                                                                                                \
-    X(Sub, 0x09, "sub")                                                                                                \
-    X(And, 0x0A, "and")                                                                                                \
-    X(Or, 0x0B, "or")                                                                                                  \
-    X(Xor, 0x0C, "xor")                                                                                                \
-    X(Neg, 0x0D, "neg")                                                                                                \
-    X(Not, 0x0E, "not")                                                                                                \
-    X(Shl, 0x0F, "shl")                                                                                                \
-    X(Shr, 0x10, "shr")                                                                                                \
-    X(SetLt, 0x11, "set.lt")                                                                                           \
-    X(SetLe, 0x12, "set.le")                                                                                           \
-    X(SetEq, 0x13, "set.eq")                                                                                           \
-    X(SetNe, 0x14, "set.ne")                                                                                           \
-    X(SetGe, 0x15, "set.ge")                                                                                           \
-    X(SetGt, 0x16, "set.gt")                                                                                           \
-    X(Pop, 0x41, "pop")                                                                                                \
-    X(Dup, 0x82, "dup")                                                                                                \
-    X(Ret, 0x9D, "ret")                                                                                                \
-    X(Exit, 0x9E, "exit")                                                                                              \
-    X(PopZ, 0x9F, "popz")                                                                                              \
-    X(B, 0xB7, "b")                                                                                                    \
-    X(Bt, 0xB8, "bt")                                                                                                  \
-    X(Bf, 0xB9, "bf")                                                                                                  \
-    X(PushEnv, 0xBB, "pushenv")                                                                                        \
-    X(PopEnv, 0xBC, "popenv")                                                                                          \
-    X(Push, 0xC0, "push")                                                                                              \
-    X(Call, 0xDA, "call")                                                                                              \
-    X(Break, 0xFF, "break")
+    X(Conv, 0x03, "conv", eVMF_Types, DoConv)                                                                          \
+    X(Mul, 0x04, "mul", eVMF_Types, DoMul)                                                                             \
+    X(Div, 0x05, "div", eVMF_Types, DoDiv)                                                                             \
+    X(Rem, 0x06, "rem", eVMF_Types, DoRem)                                                                             \
+    X(Mod, 0x07, "mod", eVMF_Types, DoMod)                                                                             \
+    X(Add, 0x08, "add", eVMF_Types, DoAdd)                                                                             \
+    X(Sub, 0x09, "sub", eVMF_Types, DoSub)                                                                             \
+    X(And, 0x0A, "and", eVMF_Types, DoAnd)                                                                             \
+    X(Or, 0x0B, "or", eVMF_Types, DoOr)                                                                                \
+    X(Xor, 0x0C, "xor", eVMF_Types, DoXor)                                                                             \
+    X(Neg, 0x0D, "neg", eVMF_Unary, DoNeg)                                                                             \
+    X(Not, 0x0E, "not", eVMF_Unary, DoNot)                                                                             \
+    X(Shl, 0x0F, "shl", eVMF_Types, DoShl)                                                                             \
+    X(Shr, 0x10, "shr", eVMF_Types, DoShr)                                                                             \
+    X(SetLt, 0x11, "set.lt", eVMF_Types, DoSet)                                                                        \
+    X(SetLe, 0x12, "set.le", eVMF_Types, DoSet)                                                                        \
+    X(SetEq, 0x13, "set.eq", eVMF_Types, DoSet)                                                                        \
+    X(SetNe, 0x14, "set.ne", eVMF_Types, DoSet)                                                                        \
+    X(SetGe, 0x15, "set.ge", eVMF_Types, DoSet)                                                                        \
+    X(SetGt, 0x16, "set.gt", eVMF_Types, DoSet)                                                                        \
+    X(Pop, 0x41, "pop", eVMF_Pop, DoPop)                                                                               \
+    X(Dup, 0x82, "dup", eVMF_Dup, DoDup)                                                                               \
+    X(Ret, 0x9D, "ret", eVMF_Typed, DoRet)                                                                             \
+    X(Exit, 0x9E, "exit", eVMF_Typed, DoExit)                                                                          \
+    X(PopZ, 0x9F, "popz", eVMF_Typed, DoPopNull)                                                                       \
+    X(B, 0xB7, "b", eVMF_Branch, DoBranch)                                                                             \
+    X(Bt, 0xB8, "bt", eVMF_Branch, DoBranch)                                                                           \
+    X(Bf, 0xB9, "bf", eVMF_Branch, DoBranch)                                                                           \
+    X(PushEnv, 0xBB, "pushenv", eVMF_Branch, DoPushEnv)                                                                \
+    X(PopEnv, 0xBC, "popenv", eVMF_Branch, DoPopEnv)                                                                   \
+    X(Push, 0xC0, "push", eVMF_Push, DoPush)                                                                           \
+    X(Call, 0xDA, "call", eVMF_Call, DoCall)                                                                           \
+    X(Break, 0xFF, "break", eVMF_Break, DoBreak)
 
 enum eVM_Instruction : uint8_t {
-#define VM_ENUM_ENTRY(name, code, text) eVM_##name = code,
+#define VM_ENUM_ENTRY(name, code, text, format, handler) eVM_##name = code,
     VM_INSTRUCTIONS(VM_ENUM_ENTRY)
 #undef VM_ENUM_ENTRY
 };
@@ -208,5 +226,28 @@ constexpr uint32_t VM_BREAK_ARRAY_CHECK = 0xFFFF;      // immediate of the array
 
 // Mnemonic of an opcode for listings and traces ("?" for one that does nothing).
 const char* VM_OpcodeName(uint32_t opcode);
+// Whether the opcode is one of the list.
+constexpr bool VM_IsInstruction(uint32_t opcode)
+{
+    switch (opcode) {
+#define VM_LISTED_ENTRY(name, code, text, format, handler) case code:
+        VM_INSTRUCTIONS(VM_LISTED_ENTRY)
+#undef VM_LISTED_ENTRY
+        return true;
+    default: return false;
+    }
+}
+// The format of a listed opcode (eVMF_Typed for one that does nothing).
+constexpr eVM_Format VM_Format(uint32_t opcode)
+{
+    switch (opcode) {
+#define VM_FORMAT_ENTRY(name, code, text, format, handler)                                                             \
+    case code: return format;
+        VM_INSTRUCTIONS(VM_FORMAT_ENTRY)
+#undef VM_FORMAT_ENTRY
+    default: return eVMF_Typed;
+    }
+}
+constexpr bool VM_IsBranch(uint32_t opcode) { return VM_Format(opcode) == eVMF_Branch; }
 // Short name of a type ("d", "f", "i", "l", "b", "v", "s", "n", "?").
 const char* VM_TypeName(uint32_t type);

@@ -1,10 +1,13 @@
 // Reference-counted texts of script values and the value's save record.
 #include "script/rvalue.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/memory_manager.h"
 #include "library/buffer.h"
+
+static_assert(RefString::kMaxLength == MemoryManager::kLargestBlock - sizeof(RefString) - 1);
 
 RefString* RefString::Allocate(size_t length)
 {
@@ -29,15 +32,18 @@ RefString* RefString::Append(RefString* text, const char* more, size_t length)
     const size_t old = static_cast<size_t>(text->m_length), total = old + length;
     const size_t room = static_cast<size_t>(MemoryManager::GetSize(text)) - sizeof(RefString) - 1;
     if (total > room) {
-        const size_t grown = total + total / 2;
+        const size_t grown = std::min(total + total / 2, kMaxLength);
         auto* bigger =
             static_cast<RefString*>(MemoryManager::Alloc(sizeof(RefString) + grown + 1, __FILE__, __LINE__, false));
         bigger->m_refCount = 1;
         std::memcpy(bigger->MutableText(), text->Text(), old);
+        // The appended bytes may be the text's own (s += s): copied before it goes.
+        if (length) std::memcpy(bigger->MutableText() + old, more, length);
         text->Destroy();
         text = bigger;
+    } else if (length) {
+        std::memmove(text->MutableText() + old, more, length);
     }
-    if (length) std::memcpy(text->MutableText() + old, more, length);
     text->m_length = static_cast<int32_t>(total);
     text->MutableText()[total] = '\0';
     return text;

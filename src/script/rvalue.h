@@ -18,19 +18,24 @@ struct RefString {
     int32_t m_refCount;
     int32_t m_length;  // bytes before the terminator
 
+    // The longest text the managed heap can hold in one block (its header,
+    // this head and the terminator take the rest).
+    static constexpr size_t kMaxLength = 0x7FFFFFFF - 16 - 8 - 1;
+
     const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
     char* MutableText() { return reinterpret_cast<char*>(this + 1); }
 
     // A new text with a count of one; a null text gives an empty one.
     static RefString* Make(const char* text);
     static RefString* Make(const char* text, size_t length);
-    // A text of the given length, filled by the caller through MutableText()
-    // before it is shared; the terminator is in place.
+    // A text of the given length (at most kMaxLength), filled by the caller
+    // through MutableText() before it is shared; the terminator is in place.
     static RefString* Allocate(size_t length);
 
     // Appends to a text only its caller holds (a count of one), in place when
     // its block has room, else in a larger block (growing by half again);
     // returns the text, which may have moved. Nobody else can see the change.
+    // The bytes may be the text's own; the total is at most kMaxLength.
     static RefString* Append(RefString* text, const char* more, size_t length);
 
     void AddRef() { ++m_refCount; }

@@ -76,6 +76,15 @@ const char* Variable_BuiltIn_Find_Name(int slot)
     return builtin_variables[slot].name;
 }
 
+void FINALIZE_Variable_BuiltIn()
+{
+    for (RBuiltinVariable& slot : builtin_variables) {
+        MemoryManager::Free(slot.name);
+        slot = RBuiltinVariable{};
+    }
+    builtin_numb = 0;
+}
+
 // ---- user variable names --------------------------------------------------
 
 int Variable_FindNameNoAlloc(const char* name)
@@ -233,9 +242,13 @@ void Variable_Global_Serialise(IBuffer* buffer)
     }
 }
 
-bool Variable_Global_DeSerialise(IBuffer* buffer)
+SavedGlobalScope::SavedGlobalScope() : list(new CVariableList()) {}
+
+SavedGlobalScope::~SavedGlobalScope() { delete list; }
+
+bool Variable_Global_Read(IBuffer* buffer, SavedGlobalScope* into)
 {
-    if (!GlobalList()->DeSerialise(buffer)) return false;
+    if (!into->list->DeSerialise(buffer)) return false;
     RValue& temp = buffer->m_Temp;
     int count = -1;
     if (buffer->Remaining() >= 4) {
@@ -246,24 +259,37 @@ bool Variable_Global_DeSerialise(IBuffer* buffer)
         dbg_csol->Output("ERROR: Load game failed: the saved globalvar flags are damaged\n");
         return false;
     }
+    into->flags.assign(static_cast<size_t>(count), false);
+    for (int i = 0; i < count; ++i) {
+        buffer->Read(eBuffer_S32, &temp);
+        into->flags[static_cast<size_t>(i)] = temp.real != 0;
+    }
+    return true;
+}
+
+void Variable_Global_Apply(SavedGlobalScope* scope)
+{
+    delete Variable_Global;
+    Variable_Global = scope->list;
+    scope->list = new CVariableList();
     MemoryManager::Free(globdecl.data);
     globdecl.data = nullptr;
     globdecl.length = 0;
-    ResizeFlags(count);
-    for (int i = 0; i < count; ++i) {
-        buffer->Read(eBuffer_S32, &temp);
-        globdecl.data[i] = temp.real != 0;
-    }
+    ResizeFlags(static_cast<int>(scope->flags.size()));
+    for (size_t i = 0; i < scope->flags.size(); ++i) globdecl.data[i] = scope->flags[i];
+}
+
+bool Variable_Global_DeSerialise(IBuffer* buffer)
+{
+    SavedGlobalScope scope;
+    if (!Variable_Global_Read(buffer, &scope)) return false;
+    Variable_Global_Apply(&scope);
     return true;
 }
 
 void FINALIZE_Variable_Main()
 {
-    for (RBuiltinVariable& slot : builtin_variables) {
-        MemoryManager::Free(slot.name);
-        slot = RBuiltinVariable{};
-    }
-    builtin_numb = 0;
+    FINALIZE_Variable_BuiltIn();
     delete Variable_Global;
     Variable_Global = nullptr;
     MemoryManager::Free(globdecl.data);

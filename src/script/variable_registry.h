@@ -5,6 +5,8 @@
 
 #include "script/rvalue.h"
 
+#include <vector>
+
 class CInstance;
 class CVariableList;
 class IBuffer;
@@ -34,6 +36,8 @@ extern int VarNumb;
 void Variable_BuiltIn_Add(const char* name, TGetVarRoutine getter, TSetVarRoutine setter, bool assignable);
 int Variable_BuiltIn_Find(const char* name);
 const char* Variable_BuiltIn_Find_Name(int slot);
+// Empties every slot (names released).
+void FINALIZE_Variable_BuiltIn();
 
 // ---- user variable names --------------------------------------------------
 // 100000 + the position of the name, appending it on first use.
@@ -67,6 +71,21 @@ bool Variable_Global_Declared(int id);
 bool Variable_Global_SetVar(int id, int index, RValue* value);
 bool Variable_Global_GetVar(int id, int index, RValue* out);
 void Variable_Global_Serialise(IBuffer* buffer);
-// False (with an error line) when the saved scope is damaged.
+// False (with an error line) when the saved scope is damaged; the scope is then unchanged.
 bool Variable_Global_DeSerialise(IBuffer* buffer);
+
+// A global scope read from a save record and not yet in use, so that a saved game takes
+// effect only once all of it has been read.
+struct SavedGlobalScope {
+    SavedGlobalScope();
+    ~SavedGlobalScope();
+    SavedGlobalScope(const SavedGlobalScope&) = delete;
+    SavedGlobalScope& operator=(const SavedGlobalScope&) = delete;
+    CVariableList* list;  // owned until applied
+    std::vector<bool> flags;
+};
+// Reads the record of Variable_Global_Serialise; false (with an error line) when damaged.
+bool Variable_Global_Read(IBuffer* buffer, SavedGlobalScope* into);
+// The read scope becomes the global scope (its variables and globalvar flags).
+void Variable_Global_Apply(SavedGlobalScope* scope);
 void FINALIZE_Variable_Main();

@@ -68,7 +68,8 @@ struct VMExec {
     struct VMFrameStorage* storage = nullptr;  // stack block and side records, pooled
     CVariableList* selfVars = nullptr;         // self's variables (an empty list without self); see VM_SetSelf
     CVariableList* globalVars = nullptr;       // the global scope's list (an empty list before there is one)
-    bool aborted = false;                      // stopped by a suppressed error
+    VMExec* outer = nullptr;                   // the frame whose code ran this one (through a built-in)
+    bool aborted = false;                      // stopped by an error
     bool exited = false;                       // ended through exit at depth 0
 };
 
@@ -124,10 +125,21 @@ extern bool g_DoLineSingleStep;
 extern const char* g_SingleStepCurrentScript;
 extern int g_SingleStepCurrentLine;
 
-// The interpreter's run-time error: reports the message and ends the process,
-// or, while errors are suppressed, stops the whole VM::Exec after the current
-// instruction (unwinding its script calls) and sets Code_Error_Occured.
+// The interpreter's run-time error: reports the message as a fatal error (the
+// game then ends through its ending, with a failure status) and stops the
+// running code and every block around it; while errors are suppressed it
+// stops the whole VM::Exec after the current instruction (unwinding its
+// script calls) and sets Code_Error_Occured.
 void VMError(VMExec* exec, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Asks the game code running now to stop at its next check (every instruction
+// of the plain loop, every branch back of decoded code), as an error would
+// but without one: the running block and every block that ran it end. Blocks
+// started while the request stands stop at their first check too. Safe to
+// call from a signal handler; the request stands until cleared.
+void VM_RequestStop();
+void VM_ClearStop();
+bool VM_StopRequested();
 
 // Takes the next list of the local-variable stack (created on first use, kept
 // for reuse, emptied when taken again); a run gives it back by lowering the count.

@@ -111,7 +111,7 @@ inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
     }
     if (__builtin_expect(g_fVMTrace, 0)) dbg_csol->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
     VMFrameStorage* st = e->storage;
-    if (__builtin_expect(e->depth + 1 >= kMaxCallsPerFrame, 0)) {
+    if (__builtin_expect(g_localVarsSP >= kMaxCallDepth, 0)) {
         VMError(e, "Stack overflow...");
         return sp;
     }

@@ -23,11 +23,6 @@ void Append(std::string* out, const char* format, ...)
     *out += piece;
 }
 
-bool IsBranch(uint32_t op)
-{
-    return op == eVM_B || op == eVM_Bt || op == eVM_Bf || op == eVM_PushEnv || op == eVM_PopEnv;
-}
-
 }  // namespace
 
 void VM_Disassemble(const uint32_t* words, int bytes, std::string* out)
@@ -38,16 +33,15 @@ void VM_Disassemble(const uint32_t* words, int bytes, std::string* out)
         const uint32_t op = VM_Opcode(w);
         Append(out, "%05d  %08x  %-8s", at * 4, w, VM_OpcodeName(op));
         const int operandWords = VM_OperandSize(w) / 4;
-        if (IsBranch(op)) {
+        const eVM_Format format = VM_Format(op);
+        if (format == eVMF_Branch) {
             if (w == VM_POPENV_BREAK_OUT)
                 Append(out, " break-out");
             else
                 Append(out, " -> %05d", (at + VM_BranchDistance(w)) * 4);
         } else {
             Append(out, ".%s", VM_TypeName(VM_Type1(w)));
-            if (op != eVM_Push && op != eVM_Call && op != eVM_PopZ && op != eVM_Dup && op != eVM_Ret &&
-                op != eVM_Exit && op != eVM_Neg && op != eVM_Not)
-                Append(out, ".%s", VM_TypeName(VM_Type2(w)));
+            if (format == eVMF_Types || format == eVMF_Pop) Append(out, ".%s", VM_TypeName(VM_Type2(w)));
             if (at + operandWords < count && operandWords > 0) {
                 const uint32_t* p = words + at + 1;
                 switch (VM_Type1(w)) {
@@ -75,13 +69,13 @@ void VM_Disassemble(const uint32_t* words, int bytes, std::string* out)
                     break;
                 }
                 case eVM_Variable:
-                    Append(out, " %s%s%s id %d imm %d", (*p & VM_VAR_NO_INDEX) ? "" : "[index] ",
+                    Append(out, " %s%s%sid %d imm %d", (*p & VM_VAR_NO_INDEX) ? "" : "[index] ",
                            (*p & VM_VAR_IMMEDIATE) ? "" : "(selector on stack) ",
                            (*p & VM_VAR_ADD_100000) ? "+100000 " : "", VM_VarId(*p), VM_Immediate(w));
                     break;
                 default: Append(out, " %d imm %d", static_cast<int32_t>(*p), VM_Immediate(w)); break;
                 }
-            } else if (operandWords == 0 && (op == eVM_Push || op == eVM_Dup || op == eVM_Break)) {
+            } else if (operandWords == 0 && (format == eVMF_Push || format == eVMF_Dup || format == eVMF_Break)) {
                 Append(out, " %d", VM_Immediate(w));
             }
         }

@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 #include "foundation/console.h"
@@ -285,10 +284,6 @@ uint8_t* CallBuiltIn(VMExec* e, uint8_t* sp, int index, int n)
     return sp;
 }
 
-}  // namespace vm
-
-namespace {
-
 // ---- Instructions -----------------------------------------------------------
 
 uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
@@ -331,7 +326,7 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
 
 // Swaps or shifts raw bytes near the top (pop with first type none): s bytes
 // of the second type's size, k and m counted in 4-byte units.
-uint8_t* Rearrange(uint32_t word, uint8_t* sp, VMExec* e)
+static uint8_t* Rearrange(uint32_t word, uint8_t* sp, VMExec* e)
 {
     int s = ParamSizeOnStack(VM_Type2(word));
     int k = 4 * static_cast<int8_t>(word & 0xFF);
@@ -378,14 +373,14 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
     return sp;
 }
 
-uint8_t* DoPopNull(uint32_t word, uint8_t* sp)
+uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t*, VMExec*)
 {
     int type = VM_Type1(word);
     FreeSlot(type, sp);
     return sp + ParamSizeOnStack(type);
 }
 
-uint8_t* DoDup(uint32_t word, uint8_t* sp, VMExec* e)
+uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
 {
     if (VM_TypeByte(word) > eVM_String) return sp;
     const int type = VM_Type1(word);
@@ -426,22 +421,17 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, VMExec* e)
 }
 
 // Moves the pc to a branch target (a byte offset); one outside the code ends it.
-inline void BranchTo(VMExec* e, int64_t target)
+static inline void BranchTo(VMExec* e, int64_t target)
 {
     e->pc = (target < 0 || target > e->codeSize) ? e->codeSize : static_cast<int>(target);
 }
 
-inline int64_t BranchTarget(const VMExec* e, uint32_t word)
+static inline int64_t BranchTarget(const VMExec* e, uint32_t word)
 {
     return int64_t(e->pc) - 4 + 4 * int64_t(VM_BranchDistance(word));
 }
 
-// Ends the innermost script call; the result slot takes the call record's place.
-}  // namespace
-
-namespace {
-
-uint8_t* DoRet(uint32_t word, uint8_t* sp, VMExec* e)
+uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
 {
     const int type = VM_Type1(word);
     if (e->depth == 0) {
@@ -455,17 +445,13 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, VMExec* e)
     return ReturnFromScript(e, result);
 }
 
-uint8_t* DoExit(uint8_t* sp, VMExec* e)
+uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMExec* e)
 {
     if (e->depth > 0) return PerformReturn(sp, e);
     e->pc = e->codeSize;
     e->exited = true;
     return sp;
 }
-
-}  // namespace
-
-namespace {
 
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
 {
@@ -485,7 +471,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
     return CallBuiltIn(e, sp, index, n);
 }
 
-uint8_t* DoBranch(uint32_t word, uint8_t* sp, VMExec* e)
+uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
 {
     const int op = VM_Opcode(word);
     if (op != eVM_B) {
@@ -497,7 +483,7 @@ uint8_t* DoBranch(uint32_t word, uint8_t* sp, VMExec* e)
     return sp;
 }
 
-uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, VMExec* e)
+uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
 {
     const int selector = LoadI(sp);
     sp += 4;
@@ -561,7 +547,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, VMExec* e)
     return sp;
 }
 
-uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, VMExec* e)
+uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
 {
     std::vector<VMWithRecord>& withs = e->storage->withs;
     if (static_cast<int>(withs.size()) <= WithBase(e)) return sp;  // no loop of this script
@@ -581,8 +567,9 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, VMExec* e)
     return WithRecordLow(e, w);
 }
 
-uint8_t* DoBreak(uint32_t word, uint8_t* sp, int wordPos, VMExec* e)
+uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
 {
+    const int wordPos = e->pc - 4 - VM_OperandSize(word);
     const uint32_t code = VM_Count(word);
     if (code == VM_BREAK_ARRAY_CHECK) {
         int32_t index = LoadI(sp);
@@ -603,6 +590,10 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, int wordPos, VMExec* e)
     VM::WriteBreakpointsToMemory();
     return sp;
 }
+
+}  // namespace vm
+
+namespace {
 
 // Unwinds every script call of an aborted frame: argument slots, counts,
 // locals and with loops go back to where the block started.
@@ -656,10 +647,24 @@ void VM_RefreshGlobals(VMExec* exec) { exec->globalVars = Variable_Global ? Vari
 
 bool VM_FrameAborted(const VMExec* exec) { return exec->aborted; }
 
+std::atomic<bool> g_VMStopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
+
+void VM_RequestStop() { g_VMStopRequested.store(true, std::memory_order_relaxed); }
+void VM_ClearStop() { g_VMStopRequested.store(false, std::memory_order_relaxed); }
+bool VM_StopRequested() { return g_VMStopRequested.load(std::memory_order_relaxed); }
+
+void VM_StopFrames(VMExec* exec)
+{
+    for (VMExec* frame = exec; frame; frame = frame->outer) {
+        frame->aborted = true;
+        frame->pc = frame->codeSize;
+    }
+}
+
 uint8_t* ExecuteInstruction(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
 {
     const uint32_t op = VM_Opcode(word);
-    const int wordPos = e->pc - 4;
     if (op & VM_OPCODE_HAS_OPERAND) {
         const int size = ParamSize(VM_Type1(word));
         if (e->pc + size > e->codeSize) {  // cut short by the end of the code
@@ -668,42 +673,23 @@ uint8_t* ExecuteInstruction(uint32_t word, uint8_t* sp, const uint8_t* operand, 
         }
         e->pc += size;
     }
-    const uint8_t types = static_cast<uint8_t>(VM_TypeByte(word));
     switch (op) {
-    case eVM_Conv: return DoConv(types, sp, e);
-    case eVM_Mul: return DoMul(types, sp, e);
-    case eVM_Div: return DoDiv(types, sp, e);
-    case eVM_Rem: return DoRem(types, sp, e);
-    case eVM_Mod: return DoMod(types, sp, e);
-    case eVM_Add: return DoAdd(types, sp, e);
-    case eVM_Sub: return DoSub(types, sp, e);
-    case eVM_And: return DoAnd(types, sp, e);
-    case eVM_Or: return DoOr(types, sp, e);
-    case eVM_Xor: return DoXor(types, sp, e);
-    case eVM_Neg: return DoNeg(types, sp, e);
-    case eVM_Not: return DoNot(types, sp, e);
-    case eVM_Shl: return DoShl(types, sp, e);
-    case eVM_Shr: return DoShr(types, sp, e);
-    case eVM_SetLt:
-    case eVM_SetLe:
-    case eVM_SetEq:
-    case eVM_SetNe:
-    case eVM_SetGe:
-    case eVM_SetGt: return DoSet(types, sp, e, static_cast<int>(op));
-    case eVM_Pop: return DoPop(word, sp, operand, e);
-    case eVM_Dup: return DoDup(word, sp, e);
-    case eVM_Ret: return DoRet(word, sp, e);
-    case eVM_Exit: return DoExit(sp, e);
-    case eVM_PopZ: return DoPopNull(word, sp);
-    case eVM_B:
-    case eVM_Bt:
-    case eVM_Bf: return DoBranch(word, sp, e);
-    case eVM_PushEnv: return DoPushEnv(word, sp, e);
-    case eVM_PopEnv: return DoPopEnv(word, sp, e);
-    case eVM_Push: return DoPush(word, sp, operand, e);
-    case eVM_Call: return DoCall(word, sp, operand, e);
-    case eVM_Break: return DoBreak(word, sp, wordPos, e);
+#define VM_DISPATCH_ENTRY(name, code, text, format, handler)                                                           \
+    case code: return handler(word, sp, operand, e);
+        VM_INSTRUCTIONS(VM_DISPATCH_ENTRY)
+#undef VM_DISPATCH_ENTRY
     default: return sp;
+    }
+}
+
+VMHandler vm::Handler(uint32_t opcode)
+{
+    switch (opcode) {
+#define VM_HANDLER_ENTRY(name, code, text, format, handler)                                                            \
+    case code: return handler;
+        VM_INSTRUCTIONS(VM_HANDLER_ENTRY)
+#undef VM_HANDLER_ENTRY
+    default: return nullptr;
     }
 }
 
@@ -729,7 +715,17 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
     frame.frameBase = kStackTopPad;
     const int savedArgumentCount = g_ArgumentCount;
     VMExec* const outer = g_pCurrentExec;
+    frame.outer = outer;
     g_pCurrentExec = &frame;
+    // A block run from inside running code counts toward the nesting limit
+    // as a script call does; beyond it the block does not start.
+    if (g_localVarsSP >= kMaxCallDepth) {
+        frame.locals = nullptr;
+        VMError(&frame, "Stack overflow...");
+        ReleaseStorage();
+        g_pCurrentExec = outer;
+        return;
+    }
     frame.locals = KVAllocLocalStack();
 
     uint8_t* sp = EmptyStack(&frame);
@@ -756,6 +752,10 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
         }
         if (sp > empty) {
             VMError(&frame, "Stack underflow...");
+            break;
+        }
+        if (VM_StopPending()) {
+            VM_StopFrames(&frame);
             break;
         }
         if (g_DoLineSingleStep) {
@@ -800,9 +800,13 @@ void VMError(VMExec* exec, const char* format, ...)
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
     if (!g_fSuppressErrors) {
+        // The report ends the game through its ending (the step's phase runs
+        // out, then the game end with a failure status), so what the game
+        // keeps open is still written. The code running now stops, and so
+        // does every block that ran it.
         Error_Show_Action(message, true);
-        std::fflush(nullptr);
-        _exit(-1);
+        VM_StopFrames(exec);
+        return;
     }
     // The run stops; the message stays readable for whoever reports it.
     Code_Error_Occured = true;

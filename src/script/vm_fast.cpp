@@ -1,9 +1,10 @@
 // The interpreter's fast path: each block's words are decoded once into an
 // array of instructions that carry their handler's address and their operands
 // ready to use (threaded code). The handlers work on the same value stack,
-// call records and with loops as ExecuteInstruction, so any instruction they
-// do not specialise runs through ExecuteInstruction itself, and a frame can
-// leave the fast path for the plain loop at any instruction.
+// call records and with loops as the plain loop, so any instruction they do
+// not specialise runs through its own handler from the list of instructions
+// (opcodes.h), and a frame can leave the fast path for the plain loop at any
+// instruction.
 #include "script/vm_fast.h"
 
 #include <cmath>
@@ -32,25 +33,38 @@ using namespace vm;
 
 namespace {
 
-// Handlers, in the order of the label table in RunFast.
+// The arithmetic instructions the fast path computes itself, with the name
+// of their kernel (ArithD and its kin).
+#define FAST_ARITH(M, X) M(X, Add) M(X, Sub) M(X, Mul) M(X, Div) M(X, Rem) M(X, Mod)
+// The scopes whose user variables a push or pop with a constant selector
+// finds itself, in the order of VarKind.
+#define FAST_SCOPES(M, X) M(X, Local) M(X, Self) M(X, Global) M(X, Unqualified)
+
+// Handlers, in the order of the label table in RunFast. Every specialised
+// handler stands for one instruction of the list and falls back to that
+// instruction's own handler (Generic) for anything it does not cover.
 enum FOp : uint16_t {
 #define FAST_OPS(X)                                                                                                    \
     X(End)                                                                                                             \
-    X(Generic) X(Push4) X(Push8) X(PushText) X(PushLocal) X(PushSelf) X(PushUnqualified) X(PushGlobal) X(PushBuiltIn)  \
-        X(PushArgument) X(PushVariable) X(PushLocalAt) X(PushSelfAt) X(PushUnqualifiedAt) X(PushGlobalAt) X(PopLocal)  \
-            X(PopSelf) X(PopUnqualified) X(PopGlobal) X(PopVariable) X(PopLocalAt) X(PopSelfAt) X(PopUnqualifiedAt)    \
-                X(PopGlobalAt) X(PushAtStack) X(PopAtStack) X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst)  \
-                    X(StoreElementVar) X(StoreElementConst) X(AddConst) X(SubConst) X(MulConst) X(DivConst)            \
-                        X(RemConst) X(ModConst) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI)    \
-                            X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV)  \
-                                X(CallBuiltIn) X(CallScript) X(Ret) ARITH_OPS(X, Add) ARITH_OPS(X, Sub)                \
-                                    ARITH_OPS(X, Mul) ARITH_OPS(X, Div) ARITH_OPS(X, Rem) ARITH_OPS(X, Mod)            \
-                                        CMP_OPS(X, Set) CMP_OPS(X, SetBranch) FUSED_OPS(X, Add) FUSED_OPS(X, Sub)      \
-                                            FUSED_OPS(X, Mul) FUSED_OPS(X, Div) FUSED_OPS(X, Rem) FUSED_OPS(X, Mod)    \
-                                                X(CompareVarConst) X(CompareVarVar)
-#define ARITH_OPS(X, NAME)                                                                                             \
+    X(Generic)                                                                                                         \
+    X(Push4)                                                                                                           \
+    X(Push8)                                                                                                           \
+    X(PushText)                                                                                                        \
+    FAST_SCOPES(SCOPE_OPS_PUSH, X) X(PushBuiltIn) X(PushArgument) X(PushVariable) FAST_SCOPES(SCOPE_OPS_PUSH_AT, X)    \
+        FAST_SCOPES(SCOPE_OPS_POP, X) X(PopVariable) FAST_SCOPES(SCOPE_OPS_POP_AT, X) X(PushAtStack) X(PopAtStack)     \
+            X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst)          \
+                FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV)  \
+                    X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)     \
+                        X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)           \
+                            FAST_ARITH(FUSED_OPS, X) X(CompareVarConst) X(CompareVarVar)
+#define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
+#define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
+#define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
+#define SCOPE_OPS_POP_AT(X, SCOPE) X(Pop##SCOPE##At)
+#define CONST_OP(X, NAME) X(NAME##Const)
+// One handler per pair of stack types (variable, double, int).
+#define PAIR_OPS(X, NAME)                                                                                              \
     X(NAME##_VV) X(NAME##_VI) X(NAME##_IV) X(NAME##_VD) X(NAME##_DV) X(NAME##_DD) X(NAME##_DI) X(NAME##_ID) X(NAME##_II)
-#define CMP_OPS(X, NAME) ARITH_OPS(X, NAME)
 // Operations that read their operands from variables or store their result
 // into one: var op var, var op constant, each also followed by a store, and a
 // plain variable op variable followed by a store.
@@ -86,6 +100,7 @@ struct FInsn {
     int32_t varKind;           // a plain variable push or pop: VarKind, else -1
     int32_t listOffset;        // of the frame's field holding the list (kVarLocal ... kVarGlobal)
     int32_t plainKind;         // the handler `plain` names (label addresses are not compared)
+    VMHandler handler;         // the instruction's own handler (null for one that does nothing)
 };
 
 // Where a plain push or pop finds its variable: the first three in a list the
@@ -95,6 +110,16 @@ enum VarKind : int32_t { kVarLocal, kVarSelf, kVarGlobal, kVarUnqualified, kVarA
 
 // Where a frame keeps the list of each of the first three kinds.
 const int32_t kListOffset[3] = {offsetof(VMExec, locals), offsetof(VMExec, selfVars), offsetof(VMExec, globalVars)};
+
+#define FAST_COUNT(X, NAME) +1
+constexpr int kScopeCount = 0 FAST_SCOPES(FAST_COUNT, _);
+constexpr int kArithCount = 0 FAST_ARITH(FAST_COUNT, _);
+#undef FAST_COUNT
+// Distances between the handlers of two neighbouring arithmetic instructions.
+constexpr int kPairStride = F_Sub_VV - F_Add_VV, kFusedStride = F_SubVarVar - F_AddVarVar;
+
+// Whether a handler is one of the scoped pushes or pops of the first.
+inline bool InScopes(int kind, int first) { return kind >= first && kind < first + kScopeCount; }
 
 }  // namespace
 
@@ -126,30 +151,29 @@ int PairIndex(int left, int right)
     return l < 0 || r < 0 ? -1 : kOrder[l][r];
 }
 
+// The first pair handler of an arithmetic instruction, -1 for the others.
 int ArithBase(uint32_t opcode)
 {
     switch (opcode) {
-    case eVM_Add: return F_Add_VV;
-    case eVM_Sub: return F_Sub_VV;
-    case eVM_Mul: return F_Mul_VV;
-    case eVM_Div: return F_Div_VV;
-    case eVM_Rem: return F_Rem_VV;
-    case eVM_Mod: return F_Mod_VV;
+#define FAST_ARITH_BASE(X, NAME)                                                                                       \
+    case eVM_##NAME: return F_##NAME##_VV;
+        FAST_ARITH(FAST_ARITH_BASE, _)
+#undef FAST_ARITH_BASE
     default: return -1;
     }
 }
 
 bool IsUserVariable(int id) { return id >= USER_VARIABLE_BASE; }
 
-// The place of a selector among the handlers of each family (local, self,
-// unqualified, global), -1 for the others.
-int SelectorKind(int selector)
+// The scope (VarKind) a constant selector names among the scoped handlers,
+// -1 for the others.
+int ScopeOf(int selector)
 {
     switch (selector) {
-    case INSTANCE_LOCAL: return 0;
-    case INSTANCE_SELF: return 1;
-    case INSTANCE_UNQUALIFIED: return 2;
-    case INSTANCE_GLOBAL: return 3;
+    case INSTANCE_LOCAL: return kVarLocal;
+    case INSTANCE_SELF: return kVarSelf;
+    case INSTANCE_GLOBAL: return kVarGlobal;
+    case INSTANCE_UNQUALIFIED: return kVarUnqualified;
     default: return -1;
     }
 }
@@ -207,7 +231,7 @@ int Decode(FInsn& f, const uint32_t* operand)
                 }
                 return F_PushVariable;
             }
-            const int kind = SelectorKind(f.sel);
+            const int kind = ScopeOf(f.sel);
             if (kind < 0) return indexed ? F_Generic : F_PushVariable;
             return (indexed ? F_PushLocalAt : F_PushLocal) + kind;
         }
@@ -221,7 +245,7 @@ int Decode(FInsn& f, const uint32_t* operand)
         if (!(v & VM_VAR_IMMEDIATE)) return IsUserVariable(f.id) ? F_PopAtStack : F_Generic;
         const bool indexed = !(v & VM_VAR_NO_INDEX);
         f.sel = VM_Immediate(w) + ((v & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0);
-        const int kind = IsUserVariable(f.id) ? SelectorKind(f.sel) : -1;
+        const int kind = IsUserVariable(f.id) ? ScopeOf(f.sel) : -1;
         if (kind < 0) return indexed ? F_Generic : F_PopVariable;
         return (indexed ? F_PopLocalAt : F_PopLocal) + kind;
     }
@@ -282,10 +306,9 @@ int Decode(FInsn& f, const uint32_t* operand)
 // The plain variable pushes and pops whose variable a fused instruction may read.
 int VarKindOf(int kind)
 {
-    static const int kBySelectorKind[4] = {kVarLocal, kVarSelf, kVarUnqualified, kVarGlobal};
-    if (kind >= F_PushLocal && kind <= F_PushGlobal) return kBySelectorKind[kind - F_PushLocal];
+    if (InScopes(kind, F_PushLocal)) return kind - F_PushLocal;
     if (kind == F_PushArgument) return kVarArgument;
-    if (kind >= F_PopLocal && kind <= F_PopGlobal) return kBySelectorKind[kind - F_PopLocal];
+    if (InScopes(kind, F_PopLocal)) return kind - F_PopLocal;
     return -1;
 }
 
@@ -301,22 +324,18 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
         if (fc->insns[i].varKind >= 0 && fc->insns[i].varKind <= kVarGlobal)
             fc->insns[i].listOffset = kListOffset[fc->insns[i].varKind];
     }
-    auto isPush = [&](size_t i) {
-        return i < n && ((plain[i] >= F_PushLocal && plain[i] <= F_PushGlobal) || plain[i] == F_PushArgument);
-    };
+    auto isPush = [&](size_t i) { return i < n && (InScopes(plain[i], F_PushLocal) || plain[i] == F_PushArgument); };
     auto isStore = [&](size_t i) {
-        return i < n && plain[i] >= F_PopLocal && plain[i] <= F_PopGlobal &&
-               VM_Type2(fc->insns[i].word) == eVM_Variable && !targeted[i];
+        return i < n && InScopes(plain[i], F_PopLocal) && VM_Type2(fc->insns[i].word) == eVM_Variable && !targeted[i];
     };
     auto free = [&](size_t from, size_t to) {
         for (size_t k = from; k <= to; ++k)
             if (k >= n || targeted[k]) return false;
         return true;
     };
-    const int family = F_Sub_VV - F_Add_VV, fusedFamily = F_SubVarVar - F_AddVarVar;
     for (size_t i = 0; i < n; ++i) {
-        for (int f = 0; f < 6; ++f) {
-            const int vv = F_Add_VV + f * family, vc = F_AddConst + f, base = F_AddVarVar + f * fusedFamily;
+        for (int f = 0; f < kArithCount; ++f) {
+            const int vv = F_Add_VV + f * kPairStride, vc = F_AddConst + f, base = F_AddVarVar + f * kFusedStride;
             if (isPush(i) && isPush(i + 1) && i + 2 < n && plain[i + 2] == vv && free(i + 1, i + 2)) {
                 kinds[i] = isStore(i + 3) ? base + 2 : base;
             } else if (isPush(i) && i + 2 < n && kinds[i + 1] == vc && free(i + 1, i + 2)) {
@@ -404,8 +423,7 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
     for (size_t i = 0; i < fc->insns.size(); ++i) {
         FInsn& f = fc->insns[i];
         const uint32_t op = VM_Opcode(f.word);
-        if (kinds[i] == F_End || (op != eVM_B && op != eVM_Bt && op != eVM_Bf && op != eVM_PushEnv && op != eVM_PopEnv))
-            continue;
+        if (kinds[i] == F_End || !VM_IsBranch(op)) continue;
         const int64_t target = int64_t(f.pos) + 4 * int64_t(VM_BranchDistance(f.word));
         FInsn* t = (target >= 0 && target <= fc->size) ? fc->At(static_cast<int>(target)) : nullptr;
         if (t) targeted[t - fc->insns.data()] = true;
@@ -415,6 +433,9 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
             else
                 kinds[i] = F_Generic;
         }
+        // A conditional branch back closes a loop (do ... until): it runs the
+        // plain way, which passes the stop check of resync, and is not fused.
+        if ((kinds[i] == F_Bt || kinds[i] == F_Bf) && t && t <= &f) kinds[i] = F_Generic;
     }
     // A comparison followed by bt or bf (that nothing else branches to) branches itself.
     for (size_t i = 0; i + 1 < fc->insns.size(); ++i) {
@@ -433,8 +454,8 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
         if (kinds[i] != F_Push4 || !intConstant || targeted[i + 1]) continue;
         const int next = kinds[i + 1];
         int fused = -1;
-        for (int family = 0; family < 6; ++family)
-            if (next == F_Add_VI + family * (F_Sub_VV - F_Add_VV)) fused = F_AddConst + family;
+        for (int family = 0; family < kArithCount; ++family)
+            if (next == F_Add_VI + family * kPairStride) fused = F_AddConst + family;
         if (next == F_SetBranch_VI && i + 2 < fc->insns.size() && !targeted[i + 2]) {
             fused = F_CompareConst;
             fc->insns[i].sel = fc->insns[i + 1].sel;
@@ -446,6 +467,7 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
     for (size_t i = 0; i < fc->insns.size(); ++i) {
         fc->insns[i].plain = labels[plainKinds[i]];
         fc->insns[i].plainKind = plainKinds[i];
+        fc->insns[i].handler = Handler(VM_Opcode(fc->insns[i].word));
     }
     FuseVariables(fc, kinds, plainKinds, targeted);
     for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].op = labels[kinds[i]];
@@ -453,21 +475,6 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
 }
 
 // ---- Arithmetic -----------------------------------------------------------
-
-// C's fmod, quicker for whole numbers (the common case): the remainder of two
-// integers below 2^53 is exact, with the sign of the dividend (-0 included).
-ALWAYS_INLINE inline double FastFmod(double a, double b)
-{
-    if (std::fabs(a) < 9007199254740992.0 && std::fabs(b) < 9007199254740992.0) {
-        int64_t ia = static_cast<int64_t>(a), ib = static_cast<int64_t>(b);
-        if (static_cast<double>(ia) == a && static_cast<double>(ib) == b && ib != 0) {
-            int64_t r = ia % ib;
-            if (r == 0) return std::signbit(a) ? -0.0 : 0.0;
-            return static_cast<double>(r);
-        }
-    }
-    return std::fmod(a, b);
-}
 
 enum class Arith { Add, Sub, Mul, Div, Rem, Mod };
 
@@ -480,18 +487,18 @@ ALWAYS_INLINE inline bool ArithD(double l, double r, double* out)
     case Arith::Sub: *out = l - r; return true;
     case Arith::Mul: *out = l * r; return true;
     case Arith::Div:
-        if (std::fabs(r) < 1e-10) return false;
+        if (std::fabs(r) < kZeroDivisor) return false;
         *out = l / r;
         return true;
     case Arith::Rem: {
         const int32_t b = TruncToInt32(r);
-        if (std::fabs(r) < 1e-10 || b == 0) return false;
+        if (std::fabs(r) < kZeroDivisor || b == 0) return false;
         *out = static_cast<double>(static_cast<int64_t>(TruncToInt32(l)) / b);
         return true;
     }
     case Arith::Mod:
-        if (std::fabs(r) < 1e-10) return false;
-        *out = FastFmod(l, r);
+        if (std::fabs(r) < kZeroDivisor) return false;
+        *out = RealMod(l, r);
         return true;
     }
     return false;
@@ -550,18 +557,6 @@ ALWAYS_INLINE inline bool ArithI(int32_t l, int32_t r, int32_t* out)
     }
     *out = static_cast<int32_t>(static_cast<uint32_t>(v));
     return true;
-}
-
-ALWAYS_INLINE inline bool CompareResult(int opcode, double d, double eps)
-{
-    switch (opcode) {
-    case eVM_SetLt: return d < -eps;
-    case eVM_SetLe: return d <= eps;
-    case eVM_SetEq: return d > -eps && d < eps;
-    case eVM_SetNe: return d < -eps || d > eps;
-    case eVM_SetGe: return d >= -eps;
-    default: return d > eps;
-    }
 }
 
 ALWAYS_INLINE inline void PushReal(uint8_t*& sp, double v)
@@ -628,6 +623,19 @@ ALWAYS_INLINE inline bool DeclaredGlobal(int id)
     return flag >= 0 && flag < globdecl.length && globdecl.data[flag];
 }
 
+// The variable of a scoped push or pop, when it exists (an unqualified one
+// only while globalvar has not declared it; then the plain way decides).
+template <int Scope>
+ALWAYS_INLINE inline RVariable* FindInScope(FInsn* ip, VMExec* e)
+{
+    switch (Scope) {
+    case kVarLocal: return FindCached(ip, e->locals);
+    case kVarSelf: return FindCached(ip, e->selfVars);
+    case kVarGlobal: return FindCached(ip, e->globalVars);
+    default: return DeclaredGlobal(ip->id) ? nullptr : FindCached(ip, e->selfVars);
+    }
+}
+
 // The scalar a plain variable push or pop reaches, when it exists (argument
 // slots only while the built-in reading them is the one decoded: the table's
 // slots above its count are empty, so the getter alone tells).
@@ -680,7 +688,7 @@ ALWAYS_INLINE inline bool Append(RValue* target, RefString* more)
 {
     if (target->kind != VALUE_STRING) return false;
     const size_t length = more ? more->m_length : 0, had = target->str ? target->str->m_length : 0;
-    if (had + length > 0x7FFFFFFFu) return false;
+    if (had + length > RefString::kMaxLength) return false;  // the plain way reports it
     if (target->str && target->str->m_refCount == 1) {
         if (length) target->str = RefString::Append(target->str, more->Text(), length);
     } else {
@@ -688,6 +696,25 @@ ALWAYS_INLINE inline bool Append(RValue* target, RefString* more)
         if (target->str) target->str->Release();
         target->str = joined;
     }
+    return true;
+}
+
+// x = x + y, with the variable's text as the left operand: when the stack's
+// copy and the variable are the text's only holders, the variable's block
+// takes the appended text (amortised, as it grows by half again) and the
+// operands are used up; false leaves everything to the plain way.
+ALWAYS_INLINE inline bool AppendToStored(RValue* z, const RValue& l, const RValue& r)
+{
+    if (l.kind != VALUE_STRING || r.kind != VALUE_STRING || z->kind != VALUE_STRING || !l.str || z->str != l.str ||
+        l.str->m_refCount != 2)
+        return false;
+    const size_t more = r.str ? static_cast<size_t>(r.str->m_length) : 0;
+    if (static_cast<size_t>(l.str->m_length) + more > RefString::kMaxLength) return false;
+    RefString* text = l.str;
+    text->m_refCount = 1;  // the stack's copy is used up
+    if (more) text = RefString::Append(text, r.str->Text(), more);
+    z->str = text;
+    if (r.str) r.str->Release();
     return true;
 }
 
@@ -758,6 +785,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) bool VM_RunFast(VMExec* 
 
 resync:
     if (e->aborted) goto finish;
+    if (VM_StopPending()) goto stop;
     if (e->pc >= e->codeSize) {
         if (e->depth == 0) goto finish;
         sp = PerformReturn(sp, e);  // a script ran off its end
@@ -790,13 +818,18 @@ stack_check:
     low = e->stack + kStackLowWater;
     NEXT_INSN();
 
+stop:  // a stop request: this frame and the frames around it end
+    VM_StopFrames(e);
+    goto finish;
+
 L_End:
     e->pc = e->codeSize;
     goto resync;
 
 L_Generic:
-    e->pc = ip->pos + 4;
-    sp = ExecuteInstruction(ip->word, sp, reinterpret_cast<const uint8_t*>(e->code) + e->pc, e);
+    // The instruction's own handler (the decoder saw the whole operand).
+    e->pc = ip->next;
+    if (ip->handler) sp = ip->handler(ip->word, sp, reinterpret_cast<const uint8_t*>(e->code) + ip->pos + 4, e);
     if (e->aborted) goto finish;
     if (e->codeBuffer == current && e->pc == ip->next) ADVANCE();
     goto resync;
@@ -817,33 +850,25 @@ L_PushText:
     ADVANCE();
 
     // ---- Variables ----
-L_PushLocal:
-    var = FindCached(ip, e->locals);
-    goto push_found;
-L_PushSelf:
-    var = FindCached(ip, e->selfVars);
-    goto push_found;
-L_PushUnqualified:
-    var = DeclaredGlobal(ip->id) ? nullptr : FindCached(ip, e->selfVars);
-    goto push_found;
-L_PushGlobal:
-    var = FindCached(ip, e->globalVars);
+    // Each scoped push and pop finds its variable in its scope, then goes on
+    // in the one text of its kind.
+#define SCOPE_HANDLERS(X, SCOPE)                                                                                       \
+    L_Push##SCOPE : var = FindInScope<kVar##SCOPE>(ip, e);                                                             \
+    goto push_found;                                                                                                   \
+    L_Push##SCOPE##At : var = FindInScope<kVar##SCOPE>(ip, e);                                                         \
+    goto push_item;                                                                                                    \
+    L_Pop##SCOPE : var = FindInScope<kVar##SCOPE>(ip, e);                                                              \
+    goto pop_found;                                                                                                    \
+    L_Pop##SCOPE##At : var = FindInScope<kVar##SCOPE>(ip, e);                                                          \
+    goto pop_item;
+    FAST_SCOPES(SCOPE_HANDLERS, _)
+#undef SCOPE_HANDLERS
+
 push_found:
     if (!var) goto push_slow;
     sp -= 16;
     Store(sp, Copy(var->m_value));
     ADVANCE();
-L_PushLocalAt:
-    var = FindCached(ip, e->locals);
-    goto push_item;
-L_PushSelfAt:
-    var = FindCached(ip, e->selfVars);
-    goto push_item;
-L_PushUnqualifiedAt:
-    var = DeclaredGlobal(ip->id) ? nullptr : FindCached(ip, e->selfVars);
-    goto push_item;
-L_PushGlobalAt:
-    var = FindCached(ip, e->globalVars);
 push_item:
     index = LoadI(sp);
     sp += 4;
@@ -955,17 +980,6 @@ push_slow:
     CHECK_ABORT();
     ADVANCE();
 
-L_PopLocal:
-    var = FindCached(ip, e->locals);
-    goto pop_found;
-L_PopSelf:
-    var = FindCached(ip, e->selfVars);
-    goto pop_found;
-L_PopUnqualified:
-    var = DeclaredGlobal(ip->id) ? nullptr : FindCached(ip, e->selfVars);
-    goto pop_found;
-L_PopGlobal:
-    var = FindCached(ip, e->globalVars);
 pop_found : {
     if (!var) goto pop_slow;
     RValue value;
@@ -974,17 +988,6 @@ pop_found : {
     Replace(var->m_value, value);
     ADVANCE();
 }
-L_PopLocalAt:
-    var = FindCached(ip, e->locals);
-    goto pop_item;
-L_PopSelfAt:
-    var = FindCached(ip, e->selfVars);
-    goto pop_item;
-L_PopUnqualifiedAt:
-    var = DeclaredGlobal(ip->id) ? nullptr : FindCached(ip, e->selfVars);
-    goto pop_item;
-L_PopGlobalAt:
-    var = FindCached(ip, e->globalVars);
 pop_item:
     index = LoadI(sp);
     sp += 4;
@@ -1019,6 +1022,9 @@ pop_slow_taken:
 
     // ---- Branches and stack ----
 L_B:
+    // Every loop goes back through a b, or through a bt or bf that runs the
+    // plain way (see Translate): there the stop request is checked.
+    if (VM_StopPending()) goto stop;
     ip = ip->target;
     goto * ip->op;  // the stack pointer is where the last check left it
 L_Bt : {
@@ -1191,9 +1197,12 @@ L_Ret : {
     }
 #define ARITH_FAMILY(NAME, OP)                                                                                         \
     ARITH_HANDLER(NAME, OP, V, V)                                                                                      \
-    ARITH_HANDLER(NAME, OP, V, I) ARITH_HANDLER(NAME, OP, I, V) ARITH_HANDLER(NAME, OP, V, D)                          \
-        ARITH_HANDLER(NAME, OP, D, V) ARITH_HANDLER(NAME, OP, D, D) ARITH_HANDLER(NAME, OP, D, I)                      \
-            ARITH_HANDLER(NAME, OP, I, D) ARITH_INT_HANDLER(NAME, OP)
+    ARITH_HANDLER(NAME, OP, V, I)                                                                                      \
+    ARITH_HANDLER(NAME, OP, I, V)                                                                                      \
+    ARITH_HANDLER(NAME, OP, V, D)                                                                                      \
+    ARITH_HANDLER(NAME, OP, D, V)                                                                                      \
+    ARITH_HANDLER(NAME, OP, D, D) ARITH_HANDLER(NAME, OP, D, I) ARITH_HANDLER(NAME, OP, I, D)                          \
+        ARITH_INT_HANDLER(NAME, OP)
     ARITH_FAMILY(Add, Add)
     ARITH_FAMILY(Sub, Sub)
     ARITH_FAMILY(Mul, Mul)
@@ -1224,7 +1233,7 @@ L_CompareConst : {
     const RValue t = LoadV(sp);
     if (t.kind != VALUE_REAL) goto L_Push4;
     sp += 16;
-    const bool result = CompareResult(ip->sel, t.real - ip->constant, g_TSLMathEpsilon);
+    const bool result = CompareReals(ip->sel, t.real - ip->constant, g_TSLMathEpsilon);
     ip = (result == (ip->id != 0)) ? ip->target : ip + 3;
     NEXT_INSN();
 }
@@ -1279,12 +1288,16 @@ L_CompareConst : {
         const RValue r = LoadV(sp), l = LoadV(sp + 16);                                                                \
         double v;                                                                                                      \
         RValue* z;                                                                                                     \
-        if (sp + 32 > empty || l.kind != VALUE_REAL || r.kind != VALUE_REAL ||                                         \
-            !ArithD<Arith::OP>(l.real, r.real, &v) || !(z = ValueOf(ip + 1, e)))                                       \
-            goto * ip->plain;                                                                                          \
+        if (sp + 32 > empty) goto * ip->plain;                                                                         \
+        if (l.kind != VALUE_REAL || r.kind != VALUE_REAL) {                                                            \
+            /* x = x + text: appended to the variable's own text */                                                    \
+            if (Arith::OP != Arith::Add || !(z = ValueOf(ip + 1, e)) || !AppendToStored(z, l, r)) goto * ip->plain;    \
+        } else {                                                                                                       \
+            if (!ArithD<Arith::OP>(l.real, r.real, &v) || !(z = ValueOf(ip + 1, e))) goto * ip->plain;                 \
+            Replace(*z, RValue(v));                                                                                    \
+        }                                                                                                              \
         sp += 32;                                                                                                      \
         g_fIndexOutOfRange = false;                                                                                    \
-        Replace(*z, RValue(v));                                                                                        \
         ip += 2;                                                                                                       \
         goto * ip->op;                                                                                                 \
     }                                                                                                                  \
@@ -1311,14 +1324,14 @@ L_CompareConst : {
 L_CompareVarConst : {
     double l;
     if (sp - 20 < low || !RealOf(ip, e, &l)) goto * ip->plain;
-    const bool result = CompareResult(ip[1].sel, l - ip[1].constant, g_TSLMathEpsilon);
+    const bool result = CompareReals(ip[1].sel, l - ip[1].constant, g_TSLMathEpsilon);
     ip = (result == (ip[1].id != 0)) ? ip[1].target : ip + 4;
     goto * ip->op;
 }
 L_CompareVarVar : {
     double l, r;
     if (sp - 32 < low || !RealOf(ip, e, &l) || !RealOf(ip + 1, e, &r)) goto * ip->plain;
-    const bool result = CompareResult(ip[2].sel, l - r, g_TSLMathEpsilon);
+    const bool result = CompareReals(ip[2].sel, l - r, g_TSLMathEpsilon);
     ip = (result == (ip[2].id != 0)) ? ip[3].target : ip + 4;
     goto * ip->op;
 }
@@ -1331,7 +1344,7 @@ L_CompareVarVar : {
         LOAD_##R(sp, r);                                                                                               \
         LOAD_##L(sp + SIZE_##R, l);                                                                                    \
         sp += SIZE_##R + SIZE_##L - 4;                                                                                 \
-        Store<uint32_t>(sp, CompareResult(ip->sel, l - r, g_TSLMathEpsilon));                                          \
+        Store<uint32_t>(sp, CompareReals(ip->sel, l - r, g_TSLMathEpsilon));                                           \
         ADVANCE();                                                                                                     \
     }                                                                                                                  \
     L_SetBranch_##L##R:                                                                                                \
@@ -1342,7 +1355,7 @@ L_CompareVarVar : {
         uint8_t* after = sp + SIZE_##R + SIZE_##L;                                                                     \
         if (after - 4 < low) goto L_Set_##L##R; /* the plain pair's stack check */                                     \
         sp = after;                                                                                                    \
-        const bool result = CompareResult(ip->sel, l - r, g_TSLMathEpsilon);                                           \
+        const bool result = CompareReals(ip->sel, l - r, g_TSLMathEpsilon);                                            \
         ip = (result == (ip->id != 0)) ? ip[1].target : ip + 2;                                                        \
         NEXT_INSN();                                                                                                   \
     }
@@ -1357,14 +1370,14 @@ L_CompareVarVar : {
 L_Set_II : {
     const double d = static_cast<int32_t>(static_cast<uint32_t>(LoadI(sp + 4)) - static_cast<uint32_t>(LoadI(sp)));
     sp += 4;
-    Store<uint32_t>(sp, CompareResult(ip->sel, d, g_TSLMathEpsilon));
+    Store<uint32_t>(sp, CompareReals(ip->sel, d, g_TSLMathEpsilon));
     ADVANCE();
 }
 L_SetBranch_II : {
     if (sp + 8 - 4 < low) goto L_Set_II;
     const double d = static_cast<int32_t>(static_cast<uint32_t>(LoadI(sp + 4)) - static_cast<uint32_t>(LoadI(sp)));
     sp += 8;
-    const bool result = CompareResult(ip->sel, d, g_TSLMathEpsilon);
+    const bool result = CompareReals(ip->sel, d, g_TSLMathEpsilon);
     ip = (result == (ip->id != 0)) ? ip[1].target : ip + 2;
     NEXT_INSN();
 }

@@ -2,8 +2,10 @@
 // the value stack, and the layout constants of the stack.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
+#include "script/opcodes.h"
 #include "script/vm.h"
 
 struct RValue;
@@ -59,25 +61,26 @@ constexpr int kArgumentSlots = 16;
 constexpr int kCallRecordSize = kCallRecordHead + kArgumentSlots * 16;
 // Script calls one frame can hold before its stack overflows.
 constexpr int kMaxCallsPerFrame = kStackMax / kCallRecordSize + 1;
+// The one limit of nesting, whichever way code comes back into the
+// interpreter: script calls and blocks run by built-ins (script_execute,
+// execute_string, events) in progress together, as the locals-list stack
+// counts them (one list each). A frame's own calls stay below the frame's
+// bound.
+constexpr int kMaxCallDepth = kMaxCallsPerFrame;
 
-// Handlers of the arithmetic, bit, comparison and conversion instructions:
-// each takes the type byte, replaces its operands by its result and returns
-// the new stack pointer.
-uint8_t* DoConv(uint8_t types, uint8_t* sp, VMExec* exec);
-uint8_t* DoMul(uint8_t types, uint8_t* sp, VMExec* exec);
-uint8_t* DoDiv(uint8_t types, uint8_t* sp, VMExec* exec);
-uint8_t* DoRem(uint8_t types, uint8_t* sp, VMExec* exec);
-uint8_t* DoMod(uint8_t types, uint8_t* sp, VMExec* exec);
-uint8_t* DoAdd(uint8_t types, uint8_t* sp, VMExec* exec);
-uint8_t* DoSub(uint8_t types, uint8_t* sp, VMExec* exec);
-uint8_t* DoAnd(uint8_t types, uint8_t* sp, VMExec* exec);
-uint8_t* DoOr(uint8_t types, uint8_t* sp, VMExec* exec);
-uint8_t* DoXor(uint8_t types, uint8_t* sp, VMExec* exec);
-uint8_t* DoNeg(uint8_t types, uint8_t* sp, VMExec* exec);
-uint8_t* DoNot(uint8_t types, uint8_t* sp, VMExec* exec);
-uint8_t* DoShl(uint8_t types, uint8_t* sp, VMExec* exec);
-uint8_t* DoShr(uint8_t types, uint8_t* sp, VMExec* exec);
-uint8_t* DoSet(uint8_t types, uint8_t* sp, VMExec* exec, int opcode);
+// The handler of every instruction of the list (opcodes.h): it takes the
+// instruction word, the stack pointer, the operand (the word after the
+// instruction word; the pc is already past the operand) and the frame, and
+// returns the new stack pointer. The arithmetic, bit, comparison and
+// conversion handlers are in vm_operators.cpp, the others in vm_exec.cpp.
+typedef uint8_t* (*VMHandler)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* exec);
+#define VM_DECLARE_HANDLER(name, code, text, format, handler)                                                          \
+    uint8_t* handler(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* exec);
+VM_INSTRUCTIONS(VM_DECLARE_HANDLER)
+#undef VM_DECLARE_HANDLER
+
+// The handler of an opcode; null for one that does nothing.
+VMHandler Handler(uint32_t opcode);
 
 // A new text holding a followed by b (an absent text counts as empty).
 RefString* ConcatTexts(RefString* a, RefString* b);
@@ -108,6 +111,12 @@ uint8_t* ExecuteInstruction(uint32_t word, uint8_t* sp, const uint8_t* operand, 
 
 // Ends the innermost script call of the frame with the result real 0.
 uint8_t* PerformReturn(uint8_t* sp, VMExec* exec);
+
+// Set by VM_RequestStop (lock-free, so a signal handler may set it).
+extern std::atomic<bool> g_VMStopRequested;
+inline bool VM_StopPending() { return __builtin_expect(g_VMStopRequested.load(std::memory_order_relaxed), 0); }
+// Stops the frame and every frame whose code ran it, after the instruction running now.
+void VM_StopFrames(VMExec* exec);
 
 // Set by VMError while errors are suppressed: the frame stops after the
 // current instruction.

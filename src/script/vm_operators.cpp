@@ -1,6 +1,7 @@
 // The interpreter's arithmetic, bit, comparison, negation and conversion
 // instructions. The types in the instruction decide everything: the right
 // operand is on top (first type), the left below it (second type).
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
@@ -175,15 +176,22 @@ RefString* Repeat(RefString* text, int64_t n)
 {
     size_t len = text ? text->m_length : 0;
     if (n <= 0 || len == 0) return RefString::Allocate(0);
-    RefString* out = RefString::Allocate(len * static_cast<size_t>(n));
+    const size_t total = len * static_cast<size_t>(n);
+    RefString* out = RefString::Allocate(total);
     char* p = out->MutableText();
-    for (int64_t k = 0; k < n; ++k, p += len) std::memcpy(p, text->Text(), len);
+    // One copy of the text, then what is already there doubles.
+    std::memcpy(p, text->Text(), len);
+    for (size_t done = len; done < total;) {
+        const size_t chunk = std::min(done, total - done);
+        std::memcpy(p + done, p, chunk);
+        done += chunk;
+    }
     return out;
 }
 
 // What a binary instruction computes for a pair of effective types; false
 // for a pair it does not accept.
-enum class Check { Ok, Unlisted, DivideByZero };
+enum class Check { Ok, Unlisted, DivideByZero, TooLong };
 typedef Check (*BinaryFn)(const Operand& l, const Operand& r, Result& out);
 
 struct BinaryOp {
@@ -192,7 +200,10 @@ struct BinaryOp {
     const char* stringError;  // null: strings reach the pair table
     const char* zeroError;    // division by zero
     const char* malformedError;
+    const char* tooLongError;  // a text result beyond the longest text
 };
+
+inline size_t TextLength(const RefString* text) { return text ? static_cast<size_t>(text->m_length) : 0; }
 
 Check Add(const Operand& l, const Operand& r, Result& out)
 {
@@ -210,6 +221,7 @@ Check Add(const Operand& l, const Operand& r, Result& out)
         return Check::Ok;
     }
     if (l.type == eVM_String && r.type == eVM_String) {
+        if (TextLength(l.s) + TextLength(r.s) > RefString::kMaxLength) return Check::TooLong;
         out.type = eVM_String;
         out.s = ConcatTexts(l.s, r.s);
         return Check::Ok;
@@ -245,7 +257,8 @@ Check Mul(const Operand& l, const Operand& r, Result& out)
     if (IsDI(l) && r.type == eVM_String) {
         int64_t n = l.type == eVM_Int ? l.i : TruncToInt32(l.d);
         size_t len = r.s ? r.s->m_length : 0;
-        if (n > 0 && len && static_cast<uint64_t>(n) * len > 0x7FFFFFFFu) return Check::Unlisted;
+        // Sizes are checked before they are multiplied.
+        if (n > 0 && len && static_cast<uint64_t>(n) > RefString::kMaxLength / len) return Check::TooLong;
         out.type = eVM_String;
         out.s = Repeat(r.s, n);
         return Check::Ok;
@@ -253,7 +266,7 @@ Check Mul(const Operand& l, const Operand& r, Result& out)
     return Check::Unlisted;
 }
 
-inline bool ZeroDivisor(const Operand& r) { return r.type == eVM_Int ? r.i == 0 : std::fabs(r.d) < 1e-10; }
+inline bool ZeroDivisor(const Operand& r) { return r.type == eVM_Int ? r.i == 0 : std::fabs(r.d) < kZeroDivisor; }
 
 Check Div(const Operand& l, const Operand& r, Result& out)
 {
@@ -296,19 +309,7 @@ Check Mod(const Operand& l, const Operand& r, Result& out)
         return Check::Ok;
     }
     out.type = eVM_Double;
-    double a = AsDouble(l), b = AsDouble(r);
-    // Whole numbers below 2^53 give fmod's exact result through an integer
-    // remainder, much faster; a zero keeps the left operand's sign as in fmod.
-    constexpr double kExact = 9007199254740992.0;
-    if (a > -kExact && a < kExact && b > -kExact && b < kExact) {
-        int64_t ia = static_cast<int64_t>(a), ib = static_cast<int64_t>(b);
-        if (ia == a && ib == b) {
-            int64_t q = ia % ib;
-            out.d = q == 0 ? std::copysign(0.0, a) : static_cast<double>(q);
-            return Check::Ok;
-        }
-    }
-    out.d = std::fmod(a, b);
+    out.d = RealMod(AsDouble(l), AsDouble(r));
     return Check::Ok;
 }
 
@@ -377,14 +378,16 @@ Check Shift(const Operand& l, const Operand& r, Result& out)
     return Check::Unlisted;
 }
 
-const BinaryOp kMul = {Mul, "DoMul :: Execution Error", nullptr, nullptr, "Variable is malformed"};
+const BinaryOp kMul = {Mul,     "DoMul :: Execution Error", nullptr,
+                       nullptr, "Variable is malformed",    "DoMul :: Execution Error - Text too long"};
 const BinaryOp kDiv = {Div, "DoDiv :: Execution Error", "DoDiv :: Execution Engine - Cannot operate on string type",
                        "DoDiv :: Divide by zero", "Malformed variable"};
 const BinaryOp kRem = {Rem, "DoRem :: Execution Error", "DoRem :: Execution Engine - Cannot operate on string type",
                        "DoRem :: Divide by zero", "Malformed variable"};
 const BinaryOp kMod = {Mod, "DoMod :: Execution Error", "DoMod :: Execution Engine - Cannot operate on string type",
                        "DoMod :: Divide by zero", "Malformed variable"};
-const BinaryOp kAdd = {Add, "DoAdd :: Execution Error", nullptr, nullptr, "Malformed variable"};
+const BinaryOp kAdd = {Add,     "DoAdd :: Execution Error", nullptr,
+                       nullptr, "Malformed variable",       "DoAdd :: Execution Error - Text too long"};
 const BinaryOp kSub = {Sub, "DoSub:: Execution Error", "DoSub :: Execution Engine - Cannot operate on string type",
                        nullptr, "Malformed variable"};
 const BinaryOp kAnd = {And, "DoAnd :: Execution Error", "DoAnd :: Execution Engine - Cannot operate on string type",
@@ -398,8 +401,9 @@ const BinaryOp kShl = {Shift<true>, "DoShl :: Execution Error",
 const BinaryOp kShr = {Shift<false>, "DoShr :: Execution Error",
                        "DoShr :: Execution Engine - Cannot operate on string type", nullptr, "Malformed variable"};
 
-uint8_t* Binary(const BinaryOp& op, uint8_t types, uint8_t* sp, VMExec* exec)
+uint8_t* Binary(const BinaryOp& op, uint32_t word, uint8_t* sp, VMExec* exec)
 {
+    const uint8_t types = static_cast<uint8_t>(VM_TypeByte(word));
     Operand r = Decode(types & 0x0F, sp);
     Operand l = Decode(types >> 4, sp + r.size);
     uint8_t* base = sp + r.size + l.size;
@@ -415,6 +419,7 @@ uint8_t* Binary(const BinaryOp& op, uint8_t types, uint8_t* sp, VMExec* exec)
         case Check::Ok: break;
         case Check::Unlisted: error = op.error; break;
         case Check::DivideByZero: error = op.zeroError; break;
+        case Check::TooLong: error = op.tooLongError; break;
         }
     }
     Consume(l);
@@ -437,20 +442,22 @@ int CompareTexts(RefString* a, RefString* b)
 
 }  // namespace
 
-uint8_t* DoMul(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kMul, types, sp, exec); }
-uint8_t* DoDiv(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kDiv, types, sp, exec); }
-uint8_t* DoRem(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kRem, types, sp, exec); }
-uint8_t* DoMod(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kMod, types, sp, exec); }
-uint8_t* DoAdd(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kAdd, types, sp, exec); }
-uint8_t* DoSub(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kSub, types, sp, exec); }
-uint8_t* DoAnd(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kAnd, types, sp, exec); }
-uint8_t* DoOr(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kOr, types, sp, exec); }
-uint8_t* DoXor(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kXor, types, sp, exec); }
-uint8_t* DoShl(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kShl, types, sp, exec); }
-uint8_t* DoShr(uint8_t types, uint8_t* sp, VMExec* exec) { return Binary(kShr, types, sp, exec); }
+uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kMul, word, sp, exec); }
+uint8_t* DoDiv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kDiv, word, sp, exec); }
+uint8_t* DoRem(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kRem, word, sp, exec); }
+uint8_t* DoMod(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kMod, word, sp, exec); }
+uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kAdd, word, sp, exec); }
+uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kSub, word, sp, exec); }
+uint8_t* DoAnd(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kAnd, word, sp, exec); }
+uint8_t* DoOr(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kOr, word, sp, exec); }
+uint8_t* DoXor(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kXor, word, sp, exec); }
+uint8_t* DoShl(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kShl, word, sp, exec); }
+uint8_t* DoShr(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kShr, word, sp, exec); }
 
-uint8_t* DoSet(uint8_t types, uint8_t* sp, VMExec* exec, int opcode)
+uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec)
 {
+    const uint8_t types = static_cast<uint8_t>(VM_TypeByte(word));
+    const uint32_t opcode = VM_Opcode(word);
     Operand r = Decode(types & 0x0F, sp);
     Operand l = Decode(types >> 4, sp + r.size);
     uint8_t* base = sp + r.size + l.size;
@@ -460,14 +467,14 @@ uint8_t* DoSet(uint8_t types, uint8_t* sp, VMExec* exec, int opcode)
     double d = 0;
     int c = 0;
     auto isIB = [](const Operand& o) { return o.type == eVM_Int || o.type == eVM_Bool; };
-    auto word = [](const Operand& o) { return o.type == eVM_Int ? o.i : static_cast<int32_t>(o.b); };
+    auto bits = [](const Operand& o) { return o.type == eVM_Int ? o.i : static_cast<int32_t>(o.b); };
     if (!valid) {
     } else if (BothDI(l, r)) {
         d = AsDouble(l) - AsDouble(r);
     } else if (l.type == eVM_Double && r.type == eVM_Long) {
         d = l.d - static_cast<double>(r.l);
     } else if (isIB(l) && isIB(r)) {
-        d = Wrap(static_cast<int64_t>(word(l)) - word(r));
+        d = Wrap(static_cast<int64_t>(bits(l)) - bits(r));
     } else if (l.type == eVM_Double && r.type == eVM_Bool) {
         d = TruncToInt32(l.d - static_cast<int32_t>(r.b));
     } else if (l.type == eVM_Bool && r.type == eVM_Double) {
@@ -479,17 +486,8 @@ uint8_t* DoSet(uint8_t types, uint8_t* sp, VMExec* exec, int opcode)
         valid = false;
     }
     bool result = false;
-    if (valid) {
-        switch (opcode) {
-        case eVM_SetLt: result = textual ? c < 0 : d < -eps; break;
-        case eVM_SetLe: result = textual ? c <= 0 : d <= eps; break;
-        case eVM_SetEq: result = textual ? c == 0 : (d > -eps && d < eps); break;
-        case eVM_SetNe: result = textual ? c != 0 : (d < -eps || d > eps); break;
-        case eVM_SetGe: result = textual ? c >= 0 : d >= -eps; break;
-        case eVM_SetGt: result = textual ? c > 0 : d > eps; break;
-        default: break;
-        }
-    }
+    // A text comparison's sign, a whole number, compares within one half.
+    if (valid) result = textual ? CompareReals(opcode, c, 0.5) : CompareReals(opcode, d, eps);
     Consume(l);
     Consume(r);
     base -= 4;
@@ -498,8 +496,9 @@ uint8_t* DoSet(uint8_t types, uint8_t* sp, VMExec* exec, int opcode)
     return base;
 }
 
-uint8_t* DoNeg(uint8_t types, uint8_t* sp, VMExec* exec)
+uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec)
 {
+    const uint8_t types = static_cast<uint8_t>(VM_TypeByte(word));
     switch (types & 0x0F) {
     case eVM_Double: Store(sp + 4, LoadU(sp + 4) ^ 0x80000000u); break;
     case eVM_Float: Store(sp, LoadU(sp) ^ 0x80000000u); break;
@@ -522,8 +521,9 @@ uint8_t* DoNeg(uint8_t types, uint8_t* sp, VMExec* exec)
     return sp;
 }
 
-uint8_t* DoNot(uint8_t types, uint8_t* sp, VMExec* exec)
+uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec)
 {
+    const uint8_t types = static_cast<uint8_t>(VM_TypeByte(word));
     switch (types & 0x0F) {
     case eVM_Int: Store(sp, ~LoadU(sp)); break;
     case eVM_Long: Store(sp, ~Load<uint64_t>(sp)); break;
@@ -572,8 +572,9 @@ RefString* Format(const char* format, ...)
 
 }  // namespace
 
-uint8_t* DoConv(uint8_t types, uint8_t* sp, VMExec* exec)
+uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec)
 {
+    const uint8_t types = static_cast<uint8_t>(VM_TypeByte(word));
     const int from = types & 0x0F, to = types >> 4;
     if (from > eVM_String || to > eVM_String) {
         VMError(exec, "DoConv :: Execution Error");

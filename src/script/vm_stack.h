@@ -3,6 +3,7 @@
 // handles through which string slots hold their texts.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -72,6 +73,39 @@ inline int64_t TruncToInt64(double x)
 {
     if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0)) return INT64_MIN;
     return static_cast<int64_t>(x);
+}
+
+// Numbers this close to zero refuse to divide.
+constexpr double kZeroDivisor = 1e-10;
+
+// C's fmod, quicker for whole numbers (the common case): the remainder of two
+// integers below 2^53 is exact, with the sign of the dividend (-0 included).
+inline double RealMod(double a, double b)
+{
+    constexpr double kExact = 9007199254740992.0;
+    if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
+        const int64_t ia = static_cast<int64_t>(a), ib = static_cast<int64_t>(b);
+        if (static_cast<double>(ia) == a && static_cast<double>(ib) == b && ib != 0) {
+            const int64_t r = ia % ib;
+            if (r == 0) return std::signbit(a) ? -0.0 : 0.0;
+            return static_cast<double>(r);
+        }
+    }
+    return std::fmod(a, b);
+}
+
+// A numeric comparison (opcode set.lt ... set.gt) of the difference d = left
+// - right, equal within eps.
+inline bool CompareReals(uint32_t opcode, double d, double eps)
+{
+    switch (opcode) {
+    case eVM_SetLt: return d < -eps;
+    case eVM_SetLe: return d <= eps;
+    case eVM_SetEq: return d > -eps && d < eps;
+    case eVM_SetNe: return d < -eps || d > eps;
+    case eVM_SetGe: return d >= -eps;
+    default: return d > eps;
+    }
 }
 
 // The value of the type at p as a variable (a string's text moves into it);

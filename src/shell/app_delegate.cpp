@@ -12,6 +12,7 @@
 #include "runtime/startup.h"
 #include "shell/main_window.h"
 #include "shell/platform/game_view.h"
+#include "shell/platform/stop_signals.h"
 #include "shell/platform/window.h"
 #include "shell/platform/window_fit.h"
 
@@ -218,22 +219,52 @@ void Mac_RunnerAppDelegate::performGameStep()
     default: break;
     }
     if (view) {
-        if (state == ENGINE_RUNNING && g_fFlip && ++presentedFrames == captureFrame && !capturePath.empty())
-            view->captureNextFrame(capturePath);
+        if (state == ENGINE_RUNNING && g_fFlip && !capturePath.empty()) {
+            ++presentedFrames;
+            for (int frame : captureFrames)
+                if (frame == presentedFrames) view->captureNextFrame(CaptureFile(capturePath, frame, captureFrames));
+        }
         view->endRender(contentWidth, contentHeight, g_fFlip);
     }
+}
+
+namespace {
+// "n" or "n,m,...": the frames to capture.
+std::vector<int> CaptureFrames(const char* list)
+{
+    std::vector<int> frames;
+    for (const char* at = list; *at != '\0';) {
+        char* end = nullptr;
+        const long frame = std::strtol(at, &end, 10);
+        if (end == at) break;
+        frames.push_back(static_cast<int>(frame));
+        at = *end == ',' ? end + 1 : end;
+    }
+    return frames;
+}
+}  // namespace
+
+std::string CaptureFile(const std::string& path, int frame, const std::vector<int>& frames)
+{
+    if (frames.size() < 2) return path;
+    const size_t dot = path.rfind('.'), slash = path.rfind('/');
+    const size_t at = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path.size() : dot;
+    return path.substr(0, at) + "-" + std::to_string(frame) + path.substr(at);
 }
 
 int RunApplication(int argc, char** argv)
 {
     Mac_RunnerAppDelegate delegate;
     if (const char* path = std::getenv("RUNNER_CAPTURE")) delegate.capturePath = path;
-    if (const char* frame = std::getenv("RUNNER_CAPTURE_FRAME")) delegate.captureFrame = std::atoi(frame);
+    if (const char* frames = std::getenv("RUNNER_CAPTURE_FRAME")) delegate.captureFrames = CaptureFrames(frames);
+    InstallStopSignals();
     delegate.applicationDidFinishLaunching(std::vector<std::string>(argv, argv + argc));
     for (;;) {
         const DesktopEvents events = PumpDesktopEvents();
-        if (events.closeRequested && delegate.engineState != ENGINE_ENDING && delegate.engineState != ENGINE_QUITTING)
-            delegate.windowWillClose();
+        const bool ending = delegate.engineState == ENGINE_ENDING || delegate.engineState == ENGINE_QUITTING;
+        // A terminate or interrupt signal closes the game as its window's close button does.
+        const bool signalled = !ending && TakeStopSignal();
+        if ((events.closeRequested || signalled) && !ending) delegate.windowWillClose();
         if (!delegate.timerFunc()) break;
         if (delegate.bDoGameEngineStep) {
             delegate.bExecutingGameStep = true;

@@ -38,7 +38,12 @@ TEST(Loader, MinimalGamePrintsTheSequenceChunkByChunk)
     EXPECT_EQ(load.console,
               "Get Header Information\n"
               "InitTSLFunctions\n"
-              "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound.."
+              // the high scores are read first (a game without a folder has no save area)
+              "HighScore..filename = \n"
+              "Reading highscore file\n"
+              "Finished reading highscore file = 00000000\n"
+              "finished reading HighScores!!\n"
+              "Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound.."
               "DPlay..Physics..Gamepad..Buffers..Networking..Kavo..Fini\n"
               "ID_STRG\n"
               "LoadGameData()\n"

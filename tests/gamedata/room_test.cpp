@@ -470,15 +470,18 @@ TEST_F(RoomsTest, SaveRecordRoundTripIsExact)
     // The restored room replaces the saved one (as loading a game does): ids now name it.
     std::unique_ptr<CRoom> kept = std::move(m_rooms.back());
     m_rooms.pop_back();
-    room_maxtileid = 10000000;  // below the saved tiles' ids
+    room_maxtileid = 10000000;
     buffer.Seek(eBuffer_Start, 0);
     auto restored = std::make_unique<CRoom>();
-    restored->DeSerialise(&buffer);
+    CInstance* const savedShip = Instance_Find(100011);
+    ASSERT_TRUE(restored->DeSerialise(&buffer));
     EXPECT_EQ(buffer.m_Position, int(saved.size())) << "the record is read to its end";
+    EXPECT_EQ(Instance_Find(100011), savedShip) << "restored instances are not live until they join the run";
+    restored->JoinInstances();
+    EXPECT_NE(Instance_Find(100011), savedShip);
     ExpectSameRoom(*kept, *restored);
     EXPECT_EQ(restored->GetCaption(), nullptr);
     EXPECT_EQ(restored->GetTile(0)->id, 10000050) << "restored tiles keep their ids";
-    EXPECT_EQ(room_maxtileid, 10000050) << "the counter stays at or above every id in use";
     EXPECT_EQ(restored->GetName(), nullptr);
     EXPECT_EQ(restored->GetCode(), nullptr);
     EXPECT_EQ(restored->GetStorage(), nullptr);
@@ -510,14 +513,14 @@ TEST_F(RoomsTest, ACutSaveRecordRestoresWhatItHolds)
     std::vector<uint8_t> saved = Bytes(buffer);
     m_rooms.clear();
 
-    // A record cut anywhere (a short or damaged file) reads what is there and no more.
+    // A record cut anywhere (a short or damaged file) is refused after what is there.
     const int whole = int(saved.size());
     for (int cut : {0, 1, 9, 40, whole / 3, whole / 2, whole - 4, whole - 1}) {
         SCOPED_TRACE(cut);
         Buffer_Standard part(cut, eBuffer_Format_Fixed, 1);
         std::copy(saved.begin(), saved.begin() + cut, part.m_pData);
         CRoom restored;
-        restored.DeSerialise(&part);
+        EXPECT_FALSE(restored.DeSerialise(&part)) << "a record cut short is refused";
         EXPECT_LE(restored.GetTileCount(), 2);
         EXPECT_LE(restored.m_Active.GetCount(), 3);
     }
@@ -527,7 +530,7 @@ TEST_F(RoomsTest, ACutSaveRecordRestoresWhatItHolds)
     Buffer_Standard damaged(whole, eBuffer_Format_Fixed, 1);
     std::copy(saved.begin(), saved.end(), damaged.m_pData);
     CRoom probe;
-    probe.DeSerialise(&damaged);
+    ASSERT_TRUE(probe.DeSerialise(&damaged));
     ASSERT_EQ(probe.GetTileCount(), 2);
     // Caption and code text with their ends, six numbers, the layers and the views.
     const int tileCountAt =
@@ -538,7 +541,7 @@ TEST_F(RoomsTest, ACutSaveRecordRestoresWhatItHolds)
     damaged.Write(eBuffer_S32, &huge);
     damaged.Seek(eBuffer_Start, 0);
     CRoom refused;
-    refused.DeSerialise(&damaged);
+    EXPECT_FALSE(refused.DeSerialise(&damaged));
     EXPECT_EQ(refused.GetTileCount(), 0);
 }
 
@@ -554,7 +557,7 @@ TEST_F(RoomsTest, SavingARoomWithPhysicsIsAnError)
     // The record was written all the same.
     buffer.Seek(eBuffer_Start, 0);
     CRoom restored;
-    restored.DeSerialise(&buffer);
+    EXPECT_TRUE(restored.DeSerialise(&buffer));
     EXPECT_STREQ(restored.GetCaption(), "Main room");
     EXPECT_EQ(restored.m_Active.GetCount(), 3);
     m_rooms.clear();

@@ -37,7 +37,7 @@ TEST_P(PhysicsGame, TheBallFallsAsEulerSaysAndItsLandingRaisesEventsOnBothSides)
     // Gravity 10 m/s^2, 0.1 m per pixel, one step of 1/30 s per room step.
     float v = 0, y = 2.0f;
     std::map<int, std::vector<std::string>> hits;  // by step
-    int step = 0;
+    int step = 0, bodyRows = 0;
     for (const std::string& line : log) {
         std::istringstream in(line);
         std::string first, second;
@@ -50,6 +50,13 @@ TEST_P(PhysicsGame, TheBallFallsAsEulerSaysAndItsLandingRaisesEventsOnBothSides)
             v += 10.0f / 30;
             y += v / 30;
             EXPECT_NEAR(printed, y / 0.1f, 2e-3) << line;
+        } else if (first == "phy") {
+            // The body's own rows: pixels and pixels per second.
+            double py = 0, vy = 0;
+            in >> py >> vy;
+            EXPECT_NEAR(py, y / 0.1f, 2e-3) << line;
+            EXPECT_NEAR(vy, v / 0.1f, 2e-3) << line;
+            ++bodyRows;
         } else if (first == "ball" || first == "floor") {
             int n = 0;
             in >> second >> second >> n;
@@ -57,6 +64,7 @@ TEST_P(PhysicsGame, TheBallFallsAsEulerSaysAndItsLandingRaisesEventsOnBothSides)
         }
     }
     EXPECT_EQ(step, 20);
+    EXPECT_EQ(bodyRows, 20);
     ASSERT_FALSE(hits.empty()) << run.output;
     // Free fall of 7.4 m to the floor takes about 1.2 s.
     EXPECT_GT(hits.begin()->first, 30);

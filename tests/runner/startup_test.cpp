@@ -61,7 +61,10 @@ TEST_F(RunnerStartup, PrintsTheStartUpTranscriptInOrder)
         "RunnerLoadGame: " + m_Game,
         "Get Resolution",
         "InitTSLFunctions",
-        "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..DPlay.."
+        // the high scores of the game's save folder are read first
+        "Reading highscore file",
+        "finished reading HighScores!!",
+        "Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..DPlay.."
         "Physics..Gamepad..Buffers..Networking..Kavo..Fini",
         "Create Window",
         "Init Graphics",
@@ -92,6 +95,11 @@ TEST_F(RunnerStartup, PrintsTheStartUpTranscriptInOrder)
         << run.output;
     // The memory manager's line follows the command line.
     const std::vector<std::string> lines = run.Lines();
+    const auto highScores = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("HighScore..filename = /", 0) == 0 && line.size() > 12 &&
+               line.compare(line.size() - 12, 12, "/hiscore.dat") == 0;
+    });
+    EXPECT_NE(highScores, lines.end()) << "the high-score file of the save folder";
     auto command = std::find(lines.begin(), lines.end(), transcript[4]);
     ASSERT_NE(command, lines.end());
     ASSERT_NE(command + 1, lines.end());

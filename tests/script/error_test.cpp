@@ -14,6 +14,7 @@
 #include "runtime/event_context.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
+#include "runtime/startup.h"
 #include "script/error.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
@@ -59,14 +60,14 @@ protected:
         Current_Event_Number = 0;
         Current_Action_Index = 1;
         option_displayerrors = false;
-        Error_SetCodeContextProvider(FixtureContext);
+        m_interpreterContext = Error_SetCodeContextProvider(FixtureContext);
         g_running = false;
         g_fixture = ErrorCodeContext();
         Variable_Global_Init();
     }
     void TearDown() override
     {
-        Error_SetCodeContextProvider(nullptr);
+        Error_SetCodeContextProvider(m_interpreterContext);  // the interpreter's, for the tests that follow
         MinimalResource_Clear();
         TimeLine_Init();
         aborterror = false;
@@ -77,7 +78,9 @@ protected:
         option_aborterrors = false;
         Current_Object = Current_Event_Type = Current_Event_Number = Current_Action_Index = 0;
         Variable_Global_Init();
+        g_ExitStatus = 0;
     }
+    ErrorCodeContextProvider m_interpreterContext = nullptr;
     static std::string Report(bool fatal, const char* message)
     {
         testing::internal::CaptureStdout();

@@ -1,14 +1,15 @@
 // Script calls inside one run (argument slots, counts, locals, returns,
 // exits, recursion to the stack limit) and with loops, over hand-assembled bytecode.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
+#include "runtime/run_state.h"
+#include "runtime/startup.h"
 #include "script/arguments.h"
 #include "script/error.h"
 #include "script/variable_list.h"
@@ -161,18 +162,23 @@ TEST_P(VMScript, SuppressedErrorUnwindsCallsSlotsAndLocals)
     EXPECT_EQ(next.Real(), 7);
 }
 
-TEST_P(VMScript, StackOverflowIsFatalWithExitStatus255)
+// Without suppression the error is reported as fatal and the game is asked to
+// end with a failure status; the process goes on to that ending.
+TEST_P(VMScript, StackOverflowIsFatalAndEndsTheGame)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ASSERT_EQ(AddScript("rec", Recursion()), 100000);
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);  // the report goes to standard output
-            g_fSuppressErrors = false;
-            VMRun run;
-            Run(Asm().PushVR(600).Call(100000, 1).Ret(), &run);
-        },
-        testing::ExitedWithCode(255), "FATAL ERROR in.*Stack overflow\\.\\.\\..*at rec");
+    g_fSuppressErrors = false;
+    VMRun run;
+    Run(Asm().PushVR(600).Call(100000, 1).PopZ(eVM_Variable).PushVR(5).Ret(), &run);
+    EXPECT_THAT(run.output, testing::ContainsRegex("FATAL ERROR in.*Stack overflow\\.\\.\\..*at rec"));
+    EXPECT_TRUE(aborterror);
+    EXPECT_EQ(New_Room, ROOM_CHANGE_ABORT);
+    EXPECT_EQ(g_ExitStatus, 1);
+    EXPECT_EQ(run.Real(), 0) << "the block stopped before its return";
+    EXPECT_EQ(g_localVarsSP, 0);
+    aborterror = false;
+    New_Room = ROOM_CHANGE_NONE;
+    g_ExitStatus = 0;
 }
 
 TEST_P(VMScript, TraceLinesOfScriptCalls)

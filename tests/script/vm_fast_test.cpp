@@ -7,10 +7,13 @@
 #include <functional>
 #include <string>
 
+#include "foundation/memory_manager.h"
 #include "runtime/instance.h"
 #include "script/code.h"
+#include "script/error.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
+#include "script/vm.h"
 #include "support/script_harness.h"
 #include "vm_asm.h"
 
@@ -347,6 +350,97 @@ TEST_P(VMFused, RecursionThroughFusedRunsOverflowsAtTheSameDepth)
     Variable_Global_GetVar(levels, 0, &reached);
     // The levels a 128 KB stack holds (less its last 1 KB), 296 bytes of call record each.
     EXPECT_EQ(reached.real, (131072 - 16 - 1024) / 296);
+}
+
+// s += s and s = s + s on a local, an instance and a global variable: the
+// appended text is the variable's own, whether it fits its block or moves.
+TEST_P(VMFused, TextsAppendedToThemselves)
+{
+    const char* sources[] = {
+        "var s; s = \"ab\"; repeat (12) { s += s; } return s;",
+        "var s; s = \"ab\"; repeat (12) { s = s + s; } return s;",
+        "s = \"ab\"; repeat (12) { s += s; } return s;",
+        "s = \"ab\"; repeat (12) { s = s + s; } return s;",
+        "global.s = \"ab\"; repeat (12) { global.s += global.s; } return global.s;",
+        "global.s = \"ab\"; repeat (12) { global.s = global.s + global.s; } return global.s;",
+    };
+    std::string expected;
+    for (int i = 0; i < 4096; ++i) expected += "ab";
+    for (const char* source : sources) {
+        ScriptRun r = RunProgram(source);
+        ASSERT_TRUE(r.compiled) << source << ": " << r.error;
+        EXPECT_EQ(r.text.size(), expected.size()) << source;
+        EXPECT_TRUE(r.text == expected) << source;
+    }
+}
+
+// Texts longer than the managed heap's largest block are refused with the
+// operator's error, sizes checked before they are multiplied.
+TEST_P(VMFused, TextsBeyondTheLongestAreRefused)
+{
+    struct Case {
+        const char* source;
+        const char* error;
+    } cases[] = {
+        {"var n; n = 2147483647; s = n * \"x\";", "DoMul :: Execution Error - Text too long"},
+        {"var n; n = 1073741824; s = n * \"xy\";", "DoMul :: Execution Error - Text too long"},
+        {"var n; n = 4294967297; s = n * \"xy\";", ""},  // truncated to the int 1
+        {"var n; n = 715827883; s = n * \"abc\";", "DoMul :: Execution Error - Text too long"},
+    };
+    for (const Case& c : cases) {
+        Code_Error_Occured = false;
+        ScriptRun r = RunProgram(c.source);
+        ASSERT_TRUE(r.compiled) << c.source << ": " << r.error;
+        EXPECT_EQ(Code_Error_Occured ? Code_Error_String : "", std::string(c.error)) << c.source;
+    }
+}
+
+// Appending a built piece (s += string(i)) works in the variable's own block
+// when only the variable holds its text: the block has room to spare and
+// keeps its place; a text another variable shares is never changed.
+TEST_P(VMFused, AppendingABuiltPieceGrowsTheVariablesOwnText)
+{
+    ScriptRun r = RunProgram("var i; global.s = \"\"; for (i = 0; i < 1000; i += 1) { global.s += string(i mod 10); }"
+                             " global.t = global.s; global.t += string(1); return string_length(global.s);");
+    ASSERT_TRUE(r.compiled) << r.error;
+    EXPECT_EQ(r.real, 1000);
+    RValue t;
+    Variable_Global_GetVar(Var("t"), 0, &t);
+    EXPECT_EQ(std::string(t.GetString()).substr(995), "567891");
+    t.Free();
+    if (GetParam()) return;  // the plain loop copies; only decoded code appends in place
+    RValue before;
+    Variable_Global_GetVar(Var("s"), 0, &before);
+    const RefString* block = before.str;
+    ASSERT_GT(MemoryManager::GetSize(block), static_cast<int>(sizeof(RefString) + 1001)) << "room to grow";
+    before.Free();
+    RunProgram("global.s += string(7);");
+    RValue after;
+    Variable_Global_GetVar(Var("s"), 0, &after);
+    EXPECT_EQ(after.str, block) << "appended in place";
+    EXPECT_EQ(std::string(after.GetString()).substr(998), "897");
+    after.Free();
+}
+
+// Every way back into the interpreter counts toward one nesting limit:
+// recursion through script_execute and execute_string stops with the stack
+// overflow, as direct recursion does, and everything is unwound.
+TEST_P(VMFused, RecursionThroughBuiltInsMeetsTheOneLimit)
+{
+    DefineScripts(
+        {{"scr_execute", "global.levels += 1; script_execute(scr_execute);"},
+         {"scr_string", "global.levels += 1; execute_string(\"scr_string()\");"},
+         {"scr_mixed", "global.levels += 1; if (global.levels mod 2) scr_mixed(); else script_execute(scr_mixed);"}});
+    for (const char* start : {"scr_execute();", "scr_string();", "scr_mixed();"}) {
+        Code_Error_Occured = false;
+        ScriptRun r = RunProgram(std::string("global.levels = 0; ") + start + " return global.levels;");
+        ASSERT_TRUE(r.compiled) << start << ": " << r.error;
+        EXPECT_TRUE(Code_Error_Occured) << start;
+        EXPECT_STREQ(Code_Error_String, "Stack overflow...") << start;
+        EXPECT_GT(r.real, 100) << start;
+        EXPECT_LT(r.real, 443) << start;
+        EXPECT_EQ(g_localVarsSP, 0) << start;
+    }
 }
 
 VM_ENGINES(VMFused);

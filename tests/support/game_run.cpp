@@ -1,6 +1,7 @@
 // Whole-game runs: packing with the gamepack command and playing with the runner binary.
 #include "support/game_run.h"
 
+#include "shell/app_delegate.h"
 #include "support/desktop_window.h"
 
 #include <png.h>
@@ -23,6 +24,7 @@ namespace {
 
 struct Spawned {
     int status = -1;
+    int signal = 0;
     bool timedOut = false;
     std::string out, err;
     long peakMemoryKB = 0;
@@ -35,6 +37,8 @@ struct WindowActions {
     std::string resizeAfter;
     int closeAfterMs = -1;
     std::string focusAwayAfter;
+    int signal = 0;  // sent once the output holds signalAfter
+    std::string signalAfter;
 };
 
 // Runs the program with the arguments and extra environment entries, collecting both
@@ -70,6 +74,7 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     bool resizePending = window.width > 0 && window.height > 0;
     bool closePending = window.closeAfterMs >= 0;
     bool focusPending = !window.focusAwayAfter.empty();
+    bool signalPending = window.signal != 0;
     std::chrono::steady_clock::time_point running{};  // when the game's main loop began
     while (open > 0) {
         const auto left =
@@ -91,8 +96,12 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
             closePending = !CloseWindowOf(child);
         if (started && focusPending && result.out.find(window.focusAwayAfter) != std::string::npos)
             focusPending = !FocusAwayFrom(child);
+        if (signalPending && result.out.find(window.signalAfter) != std::string::npos) {
+            kill(child, window.signal);
+            signalPending = false;
+        }
         // While something is still to be done to the window, look again every 20 ms.
-        const bool pending = resizePending || closePending || focusPending;
+        const bool pending = resizePending || closePending || focusPending || signalPending;
         const int wait = pending ? std::min<int>(20, static_cast<int>(left.count())) : static_cast<int>(left.count());
         if (poll(fds, 2, wait) < 0 && errno != EINTR) break;
         for (int i = 0; i < 2; ++i) {
@@ -115,6 +124,7 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     wait4(child, &status, 0, &usage);
     result.peakMemoryKB = usage.ru_maxrss;
     if (!result.timedOut && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (!result.timedOut && WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
 }
 
@@ -173,18 +183,29 @@ Run Play(const std::string& gameFile, const RunOptions& options)
     environment.insert(environment.end(), options.environment.begin(), options.environment.end());
     if (!options.capturePath.empty()) {
         environment.push_back("RUNNER_CAPTURE=" + options.capturePath);
-        environment.push_back("RUNNER_CAPTURE_FRAME=" + std::to_string(options.captureFrame));
+        std::string frames = std::to_string(options.captureFrame);
+        if (!options.captureFrames.empty()) {
+            frames.clear();
+            for (int frame : options.captureFrames) frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+        }
+        environment.push_back("RUNNER_CAPTURE_FRAME=" + frames);
     }
     Spawned spawned = Spawn(argv, environment, options.timeoutSeconds,
                             {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs,
-                             options.focusAwayAfter});
+                             options.focusAwayAfter, options.signal, options.signalAfter});
     Run run;
     run.exitStatus = spawned.status;
     run.timedOut = spawned.timedOut;
+    run.signal = spawned.signal;
     run.output = std::move(spawned.out);
     run.errors = std::move(spawned.err);
     run.peakMemoryKB = spawned.peakMemoryKB;
     return run;
+}
+
+std::string CapturedFrame(const std::string& capturePath, int frame, const std::vector<int>& frames)
+{
+    return CaptureFile(capturePath, frame, frames);
 }
 
 bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected, std::string* missing)

@@ -15,6 +15,8 @@ struct RunOptions {
     bool gameArgument = true;              // pass "-game FILE"
     std::string capturePath;               // save the window of this presented frame as a PNG
     int captureFrame = 1;
+    // Or of each of these frames, to CapturedFrame(capturePath, frame, captureFrames).
+    std::vector<int> captureFrames;
     // Resize the runner's window to this size once the runner has printed resizeAfter, as a
     // person would (0: leave it as the runner made it). A game that fits its window to its
     // room in its first frames prints its own line once they are past.
@@ -26,11 +28,16 @@ struct RunOptions {
     // Give the runner's window the input focus and take it away once the runner has printed
     // this (empty: never).
     std::string focusAwayAfter;
+    // Send this signal (0: none) to the runner once it has printed signalAfter, as a
+    // terminal's interrupt or a session's end would.
+    int signal = 0;
+    std::string signalAfter = "Entering main loop.";
     int timeoutSeconds = 120;  // the runner is killed after this (a test failure, not a wait)
 };
 
 struct Run {
     int exitStatus = -1;  // -1 when it did not exit by itself
+    int signal = 0;       // the signal that ended it, if one did
     bool timedOut = false;
     std::string output;     // standard output
     std::string errors;     // standard error
@@ -72,5 +79,7 @@ struct Picture {
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 Picture ReadPicture(const std::string& path);
+// The PNG file a frame of RunOptions::captureFrames was saved to.
+std::string CapturedFrame(const std::string& capturePath, int frame, const std::vector<int>& frames);
 
 }  // namespace gamerun

@@ -9,6 +9,7 @@
 
 #include "gamedata/options.h"
 #include "runtime/instance.h"
+#include "runtime/instance_variables.h"
 #include "runtime/tsl_functions.h"
 #include "script/arguments.h"
 #include "script/code.h"
@@ -53,8 +54,9 @@ void ScriptHarness_Init()
     done = true;
     INITIALIZE_Code_Constant();
     ConsoleCapture quiet;  // the registration pass prints its family labels
+    // The runner's own registration: a built-in the runner lacks is missing here too.
     InitTSLFunctions();
-    EnsureArgumentVariables();
+    INITIALIZE_Variable_BuiltIn();
     Variable_Global_Init();
 }
 

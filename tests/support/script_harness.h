@@ -4,8 +4,9 @@
 //   ScriptRun r = RunProgram("show_debug_message('hi'); return 1 + 2;");
 //   EXPECT_TRUE(r.compiled);  EXPECT_EQ(r.real, 3);  EXPECT_EQ(r.output, "hi\n");
 //
-// The first call registers every built-in family (InitTSLFunctions) and the
-// constants once per process; ResetScriptState() gives fresh global
+// The first call registers every built-in family (InitTSLFunctions), every built-in
+// variable (INITIALIZE_Variable_BuiltIn) and the constants once per process, through the
+// runner's own routines; ResetScriptState() gives fresh global
 // variables, argument slots and error state.
 #pragma once
 
@@ -46,7 +47,7 @@ void ResetScriptState();
 // The instance the runs use as self and other (id 100001, object 0).
 CInstance* HarnessInstance();
 
-// Registers the built-ins, constants and argument variables (idempotent).
+// Registers the built-in functions, variables and constants (idempotent).
 void ScriptHarness_Init();
 
 // Collects everything printed through dbg_csol and rel_csol while alive.

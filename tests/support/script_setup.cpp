@@ -1,4 +1,4 @@
-// Script tables from source texts, and the argument variables for code run outside a game.
+// Script tables from source texts.
 #include "support/script_setup.h"
 
 #include <cstdint>
@@ -6,9 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "script/arguments.h"
 #include "script/script.h"
-#include "script/variable_registry.h"
 
 bool LoadScriptTexts(const std::vector<std::pair<const char*, const char*>>& scripts)
 {
@@ -34,56 +32,4 @@ bool LoadScriptTexts(const std::vector<std::pair<const char*, const char*>>& scr
     Script_Init();
     Script_Load(image.data(), static_cast<int>(image.size()), image.data());
     return Script_Prepare();
-}
-
-namespace {
-
-int SlotOf(int index) { return index >= 0 && index < ARGUMENT_SLOTS ? index : 0; }
-
-bool GetArgument(int slot, RValue* out)
-{
-    GetVariable(out, &Argument[slot]);
-    return true;
-}
-
-bool SetArgument(int slot, RValue* value)
-{
-    Argument[slot].CopyFrom(*value);
-    return true;
-}
-
-template <int N>
-bool GetArgumentN(CInstance*, int, RValue* out)
-{
-    return GetArgument(N, out);
-}
-template <int N>
-bool SetArgumentN(CInstance*, int, RValue* value)
-{
-    return SetArgument(N, value);
-}
-
-bool GetArgumentArray(CInstance*, int index, RValue* out) { return GetArgument(SlotOf(index), out); }
-bool SetArgumentArray(CInstance*, int index, RValue* value) { return SetArgument(SlotOf(index), value); }
-
-bool GetArgumentCount(CInstance*, int, RValue* out)
-{
-    out->SetReal(g_ArgumentCount);
-    return true;
-}
-
-template <int... N>
-void AddNumbered(std::integer_sequence<int, N...>)
-{
-    (Variable_BuiltIn_Add(("argument" + std::to_string(N)).c_str(), GetArgumentN<N>, SetArgumentN<N>, true), ...);
-}
-
-}  // namespace
-
-void EnsureArgumentVariables()
-{
-    if (Variable_BuiltIn_Find("argument0") >= 0) return;
-    Variable_BuiltIn_Add("argument", GetArgumentArray, SetArgumentArray, true);
-    AddNumbered(std::make_integer_sequence<int, ARGUMENT_SLOTS>());
-    Variable_BuiltIn_Add("argument_count", GetArgumentCount, nullptr, false);
 }

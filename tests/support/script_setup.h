@@ -1,7 +1,6 @@
 // What running source text outside a whole game needs: the game's script
 // table made from (name, source) pairs, through the same script chunk the game
-// file holds, and the argument variables. Used by the test harness and the
-// benchmarks.
+// file holds. Used by the test harness and the benchmarks.
 #pragma once
 
 #include <utility>
@@ -10,7 +9,3 @@
 // Replaces the script table by these scripts, numbered in order, and compiles
 // them; false when one does not compile.
 bool LoadScriptTexts(const std::vector<std::pair<const char*, const char*>>& scripts);
-
-// Registers argument, argument0 ... argument15 and argument_count over the
-// argument slots, unless the runtime's built-in variables already have them.
-void EnsureArgumentVariables();

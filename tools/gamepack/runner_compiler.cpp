@@ -4,6 +4,7 @@
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/loader.h"
+#include "runtime/instance_variables.h"
 #include "runtime/tsl_functions.h"
 #include "script/code.h"
 #include "script/compile_error.h"
@@ -60,8 +61,12 @@ bool RunnerCompiler::Begin(const Project& project, std::string& error)
     if (!initialised) {
         MemoryManager::Init();
         INITIALIZE_Code_Constant();
+        // The runner's own table, so a name compiles as the built-in it is when played.
+        INITIALIZE_Variable_BuiltIn();
         initialised = true;
     }
+    // Each game starts without the globalvar declarations of the one packed before.
+    Variable_Global_Init();
     WriteOptions source;
     source.source = true;
     std::vector<uint8_t> bytes;
@@ -120,6 +125,14 @@ bool RunnerCompiler::Compile(const CodeText& text, BytecodeBlock& out, std::stri
         at += 1 + operandWords;
     }
     return true;
+}
+
+std::vector<std::string> RunnerCompiler::DeclaredGlobals() const
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < globdecl.length; ++i)
+        if (globdecl.data[i]) names.push_back(Variable_GetName(USER_VARIABLE_BASE + i));
+    return names;
 }
 
 }  // namespace gamepack

@@ -13,6 +13,8 @@ class RunnerCompiler {
 public:
     bool Begin(const Project& project, std::string& error);
     bool Compile(const CodeText& code, BytecodeBlock& out, std::string& error);
+    // The names declared with globalvar by the code compiled since Begin, in id order.
+    std::vector<std::string> DeclaredGlobals() const;
 };
 
 }  // namespace gamepack

@@ -46,7 +46,10 @@ public:
         Rooms();
         EmptyList("DAFL");
         TexturePages();
-        if (!m_opt.source) Bytecode();
+        if (!m_opt.source) {
+            Bytecode();
+            GlobalDeclarations();
+        }
         Strings();
         Textures(error);
         AudioData();
@@ -174,6 +177,7 @@ private:
     std::vector<BytecodeBlock> m_blocks;
     std::vector<std::string> m_blockNames;
     std::map<const CodeText*, int> m_blockOf;
+    std::vector<std::string> m_globals;  // declared with globalvar by the compiled code
 
     bool CompileAll(std::string& error)
     {
@@ -201,6 +205,7 @@ private:
             m_blocks.push_back(std::move(block));
             m_blockNames.push_back(code->name);
         }
+        if (!m_opt.compile) m_globals = runner.DeclaredGlobals();
         return true;
     }
 
@@ -266,6 +271,17 @@ private:
     }
 
     uint32_t ReadU32At(uint32_t pos) const { return m_b.U32At(pos); }
+
+    // The names the compiled code declared with globalvar: the runner declares them when
+    // it loads the game, as compiling the source would (no chunk when there are none).
+    void GlobalDeclarations()
+    {
+        if (m_globals.empty()) return;
+        m_b.BeginChunk("GLOB");
+        m_b.U32(uint32_t(m_globals.size()));
+        for (const std::string& name : m_globals) m_b.RefString(name);
+        m_b.EndChunk();
+    }
 
     void Header()
     {

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Plays each benchmark program of bench/programs as a packed game in the real runner (a
+# release build) and runs the same algorithm in Lua 5.4 and in LuaJIT's interpreter
+# (luajit -joff). The runner's time is the CPU time of the whole process less that of the
+# same game with no repetitions (start-up, window and the first frames), so it counts the
+# interpreter inside the real runner; the ratios are runner / Lua and runner / LuaJIT.
+#   bench/compare_game.sh [NAME...]      (needs DISPLAY; see bench/README.md)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. bench/release_build.sh runner gamepack
+for tool in lua5.4 luajit; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/setup.sh" >&2; exit 1; }
+done
+
+PROGRAMS=bench/programs
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export RUNNER_UNATTENDED=1 ALSOFT_DRIVERS=null XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+
+# name repetitions scripts-it-calls instances
+PLAN="fib 10 fib 0
+loops 10 - 0
+strings 20 - 0
+arrays 40 - 0
+calls 5 add 0
+with 5 - 1000
+append 5 - 0"
+
+# JSON text of a file or a string.
+quote() { python3 -c 'import json,sys; print(json.dumps(sys.argv[1]))' "$1"; }
+
+# Writes the project of a program: its text is script scr_program, run REPS times in the
+# first step of the first instance to step, which prints the result and ends the game.
+project() {
+  local name=$1 reps=$2 scripts=$3 instances=$4 dir=$5
+  mkdir -p "$dir"
+  local run="if (global.bench_done == 0) { global.bench_done = 1; var r; r = 0; repeat ($reps) { r = scr_program(); } show_debug_message(\"| \" + string(r)); game_end(); }"
+  local list="{ \"object\": \"obj_main\", \"x\": 0, \"y\": 0 }"
+  for ((i = 1; i < instances; i++)); do list+=", { \"object\": \"obj_main\", \"x\": 0, \"y\": 0 }"; done
+  local scriptlist="\"scr_program\": { \"code\": $(quote "$(cat "$PROGRAMS/$name.tsl")") }"
+  if [ "$scripts" != - ]; then
+    scriptlist+=", \"$scripts\": { \"code\": $(quote "$(cat "$PROGRAMS/$scripts.script.tsl")") }"
+  fi
+  cat >"$dir/game.json" <<JSON
+{ "name": "bench_$name",
+  "rooms": [ { "name": "room0", "width": 64, "height": 64, "speed": 60, "instances": [ $list ] } ],
+  "objects": { "obj_main": { "events": { "step": { "code": $(quote "$run") } } } },
+  "scripts": { $scriptlist } }
+JSON
+}
+
+# CPU seconds (user + system) of one run of the runner on the game, and what it printed.
+play() {
+  local game=$1 out=$2
+  python3 - "$BUILD/runner" "$game" "$out" <<'PY'
+import resource, subprocess, sys
+runner, game, out = sys.argv[1:4]
+with open(out, "w") as f:
+    try:
+        subprocess.run([runner, "-game", game], stdout=f, stderr=subprocess.DEVNULL, check=False, timeout=300)
+    except subprocess.TimeoutExpired:
+        sys.exit("the game did not end: " + game)
+r = resource.getrusage(resource.RUSAGE_CHILDREN)
+print("%.4f" % (r.ru_utime + r.ru_stime))
+PY
+}
+
+best_of() {  # best of three runs: prints seconds
+  local game=$1 out=$2 best=
+  for _ in 1 2 3; do
+    local s
+    s=$(play "$game" "$out")
+    best=$(awk -v a="$s" -v b="${best:-1e9}" 'BEGIN { print (a < b) ? a : b }')
+  done
+  echo "$best"
+}
+
+printf '%-8s %5s %9s %8s %9s %8s %8s  %s\n' program reps runner_s lua_s luajit_s vs_lua vs_jit result
+while read -r name reps scripts instances; do
+  [ $# -gt 0 ] && [[ ! " $* " =~ " $name " ]] && continue
+  project "$name" "$reps" "$scripts" "$instances" "$work/$name"
+  project "$name" 0 "$scripts" "$instances" "$work/${name}_empty"
+  "$BUILD/gamepack" "$work/$name" -o "$work/$name.ios" >/dev/null
+  "$BUILD/gamepack" "$work/${name}_empty" -o "$work/${name}_empty.ios" >/dev/null
+  full=$(best_of "$work/$name.ios" "$work/$name.out")
+  empty=$(best_of "$work/${name}_empty.ios" "$work/${name}_empty.out")
+  seconds=$(awk -v a="$full" -v b="$empty" 'BEGIN { printf "%.4f", a - b }')
+  value=$(grep '^| ' "$work/$name.out" | head -1 | cut -c3-)
+  read -r _ _ lua lua_value < <(lua5.4 bench/lua_bench.lua "$PROGRAMS" "$name" "$reps")
+  read -r _ _ jit _ < <(luajit -joff bench/lua_bench.lua "$PROGRAMS" "$name" "$reps")
+  [ "$value" = "$lua_value" ] || value="$value (DIFFERS: Lua gives $lua_value)"
+  vs_lua=$(awk -v a="$seconds" -v b="$lua" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
+  vs_jit=$(awk -v a="$seconds" -v b="$jit" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
+  printf '%-8s %5s %9s %8s %9s %8s %8s  %s\n' "$name" "$reps" "$seconds" "$lua" "$jit" "$vs_lua" "$vs_jit" "$value"
+done <<<"$PLAN"

@@ -1,0 +1,190 @@
+// Game code that fails or asks too much, played by the real runner: a run-time error ends
+// the game through its ending, and hostile code meets the runner's limits with a clean
+// error, never a signal. Each game is packed as bytecode and as source text.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/game_run.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool Has(const gamerun::Run& run, const std::string& text) { return run.output.find(text) != std::string::npos; }
+
+// Packs tests/games/<name> as bytecode, or as source text, into the folder and plays it with
+// its save area in the folder.
+class RunnerScriptFaults : public testing::TestWithParam<bool> {
+protected:
+    gamerun::Run Play(const std::string& project, gamerun::RunOptions options = {})
+    {
+        const std::string game = m_folder.Path() + "/game.ios";
+        std::vector<std::string> extra;
+        if (GetParam()) extra.push_back("--source");
+        EXPECT_EQ(gamerun::Pack(project, game, extra), "");
+        std::filesystem::remove_all(m_folder.Path() + "/data");  // what an earlier run wrote
+        options.environment.push_back("XDG_DATA_HOME=" + m_folder.Path() + "/data");
+        return gamerun::Play(game, options);
+    }
+    std::string SaveFile(const std::string& game, const std::string& file) const
+    {
+        return ReadFile(m_folder.Path() + "/data/" + game + "/" + file);
+    }
+
+    gamerun::TempFolder m_folder;
+};
+
+// A run-time error inside a script stops that script and the event that called it, and
+// the game ends through its ending: the game end event runs, the INI document it left
+// open is written, and the exit status is 1.
+TEST_P(RunnerScriptFaults, ARunTimeErrorEndsTheGameThroughItsEnding)
+{
+    gamerun::Run run = Play(gamerun::GameProject("vmerror"));
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 1) << run.output << run.errors;
+    EXPECT_TRUE(Has(run, "DoSub :: Execution Engine - Cannot operate on string type")) << run.output;
+    EXPECT_EQ(run.GameLog(), (std::vector<std::string>{"failing", "game end"})) << run.output;
+    EXPECT_NE(SaveFile("vmerror", "settings.ini").find("steps"), std::string::npos) << run.output;
+}
+
+// The text as a JSON string.
+std::string Quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Writes a one-room game whose object runs `step` in its step event (after `create` in its
+// create event, which opens an INI document it never closes) and logs "| game end" in its
+// game end event; `scripts` are (name, code) pairs. Returns the project folder.
+std::string WriteGame(const std::string& folder, const std::string& create, const std::string& step,
+                      const std::vector<std::pair<std::string, std::string>>& scripts = {})
+{
+    const std::string project = folder + "/project";
+    std::filesystem::create_directories(project);
+    std::string json = "{ \"name\": \"faults\", \"rooms\": [ { \"name\": \"room0\", \"width\": 64, \"height\": 64, "
+                       "\"speed\": 60, \"instances\": [ { \"object\": \"obj_main\", \"x\": 0, \"y\": 0 } ] } ], "
+                       "\"objects\": { \"obj_main\": { \"events\": { ";
+    json += "\"create\": { \"code\": " +
+            Quoted("ini_open(\"settings.ini\"); ini_write_real(\"run\", \"steps\", 1); " + create) + " }, ";
+    json += "\"step\": { \"code\": " + Quoted(step) + " }, ";
+    json += "\"game_end\": { \"code\": " + Quoted("show_debug_message(\"| game end\");") + " } } } }";
+    if (!scripts.empty()) {
+        json += ", \"scripts\": { ";
+        for (size_t i = 0; i < scripts.size(); ++i)
+            json += (i ? ", " : "") + Quoted(scripts[i].first) + ": { \"code\": " + Quoted(scripts[i].second) + " }";
+        json += " }";
+    }
+    json += " }";
+    std::ofstream(project + "/game.json") << json;
+    return project;
+}
+
+// Texts appended to themselves, on every kind of variable, keep their length and bytes.
+TEST_P(RunnerScriptFaults, TextsAppendedToThemselves)
+{
+    const std::string check = " if (string_length(@) == 8192 && string_copy(@, 8191, 2) == \"ab\") "
+                              "show_debug_message(\"| \" + string(string_length(@)));";
+    auto doubled = [&](const std::string& declare, const std::string& name, const std::string& append) {
+        std::string code = declare + name + " = \"ab\"; repeat (12) { " + append + "; }" + check;
+        for (size_t at; (at = code.find('@')) != std::string::npos;) code.replace(at, 1, name);
+        return code;
+    };
+    std::string step;
+    for (const auto& [declare, name] :
+         std::vector<std::pair<std::string, std::string>>{{"var s; ", "s"}, {"", "t"}, {"", "global.u"}}) {
+        step += doubled(declare, name, name + " += " + name);
+        step += doubled("", name, name + " = " + name + " + " + name);
+    }
+    step += " game_end();";
+    gamerun::Run run = Play(WriteGame(m_folder.Path(), "", step));
+    ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_EQ(run.GameLog(), (std::vector<std::string>{"8192", "8192", "8192", "8192", "8192", "8192", "game end"}))
+        << run.output;
+}
+
+// Code that asks more than the runner gives meets its limit with a clean error: the game
+// ends through its ending with a failure status, never through a signal.
+TEST_P(RunnerScriptFaults, LimitsEndTheGameWithAnError)
+{
+    struct Case {
+        const char* what;
+        std::string step;
+        std::vector<std::pair<std::string, std::string>> scripts;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"recursion through script_execute",
+         "scr_deep();",
+         {{"scr_deep", "script_execute(scr_deep);"}},
+         "Stack overflow..."},
+        {"recursion through execute_string",
+         "scr_deep();",
+         {{"scr_deep", "execute_string(\"scr_deep();\");"}},
+         "Stack overflow..."},
+        {"a text repeated past the largest block",
+         "var n; n = 2147483647; s = n * \"x\";",
+         {},
+         "DoMul :: Execution Error - Text too long"},
+        {"a text doubled past 1 GiB",
+         "var n, s; n = 1073741824; s = n * \"x\"; s += s;",
+         {},
+         "DoAdd :: Execution Error - Text too long"},
+    };
+    for (const Case& c : cases) {
+        gamerun::Run run = Play(WriteGame(m_folder.Path(), "", c.step, c.scripts));
+        ASSERT_FALSE(run.timedOut) << c.what;
+        EXPECT_EQ(run.signal, 0) << c.what << "\n" << run.output << run.errors;
+        EXPECT_EQ(run.exitStatus, 1) << c.what << "\n" << run.output << run.errors;
+        EXPECT_TRUE(Has(run, c.error)) << c.what << "\n" << run.output;
+        EXPECT_EQ(run.GameLog(), std::vector<std::string>{"game end"}) << c.what << "\n" << run.output;
+        EXPECT_NE(SaveFile("faults", "settings.ini").find("steps"), std::string::npos) << c.what;
+    }
+}
+
+// A terminate or interrupt signal ends a game stuck in an endless loop as closing its
+// window does: the loop stops, the game end event runs in full, files are written.
+TEST_P(RunnerScriptFaults, SignalsEndAnEndlessLoopThroughTheGameEnd)
+{
+    struct Case {
+        int signal;
+        const char* loop;
+    };
+    const Case cases[] = {
+        {SIGTERM, "while (true) { x += 1; }"},
+        {SIGINT, "do { x += 1; } until (x < 0);"},
+        {SIGTERM, "for (i = 0; i >= 0; i += 1) { x = scr_more(x); }"},
+    };
+    for (const Case& c : cases) {
+        gamerun::RunOptions options;
+        options.signal = c.signal;
+        options.signalAfter = "| looping";
+        const std::string step = std::string("show_debug_message(\"| looping\"); ") + c.loop;
+        gamerun::Run run = Play(WriteGame(m_folder.Path(), "", step, {{"scr_more", "return argument0 + 1;"}}), options);
+        ASSERT_FALSE(run.timedOut) << c.loop;
+        EXPECT_EQ(run.signal, 0) << c.loop << "\n" << run.output << run.errors;
+        EXPECT_EQ(run.exitStatus, 0) << c.loop << "\n" << run.output << run.errors;
+        EXPECT_EQ(run.GameLog(), (std::vector<std::string>{"looping", "game end"})) << c.loop << "\n" << run.output;
+        EXPECT_NE(SaveFile("faults", "settings.ini").find("steps"), std::string::npos) << c.loop;
+    }
+}
+
+std::string Packing(const testing::TestParamInfo<bool>& info) { return info.param ? "Source" : "Bytecode"; }
+INSTANTIATE_TEST_SUITE_P(Packed, RunnerScriptFaults, testing::Values(false, true), Packing);
+
+}  // namespace
