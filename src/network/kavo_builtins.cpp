@@ -13,6 +13,7 @@
 #include "network/platform/host_system.h"
 #include "network/platform/url_opener.h"
 #include "network/service_builtins.h"
+#include "network/store/iap_builtins.h"
 #include "runtime/input.h"
 #include "runtime/room_draw.h"
 #include "script/function_registry.h"
@@ -272,20 +273,20 @@ const FunctionEntry kKavoFunctions[] = {
     {"device_get_tilt_y", F_Kavo_GetTiltY, 0},
     {"device_get_tilt_z", F_Kavo_GetTiltZ, 0},
     {"device_is_keypad_open", F_Kavo_IsKeypadOpen, 0},
-    // in-app purchases (the store)
-    {"iap_activate", nullptr, 1},
-    {"iap_status", nullptr, 0},
-    {"iap_acquire", nullptr, 1},
-    {"iap_consume", nullptr, 1},
-    {"iap_is_purchased", nullptr, 1},
-    {"iap_is_downloaded", nullptr, 1},
-    {"iap_files_purchased", nullptr, 0},
-    {"iap_restore_all", nullptr, 0},
-    {"iap_event_queue", nullptr, 0},
-    {"iap_store_status", nullptr, 0},
-    {"iap_product_status", nullptr, 1},
-    {"iap_product_details", nullptr, 2},
-    {"iap_product_files", nullptr, 2},
+    // in-app purchases
+    {"iap_activate", F_Kavo_EnableInAppPurchases, 1},
+    {"iap_status", F_Kavo_RetrieveInAppPurchases, 0},
+    {"iap_acquire", F_Kavo_AcquireInAppPurchase, 1},
+    {"iap_consume", F_Kavo_ConsumeInAppPurchase, 1},
+    {"iap_is_purchased", F_Kavo_ProductPurchased, 1},
+    {"iap_is_downloaded", F_Kavo_ProductDownloaded, 1},
+    {"iap_files_purchased", F_Kavo_GetPurchasedDetails, 0},
+    {"iap_restore_all", F_Kavo_RestoreInAppPurchases, 0},
+    {"iap_event_queue", F_Kavo_InAppPurchaseEventQueue, 0},
+    {"iap_store_status", F_Kavo_InAppPurchasesStoreStatus, 0},
+    {"iap_product_status", F_Kavo_InAppPurchasesProductStatus, 1},
+    {"iap_product_details", F_Kavo_InAppPurchasesProductDetails, 2},
+    {"iap_product_files", F_Kavo_InAppPurchasesProductFiles, 2},
     // Facebook
     {"facebook_init", F_Service_Nothing, 0},
     {"facebook_login", F_Service_Count<1>, 1},

@@ -6,11 +6,13 @@
 #include "network/platform/http_client.h"
 #include "network/platform/url_opener.h"
 #include "network/socket_pool.h"
+#include "network/store/store_state.h"
 
 NetworkState g_Network;
 
 void Network_Reset()
 {
+    Store_Reset();
     Debug_CloseRemoteInterface();
     SocketPool_Clear();
     HTTP_ClearRequests();

@@ -111,8 +111,8 @@ struct NetworkState {
 
 extern NetworkState g_Network;
 
-// Closes every socket and server and forgets the networking map, the debugger link,
-// every pending HTTP request, the system-query flags, the achievement cache (in memory;
-// its file stays) and the multiplayer flags, as at start.
+// Closes every socket and server and forgets the networking map, the debugger link, the
+// in-app purchase layer (Store_Reset), every pending HTTP request, the system-query flags,
+// the achievement cache (in memory; its file stays) and the multiplayer flags, as at start.
 void Network_Reset();
 HttpClient& Network_HttpClient();

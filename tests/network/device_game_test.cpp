@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cache_records.h"
-#include "packings.h"
+#include "game_packings.h"
 #include "support/game_run.h"
 
 namespace {

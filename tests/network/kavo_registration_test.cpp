@@ -267,13 +267,12 @@ void ExpectRows(int first, const Row (&rows)[N])
     }
 }
 
-// The family's rows whose bindings belong to units not built yet (input, the store).
+// The family's rows whose bindings belong to a unit not built yet (input).
 bool BoundElsewhere(const std::string& name)
 {
     return name.find("VirtualKey") != std::string::npos || name.rfind("virtual_key_", 0) == 0 ||
-           name.rfind("iap_", 0) == 0 || name.rfind("Kavo_MouseCheckButton", 0) == 0 || name == "Kavo_MouseX" ||
-           name == "Kavo_MouseY" || name.rfind("device_mouse_check_button", 0) == 0 || name == "device_mouse_x" ||
-           name == "device_mouse_y";
+           name.rfind("Kavo_MouseCheckButton", 0) == 0 || name == "Kavo_MouseX" || name == "Kavo_MouseY" ||
+           name.rfind("device_mouse_check_button", 0) == 0 || name == "device_mouse_x" || name == "device_mouse_y";
 }
 
 TEST(KavoFamily, RegistersItsRowsInOrderFollowedByTheWindows8Family)

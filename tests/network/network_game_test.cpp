@@ -10,7 +10,7 @@
 #include <set>
 #include <thread>
 
-#include "packings.h"
+#include "game_packings.h"
 #include "peer.h"
 #include "support/game_run.h"
 

@@ -1,5 +1,4 @@
-// The two forms a test game is packed in, for whole-game tests over both: bytecode, and
-// source text compiled by the runner.
+// The two ways the networking tests pack a game, bytecode and source, as test parameters.
 #pragma once
 
 #include <gtest/gtest.h>
