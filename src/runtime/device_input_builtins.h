@@ -1,6 +1,17 @@
-// The virtual-key and device-mouse built-ins of the online-service family.
+// The virtual-key and device-mouse built-ins, whose rows are in the online-service
+// family's table (under their old and current names).
 #pragma once
 
-// The family's virtual-key rows, then its mouse checks and positions by device under their
-// old and current names, in their order and before the family's digest rows.
-void InitKavoInputFunctions();
+#include "script/builtin_args.h"
+
+BUILTIN(F_IO_AddVirtualKey);
+BUILTIN(F_IO_DeleteVirtualKey);
+BUILTIN(F_IO_ShowVirtualKey);
+BUILTIN(F_IO_HideVirtualKey);
+// (device, button): held, went down this step, went up this step.
+BUILTIN(F_Kavo_MouseCheckButton);
+BUILTIN(F_Kavo_MouseCheckButtonPressed);
+BUILTIN(F_Kavo_MouseCheckButtonReleased);
+// (device): its mouse position in the room, through the view under it.
+BUILTIN(F_Kavo_MouseX);
+BUILTIN(F_Kavo_MouseY);

@@ -36,6 +36,7 @@ struct WindowActions {
     int width = 0, height = 0;
     std::string resizeAfter;
     int closeAfterMs = -1;
+    std::string focusAwayAfter;
     int signal = 0;  // sent once the output holds signalAfter
     std::string signalAfter;
     std::vector<WindowInput> input;
@@ -90,6 +91,7 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     int open = 2;
     bool resizePending = window.width > 0 && window.height > 0;
     bool closePending = window.closeAfterMs >= 0;
+    bool focusPending = !window.focusAwayAfter.empty();
     bool signalPending = window.signal != 0;
     std::chrono::steady_clock::time_point running{};    // when the game's main loop began
     size_t nextInput = 0, inputFrom = 0;                // the next input action, where its search starts
@@ -112,6 +114,8 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
         if (started && closePending &&
             std::chrono::steady_clock::now() - running >= std::chrono::milliseconds(window.closeAfterMs))
             closePending = !CloseWindowOf(child);
+        if (started && focusPending && result.out.find(window.focusAwayAfter) != std::string::npos)
+            focusPending = !FocusAwayFrom(child);
         if (signalPending && result.out.find(window.signalAfter) != std::string::npos) {
             kill(child, window.signal);
             signalPending = false;
@@ -139,7 +143,7 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
         }
         // While something is still to be done to the window, look again every 5 to 20 ms.
         const bool inputPending = nextInput < window.input.size();
-        const bool pending = resizePending || closePending || signalPending || inputPending;
+        const bool pending = resizePending || closePending || focusPending || signalPending || inputPending;
         const int wait = pending ? std::min<int>(inputPending ? 5 : 20, static_cast<int>(left.count()))
                                  : static_cast<int>(left.count());
         if (poll(fds, 2, wait) < 0 && errno != EINTR) break;
@@ -231,7 +235,7 @@ Run Play(const std::string& gameFile, const RunOptions& options)
     }
     Spawned spawned = Spawn(argv, environment, options.timeoutSeconds,
                             {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs,
-                             options.signal, options.signalAfter, options.input});
+                             options.focusAwayAfter, options.signal, options.signalAfter, options.input});
     Run run;
     run.exitStatus = spawned.status;
     run.timedOut = spawned.timedOut;

@@ -2,6 +2,7 @@
 #include "shell/platform/window_fit.h"
 
 #include "gamedata/loader.h"
+#include "network/kavo_builtins.h"
 #include "shell/main_window.h"
 #include "shell/platform/game_view.h"
 #include "shell/platform/input_capture.h"
@@ -121,6 +122,10 @@ DesktopEvents PumpDesktopEvents()
         }
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESIZED)
             KeepProportions(event.window.data2);
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            ReportWindowKeyStatus(false);
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            ReportWindowKeyStatus(true);
         CaptureInputEvent(event);
     }
     return seen;
