@@ -13,6 +13,7 @@
 #include "graphics/transition.h"
 #include "network/debugger_link.h"
 #include "network/socket_pool.h"
+#include "network/steam/steam_session.h"
 #include "particles/particle_system.h"
 #include "physics/physics_world.h"
 #include "runtime/event_dispatch.h"
@@ -198,7 +199,7 @@ void DoAStep()
 
     HandleStep(STEP_BEGIN);
     ProcessNetworking();
-    // The Steam callbacks of the step come here.
+    Steam_Process();
     if (StepInterrupted()) return;
     if (timelineRunning) {
         HandleTimeLine();

@@ -28,6 +28,7 @@
 #include "library/ini_builtins.h"
 #include "network/debugger_link.h"
 #include "network/network_builtins.h"
+#include "network/steam/steam_session.h"
 #include "particles/particle_system.h"
 #include "physics/physics_state.h"
 #include "runtime/command_line.h"
@@ -98,7 +99,7 @@ void QuitVM() { VM::Quit(); }
 const UnitStep kFinalisers[] = {
     {nullptr},  // the achievement cache
     {QuitNetworkingFunctions},
-    {nullptr},  // the Steam session
+    {Steam_Shutdown},
     {FINALIZE_Score},
     {FINALIZE_Code_Constant},
     {FINALIZE_Code_Function},

@@ -13,6 +13,7 @@
 #include "library/maths_builtins.h"
 #include "network/kavo_builtins.h"
 #include "network/network_builtins.h"
+#include "network/steam/steam_builtins.h"
 #include "particles/particle_builtins.h"
 #include "physics/physics_builtins.h"
 #include "runtime/game_builtins.h"
@@ -21,6 +22,13 @@
 #include "script/misc_builtins.h"
 
 namespace {
+
+// The networking family, then the Steam family under the same label.
+void InitNetworkingAndSteamFunctions()
+{
+    InitNetworkingFunctions();
+    InitSteamFunctions();
+}
 
 struct RegistrationStep {
     const char* label;
@@ -45,8 +53,8 @@ const RegistrationStep kSteps[] = {
     {"Physics..", InitPhysicsFunctions},
     {"Gamepad..", nullptr},
     {"Buffers..", InitBufferFunctions},
-    {"Networking..", InitNetworkingFunctions},  // then the Steam family
-    {"Kavo..", InitKavoFunctions},              // the app-store family follows under this label
+    {"Networking..", InitNetworkingAndSteamFunctions},
+    {"Kavo..", InitKavoFunctions},  // the app-store family follows under this label
 };
 
 }  // namespace
