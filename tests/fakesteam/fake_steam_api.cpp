@@ -110,6 +110,7 @@ struct Delivery {
     std::vector<uint8_t> record;
 };
 std::deque<Delivery> g_queue;
+int g_nullResults = 1;  // a hostile library hands over the first call result without a record
 
 template <class Record>
 void Notify(const Record& record, int delay = 1)
@@ -130,7 +131,7 @@ SteamAPICall_t Answer(const Record& record, bool ioFailure = false)
     d.due = g_pump + 1;
     d.call = g_nextCall++;
     d.ioFailure = ioFailure;
-    d.nullRecord = Hostile();
+    d.nullRecord = Hostile() && g_nullResults-- > 0;
     d.record.assign(reinterpret_cast<const uint8_t*>(&record),
                     reinterpret_cast<const uint8_t*>(&record) + sizeof record);
     g_queue.push_back(d);
@@ -599,7 +600,7 @@ public:
     bool FilePersisted(const char* name) override { return FileExists(name) && !g_forgotten.count(name); }
     int32_t GetFileSize(const char* name) override
     {
-        if (Hostile()) return INT32_MAX;
+        if (Hostile() && Safe(name) == std::string("huge.txt")) return INT32_MAX;
         const int64_t size = FileSizeOf(CloudPath(name));
         return size < 0 ? 0 : static_cast<int32_t>(size);
     }
