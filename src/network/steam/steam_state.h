@@ -38,6 +38,14 @@ struct SLBRequest {
 };
 
 struct SteamState {
+    SteamState() = default;
+    SteamState(const SteamState&) = delete;
+    SteamState& operator=(const SteamState&) = delete;
+    SteamState& operator=(SteamState&&) = default;
+    // What is left at the process's end is freed without calling the library, whose own
+    // objects may be gone by then.
+    ~SteamState() { api = SteamEntryPoints(); }
+
     void* library = nullptr;  // the loader's handle, kept for the run
     SteamEntryPoints api;
     bool initialised = false;  // g_bSteamInitialised
