@@ -66,7 +66,7 @@ void RemoveLeaderboardInfo(const std::string& name)
     auto it = std::find_if(boards.begin(), boards.end(), [&](const LeaderboardInfo& i) { return i.name == name; });
     if (it == boards.end()) return;
     // The last entry takes the removed one's place.
-    *it = std::move(boards.back());
+    if (it + 1 != boards.end()) *it = std::move(boards.back());
     boards.pop_back();
 }
 
