@@ -11,8 +11,10 @@
 #include "library/ds_builtins.h"
 #include "library/file_builtins.h"
 #include "library/maths_builtins.h"
+#include "network/dplay_builtins.h"
 #include "network/kavo_builtins.h"
 #include "network/network_builtins.h"
+#include "network/service_builtins.h"
 #include "network/steam/steam_builtins.h"
 #include "particles/particle_builtins.h"
 #include "physics/physics_builtins.h"
@@ -28,6 +30,12 @@ void InitNetworkingAndSteamFunctions()
 {
     InitNetworkingFunctions();
     InitSteamFunctions();
+}
+
+void InitKavoThenMetroFunctions()
+{
+    InitKavoFunctions();
+    InitMetroFunctions();
 }
 
 struct RegistrationStep {
@@ -49,12 +57,12 @@ const RegistrationStep kSteps[] = {
     {"Misc..", InitMiscFunctions},
     {"DS..", InitDataStructuresFunctions},
     {"Sound..", InitSoundFunctions},
-    {"DPlay..", nullptr},
+    {"DPlay..", InitDPlayFunctions},
     {"Physics..", InitPhysicsFunctions},
     {"Gamepad..", nullptr},
     {"Buffers..", InitBufferFunctions},
     {"Networking..", InitNetworkingAndSteamFunctions},
-    {"Kavo..", InitKavoFunctions},  // the app-store family follows under this label
+    {"Kavo..", InitKavoThenMetroFunctions},
 };
 
 }  // namespace
