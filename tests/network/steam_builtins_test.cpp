@@ -85,7 +85,7 @@ const char* const kSteamNames[] = {
     "steam_download_friends_scores",
 };
 
-// The family follows the networking family and comes before the online-service family,
+// The family follows the networking family and comes before the device and OS family,
 // row by row: the indexes are what game files call.
 TEST(SteamBuiltins, TheRowsFollowTheNetworkingFamilyInOrder)
 {
@@ -93,7 +93,7 @@ TEST(SteamBuiltins, TheRowsFollowTheNetworkingFamilyInOrder)
     int expected = FunctionIndex("network_set_timeout") + 1;
     ASSERT_GT(expected, 0);
     for (const char* name : kSteamNames) EXPECT_EQ(FunctionIndex(name), expected++) << name;
-    EXPECT_EQ(FunctionIndex("iap_activate"), expected);
+    EXPECT_EQ(FunctionIndex("Kavo_AddVirtualKey"), expected);
 }
 
 TEST(SteamBuiltins, ArgumentsAreCheckedBeforeSteamIsAsked)
