@@ -49,13 +49,18 @@ CObjectTS::CObjectTS(int index) : m_ID(index) {}
 
 CObjectTS::~CObjectTS()
 {
+    DetachInstances();
+    Clear();
+}
+
+void CObjectTS::DetachInstances()
+{
     // Live instances of a deleted object keep no pointer to it.
     while (auto* node = m_Instances.GetFirst()) {
         CInstance* instance = node->item;
         RemoveInstance(instance);
         instance->m_pObject = nullptr;
     }
-    Clear();
 }
 
 void CObjectTS::Clear()
@@ -286,10 +291,15 @@ bool CheckParentCycles(GameFileView& file)
 
 namespace {
 
+// Objects deleted while the game runs: out of the table, but kept until the table is
+// emptied, since the deleting code may be one of their own event handlers.
+std::vector<std::unique_ptr<CObjectTS>> s_deletedObjects;
+
 // Parent pointers are dropped first: deleting objects one by one must not follow a
 // pointer to one already gone.
 void DeleteAllObjects()
 {
+    s_deletedObjects.clear();
     if (!g_ObjectHash) return;
     for (auto it = g_ObjectHash->GetIterator(); !it.Done(); it.Next()) it.Current()->m_pParent = nullptr;
     g_ObjectHash->Clear(eDelete_Delete);
@@ -371,13 +381,17 @@ int Object_Add()
     return index;
 }
 
-void Object_Delete(int index)
+bool Object_Delete(int index)
 {
     CObjectTS* gone = Object_Data(index);
-    if (!gone) return;
+    if (!gone) return false;
     for (auto it = g_ObjectHash->GetIterator(); !it.Done(); it.Next())
         if (it.Current()->m_pParent == gone) it.Current()->m_pParent = nullptr;
-    g_ObjectHash->Delete(uint32_t(index), eDelete_Delete);
+    g_ObjectHash->Delete(uint32_t(index), eDelete_None);
+    gone->DetachInstances();
+    gone->m_pParent = nullptr;
+    s_deletedObjects.emplace_back(gone);
+    return true;
 }
 
 void FINALIZE_Object_Main()

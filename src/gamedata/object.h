@@ -33,6 +33,8 @@ public:
 
     // Back to the defaults: handlers deleted, instance lists emptied, name released.
     void Clear();
+    // Every live instance of the object leaves its lists and keeps no pointer to it.
+    void DetachInstances();
     // A managed copy of the text; empty or null leaves no name.
     void SetName(const char* name);
     // Takes ownership of a managed text.
@@ -112,6 +114,8 @@ int Object_Find(const char* name);
 int Object_Parent(int index);
 // A new empty object "__newobject<index>" at index g_ObjectNumber; its index.
 int Object_Add();
-void Object_Delete(int index);
+// Takes the object out of the table (its live instances let go of it); false when there
+// is none. Its handlers stay valid until the table is emptied.
+bool Object_Delete(int index);
 void FINALIZE_Object_Main();
 void FINALIZE_Object_Class();
