@@ -236,6 +236,9 @@ void CObjectTS::SetParent(int index)
 
 void CObjectTS::AddInstance(CInstance* instance)
 {
+    // A deleted object takes no instances: one kept in a persistent room or held by a
+    // resource room may still point at it when it comes back into play.
+    if (Object_Data(m_ID) != this) return;
     m_Instances.AddLast(instance);
     int steps = g_ObjectNumber + 1;
     for (CObjectTS* o = this; o && steps-- > 0; o = o->m_pParent) o->m_InstancesRecursive.AddLast(instance);

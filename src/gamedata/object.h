@@ -62,7 +62,8 @@ public:
     int GetEventCount(int type) const;
 
     // The live instance joins this object's list and the with-descendants lists of
-    // this object and every ancestor; RemoveInstance leaves the same lists.
+    // this object and every ancestor (not once the object is deleted); RemoveInstance
+    // leaves the same lists.
     void AddInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance);
 

@@ -58,7 +58,7 @@ const std::vector<std::string> kLog = {
     "parent -0.5 0",
     "set object -2 1 0 1 12345 1",
     "its instance -2 1 0 12345",
-    "base user0 on __newobject9",
+    "base user0 on __newobject10",
     "base user0 on obj_child",  // clearing an event leaves its handler
     "delete object 1 0 <undefined>",
     "delete again 0",
@@ -92,6 +92,10 @@ const std::vector<std::string> kLog = {
     "entered 1 80 48 made at run time 3 1 1 1",
     "entered 2 100 50  1 1 0 0",
     "entered 3 72 48 made at run time 3 1 1 1",
+    // The kept first room again: its instance of the object deleted meanwhile lives on,
+    // counted by no object.
+    "victim deleted 0",
+    "back in room0 0 1",
 };
 
 // The messages among the log lines, each where the game's code met it.
