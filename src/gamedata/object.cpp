@@ -16,8 +16,7 @@
 #include <cstring>
 #include <string>
 
-Hash<CObjectTS>* g_ObjectHash = nullptr;
-int g_ObjectNumber = 0;
+ObjectTableState g_ObjectTable;
 
 namespace {
 
@@ -294,15 +293,11 @@ bool CheckParentCycles(GameFileView& file)
 
 namespace {
 
-// Objects deleted while the game runs: out of the table, but kept until the table is
-// emptied, since the deleting code may be one of their own event handlers.
-std::vector<std::unique_ptr<CObjectTS>> s_deletedObjects;
-
 // Parent pointers are dropped first: deleting objects one by one must not follow a
 // pointer to one already gone.
 void DeleteAllObjects()
 {
-    s_deletedObjects.clear();
+    g_ObjectTable.deleted.clear();
     if (!g_ObjectHash) return;
     for (auto it = g_ObjectHash->GetIterator(); !it.Done(); it.Next()) it.Current()->m_pParent = nullptr;
     g_ObjectHash->Clear(eDelete_Delete);
@@ -393,7 +388,7 @@ bool Object_Delete(int index)
     g_ObjectHash->Delete(uint32_t(index), eDelete_None);
     gone->DetachInstances();
     gone->m_pParent = nullptr;
-    s_deletedObjects.emplace_back(gone);
+    g_ObjectTable.deleted.emplace_back(gone);
     return true;
 }
 

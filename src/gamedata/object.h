@@ -99,8 +99,17 @@ public:
 };
 
 // ---- The object table ----
-extern Hash<CObjectTS>* g_ObjectHash;  // by index, 512 buckets
-extern int g_ObjectNumber;             // object indices handed out (the table may have gaps)
+// The table's state, which Object_Init empties: the objects by index, the count of indices
+// handed out, and the objects deleted while the game ran, kept until the table is emptied
+// since the deleting code may be one of their own event handlers.
+struct ObjectTableState {
+    Hash<CObjectTS>* hash = nullptr;  // by index, 512 buckets
+    int number = 0;                   // object indices handed out (the table may have gaps)
+    std::vector<std::unique_ptr<CObjectTS>> deleted;
+};
+extern ObjectTableState g_ObjectTable;
+inline Hash<CObjectTS>*& g_ObjectHash = g_ObjectTable.hash;
+inline int& g_ObjectNumber = g_ObjectTable.number;
 
 void Object_Init();
 bool Object_Load(GameFileView& file, uint32_t body, uint32_t size);

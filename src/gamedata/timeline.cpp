@@ -78,16 +78,21 @@ bool CTimeLine::Compile()
 // ---- The timeline table ----
 
 namespace {
-ResourceSlots<CTimeLine> s_timelines;
-// Timelines deleted while the game runs, kept until the table is emptied: the deleting
-// code may be one of their own moments.
-std::vector<std::unique_ptr<CTimeLine>> s_deletedTimeLines;
+// The table's state, which TimeLine_Init empties: the timelines by index, and those deleted
+// while the game ran, kept until the table is emptied since the deleting code may be one
+// of their own moments.
+struct TimeLineTableState {
+    ResourceSlots<CTimeLine> slots;
+    std::vector<std::unique_ptr<CTimeLine>> deleted;
+};
+TimeLineTableState s_timeLineTable;
+ResourceSlots<CTimeLine>& s_timelines = s_timeLineTable.slots;
 }  // namespace
 
 void TimeLine_Init()
 {
     s_timelines.Clear();
-    s_deletedTimeLines.clear();
+    s_timeLineTable.deleted.clear();
 }
 
 bool TimeLine_Load(GameFileView& file, uint32_t body, uint32_t size)
@@ -132,6 +137,6 @@ bool TimeLine_Delete(int index)
 {
     std::unique_ptr<CTimeLine> gone = s_timelines.Erase(index);
     if (!gone) return false;
-    s_deletedTimeLines.push_back(std::move(gone));
+    s_timeLineTable.deleted.push_back(std::move(gone));
     return true;
 }
