@@ -88,8 +88,10 @@ const std::vector<std::string> kLog = {
     // The rooms entered: the new room, its duplicate (own width, shared stored lists), the
     // room assigned from room_src, and the new room again with the width set while it ran.
     "entered 0 64 48 made at run time 3 1 1 1",
+    "layers and views 0 640 480 640 0 0 1 1 0",  // the defaults
     "width after setting it while running 64",
     "entered 1 80 48 made at run time 3 1 1 1",
+    "layers and views 1 40 24 80 1 1 1 0 1",
     "entered 2 100 50  1 1 0 0",
     "entered 3 72 48 made at run time 3 1 1 1",
     // The kept first room again: its instance of the object deleted meanwhile lives on,
