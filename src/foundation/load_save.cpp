@@ -201,7 +201,12 @@ bool LoadSave::WriteFileReplacing(const char* name, const void* data, int size)
 {
     char path[kFileNameBufferSize];
     _GetSaveFileName(path, sizeof path, name);
-    if (path[0] == '\0') return false;
+    return _WriteFileReplacing(path, data, size);
+}
+
+bool LoadSave::_WriteFileReplacing(const char* path, const void* data, int size)
+{
+    if (path == nullptr || path[0] == '\0') return false;
     EnsureDirectoryIsCreated(path);
     const std::string fresh = std::string(path) + ".new";
     if (!_WriteFile(fresh.c_str(), data, size) || std::rename(fresh.c_str(), path) != 0) {

@@ -3,6 +3,7 @@
 
 #include "foundation/memory_manager.h"
 #include "graphics/graphics.h"
+#include "graphics/graphics_3d.h"
 #include "graphics/render_device.h"
 #include "graphics/render_states.h"
 #include "graphics/rom_disk.h"
@@ -68,6 +69,7 @@ void ResetSettings()
     set_colwriteenable = 15;
     set_alphatestenable = false, set_alphatestref = 0, set_alphatestfunc = 5;
     GR_D3D_Settings_Init();
+    GR_3D_Reset();
 }
 
 std::vector<uint32_t> Pixels(int x, int y, int w, int h)
