@@ -119,12 +119,12 @@ void GraphicsPerf::Pop()
 void GraphicsPerf::EndFrame()
 {
     if (!g_Perf.g_BeginPerf) BeginFrame();
-    Pop();
-    g_Perf.SP = 0;
+    // Every block still open closes with the frame, the root last: a step that ends early
+    // (the game ending in it) leaves its blocks open, and the root must still be timed.
+    while (g_Perf.SP > 0) Pop();
     const TimingData& root = g_Perf.blocks[0];
     const uint64_t frame = root.end - root.start + g_Perf.ms_TimingOverflow;
-    // A frame too short for the clock to see counts as one microsecond.
-    const int fps = static_cast<int>(1000000 / std::max<uint64_t>(frame, 1));
+    const int fps = FramesPerSecond(frame);
     g_Perf.ms_lastFPS = fps;
     if (g_Perf.ms_frameCount > 100) {
         g_Perf.ms_minFPS = std::min(g_Perf.ms_minFPS, fps);
@@ -138,6 +138,12 @@ void GraphicsPerf::EndFrame()
     if (g_Perf.ms_DisplayFlags & 1) DisplayVersionInfo();
     EndDebugDraw();
     g_Perf.g_BeginPerf = false;
+}
+
+int GraphicsPerf::FramesPerSecond(uint64_t microseconds)
+{
+    // A frame too short for the clock to see counts as one microsecond.
+    return static_cast<int>(1000000 / std::max<uint64_t>(microseconds, 1));
 }
 
 void GraphicsPerf::DisplayFPS(float fps)

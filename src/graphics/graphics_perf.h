@@ -55,6 +55,8 @@ public:
     static void Push(unsigned colour, const char* name);
     static void Pop();
     static void EndFrame();
+    // Whole frames a second for a frame of that many microseconds (truncated).
+    static int FramesPerSecond(uint64_t microseconds);
     // Pixel drawing over the frame: one unit a pixel, y down from the top-left corner.
     static void BeginDebugDraw();
     static void EndDebugDraw();
