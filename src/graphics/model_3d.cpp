@@ -171,14 +171,18 @@ GraphicsRecorder* C3D_Model::Record(int64_t texture)
     return recorder;
 }
 
+GraphicsRecorder* C3D_Model::Find(int64_t texture) const
+{
+    for (const auto& r : m_Recorders)
+        if (r->TextureKey() == texture) return r.get();
+    return nullptr;
+}
+
+const GraphicsRecorder* C3D_Model::Recording(int64_t texture) const { return Find(texture); }
+
 void C3D_Model::Draw(float x, float y, float z, int64_t texture)
 {
-    GraphicsRecorder* recorder = nullptr;
-    for (const auto& r : m_Recorders)
-        if (r->TextureKey() == texture) {
-            recorder = r.get();
-            break;
-        }
+    GraphicsRecorder* recorder = Find(texture);
     if (recorder == nullptr) {
         recorder = Record(texture);
     } else if (recorder->ColourMark() != GR_3D_Drawing_Colour()) {

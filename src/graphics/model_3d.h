@@ -42,9 +42,12 @@ public:
 
     const std::vector<C3DModelEntry>& Entries() const { return m_Entries; }
     int RecordingCount() const { return static_cast<int>(m_Recorders.size()); }
+    // The recording made for the texture value, or null.
+    const GraphicsRecorder* Recording(int64_t texture) const;
 
 private:
     GraphicsRecorder* Record(int64_t texture);
+    GraphicsRecorder* Find(int64_t texture) const;
 
     std::vector<C3DModelEntry> m_Entries;
     std::vector<std::unique_ptr<GraphicsRecorder>> m_Recorders;  // one per texture drawn with
