@@ -4,6 +4,7 @@
 
 #include "foundation/console.h"
 #include "foundation/load_save.h"
+#include "foundation/save_area.h"
 #include "foundation/timing.h"
 #include "graphics/graphics.h"
 #include "runtime/command_line.h"
@@ -135,8 +136,7 @@ void Mac_RunnerAppDelegate::expandArchive()
 {
     const std::string folder = std::string(GetSavePrePend()) + "game";
     const std::string archive = g_pGameName ? std::string(g_pGameName) : folder + "/GameAssetsMac.zip";
-    std::error_code error;
-    fs::create_directories(fs::path(folder + "/assets"), error);
+    SaveArea::MakeFolder(folder + "/assets");
     SystemLog("game name - %s\n", archive.c_str());
     SystemLog("game dir name - %s\n", folder.c_str());
     SystemLog("assets dir name - %s\n", (folder + "/assets").c_str());

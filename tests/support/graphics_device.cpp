@@ -61,14 +61,7 @@ void EndFrame()
 
 void ResetSettings()
 {
-    set_sblend = 5, set_dblend = 6;
-    set_cull = set_lighting = set_fog = false;
-    set_smooth = set_zbuffer = set_zwriteenable = true;
-    set_fog_color = 0, set_fog_near = 0, set_fog_far = 1;
-    set_texblend = true, set_texrepeat = false, set_texlinear = true;
-    set_colwriteenable = 15;
-    set_alphatestenable = false, set_alphatestref = 0, set_alphatestfunc = 5;
-    GR_D3D_Settings_Init();
+    GR_D3D_Settings_Reset();
     GR_3D_Reset();
 }
 
