@@ -4,6 +4,7 @@
 
 #include "gamedata/sprite.h"
 #include "graphics/graphics.h"
+#include "graphics/prim_builder.h"
 #include "graphics/render_device.h"
 
 #include <algorithm>
@@ -66,6 +67,17 @@ void SetViewAndProjection(const Matrix& view, const Matrix& projection)
     Graphics::SetMatrix(eMatrix_Projection, projection.m);
 }
 }  // namespace
+
+void GR_3D_Reset()
+{
+    Graphics::Flush();
+    g_3D = Graphics3DState{};
+    g_PrimBuilder = PrimBuilderState{};
+    CSprite::ms_ignoreCull = false;
+    SetZBuffer(set_zbuffer);  // no depth test in 2D mode
+    GR_3D_Transform_Set_Identity();
+    GR_3D_Light_Reset();
+}
 
 bool GR_3D_Set_Mode(bool on)
 {

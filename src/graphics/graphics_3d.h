@@ -30,7 +30,8 @@ inline bool& GR_3DMode = g_3D.GR_3DMode;
 inline float& GR_Depth = g_3D.GR_Depth;
 inline float (&g_LightPos)[kLightCount][4] = g_3D.g_LightPos;
 
-// Back to the start state: 2D mode, depth 0, the stack empty, the lights undefined and off.
+// Back to the start state: 2D mode, depth 0, an identity world matrix, the stack empty, the
+// lights undefined and off, the primitive builder empty.
 void GR_3D_Reset();
 
 // Switches 3D mode (flushing first when it changes) together with the perspective and
@@ -91,3 +92,5 @@ void GR_3D_Light_Process();
 void GR_D3D_Lights_Resume();
 // Applies the ambient colour as the material's emission.
 void GR_3D_Light_Set_Ambient();
+// Gives every GL light GL's start values and switches it off (GR_3D_Reset).
+void GR_3D_Light_Reset();

@@ -1,11 +1,9 @@
 // The eight lights on GL. GL transforms a light position by the model-view matrix in
 // force when it is set, so each is set under the view matrix alone: positions and
 // directions stay world coordinates and follow every change of the view.
-#include "gamedata/sprite.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
 #include "graphics/platform/gl.h"
-#include "graphics/render_device.h"
 
 namespace {
 const GLenum g_Lights[kLightCount] = {GL_LIGHT0, GL_LIGHT1, GL_LIGHT2, GL_LIGHT3,
@@ -74,13 +72,8 @@ void GR_D3D_Lights_Resume()
     GR_3D_Light_Set_Ambient();
 }
 
-void GR_3D_Reset()
+void GR_3D_Light_Reset()
 {
-    Graphics::Flush();
-    g_3D = Graphics3DState{};
-    CSprite::ms_ignoreCull = false;
-    SetZBuffer(set_zbuffer);  // no depth test in 2D mode
-    GR_3D_Transform_Set_Identity();
     if (!g_GraphicsInitialised) return;
     // GL's own start values, so that a light defined before looks undefined again.
     const float black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1}, overhead[4] = {0, 0, 1, 0};
