@@ -83,6 +83,7 @@ protected:
         return gamerun::ReadPicture(gamerun::CapturedFrame(m_data.Path() + "/window.png", frame, {5, 15, 25, 35, 45}));
     }
     std::string Saved(const std::string& name) { return ReadFile(m_data.Path() + "/d3d/" + name); }
+    void ExpectOverlay(const gamerun::Run& run);
 
     gamerun::TempFolder m_data;
 };
@@ -155,10 +156,9 @@ TEST_P(D3DGame, DrawsInThreeDimensionsAndKeepsModelFiles)
     }
 }
 
-TEST_P(D3DGame, DebugShowsTheOverlayAndTheExitStatistics)
+// The overlay's line and bar in the last frame, and the exit statistics, of a run in debug mode.
+void D3DGame::ExpectOverlay(const gamerun::Run& run)
 {
-    ASSERT_TRUE(PackGame("d3d"));
-    const gamerun::Run run = Play({"-debug"});
     ASSERT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
 
@@ -190,6 +190,19 @@ TEST_P(D3DGame, DebugShowsTheOverlayAndTheExitStatistics)
         EXPECT_GT(std::stol(figures[1]), 0);
     }
     EXPECT_TRUE(found) << run.output;
+}
+
+TEST_P(D3DGame, DebugShowsTheOverlayAndTheExitStatistics)
+{
+    ASSERT_TRUE(PackGame("d3d"));
+    ExpectOverlay(Play({"-debug"}));
+}
+
+TEST_P(D3DGame, TheOptionsFileTurnsDebugModeOnLikeTheSwitch)
+{
+    ASSERT_TRUE(PackGame("d3d"));
+    WriteFile(Game().substr(0, Game().rfind('/')) + "/options.ini", "[Mac]\nDebug=1\n");
+    ExpectOverlay(Play({}));
 }
 
 INSTANTIATE_BOTH_CODE_FORMS(D3DGame);
