@@ -103,8 +103,9 @@ TEST_P(GameOrder, TheRunEndsAfterTheMainLoopWithTheGamesEnd)
 // the window shows three frames (the last one, of the step that ends the game, included).
 TEST_P(GameOrder, AStepThatChangesTheRoomPresentsNoFrame)
 {
-    const std::string game = File();
+    // The game is packed (and played once) first: File() names the folder it made.
     const std::string folder = Game().folder.Path();
+    const std::string game = File();
     auto presents = [&](int frame) {
         gamerun::RunOptions options;
         options.capturePath = folder + "/frame" + std::to_string(frame) + ".png";
