@@ -103,7 +103,7 @@ TEST_P(GameOrder, TheRunEndsAfterTheMainLoopWithTheGamesEnd)
 // the window shows three frames (the last one, of the step that ends the game, included).
 TEST_P(GameOrder, AStepThatChangesTheRoomPresentsNoFrame)
 {
-    // The game is packed (and played once) first: File() names the folder it made.
+    // Game() packs the game (and plays it once) the first time: before File() reads its folder.
     const std::string folder = Game().folder.Path();
     const std::string game = File();
     auto presents = [&](int frame) {
