@@ -42,6 +42,14 @@ int AllocateIBuffer(void* memory, int size, bool owns)
     return id;
 }
 
+void Buffer_FreeAll()
+{
+    for (int i = 0; i < g_BufferCount; ++i) delete g_Buffers[i];
+    MemoryManager::Free(g_Buffers);
+    g_Buffers = nullptr;
+    g_BufferCount = 0;
+}
+
 void FreeIBuffer(int id)
 {
     if (id < 0 || id >= g_BufferCount) return;

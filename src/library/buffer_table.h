@@ -7,6 +7,9 @@ class IBuffer;
 extern IBuffer** g_Buffers;  // managed block; empty slots are null
 extern int g_BufferCount;    // slots in g_Buffers
 
+// Deletes every buffer and the table itself.
+void Buffer_FreeAll();
+
 // The buffer of an id; null for an id outside the table or an empty slot.
 IBuffer* GetIBuffer(int id);
 // The lowest empty slot, growing the table when none is free; the caller

@@ -712,13 +712,17 @@ void InitFileHandleFunctions() { Function_Add_Table(kFileHandleFunctions); }
 
 void InitFileAttributesFunctions() { Function_Add_Table(kFileAttributesFunctions); }
 
-void FINALIZE_Function_File()
+void File_CloseAll()
 {
     for (int i = 0; i < kFileSlots; ++i) {
         g_BinFiles[i].Close();
         g_BinFileStatus[i] = 0;
+        g_TextFiles[i].Close();
+        g_TextFileStatus[i] = 0;
     }
 }
+
+void FINALIZE_Function_File() { File_CloseAll(); }
 
 void InitFileFunctions()
 {

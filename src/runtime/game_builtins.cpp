@@ -1,13 +1,16 @@
-// The game built-ins that change rooms, end or restart the game and save and load it, and
-// the registration of the whole game family.
+// The game built-ins that change rooms, end or restart the game, save and load it and
+// sleep, and the registration of the whole game family.
 #include "runtime/game_builtins.h"
 
+#include "foundation/timing.h"
 #include "gamedata/room_table.h"
 #include "runtime/room_commands.h"
 #include "runtime/run_state.h"
 #include "runtime/saved_game.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +57,9 @@ BUILTIN(F_GameLoadBuffer)
     if (argc == 1 && Arg_IsReal(argc, args, 0)) Command_LoadGame(Arg_Round(argc, args, 0));
 }
 
+// Milliseconds; a negative wait waits nothing.
+BUILTIN(F_Sleep) { Timing_Sleep(std::max(0, Round_Int32(Arg_Real(argc, args, 0) * 1000))); }
+
 const FunctionEntry kGameFunctions[] = {
     {"room_goto", F_RoomGoto, 1},
     {"room_goto_previous", F_RoomGotoPrevious, 0},
@@ -67,11 +73,11 @@ const FunctionEntry kGameFunctions[] = {
     {"game_save", F_GameSave, 1},
     {"game_save_buffer", F_GameSaveBuffer, 1},
     {"game_load_buffer", F_GameLoadBuffer, 1},
-    // Transitions and sleeping are registered empty until they are built: their indexes
-    // stand, and a call reports a missing function.
+    // The transitions are registered empty until they are built: their indexes stand, and
+    // a call reports a missing function.
     {"transition_define", nullptr, 2},
     {"transition_exists", nullptr, 1},
-    {"sleep", nullptr, 1},
+    {"sleep", F_Sleep, 1},
 };
 
 }  // namespace

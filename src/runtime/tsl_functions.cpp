@@ -15,6 +15,7 @@
 #include "network/network_builtins.h"
 #include "particles/particle_builtins.h"
 #include "physics/physics_builtins.h"
+#include "runtime/action_builtins.h"
 #include "runtime/game_builtins.h"
 #include "runtime/high_score.h"
 #include "runtime/interaction_builtins.h"
@@ -32,7 +33,7 @@ const RegistrationStep kSteps[] = {
     {"Game..", InitGameFunctions},
     {"Math..", InitMathFunctions},
     {"Graphic..", InitGraphicFunctions},
-    {"Action..", nullptr},
+    {"Action..", InitActionFunctions},
     {"File..", InitFileFunctions},
     {"Resource..", InitResourceFunctions},
     {"Interaction..", InitInteractionFunctions},
