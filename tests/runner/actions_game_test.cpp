@@ -14,9 +14,8 @@ TEST_P(ActionsGame, ActionsAnswerAsSpecified)
     ASSERT_TRUE(PackGame("actions"));
     gamerun::TempFolder folder;
     gamerun::RunOptions options;
-    options.arguments = {"-noerrors"};
     options.capturePath = folder.Path() + "/window.png";
-    const gamerun::Run run = gamerun::Play(Game(), options);
+    const gamerun::Run run = PlayPastErrors(options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     const std::vector<std::string> expected = {

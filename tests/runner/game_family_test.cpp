@@ -13,11 +13,7 @@ class GameFamily : public BothCodeForms {};
 TEST_P(GameFamily, PrintsWhatTheBuiltInsAnswerAndRestartsClean)
 {
     ASSERT_TRUE(PackGame("game_family"));
-    gamerun::TempFolder data;
-    gamerun::RunOptions options;
-    options.environment = {"XDG_DATA_HOME=" + data.Path()};
-    options.arguments = {"-noerrors"};
-    const gamerun::Run run = gamerun::Play(Game(), options);
+    const gamerun::Run run = PlayPastErrors();
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     const std::vector<std::string> expected = {

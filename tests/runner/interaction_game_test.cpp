@@ -15,11 +15,7 @@ class InteractionGame : public BothCodeForms {};
 TEST_P(InteractionGame, DialogsNoticesAndHighScores)
 {
     ASSERT_TRUE(PackGame("interaction"));
-    gamerun::TempFolder data;
-    gamerun::RunOptions options;
-    options.environment = {"XDG_DATA_HOME=" + data.Path()};
-    options.arguments = {"-noerrors"};
-    const gamerun::Run run = gamerun::Play(Game(), options);
+    const gamerun::Run run = PlayPastErrors();
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
 
