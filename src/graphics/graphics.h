@@ -138,6 +138,8 @@ void ExitFullScreen();
 void GetOpenGLInfo();
 bool CheckGLVersion(int major, int minor);
 int GetMaxDynamicVertexCount();
+// The largest texture side GL accepts.
+int GetMaxTextureSize();
 
 // Logs "OpenGL Error: <label>  -  0x...." when GL has an error pending.
 void GLError(const char* label);
@@ -148,6 +150,9 @@ void GLErrorCheck(const char* label);
 void pushRenderBufferStack(int framebuffer);
 void popRenderBufferStack();
 int topRenderBufferStack();
+// A framebuffer about to be deleted: every entry of the stack that names it, and the
+// current binding, go to the primary render target instead.
+void ForgetRenderBuffer(int framebuffer);
 
 // Device state.
 extern bool g_GraphicsInitialised;

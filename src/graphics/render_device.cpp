@@ -305,17 +305,7 @@ IBitmap* GR_D3D_Screenshot_Part(int x, int y, int w, int h)
     if (w <= 0 || h <= 0) return nullptr;
     uint32_t* pixels = Graphics::GrabScreenRect(0, 0, x, y, w, h);
     if (pixels == nullptr) return nullptr;
-    IBitmap* bitmap = IBitmap::Create();
-    bitmap->SetPixelFormat(pf32Bit);
-    bitmap->SetWidth(w);
-    bitmap->SetHeight(h);
-    void* bits = nullptr;
-    int stride = 0;
-    void* token = bitmap->LockBits(0, &bits, &stride);
-    for (int row = 0; row < h && bits != nullptr; ++row)
-        std::memcpy(static_cast<uint8_t*>(bits) + ptrdiff_t(row) * stride, pixels + size_t(row) * size_t(w),
-                    size_t(w) * 4);
-    bitmap->UnlockBits(token);
+    IBitmap* bitmap = IBitmap::Create32(pixels, w, h);
     MemoryManager::Free(pixels);
     return bitmap;
 }

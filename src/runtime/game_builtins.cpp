@@ -1,9 +1,10 @@
 // The game built-ins that change rooms, end or restart the game, save and load it and
-// sleep, and the registration of the whole game family.
+// define room transitions and sleep, and the registration of the whole game family.
 #include "runtime/game_builtins.h"
 
 #include "foundation/timing.h"
 #include "gamedata/room_table.h"
+#include "graphics/transition.h"
 #include "runtime/room_commands.h"
 #include "runtime/run_state.h"
 #include "runtime/saved_game.h"
@@ -57,6 +58,14 @@ BUILTIN(F_GameLoadBuffer)
     if (argc == 1 && Arg_IsReal(argc, args, 0)) Command_LoadGame(Arg_Round(argc, args, 0));
 }
 
+// A transition defined by a script name is recorded; a name that is not a string names
+// nothing.
+BUILTIN(F_TransitionDefine)
+{
+    Result_Bool(result, GR_Transition_Define(Arg_Round(argc, args, 0), Arg_Text(argc, args, 1)));
+}
+BUILTIN(F_TransitionExists) { Result_Bool(result, GR_Transition_Exists(Arg_Round(argc, args, 0))); }
+
 // Milliseconds; a negative wait waits nothing.
 BUILTIN(F_Sleep) { Timing_Sleep(std::max(0, Round_Int32(Arg_Real(argc, args, 0) * 1000))); }
 
@@ -73,10 +82,8 @@ const FunctionEntry kGameFunctions[] = {
     {"game_save", F_GameSave, 1},
     {"game_save_buffer", F_GameSaveBuffer, 1},
     {"game_load_buffer", F_GameLoadBuffer, 1},
-    // The transitions are registered empty until they are built: their indexes stand, and
-    // a call reports a missing function.
-    {"transition_define", nullptr, 2},
-    {"transition_exists", nullptr, 1},
+    {"transition_define", F_TransitionDefine, 2},
+    {"transition_exists", F_TransitionExists, 1},
     {"sleep", F_Sleep, 1},
 };
 

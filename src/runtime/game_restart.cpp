@@ -4,6 +4,7 @@
 #include "audio/audio_engine.h"
 #include "audio/sample_layer.h"
 #include "graphics/surface.h"
+#include "graphics/transition.h"
 #include "library/buffer_table.h"
 #include "library/ds_ids.h"
 #include "library/file_builtins.h"
@@ -19,7 +20,8 @@ void Game_ResetRunState()
     Variable_Global_Reset();
     DS_DestroyAll();
     Buffer_FreeAll();
-    GR_Surface_FreeAll();
+    GR_Transition_Reset();
+    GR_Surface_Reset();
     Ini_EndOfGame();
     File_CloseAll();
     FINALIZE_Motion_Grid();

@@ -5,7 +5,6 @@
 // the room rows read 0 and refuse writes.
 #include "runtime/global_variables.h"
 
-#include "foundation/console.h"
 #include "foundation/file_names.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
@@ -137,13 +136,10 @@ bool SV_Room(CInstance*, int, RValue* v)
 }
 bool GV_RoomFirst(CInstance*, int, RValue* out) { return Var_Real(out, Room_First()); }
 bool GV_RoomLast(CInstance*, int, RValue* out) { return Var_Real(out, Room_Last()); }
-// Room changes never play a transition here.
+// The kind the next room change plays (the main loop sets it back to 0 then).
 bool SV_TransitionKind(CInstance*, int, RValue* v)
 {
     Transition_Kind = Var_Round(v);
-    dbg_csol->Output("BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn "
-                     "SV_TransitionKind() .\n");
-    Transition_Kind = 0;
     return true;
 }
 bool GV_TransitionSteps(CInstance*, int, RValue* out) { return Var_Real(out, GR_Transition_GetSteps()); }

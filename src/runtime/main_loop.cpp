@@ -10,6 +10,7 @@
 #include "gamedata/room.h"
 #include "graphics/graphics_perf.h"
 #include "graphics/render_device.h"
+#include "graphics/transition.h"
 #include "network/debugger_link.h"
 #include "network/socket_pool.h"
 #include "particles/particle_system.h"
@@ -75,6 +76,41 @@ void AdvanceImages(bool& pathRunning, bool& timelineRunning)
     }
 }
 
+// One frame of the game: a step, its presentation and the room change it asked for;
+// false when the run ends.
+bool StepAndChangeRoom()
+{
+    GR_D3D_Start_Frame();
+    DoAStep();
+    IO_Render();
+    // A step that ends in a change to another room is not shown.
+    GR_D3D_Finish_Frame(New_Room < 0 && Draw_Automatic);
+
+    const int change = New_Room;
+    if (change == ROOM_CHANGE_END || change == ROOM_CHANGE_ABORT) {
+        if (change == ROOM_CHANGE_ABORT) g_ExitStatus = 1;
+        Run_Running = false;
+        return false;
+    }
+    if (change == ROOM_CHANGE_LOAD) {
+        // The load by name is queued and applied at the start of the next step.
+        New_Room = ROOM_CHANGE_NONE;
+        if (Load_GameName) Command_LoadGame(Load_GameName);
+        IO_Clear();
+    } else if (change == ROOM_CHANGE_RESTART) {
+        Game_Restart();
+    } else if (change != ROOM_CHANGE_NONE) {
+        // The kind asked for goes with this change only.
+        const int transition = Transition_Kind;
+        Transition_Kind = 0;
+        if (transition != 0) GR_Transition_Start(transition);
+        EndRoom(false);
+        StartRoom(change, false);
+        if (transition != 0) GR_Transition_Finish();
+    }
+    return true;
+}
+
 }  // namespace
 
 void INITIALIZE_Main()
@@ -133,29 +169,12 @@ int MainLoop_Process()
             GR_D3D_Reset();
             g_DoReset = false;
         }
-        GR_D3D_Start_Frame();
-        DoAStep();
-        IO_Render();
-        // A step that ends in a change to another room is not shown.
-        GR_D3D_Finish_Frame(New_Room < 0 && Draw_Automatic);
-
-        const int change = New_Room;
-        if (change == ROOM_CHANGE_END || change == ROOM_CHANGE_ABORT) {
-            if (change == ROOM_CHANGE_ABORT) g_ExitStatus = 1;
-            Run_Running = false;
+        // While a room transition plays, each frame shows its next picture and the
+        // game does not step.
+        if (GR_Transition_Playing())
+            GR_Transition_Frame();
+        else if (!StepAndChangeRoom())
             return 60;
-        }
-        if (change == ROOM_CHANGE_LOAD) {
-            // The load by name is queued and applied at the start of the next step.
-            New_Room = ROOM_CHANGE_NONE;
-            if (Load_GameName) Command_LoadGame(Load_GameName);
-            IO_Clear();
-        } else if (change == ROOM_CHANGE_RESTART) {
-            Game_Restart();
-        } else if (change != ROOM_CHANGE_NONE) {
-            EndRoom(false);
-            StartRoom(change, false);
-        }
     }
     TickDebugger();
     return Run_Room == nullptr ? 60 : RoomSpeed();

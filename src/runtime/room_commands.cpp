@@ -22,10 +22,11 @@ void Fatal(const std::string& message)
 
 }  // namespace
 
-void Command_GotoRoom(int room, int)
+void Command_GotoRoom(int room, int transition)
 {
     New_Room = room;
-    Transition_Kind = 0;
+    // The main loop plays this kind when it changes the room.
+    Transition_Kind = transition;
     if (!Room_Exists(room)) Fatal("Unexisting room number: " + std::to_string(room));
 }
 

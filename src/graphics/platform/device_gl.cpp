@@ -119,6 +119,23 @@ void popRenderBufferStack()
 
 int topRenderBufferStack() { return renderBufferStackTop < 0 ? 0 : renderBufferStack[renderBufferStackTop]; }
 
+void ForgetRenderBuffer(int framebuffer)
+{
+    for (int i = 0; i <= renderBufferStackTop; ++i)
+        if (renderBufferStack[i] == framebuffer) renderBufferStack[i] = g_defaultFramebuffer;
+    if (g_CurrentFrameBuffer != framebuffer) return;
+    g_CurrentFrameBuffer = g_defaultFramebuffer;
+    g_RenderTargetActive = 1;
+    BindCurrentFramebuffer();
+}
+
+int GetMaxTextureSize()
+{
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
+
 bool Graphics::OpenWindow(void*, int, int, int flags)
 {
     g_GraphicsInitialised = true;
@@ -269,7 +286,8 @@ bool Graphics::RestoreRenderTarget()
     int framebuffer = topRenderBufferStack();
     BindFramebuffer(framebuffer);
     g_CurrentFrameBuffer = framebuffer;
-    g_RenderTargetActive = 1;
+    // A surface set from a view that draws into another surface gives that one back.
+    g_RenderTargetActive = framebuffer == 0 || framebuffer == g_defaultFramebuffer ? 1 : -1;
     return true;
 }
 
