@@ -19,8 +19,8 @@
 
 namespace {
 
-std::string g_FilePrePend;
-std::string g_SavePrePend;
+std::string& g_FilePrePend = g_FileAreas.g_FilePrePend;
+std::string& g_SavePrePend = g_FileAreas.g_SavePrePend;
 
 // Whether path lies in folder: folder itself or below it, never a sibling
 // whose name merely starts the same ("/a/b2" is not inside "/a/b").
@@ -288,7 +288,9 @@ bool FileExists(const char* name) { return LoadSave::SaveFileExists(name) || Loa
 
 // --- prefixes and paths ---
 
-bool g_InitFilePathBuffer = false;
+FileAreaState g_FileAreas;
+
+void FileAreas_Reset() { g_FileAreas = FileAreaState{}; }
 
 namespace {
 

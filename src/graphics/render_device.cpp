@@ -23,20 +23,8 @@
 #include <cmath>
 #include <cstring>
 
-int set_sblend = 5, set_dblend = 6;
-bool set_cull = false, set_lighting = false, set_smooth = true, set_zbuffer = true, set_zwriteenable = true,
-     set_fog = false;
-unsigned set_fog_color = 0;
-float set_fog_near = 0.0f, set_fog_far = 1.0f;
-bool set_texblend = true, set_texrepeat = false, set_texlinear = true;
-unsigned set_colwriteenable = 15;
-bool set_alphatestenable = false;
-unsigned set_alphatestref = 0, set_alphatestfunc = 5;
-bool set_perspective = true;
-
-int g_ViewPortX = -1, g_ViewPortY = -1, g_ViewPortW = -1, g_ViewPortH = -1;
-float g_ViewAreaX = -1, g_ViewAreaY = -1, g_ViewAreaW = -1, g_ViewAreaH = -1, g_ViewAreaA = -1;
-int region_width = 640, region_height = 480;
+RenderSettings g_RenderSettings;
+RenderView g_RenderView;
 
 namespace {
 unsigned FloatBits(float f)
@@ -197,6 +185,12 @@ void GR_D3D_Settings_Init()
     GR_D3D_Set_Alpha_Test_Ref(set_alphatestref);
     GR_D3D_Set_Alpha_Test_Func(set_alphatestfunc);
     g_States.Force();
+}
+
+void GR_D3D_Settings_Reset()
+{
+    g_RenderSettings = RenderSettings{};
+    GR_D3D_Settings_Init();
 }
 
 bool GR_D3D_Init(void* window, int width, int height, int flags)

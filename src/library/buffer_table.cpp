@@ -4,8 +4,7 @@
 #include "foundation/memory_manager.h"
 #include "library/buffer.h"
 
-IBuffer** g_Buffers = nullptr;
-int g_BufferCount = 0;
+BufferTableState g_BufferTable;
 
 IBuffer* GetIBuffer(int id)
 {
@@ -46,8 +45,7 @@ void Buffer_FreeAll()
 {
     for (int i = 0; i < g_BufferCount; ++i) delete g_Buffers[i];
     MemoryManager::Free(g_Buffers);
-    g_Buffers = nullptr;
-    g_BufferCount = 0;
+    g_BufferTable = BufferTableState{};
 }
 
 void FreeIBuffer(int id)

@@ -72,6 +72,8 @@ private:
     int m_handedOut = -1;
 };
 
+// The six tables, one global each: the data-structure built-ins take them as template
+// arguments. DS_DestroyAll empties them all.
 extern CDS_IdTable<CDS_Stack> thestacks;
 extern CDS_IdTable<CDS_Queue> thequeues;
 extern CDS_IdTable<CDS_List> thelists;

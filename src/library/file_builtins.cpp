@@ -72,9 +72,6 @@ struct BinarySlot {
     }
 };
 
-BinarySlot g_BinFiles[kFileSlots];
-uint8_t g_BinFileStatus[kFileSlots];
-
 // ---- text files --------------------------------------------------------------
 
 enum TextStatus : int32_t { kTextClosed = 0, kTextReading = 1, kTextWriting = 2 };
@@ -92,8 +89,19 @@ struct TextSlot {
     }
 };
 
-TextSlot g_TextFiles[kFileSlots];
-int32_t g_TextFileStatus[kFileSlots];
+// Every file handle; FileHandleState{} has none open.
+struct FileHandleState {
+    BinarySlot g_BinFiles[kFileSlots];
+    uint8_t g_BinFileStatus[kFileSlots] = {};
+    TextSlot g_TextFiles[kFileSlots];
+    int32_t g_TextFileStatus[kFileSlots] = {};
+};
+FileHandleState g_FileHandles;
+
+BinarySlot (&g_BinFiles)[kFileSlots] = g_FileHandles.g_BinFiles;
+uint8_t (&g_BinFileStatus)[kFileSlots] = g_FileHandles.g_BinFileStatus;
+TextSlot (&g_TextFiles)[kFileSlots] = g_FileHandles.g_TextFiles;
+int32_t (&g_TextFileStatus)[kFileSlots] = g_FileHandles.g_TextFileStatus;
 
 // ---- helpers -----------------------------------------------------------------
 
@@ -712,15 +720,7 @@ void InitFileHandleFunctions() { Function_Add_Table(kFileHandleFunctions); }
 
 void InitFileAttributesFunctions() { Function_Add_Table(kFileAttributesFunctions); }
 
-void File_CloseAll()
-{
-    for (int i = 0; i < kFileSlots; ++i) {
-        g_BinFiles[i].Close();
-        g_BinFileStatus[i] = 0;
-        g_TextFiles[i].Close();
-        g_TextFileStatus[i] = 0;
-    }
-}
+void File_CloseAll() { g_FileHandles = FileHandleState{}; }
 
 void FINALIZE_Function_File() { File_CloseAll(); }
 

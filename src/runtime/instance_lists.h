@@ -6,16 +6,17 @@
 #include "gamedata/object.h"
 #include "gamedata/room.h"
 #include "runtime/instance.h"
+#include "runtime/main_loop.h"
 #include "runtime/run_state.h"
 
 #include <vector>
 
 // Instances whose object was changed this phase, relinked after it.
-extern std::vector<CInstance*> g_InstanceChangeArray;
+inline std::vector<CInstance*>& g_InstanceChangeArray = g_MainLoop.g_InstanceChangeArray;
 // Instances whose object was changed this phase, to be refiled under their new depth.
-extern std::vector<CInstance*> g_InstanceChangeDepth;
+inline std::vector<CInstance*>& g_InstanceChangeDepth = g_MainLoop.g_InstanceChangeDepth;
 // Instances whose deactivated flag changed this phase; the room's lists follow after it.
-extern std::vector<CInstance*> g_InstanceActivateDeactive;
+inline std::vector<CInstance*>& g_InstanceActivateDeactive = g_MainLoop.g_InstanceActivateDeactive;
 
 // Visits the current room's active instances in list order until visit returns true;
 // true when it did. Each successor is taken before its instance is visited.

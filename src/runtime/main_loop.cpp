@@ -29,16 +29,15 @@
 #include <cmath>
 #include <unordered_set>
 
-std::vector<CInstance*> g_InstanceActivateDeactive;
+MainLoopState g_MainLoop;
 
 namespace {
 
-// The frame clock, in microseconds of Timing_Time.
-uint64_t curtime = 0;
-uint64_t lasttime = 0;     // when the last frame was due
-uint64_t lastfpstime = 0;  // start of the second being counted
-int newfps = 0;            // frames counted in it
-int64_t slp = 0;           // the last wait
+uint64_t& curtime = g_MainLoop.curtime;
+uint64_t& lasttime = g_MainLoop.lasttime;
+uint64_t& lastfpstime = g_MainLoop.lastfpstime;
+int& newfps = g_MainLoop.newfps;
+int64_t& slp = g_MainLoop.slp;
 
 int RoomSpeed()
 {
@@ -115,9 +114,7 @@ bool StepAndChangeRoom()
 
 void INITIALIZE_Main()
 {
-    g_InstanceChangeArray.clear();
-    g_InstanceChangeDepth.clear();
-    g_InstanceActivateDeactive.clear();
+    g_MainLoop = MainLoopState{};
     g_InstanceChangeArray.reserve(32);
     g_InstanceChangeDepth.reserve(32);
     g_InstanceActivateDeactive.reserve(32);

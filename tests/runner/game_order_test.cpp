@@ -157,4 +157,33 @@ TEST(GamePersistence, ChangesMadeAsARoomEndsAreAppliedBeforeItsInstancesGo)
     EXPECT_EQ(run.GameLog(), expected) << run.output;
 }
 
+// A restart ends the game and starts it afresh in the same frame: the persistent room
+// left behind and the persistent instance are not kept, so the first room and its
+// instances are created again; no global variable stays (the game counts its runs in a
+// file).
+TEST(GameRestart, TheGameStartsAgainFromFreshRooms)
+{
+    gamerun::TempFolder folder;
+    const std::string game = folder.Path() + "/game.ios";
+    for (bool source : {false, true}) {
+        SCOPED_TRACE(source ? "source" : "bytecode");
+        ASSERT_EQ(gamerun::Pack(gamerun::GameProject("restart"), game,
+                                source ? std::vector<std::string>{"--source"} : std::vector<std::string>{}),
+                  "");
+        gamerun::RunOptions options;
+        options.environment = {"XDG_DATA_HOME=" + folder.Path() + (source ? "/source" : "/bytecode")};
+        gamerun::Run run = gamerun::Play(game, options);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+        const std::vector<std::string> expected = {
+            "local create a",    "keeper create, game 1", "game start",
+            "keeper room start", "keeper begin 1",        "local create b",
+            "keeper room start", "keeper begin 2",        "game end",
+            "local create a",    "keeper create, game 2", "game start",
+            "keeper room start", "keeper begin 1",        "game end",
+        };
+        EXPECT_EQ(run.GameLog(), expected) << run.output;
+    }
+}
+
 }  // namespace

@@ -15,30 +15,12 @@
 #include <cstdio>
 #include <cstring>
 
-bool g_GraphicsInitialised = false;
-bool begin_end = false;
-bool g_fFlip = false;
-int g_CurrentFrameBuffer = -1;
-int g_defaultFramebuffer = -1;
-int g_RenderTargetActive = 1;
-int old_view_port_x = 0, old_view_port_y = 0, old_view_port_w = 0, old_view_port_h = 0;
-int savedViewport[4] = {0, 0, 0, 0};
-int g_GLVersionMajor = 1, g_GLVersionMinor = 0;
-bool g_SupportVBOs = true;
-bool g_InterpolatePixels = false;
-bool g_Sync = false;
+DeviceState g_Device;
 
 namespace {
-float m_CurrentMatrix[4][16] = {
-    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
-    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
-    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
-    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
-};
-
-constexpr int kRenderBufferStackSize = 100;
-int renderBufferStack[kRenderBufferStackSize];
-int renderBufferStackTop = -1;
+float (&m_CurrentMatrix)[4][16] = g_Device.m_CurrentMatrix;
+int (&renderBufferStack)[kRenderBufferStackSize] = g_Device.renderBufferStack;
+int& renderBufferStackTop = g_Device.renderBufferStackTop;
 
 void Multiply(float* out, const float* a, const float* b)
 {

@@ -18,10 +18,7 @@
 #include <cstring>
 
 Texture* Texture::ms_pFirst = nullptr;
-Texture* pLastTexture = nullptr;
-Texture* pLastActualTexture = nullptr;
-int g_numTextureSwaps = 0;
-int g_TextureScale = 1;
+TextureBindState g_TextureBinding;
 
 namespace {
 constexpr int kMaxCPUTextureSide = 2048;
