@@ -12,6 +12,7 @@
 #include "graphics/text.h"
 #include "runtime/high_score.h"
 #include "runtime/input.h"
+#include "runtime/input_builtins.h"
 #include "runtime/run_state.h"
 #include "script/builtin_args.h"
 #include "script/error.h"

@@ -1,7 +1,8 @@
 // The interaction built-ins: splash settings and shows, message boxes, questions and
 // text and number entry (blocking or answered later), notices, the high-score table,
 // file and directory choosers and menus (interaction_builtins.cpp), then the key map,
-// key and mouse checks and the clearing of input, in that registration order.
+// key and mouse checks and the clearing of input (input_builtins.cpp), in that
+// registration order.
 #pragma once
 
 #include <string>
@@ -40,8 +41,6 @@ void Interaction_Reset();
 
 // Takes the caption, then registers the 102 built-ins in their order.
 void InitInteractionFunctions();
-// The family's rows from "keyboard_get_numlock" on.
-void InitInteractionInputFunctions();
 
 // Draws the ten entries of the high-score table in the box: names from the left, scores
 // ending at the right edge, one row every tenth of the height.

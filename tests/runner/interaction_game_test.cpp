@@ -1,7 +1,8 @@
 // A packed game of the interaction built-ins, packed as bytecode and as source, with
 // nobody there: messages, questions and text entry answer their defaults, the dialogs
 // answered later reach the game through the asynchronous event, the fixed notices are
-// printed, and the high-score table keeps what the game adds.
+// printed, the key checks, key map and clearing answer for keys nobody holds, and the
+// high-score table keeps what the game adds.
 #include "support/code_forms.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,12 @@ TEST_P(InteractionGame, DialogsNoticesAndHighScores)
         "login with a number 0",
         "show_error reported",
         "directory [] chooser [][]",
+        "keys 10000 pressed 100 released 100 wheel 00",
+        "map 66 67 300 -1",
+        "unmapped 65",
+        "kept by the key's clearing [typed] 81",
+        "io_clear [] 0",
+        "after a message []",
         "high scores Ann=100 DEFAULT=40 [<nobody>]=0",
     };
     EXPECT_EQ(log, expected) << run.output;
