@@ -29,6 +29,7 @@
 #include "shell/dialogs.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,6 +42,10 @@ bool Compare3(T c, T value, int operation)
 {
     return operation == 1 ? c < value : operation == 2 ? c > value : c == value;
 }
+
+// Score and lives are 32-bit counters: a relative change past either end wraps around
+// (two's complement) instead of overflowing.
+int32_t Counter_Add(int32_t current, int32_t change) { return int32_t(uint32_t(current) + uint32_t(change)); }
 
 // ---- Questions ----
 
@@ -179,7 +184,7 @@ void DrawCounter(CInstance* self, int argc, RValue* args, int count)
 BUILTIN(F_ActionSetScore)
 {
     const int score = Arg_Round(argc, args, 0);
-    Score = Argument_Relative ? Score + score : score;
+    Score = Argument_Relative ? Counter_Add(Score, score) : score;
 }
 
 BUILTIN(F_ActionIfScore)
@@ -204,7 +209,7 @@ BUILTIN(F_ActionSetLife)
 {
     const int lives = Arg_Round(argc, args, 0);
     const int old = Lives;
-    Lives = Argument_Relative ? old + lives : lives;
+    Lives = Argument_Relative ? Counter_Add(old, lives) : lives;
     if (old > 0 && Lives <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_LIVES);
 }
 

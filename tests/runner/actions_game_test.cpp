@@ -1,6 +1,7 @@
 // A packed game of the action library, packed as bytecode and as source: each action
 // with and without the relative flag, the questions, scripts and inherited events, score,
-// lives and health with their events, the particle slots and a relative drawing.
+// lives and health with their events, the particle slots, a nested event's own relative
+// flag, the questions of place, and relative drawings read back from the window.
 #include "support/code_forms.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,15 @@ TEST_P(ActionsGame, ActionsAnswerAsSpecified)
         "stop: speed 0 direction 0",
         "down-left: speed 5 direction 225",
         "eight characters reported",
+        "relative move right: speed 5 direction 0",
+        "relative move_point: speed 2 direction 0",
+        "plain path speed 2 timeline speed 0.50",
+        "relative path speed 4 timeline speed 1",
+        "nested event relative 0",
+        "relative after the nested event 1",
         "alarms 15 5",
         "score 15 if 15 1 below 20 1",
+        "score past the top -2147483648",
         "no more lives",
         "lives -1",
         "no more health",
@@ -58,6 +66,7 @@ TEST_P(ActionsGame, ActionsAnswerAsSpecified)
         "script 15",
         "message 1 1",
         "question 1",
+        "mouse: no current button 1 left 0",
         "unknown 0",
         "burst before create reported",
         "burst silent particles 5",
@@ -65,6 +74,9 @@ TEST_P(ActionsGame, ActionsAnswerAsSpecified)
         "emitter slot 16 reported",
         "type slot -1 reported",
         "done",
+        "probe empty here 1 at the block 0 collision 1 meets 10",
+        "plain meets 10",
+        "blocks after the relative kill 0",
     };
     EXPECT_EQ(run.GameLog(), expected) << run.output;
     // The message box and the question, answered by themselves.
@@ -78,6 +90,17 @@ TEST_P(ActionsGame, ActionsAnswerAsSpecified)
     EXPECT_EQ(window.At(104, 54), 0xFF0000FFu);
     EXPECT_EQ(window.At(4, 4), 0xFFFFFFFFu);
     EXPECT_EQ(window.At(50, 80), 0xFF000000u);
+    // No life images for 0 lives; for 2 lives two boxes (white outlines, 10 pixels wide)
+    // side by side from the relative place.
+    EXPECT_EQ(window.At(20, 5), 0xFF000000u);
+    EXPECT_EQ(window.At(20, 25), 0xFFFFFFFFu);
+    EXPECT_EQ(window.At(30, 25), 0xFFFFFFFFu);
+    EXPECT_EQ(window.At(40, 25), 0xFF000000u);
+    // Half health: a yellow bar over the left half, no back for back colour 0, white for 4.
+    EXPECT_EQ(window.At(15, 44), 0xFF00FFFFu);
+    EXPECT_EQ(window.At(45, 44), 0xFF000000u);
+    EXPECT_EQ(window.At(15, 64), 0xFF00FFFFu);
+    EXPECT_EQ(window.At(45, 64), 0xFFFFFFFFu);
 }
 
 INSTANTIATE_BOTH_CODE_FORMS(ActionsGame);
