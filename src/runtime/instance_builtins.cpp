@@ -16,7 +16,7 @@
 #include "script/error.h"
 #include "script/function_registry.h"
 
-#include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -178,14 +178,9 @@ std::vector<CInstance*>& ScratchList()
     return list;
 }
 
-// Adds once: a list of this kind never holds an instance twice.
-void AddOnce(std::vector<CInstance*>& list, CInstance* inst)
-{
-    if (std::find(list.begin(), list.end(), inst) == list.end()) list.push_back(inst);
-}
-
 // The room's active list, then its deactivated one (instances activated earlier in the
-// phase), keeping the instances the filter takes.
+// phase), keeping the instances the filter takes. An instance is in exactly one of the
+// two lists, once, so the scratch list never holds it twice.
 template <class Take>
 std::vector<CInstance*>& FillScratch(Take take)
 {
@@ -193,16 +188,26 @@ std::vector<CInstance*>& FillScratch(Take take)
     list.clear();
     if (Run_Room == nullptr) return list;
     for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr; inst = inst->m_pNext)
-        if (take(inst)) AddOnce(list, inst);
+        if (take(inst)) list.push_back(inst);
     for (CInstance* inst = Run_Room->m_Deactive.GetFirst(); inst != nullptr; inst = CInstanceChain::NextOf(inst))
-        if (take(inst)) AddOnce(list, inst);
+        if (take(inst)) list.push_back(inst);
     return list;
+}
+
+// Files the instance once in the phase's list of changed activations. The set mirrors
+// the list so that a region change over thousands of instances stays linear; the main
+// loop only ever empties the list, so an empty list empties the set too.
+void QueueActivationChange(CInstance* inst)
+{
+    static std::unordered_set<CInstance*> queued;
+    if (g_InstanceActivateDeactive.empty()) queued.clear();
+    if (queued.insert(inst).second) g_InstanceActivateDeactive.push_back(inst);
 }
 
 // The flag changes at once; the room's lists follow after the phase.
 void SetDeactivated(CInstance* inst, bool deactivated)
 {
-    AddOnce(g_InstanceActivateDeactive, inst);
+    QueueActivationChange(inst);
     inst->i_deactivated = deactivated;
 }
 
