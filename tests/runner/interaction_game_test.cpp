@@ -16,7 +16,10 @@ class InteractionGame : public BothCodeForms {};
 TEST_P(InteractionGame, DialogsNoticesAndHighScores)
 {
     ASSERT_TRUE(PackGame("interaction"));
-    const gamerun::Run run = PlayPastErrors();
+    gamerun::TempFolder folder;
+    gamerun::RunOptions options;
+    options.capturePath = folder.Path() + "/window.png";
+    const gamerun::Run run = PlayPastErrors(options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
 
@@ -65,6 +68,21 @@ TEST_P(InteractionGame, DialogsNoticesAndHighScores)
           "message_size(w,h)not impleneted\n", "get_color(def) is not implemented\n",
           "get_directory(dname) not implemented.\n"})
         EXPECT_NE(run.output.find(shown), std::string::npos) << shown;
+
+    // draw_highscore(0, 0, 100, 100): ten rows 10 pixels apart, names from the left and
+    // scores ending at x = 100, nothing to the right of it.
+    const gamerun::Picture window = gamerun::ReadPicture(options.capturePath);
+    ASSERT_EQ(window.width, 160) << run.output;
+    auto lit = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if ((window.At(x, y) & 0xFFFFFFu) != 0) return true;
+        return false;
+    };
+    for (int row = 0; row < 10; ++row)
+        EXPECT_TRUE(lit(88, 99, 10 * row, 10 * row + 9)) << "no score ends at x = 100 in row " << row;
+    EXPECT_TRUE(lit(0, 10, 0, 9)) << "no name in the first row";
+    EXPECT_FALSE(lit(100, 159, 0, 99)) << "drawn right of the table";
 }
 
 INSTANTIATE_BOTH_CODE_FORMS(InteractionGame);
