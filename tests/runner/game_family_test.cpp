@@ -40,6 +40,7 @@ TEST_P(GameFamily, PrintsWhatTheBuiltInsAnswerAndRestartsClean)
         "all but me: 1",
         "all back: 7",
         "room next 1 -1 previous -1 0 missing -1",
+        "wrong kinds -1 -1 -1 -1 file 0 transition 00",
         "negative sleep quick 1",
         "sleep 30 waited 1",
         "step 1 instances 7",
