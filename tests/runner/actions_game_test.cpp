@@ -101,6 +101,14 @@ TEST_P(ActionsGame, ActionsAnswerAsSpecified)
     EXPECT_EQ(window.At(45, 44), 0xFF000000u);
     EXPECT_EQ(window.At(15, 64), 0xFF00FFFFu);
     EXPECT_EQ(window.At(45, 64), 0xFFFFFFFFu);
+    // The whole 3 as one glyph from x = 120; 2.5 in ten characters, so six spaces first;
+    // a number given as the text draws nothing, a string does.
+    EXPECT_TRUE(window.AnyLit(120, 135, 90, 99));
+    EXPECT_FALSE(window.AnyLit(136, 159, 90, 99));
+    EXPECT_FALSE(window.AnyLit(0, 40, 90, 99));
+    EXPECT_TRUE(window.AnyLit(42, 90, 90, 99));
+    EXPECT_FALSE(window.AnyLit(125, 159, 18, 32));
+    EXPECT_TRUE(window.AnyLit(130, 159, 35, 47));
 }
 
 INSTANTIATE_BOTH_CODE_FORMS(ActionsGame);

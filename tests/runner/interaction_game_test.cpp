@@ -73,16 +73,10 @@ TEST_P(InteractionGame, DialogsNoticesAndHighScores)
     // scores ending at x = 100, nothing to the right of it.
     const gamerun::Picture window = gamerun::ReadPicture(options.capturePath);
     ASSERT_EQ(window.width, 160) << run.output;
-    auto lit = [&](int x0, int x1, int y0, int y1) {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                if ((window.At(x, y) & 0xFFFFFFu) != 0) return true;
-        return false;
-    };
     for (int row = 0; row < 10; ++row)
-        EXPECT_TRUE(lit(88, 99, 10 * row, 10 * row + 9)) << "no score ends at x = 100 in row " << row;
-    EXPECT_TRUE(lit(0, 10, 0, 9)) << "no name in the first row";
-    EXPECT_FALSE(lit(100, 159, 0, 99)) << "drawn right of the table";
+        EXPECT_TRUE(window.AnyLit(88, 99, 10 * row, 10 * row + 9)) << "no score ends at x = 100 in row " << row;
+    EXPECT_TRUE(window.AnyLit(0, 10, 0, 9)) << "no name in the first row";
+    EXPECT_FALSE(window.AnyLit(100, 159, 0, 99)) << "drawn right of the table";
 }
 
 INSTANTIATE_BOTH_CODE_FORMS(InteractionGame);
