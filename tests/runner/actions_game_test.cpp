@@ -73,6 +73,8 @@ TEST_P(ActionsGame, ActionsAnswerAsSpecified)
         "burst after destroy reported",
         "emitter slot 16 reported",
         "type slot -1 reported",
+        "full screen toggled 1 back 1",
+        "full screen 1 windowed 0",
         "done",
         "probe empty here 1 at the block 0 collision 1 meets 10",
         "plain meets 10",
