@@ -103,8 +103,9 @@ TEST_P(GameOrder, TheRunEndsAfterTheMainLoopWithTheGamesEnd)
 // the window shows three frames (the last one, of the step that ends the game, included).
 TEST_P(GameOrder, AStepThatChangesTheRoomPresentsNoFrame)
 {
-    const std::string game = File();
+    // Game() packs the game (and plays it once) the first time: before File() reads its folder.
     const std::string folder = Game().folder.Path();
+    const std::string game = File();
     auto presents = [&](int frame) {
         gamerun::RunOptions options;
         options.capturePath = folder + "/frame" + std::to_string(frame) + ".png";
