@@ -60,13 +60,31 @@ TEST_P(InteractionGame, DialogsNoticesAndHighScores)
     EXPECT_EQ(answered, expectedAnswers) << run.output;
 
     // What the dialogs showed, and the notices of what this platform does not have.
-    for (const char* shown :
-         {"\n12345\n", "\n2.50\n", "\none\rtwo\n", "\nhash #\n", "Dialog question: Sure?\n  answered: Yes",
-          "Dialog input: Number?\n  answered: 3\n", "Dialog message: Pick\n  answered: A", "\nHello\rthere\n",
-          "show_info(str) not supported\n", "load_info(str) not supported\n",
-          "show_menu(str,default) not implemented.\n", "message_alpha(alpha) not impleneted\n",
-          "message_size(w,h)not impleneted\n", "get_color(def) is not implemented\n",
-          "get_directory(dname) not implemented.\n"})
+    for (const char* shown : {"\n12345\n",
+                              "\n2.50\n",
+                              "\none\rtwo\n",
+                              "\nhash #\n",
+                              "Dialog question: Sure?\n  answered: Yes",
+                              "Dialog input: Number?\n  answered: 3\n",
+                              "Dialog message: Pick\n  answered: A",
+                              "\nHello\rthere\n",
+                              "show_info(str) not supported\n",
+                              "load_info(str) not supported\n",
+                              "show_menu(str,default) not implemented.\n",
+                              "message_alpha(alpha) not impleneted\n",
+                              "message_size(w,h)not impleneted\n",
+                              "message_text_font(name,size,color,style) not impleneted\n",
+                              "message_button_font(name,size,color,style) not impleneted\n",
+                              "message_input_font(name,size,color,style) not impleneted\n",
+                              "message_mouse_color(col) not impleneted\n",
+                              "message_input_color(col) not impleneted\n",
+                              "message_position(x,y) not impleneted\n",
+                              "message_caption(show,str) not impleneted\n",
+                              "show_menu_pos(X,Y,str,default) not implemented.\n",
+                              "get_color(def) is not implemented\n",
+                              "get_directory(dname) not implemented.\n",
+                              "get_directory_alt(capt,root) not implemented.\n",
+                              "Function F_HighscoreSetFont has no implementation.\n\n"})
         EXPECT_NE(run.output.find(shown), std::string::npos) << shown;
 
     // draw_highscore(0, 0, 100, 100): ten rows 10 pixels apart, names from the left and
