@@ -13,10 +13,7 @@ class ActionsGame : public BothCodeForms {};
 TEST_P(ActionsGame, ActionsAnswerAsSpecified)
 {
     ASSERT_TRUE(PackGame("actions"));
-    gamerun::TempFolder folder;
-    gamerun::RunOptions options;
-    options.capturePath = folder.Path() + "/window.png";
-    const gamerun::Run run = PlayPastErrors(options);
+    const gamerun::Run run = PlayCapturingWindow();
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     const std::vector<std::string> expected = {
@@ -87,7 +84,7 @@ TEST_P(ActionsGame, ActionsAnswerAsSpecified)
     EXPECT_NE(run.output.find("Dialog question: Go on?\n  answered: Yes"), std::string::npos);
 
     // The relative square at the instance, the plain one at the origin.
-    const gamerun::Picture window = gamerun::ReadPicture(options.capturePath);
+    const gamerun::Picture window = gamerun::ReadPicture(WindowPicture());
     ASSERT_EQ(window.width, 160) << run.output;
     EXPECT_EQ(window.At(104, 54), 0xFF0000FFu);
     EXPECT_EQ(window.At(4, 4), 0xFFFFFFFFu);

@@ -16,10 +16,7 @@ class InteractionGame : public BothCodeForms {};
 TEST_P(InteractionGame, DialogsNoticesAndHighScores)
 {
     ASSERT_TRUE(PackGame("interaction"));
-    gamerun::TempFolder folder;
-    gamerun::RunOptions options;
-    options.capturePath = folder.Path() + "/window.png";
-    const gamerun::Run run = PlayPastErrors(options);
+    const gamerun::Run run = PlayCapturingWindow();
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
 
@@ -89,7 +86,7 @@ TEST_P(InteractionGame, DialogsNoticesAndHighScores)
 
     // draw_highscore(0, 0, 100, 100): ten rows 10 pixels apart, names from the left and
     // scores ending at x = 100, nothing to the right of it.
-    const gamerun::Picture window = gamerun::ReadPicture(options.capturePath);
+    const gamerun::Picture window = gamerun::ReadPicture(WindowPicture());
     ASSERT_EQ(window.width, 160) << run.output;
     for (int row = 0; row < 10; ++row)
         EXPECT_TRUE(window.AnyLit(88, 99, 10 * row, 10 * row + 9)) << "no score ends at x = 100 in row " << row;

@@ -30,6 +30,14 @@ protected:
         options.arguments.push_back("-noerrors");
         return gamerun::Play(Game(), options);
     }
+    // Plays as PlayPastErrors does and saves the first presented frame to WindowPicture().
+    gamerun::Run PlayCapturingWindow()
+    {
+        gamerun::RunOptions options;
+        options.capturePath = WindowPicture();
+        return PlayPastErrors(options);
+    }
+    std::string WindowPicture() const { return m_folder.Path() + "/window.png"; }
 
 private:
     gamerun::TempFolder m_folder;
