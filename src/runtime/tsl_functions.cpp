@@ -19,6 +19,7 @@
 #include "runtime/high_score.h"
 #include "runtime/interaction_builtins.h"
 #include "script/misc_builtins.h"
+#include "shell/gamepad_builtins.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ const RegistrationStep kSteps[] = {
     {"Sound..", InitSoundFunctions},
     {"DPlay..", nullptr},
     {"Physics..", InitPhysicsFunctions},
-    {"Gamepad..", nullptr},
+    {"Gamepad..", InitGamepadFunctions},
     {"Buffers..", InitBufferFunctions},
     {"Networking..", InitNetworkingFunctions},  // then the Steam family
     {"Kavo..", InitKavoFunctions},              // the app-store family follows under this label

@@ -1,6 +1,7 @@
 // Fitting, showing and pumping the SDL main window.
 #include "shell/platform/window_fit.h"
 
+#include "shell/platform/gamepad_devices.h"
 #include "shell/platform/window.h"
 
 #include <SDL.h>
@@ -49,6 +50,7 @@ DesktopEvents PumpDesktopEvents()
             seen.closeRequested = true;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             RefreshDesktopDrawable();
+        GamepadDeviceEvent(event);
     }
     return seen;
 }
