@@ -1,0 +1,51 @@
+// SDL's events for the boxes drawn in the game window.
+#include "shell/platform/dialog_events.h"
+
+#include "shell/platform/gamepad_devices.h"
+
+#include <SDL.h>
+
+DialogEvents PumpDialogEvents()
+{
+    DialogEvents seen;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT: seen.closeRequested = true; break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) seen.closeRequested = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN: seen.pressed = true; break;
+        case SDL_TEXTINPUT: seen.typed += event.text.text; break;
+        case SDL_KEYDOWN:
+            switch (event.key.keysym.sym) {
+            case SDLK_BACKSPACE: ++seen.backspaces; break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: seen.enter = true; break;
+            case SDLK_ESCAPE: seen.escape = true; break;
+            case SDLK_TAB: seen.tab = true; break;
+            default: break;
+            }
+            break;
+        default: GamepadDeviceEvent(event); break;
+        }
+    }
+    int x = 0, y = 0;
+    const Uint32 buttons = SDL_GetMouseState(&x, &y);
+    seen.mouseX = static_cast<float>(x);
+    seen.mouseY = static_cast<float>(y);
+    seen.held = buttons != 0;
+    return seen;
+}
+
+void StartDialogTextInput() { SDL_StartTextInput(); }
+void StopDialogTextInput() { SDL_StopTextInput(); }
+
+void RepostQuit()
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+void DialogSleep(int milliseconds) { SDL_Delay(static_cast<Uint32>(milliseconds)); }

@@ -1,0 +1,25 @@
+// The events a box drawn in the game window needs while it blocks the main loop: the
+// mouse, typed text and the keys that answer it. The window's close request is put back
+// for the main loop to see.
+#pragma once
+
+#include <string>
+
+struct DialogEvents {
+    float mouseX = -1, mouseY = -1;  // in window pixels
+    bool held = false;               // a mouse button is held after the events
+    bool pressed = false;            // a mouse button went down during them
+    std::string typed;               // UTF-8
+    int backspaces = 0;
+    bool enter = false, escape = false, tab = false;
+    bool closeRequested = false;
+};
+
+// Reads every waiting event (game-controller ones still fill their slots).
+DialogEvents PumpDialogEvents();
+// Typed text arrives only between these.
+void StartDialogTextInput();
+void StopDialogTextInput();
+// Puts a quit request back into the queue for the main loop.
+void RepostQuit();
+void DialogSleep(int milliseconds);
