@@ -169,9 +169,10 @@ WindowDialogLayout LayoutWindowDialog(int W, int H, int buttonCount, int fieldCo
     return layout;
 }
 
-int RunWindowDialog(WindowDialog& dialog)
+int RunWindowDialog(WindowDialog& dialog) { return RunWindowDialog(dialog, GameView()); }
+
+int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
 {
-    KVGLView* view = GameView();
     if (view == nullptr || view->renderTarget() == nullptr || dialog.buttons.empty()) return kWindowDialogNotShown;
     const int W = int(view->renderWidth()), H = int(view->renderHeight());
 

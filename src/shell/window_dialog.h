@@ -32,6 +32,9 @@ constexpr int kWindowDialogClosed = -1;
 // codes above. The pause state, the view and the drawing settings are restored after it,
 // and the keys held while it was up do not reach the game.
 int RunWindowDialog(WindowDialog& dialog);
+// The same in a view of one's own (the game window's is GameView()).
+class KVGLView;
+int RunWindowDialog(WindowDialog& dialog, KVGLView* view);
 
 // The box's layout in render-target pixels, origin at the top left.
 struct DialogRect {

@@ -142,6 +142,8 @@ protected:
     void SetUp() override
     {
         GamepadBuiltins::SetUp();
+        // The controllers are read whichever window has the keyboard: the tests share a display.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         ASSERT_TRUE(testgfx::OpenDevice()) << testgfx::Failure();
         EnumerateGamepads();
         ASSERT_NE(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
