@@ -4,39 +4,26 @@
 
 #include "runtime/run_state.h"
 #include "support/graphics_device.h"
+#include "support/private_display.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <thread>
 
 namespace {
 
-std::string Command(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
 // The test's own window, as X knows it.
 std::string OurWindow()
 {
     const std::string found =
-        Command("xdotool search --sync --onlyvisible --pid " + std::to_string(getpid()) + " 2>/dev/null");
+        ShellOutput("xdotool search --sync --onlyvisible --pid " + std::to_string(getpid()) + " 2>/dev/null");
     return found.substr(0, found.find('\n'));
 }
 
@@ -50,7 +37,7 @@ public:
               const std::string window = OurWindow();
               std::string command = actions;
               for (size_t at; (at = command.find("WINDOW")) != std::string::npos;) command.replace(at, 6, window);
-              Command(command);
+              ShellOutput(command);
               for (int waited = 0; waited < 100 && !m_Done; ++waited)
                   std::this_thread::sleep_for(std::chrono::milliseconds(100));
               if (!m_Done) {
@@ -71,48 +58,11 @@ private:
     std::thread m_Thread;
 };
 
-// An X server of the test's own, so that no other test's window takes the pointer or the
-// keyboard focus; it stays up until the test program ends.
-class PrivateDisplay {
-public:
-    PrivateDisplay()
-    {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        m_Pid = fork();
-        if (m_Pid == 0) {
-            dup2(ready[1], 3);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ready[1]);
-        char digits[16] = {};
-        size_t got = 0;
-        while (got < sizeof digits - 1 && read(ready[0], digits + got, 1) == 1 && digits[got] != '\n') ++got;
-        close(ready[0]);
-        digits[got] = '\0';
-        if (got > 0) m_Name = std::string(":") + digits;
-    }
-    ~PrivateDisplay()
-    {
-        if (m_Pid > 0) {
-            kill(m_Pid, SIGTERM);
-            waitpid(m_Pid, nullptr, 0);
-        }
-    }
-    const std::string& Name() const { return m_Name; }
-
-private:
-    pid_t m_Pid = -1;
-    std::string m_Name;
-};
-
 class WindowDialogOnScreen : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (Command("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+        if (ShellOutput("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
         // Typed text other than ASCII arrives as UTF-8 only under a UTF-8 locale, which the
         // display connection takes when it opens.
         setenv("LC_ALL", "C.UTF-8", 1);
