@@ -12,6 +12,7 @@
 #include "graphics/render_device.h"
 #include "graphics/transition.h"
 #include "network/debugger_link.h"
+#include "network/kavo_builtins.h"
 #include "network/socket_pool.h"
 #include "particles/particle_system.h"
 #include "physics/physics_world.h"
@@ -187,6 +188,7 @@ void DoAStep()
 
     GraphicsPerf::Push(0xFF00FF00, "IO&Kavo");
     IO_Start_Step();
+    UpdateKavoFunctions();
     GraphicsPerf::Pop();
     GraphicsPerf::Push(0xFF0000FF, "Update");
 

@@ -27,6 +27,7 @@
 #include "library/file_builtins.h"
 #include "library/ini_builtins.h"
 #include "network/debugger_link.h"
+#include "network/kavo_builtins.h"
 #include "network/network_builtins.h"
 #include "particles/particle_system.h"
 #include "physics/physics_state.h"
@@ -96,7 +97,7 @@ void QuitVM() { VM::Quit(); }
 
 // The unit teardown, in order.
 const UnitStep kFinalisers[] = {
-    {nullptr},  // the achievement cache
+    {QuitKavoFunctions},
     {QuitNetworkingFunctions},
     {nullptr},  // the Steam session
     {FINALIZE_Score},

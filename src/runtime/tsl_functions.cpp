@@ -11,8 +11,10 @@
 #include "library/ds_builtins.h"
 #include "library/file_builtins.h"
 #include "library/maths_builtins.h"
+#include "network/dplay_builtins.h"
 #include "network/kavo_builtins.h"
 #include "network/network_builtins.h"
+#include "network/service_builtins.h"
 #include "particles/particle_builtins.h"
 #include "physics/physics_builtins.h"
 #include "runtime/game_builtins.h"
@@ -22,6 +24,12 @@
 #include "shell/gamepad_builtins.h"
 
 namespace {
+
+void InitKavoThenMetroFunctions()
+{
+    InitKavoFunctions();
+    InitMetroFunctions();
+}
 
 struct RegistrationStep {
     const char* label;
@@ -42,12 +50,12 @@ const RegistrationStep kSteps[] = {
     {"Misc..", InitMiscFunctions},
     {"DS..", InitDataStructuresFunctions},
     {"Sound..", InitSoundFunctions},
-    {"DPlay..", nullptr},
+    {"DPlay..", InitDPlayFunctions},
     {"Physics..", InitPhysicsFunctions},
     {"Gamepad..", InitGamepadFunctions},
     {"Buffers..", InitBufferFunctions},
     {"Networking..", InitNetworkingFunctions},  // then the Steam family
-    {"Kavo..", InitKavoFunctions},              // the app-store family follows under this label
+    {"Kavo..", InitKavoThenMetroFunctions},
 };
 
 }  // namespace

@@ -25,6 +25,9 @@ struct RunOptions {
     // Close the runner's window this many milliseconds after the game began running, as
     // its close button does (negative: never).
     int closeWindowAfterMs = -1;
+    // Give the runner's window the input focus and take it away once the runner has printed
+    // this (empty: never).
+    std::string focusAwayAfter;
     // Send this signal (0: none) to the runner once it has printed signalAfter, as a
     // terminal's interrupt or a session's end would.
     int signal = 0;

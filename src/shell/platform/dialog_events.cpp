@@ -1,7 +1,7 @@
 // SDL's events for the boxes drawn in the game window.
 #include "shell/platform/dialog_events.h"
 
-#include "shell/platform/gamepad_devices.h"
+#include "shell/platform/window_fit.h"
 
 #include <SDL.h>
 
@@ -9,12 +9,10 @@ DialogEvents PumpDialogEvents()
 {
     DialogEvents seen;
     SDL_Event event;
+    DesktopEvents desktop;
     while (SDL_PollEvent(&event)) {
+        SeeDesktopEvent(event, desktop);
         switch (event.type) {
-        case SDL_QUIT: seen.closeRequested = true; break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) seen.closeRequested = true;
-            break;
         case SDL_MOUSEBUTTONDOWN: seen.pressed = true; break;
         case SDL_TEXTINPUT: seen.typed += event.text.text; break;
         case SDL_KEYDOWN:
@@ -27,9 +25,10 @@ DialogEvents PumpDialogEvents()
             default: break;
             }
             break;
-        default: GamepadDeviceEvent(event); break;
+        default: break;
         }
     }
+    seen.closeRequested = desktop.closeRequested;
     int x = 0, y = 0;
     const Uint32 buttons = SDL_GetMouseState(&x, &y);
     seen.mouseX = static_cast<float>(x);

@@ -15,7 +15,8 @@ struct DialogEvents {
     bool closeRequested = false;
 };
 
-// Reads every waiting event (game-controller ones still fill their slots).
+// Reads every waiting event; each also does what the main loop's pump does with it
+// (game controllers still fill their slots, the window's focus is still reported).
 DialogEvents PumpDialogEvents();
 // Typed text arrives only between these.
 void StartDialogTextInput();
