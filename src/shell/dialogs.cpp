@@ -10,6 +10,7 @@
 #include "library/ds_map.h"
 #include "network/http_request.h"
 #include "runtime/run_state.h"
+#include "shell/main_window.h"
 #include "shell/message.h"
 #include "shell/window_dialog.h"
 
@@ -25,6 +26,8 @@ namespace {
 constexpr int kDialogEvent = 63;
 
 const char* Text(const char* text) { return text ? text : ""; }
+
+int Show(WindowDialog& dialog) { return RunWindowDialog(dialog, g_Dialogs.view ? g_Dialogs.view : GameView()); }
 
 void Printed(const char* kind, const std::string& text, const std::string& answer)
 {
@@ -61,7 +64,7 @@ bool AskText(const std::string& prompt, const std::string& defaultText, std::str
     dialog.message = prompt;
     dialog.fields = {{defaultText, false}};
     dialog.buttons = {"OK", "Cancel"};
-    if (RunWindowDialog(dialog) != 0) return false;
+    if (Show(dialog) != 0) return false;
     answer = dialog.fields[0].text;
     return true;
 }
@@ -78,7 +81,7 @@ bool AskLogin(std::string& username, std::string& password)
     dialog.message = "Log in";
     dialog.fields = {{username, false}, {password, true}};
     dialog.buttons = {"OK", "Cancel"};
-    if (RunWindowDialog(dialog) != 0) return false;
+    if (Show(dialog) != 0) return false;
     username = dialog.fields[0].text;
     password = dialog.fields[1].text;
     return true;
@@ -272,7 +275,7 @@ int Message_ShowMessage(const char* text, const char* button1, const char* butto
         dialog.buttons.assign(labels, labels + count);
         dialog.background = g_Dialogs.messageBackground;
         dialog.buttonSprite = g_Dialogs.messageButtonSprite;
-        const int chosen = RunWindowDialog(dialog);
+        const int chosen = Show(dialog);
         if (chosen >= 0) return numbers[chosen];
         if (chosen == kWindowDialogClosed) return 0;
     }

@@ -11,6 +11,7 @@
 
 class CBackground;
 class CSprite;
+class KVGLView;
 
 class InputQuery {
 public:
@@ -51,6 +52,7 @@ struct DialogState {
     bool kickPending = false;              // a dialog was delivered: show the next one
     CBackground* messageBackground = nullptr;
     CSprite* messageButtonSprite = nullptr;
+    KVGLView* view = nullptr;  // where the boxes are drawn; null: the game window's view
 };
 extern DialogState g_Dialogs;
 

@@ -201,11 +201,14 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
                 RepostQuit();
                 break;
             }
-            if (!dialog.fields.empty()) {
-                WindowDialogField& field = dialog.fields[size_t(run.focus)];
-                for (int i = 0; i < events.backspaces; ++i) EraseLastCharacter(field.text);
-                field.text += events.typed;
-                if (events.tab) run.focus = (run.focus + 1) % int(dialog.fields.size());
+            for (const DialogEdit& edit : events.edits) {
+                if (dialog.fields.empty()) break;
+                std::string& text = dialog.fields[size_t(run.focus)].text;
+                switch (edit.kind) {
+                case DialogEdit::TYPE: text += edit.text; break;
+                case DialogEdit::ERASE: EraseLastCharacter(text); break;
+                case DialogEdit::NEXT_FIELD: run.focus = (run.focus + 1) % int(dialog.fields.size()); break;
+                }
             }
             // The mouse in render-target pixels, through where the target was last shown.
             const KVRectF area = view->renderArea;

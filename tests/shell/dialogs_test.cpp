@@ -10,6 +10,7 @@
 #include "runtime/run_state.h"
 #include "script/rvalue.h"
 #include "shell/message.h"
+#include "xdotool_person.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,62 @@ TEST_F(Dialogs, TheMessageBoxAnswersTheButtonChosenAndAlwaysHasOne)
     EXPECT_EQ(Message_ShowMessage("Late", "A", "", ""), 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Messages are disabled whilst game is quitting (Late)"),
               std::string::npos);
+}
+
+// With a person at the window (xdotool): the boxes are drawn in the test's own view.
+class DialogsOnScreen : public Dialogs {
+protected:
+    void SetUp() override
+    {
+        if (!xperson::HaveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+        Dialogs::SetUp();
+        setenv("RUNNER_UNATTENDED", "0", 1);
+        ASSERT_TRUE(xperson::OpenDevice()) << testgfx::Failure();
+        g_Dialogs.view = &testgfx::View();
+    }
+    void TearDown() override
+    {
+        setenv("RUNNER_UNATTENDED", "1", 1);
+        Dialogs::TearDown();
+    }
+};
+
+TEST_F(DialogsOnScreen, AnEntryLeftWithCancelAnswersEmptySoTheNextOneComes)
+{
+    std::vector<Answer> delivered;
+    int first = -1, second = -1;
+    {
+        // Cancel of an entry in the 320 x 240 view: two buttons, centres 53 apart, 20 above
+        // the box's bottom.
+        xperson::Person person("xdotool mousemove --window WINDOW 186 150 click 1", true);
+        first = InputQuery::InputAsync("", "First?", "one");
+        second = InputQuery::InputAsync("", "Second?", "two");
+        delivered = Deliver();
+    }
+    const std::vector<Answer> expected = {
+        {{"id", std::to_string(first)}, {"result", ""}, {"value", "0"}, {"status", "0"}},
+        {{"id", std::to_string(second)}, {"result", ""}, {"value", "0"}, {"status", "0"}},
+    };
+    EXPECT_EQ(delivered, expected);
+}
+
+TEST_F(DialogsOnScreen, ALoginTakesBothFieldsWithTabBetweenThem)
+{
+    std::vector<Answer> delivered;
+    int login = -1;
+    {
+        xperson::Person person("xdotool mousemove --window WINDOW 10 10 && xdotool windowfocus --sync WINDOW && "
+                               "xdotool key --delay 50 BackSpace BackSpace && xdotool type --delay 50 'b#b' && "
+                               "xdotool key Tab && xdotool type --delay 50 'p#w' && xdotool key Return");
+        testing::internal::CaptureStdout();
+        login = InputQuery::LoginASync("al", "x");
+        delivered = Deliver();
+        EXPECT_EQ(testing::internal::GetCapturedStdout().find("xp#w"), std::string::npos);
+    }
+    const std::vector<Answer> expected = {
+        {{"id", std::to_string(login)}, {"username", "b#b"}, {"password", "xp#w"}, {"status", "1"}},
+    };
+    EXPECT_EQ(delivered, expected);
 }
 
 TEST(WindowDialogLayout, TheBoxCoversTheMiddleHalfWithButtonsAboveItsBottom)

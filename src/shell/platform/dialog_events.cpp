@@ -14,14 +14,14 @@ DialogEvents PumpDialogEvents()
         SeeDesktopEvent(event, desktop);
         switch (event.type) {
         case SDL_MOUSEBUTTONDOWN: seen.pressed = true; break;
-        case SDL_TEXTINPUT: seen.typed += event.text.text; break;
+        case SDL_TEXTINPUT: seen.edits.push_back({DialogEdit::TYPE, event.text.text}); break;
         case SDL_KEYDOWN:
             switch (event.key.keysym.sym) {
-            case SDLK_BACKSPACE: ++seen.backspaces; break;
+            case SDLK_BACKSPACE: seen.edits.push_back({DialogEdit::ERASE, {}}); break;
             case SDLK_RETURN:
             case SDLK_KP_ENTER: seen.enter = true; break;
             case SDLK_ESCAPE: seen.escape = true; break;
-            case SDLK_TAB: seen.tab = true; break;
+            case SDLK_TAB: seen.edits.push_back({DialogEdit::NEXT_FIELD, {}}); break;
             default: break;
             }
             break;

@@ -4,14 +4,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+// One change to the text fields, in the order the person made them.
+struct DialogEdit {
+    enum Kind { TYPE, ERASE, NEXT_FIELD } kind;
+    std::string text;  // what was typed (UTF-8), for TYPE
+};
 
 struct DialogEvents {
     float mouseX = -1, mouseY = -1;  // in window pixels
     bool held = false;               // a mouse button is held after the events
     bool pressed = false;            // a mouse button went down during them
-    std::string typed;               // UTF-8
-    int backspaces = 0;
-    bool enter = false, escape = false, tab = false;
+    std::vector<DialogEdit> edits;
+    bool enter = false, escape = false;
     bool closeRequested = false;
 };
 
