@@ -102,7 +102,7 @@ void Delivered(int id)
     auto& queue = g_Dialogs.queue;
     queue.erase(std::remove_if(queue.begin(), queue.end(), [id](const DIALOG_REQ_CONTEXT& d) { return d.id == id; }),
                 queue.end());
-    g_Dialogs.kickPending = true;
+    g_Dialogs.deliveredId = id;
 }
 
 // The event-63 maps, by kind ("status" counts the answer's terminating zero).
@@ -146,8 +146,8 @@ void DialogCleanup(HTTP_REQ_CONTEXT* record)
     queue.erase(std::remove_if(queue.begin(), queue.end(), [id](const DIALOG_REQ_CONTEXT& d) { return d.id == id; }),
                 queue.end());
     if (g_Dialogs.g_idDialog == id) g_Dialogs.g_idDialog = -1;
-    if (g_Dialogs.kickPending) {
-        g_Dialogs.kickPending = false;
+    if (g_Dialogs.deliveredId == id) {
+        g_Dialogs.deliveredId = -1;
         Kick();
     }
 }

@@ -49,7 +49,7 @@ struct DIALOG_REQ_CONTEXT {
 struct DialogState {
     std::deque<DIALOG_REQ_CONTEXT> queue;  // oldest first
     int g_idDialog = -1;                   // the asynchronous dialog on screen; -1 for none
-    bool kickPending = false;              // a dialog was delivered: show the next one
+    int deliveredId = -1;                  // the dialog whose event runs; the next is shown after it
     CBackground* messageBackground = nullptr;
     CSprite* messageButtonSprite = nullptr;
     KVGLView* view = nullptr;  // where the boxes are drawn; null: the game window's view
