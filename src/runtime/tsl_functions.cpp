@@ -15,6 +15,7 @@
 #include "network/kavo_builtins.h"
 #include "network/network_builtins.h"
 #include "network/service_builtins.h"
+#include "network/steam/steam_builtins.h"
 #include "particles/particle_builtins.h"
 #include "physics/physics_builtins.h"
 #include "runtime/game_builtins.h"
@@ -24,6 +25,13 @@
 #include "shell/gamepad_builtins.h"
 
 namespace {
+
+// The networking family, then the Steam family under the same label.
+void InitNetworkingAndSteamFunctions()
+{
+    InitNetworkingFunctions();
+    InitSteamFunctions();
+}
 
 void InitKavoThenMetroFunctions()
 {
@@ -54,7 +62,7 @@ const RegistrationStep kSteps[] = {
     {"Physics..", InitPhysicsFunctions},
     {"Gamepad..", InitGamepadFunctions},
     {"Buffers..", InitBufferFunctions},
-    {"Networking..", InitNetworkingFunctions},  // then the Steam family
+    {"Networking..", InitNetworkingAndSteamFunctions},
     {"Kavo..", InitKavoThenMetroFunctions},
 };
 
