@@ -16,6 +16,21 @@
 
 namespace {
 
+// A person clicking at (x, y) of the runner's window every 0.2 s until done; before a box
+// is up the clicks only reach the game.
+void ClickUntil(const PrivateDisplay& display, int x, int y, const std::atomic<bool>& done)
+{
+    const std::string xdotool = "DISPLAY=" + display.Name() + " xdotool ";
+    const std::string found = ShellOutput(xdotool + "search --sync --onlyvisible --name . 2>/dev/null | head -1");
+    const std::string window = found.substr(0, found.find('\n'));
+    const std::string click =
+        xdotool + "mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+    for (int i = 0; i < 250 && !done; ++i) {
+        ShellOutput(click + " 2>/dev/null");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
 // The script side of the dialogs (get_string_async, show_message_ext, ...) belongs to the
 // interaction family; until that family binds them, these games cannot ask.
 bool DialogBuiltinsBound()
@@ -36,22 +51,23 @@ protected:
     {
         if (!DialogBuiltinsBound()) GTEST_SKIP() << "the interaction family does not bind the dialog built-ins yet";
     }
-};
-
-// A person clicking at (x, y) of the runner's window every 0.2 s until done; before a box
-// is up the clicks only reach the game.
-void ClickUntil(const PrivateDisplay& display, int x, int y, const std::atomic<bool>& done)
-{
-    const std::string xdotool = "DISPLAY=" + display.Name() + " xdotool ";
-    const std::string found = ShellOutput(xdotool + "search --sync --onlyvisible --name . 2>/dev/null | head -1");
-    const std::string window = found.substr(0, found.find('\n'));
-    const std::string click =
-        xdotool + "mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1";
-    for (int i = 0; i < 250 && !done; ++i) {
-        ShellOutput(click + " 2>/dev/null");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Plays the packed game with a person on an X server of the test's own, clicking at
+    // (x, y) of the window until the game ends.
+    gamerun::Run PlayClicking(int x, int y)
+    {
+        PrivateDisplay display;
+        EXPECT_FALSE(display.Name().empty());
+        gamerun::RunOptions options;
+        options.environment = {"RUNNER_UNATTENDED=0", "DISPLAY=" + display.Name()};
+        options.timeoutSeconds = 60;
+        std::atomic<bool> done{false};
+        std::thread person([&] { ClickUntil(display, x, y, done); });
+        gamerun::Run run = gamerun::Play(Game(), options);
+        done = true;
+        person.join();
+        return run;
     }
-}
+};
 
 TEST_P(DialogGame, AsynchronousDialogsAnswerInTheOrderAsked)
 {
@@ -84,19 +100,9 @@ TEST_P(DialogGame, AClickOnAButtonOfTheMessageBoxReturnsThatButton)
 {
     if (ShellOutput("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
     ASSERT_TRUE(PackGame("dialogs_window"));
-    PrivateDisplay display;
-    ASSERT_FALSE(display.Name().empty());
-    gamerun::RunOptions options;
-    options.environment = {"RUNNER_UNATTENDED=0", "DISPLAY=" + display.Name()};
-    options.timeoutSeconds = 60;
-    // The person clicks where the middle button is (the box covers the middle half of the
-    // 320 x 240 room; three buttons, centres 40 apart, 20 high, 20 above its bottom) until
-    // the game ends.
-    std::atomic<bool> done{false};
-    std::thread person([&] { ClickUntil(display, 160, 150, done); });
-    const gamerun::Run run = gamerun::Play(Game(), options);
-    done = true;
-    person.join();
+    // The middle button: the box covers the middle half of the 320 x 240 room; three
+    // buttons, centres 40 apart, 20 high, 20 above its bottom.
+    const gamerun::Run run = PlayClicking(160, 150);
     ASSERT_FALSE(run.timedOut) << run.output;
     const std::vector<std::string> log = run.GameLog();
     ASSERT_FALSE(log.empty()) << run.output << run.errors;
@@ -107,18 +113,8 @@ TEST_P(DialogGame, AnEntryLeftWithCancelStillLetsTheNextOneCome)
 {
     if (ShellOutput("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
     ASSERT_TRUE(PackGame("dialogs_cancel"));
-    PrivateDisplay display;
-    ASSERT_FALSE(display.Name().empty());
-    gamerun::RunOptions options;
-    options.environment = {"RUNNER_UNATTENDED=0", "DISPLAY=" + display.Name()};
-    options.timeoutSeconds = 60;
-    // The person clicks where the entry's Cancel button is (two buttons, centres 53
-    // apart) until the game ends.
-    std::atomic<bool> done{false};
-    std::thread person([&] { ClickUntil(display, 186, 150, done); });
-    const gamerun::Run run = gamerun::Play(Game(), options);
-    done = true;
-    person.join();
+    // The entry's Cancel button: two buttons, centres 53 apart.
+    const gamerun::Run run = PlayClicking(186, 150);
     ASSERT_FALSE(run.timedOut) << run.output;
     const std::vector<std::string> expected = {"first status 0 []", "second status 0 []"};
     EXPECT_EQ(run.GameLog(), expected) << run.output << run.errors;
