@@ -3,7 +3,11 @@
 // time for the runs (compiling excluded) and the value the program returned.
 //
 //   bench_vm PROGRAMS_DIR [NAME...]
+//
+// With BENCH_VM_LIST set in the environment it also prints the listing of
+// each program's bytecode before running it.
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -24,6 +28,8 @@
 #include "script/constants.h"
 #include "script/error.h"
 #include "script/variable_registry.h"
+#include "script/vm.h"
+#include "script/vm_disasm.h"
 #include "support/script_setup.h"
 
 namespace {
@@ -103,6 +109,11 @@ bool RunProgram(const std::string& dir, const Program& p)
     if (!code.Compile(p.name)) {
         std::fprintf(stderr, "bench_vm: %s: %s\n", p.name, Code_Error_String ? Code_Error_String : "");
         return false;
+    }
+    if (std::getenv("BENCH_VM_LIST")) {
+        std::string listing;
+        VM_Disassemble(code.m_pVM->m_pBuffer, code.m_pVM->m_size, &listing);
+        std::printf("%s:\n%s", p.name, listing.c_str());
     }
     Room room(p.instances);
     CInstance self(0, 0, 100000, 0, false);

@@ -10,6 +10,7 @@ class CVariableList;
 class IBuffer;
 struct RValue;
 struct RefString;
+struct RVariable;
 
 struct VMFastCode;
 
@@ -69,8 +70,12 @@ struct VMExec {
     CVariableList* selfVars = nullptr;         // self's variables (an empty list without self); see VM_SetSelf
     CVariableList* globalVars = nullptr;       // the global scope's list (an empty list before there is one)
     VMExec* outer = nullptr;                   // the frame whose code ran this one (through a built-in)
-    bool aborted = false;                      // stopped by an error
-    bool exited = false;                       // ended through exit at depth 0
+    // The records of the running call's local variables that the decoded code
+    // reaches by slot (see vm_calls.h); the shared unset records when none.
+    RVariable* localRecords = nullptr;
+    int localRecordCount = 0;
+    bool aborted = false;  // stopped by an error
+    bool exited = false;   // ended through exit at depth 0
 };
 
 // The innermost running frame; null when no game code runs.

@@ -24,6 +24,12 @@ struct VMFrameStorage {
     RValue* slots = nullptr;        // the argument slots of each call depth, 16 a call; unused ones are zero
     VMCallRecord* calls = nullptr;  // one per call depth (the frame's depth counts them)
     std::vector<VMWithRecord> withs;
+    // The slotted locals of the calls in progress, taken in call order:
+    // kLocalRecordCapacity records, made on first use; those below `ready`
+    // have been set up, those from `top` on are free (and unset).
+    RVariable* records = nullptr;
+    int recordTop = 0;
+    int recordReady = 0;
 };
 
 // Makes the instance the running code's self (and its variables the frame's).
@@ -57,6 +63,9 @@ inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
 {
     const VMCallRecord& rec = e->storage->calls[e->depth - 1];
     uint8_t* record = e->stackTop - e->frameBase;
+    if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
+    e->localRecords = rec.localRecords;
+    e->localRecordCount = rec.localRecordCount;
     ReleaseSlots(rec);
     --g_localVarsSP;
     if (__builtin_expect(static_cast<int>(e->storage->withs.size()) > rec.withCount, 0)) TrimWiths(e, rec.withCount);
@@ -139,7 +148,12 @@ inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
                                        e->locals,
                                        static_cast<int>(st->withs.size()),
                                        caller.slots,
-                                       caller.used};
+                                       caller.used,
+                                       e->localRecords,
+                                       e->localRecordCount};
+    // The decoded code takes the callee's slot records once it runs it.
+    e->localRecords = g_unsetLocalRecords;
+    e->localRecordCount = 0;
     e->codeBuffer = code->m_pVM;
     e->code = code->m_pVM->m_pBuffer;
     e->codeSize = code->m_pVM->m_size;

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "foundation/console.h"
@@ -28,6 +29,17 @@ bool Extension_Call_DLL_Function(int id, int argc, RValue* args, RValue* result)
 
 VMExec* g_pCurrentExec = nullptr;
 bool g_fVMTrace = false;
+
+RVariable vm::g_unsetLocalRecords[vm::kMaxLocalSlots];
+
+namespace {
+struct UnsetRecordsInstaller {
+    UnsetRecordsInstaller()
+    {
+        for (RVariable& r : vm::g_unsetLocalRecords) r.m_value.kind = vm::kUnsetKind;
+    }
+} g_installUnsetRecords;
+}  // namespace
 
 CVariableList** g_ppLocalVars = nullptr;
 int g_localVarsSP = 0;
@@ -159,6 +171,7 @@ bool WriteVariable(VMExec* e, int selector, int id, int index, RValue* value)
     switch (selector) {
     case INSTANCE_LOCAL:
         if (!e->locals) return false;
+        if (e->localRecords != g_unsetLocalRecords) LinkLocalRecord(e, id);
         e->locals->SetVar(id, index, value);
         return true;
     case INSTANCE_UNQUALIFIED:
@@ -252,6 +265,56 @@ void StoreVariable(VMExec* e, int selector, int id, int index, RValue* value)
     bool ok = WriteVariable(e, selector, id, index, value);
     value->Free();
     if (!ok || g_fIndexOutOfRange) ReportWriteError(e, id);
+}
+
+void ReserveLocalRecords(VMExec* e, int count)
+{
+    VMFrameStorage* st = e->storage;
+    if (count <= 0 || count > kMaxLocalSlots || st->recordTop + count > kLocalRecordCapacity) return;
+    if (!st->records) st->records = static_cast<RVariable*>(::operator new(sizeof(RVariable) * kLocalRecordCapacity));
+    const int end = st->recordTop + count;
+    for (; st->recordReady < end; ++st->recordReady) {
+        RVariable* r = new (&st->records[st->recordReady]) RVariable{};
+        r->m_value.kind = kUnsetKind;
+    }
+    e->localRecords = st->records + st->recordTop;
+    e->localRecordCount = count;
+    st->recordTop = end;
+}
+
+void ReleaseLocalRecords(VMExec* e)
+{
+    RVariable* const first = e->localRecords;
+    RVariable* const end = first + e->localRecordCount;
+    RVariable* var = e->locals ? e->locals->TakeAll() : nullptr;
+    while (var) {
+        RVariable* next = var->m_pNextAll;
+        var->m_value.Free();
+        if (var >= first && var < end) {
+            FreeVariableArray(var);
+            var->m_pNext = var->m_pNextAll = nullptr;
+            var->m_value.kind = kUnsetKind;
+        } else {
+            CVariableList::Free(var);
+        }
+        var = next;
+    }
+    e->storage->recordTop = static_cast<int>(first - e->storage->records);
+    e->localRecords = g_unsetLocalRecords;
+    e->localRecordCount = 0;
+}
+
+void LinkLocalRecord(VMExec* e, int id)
+{
+    const int slot = VM_LocalSlot(e->codeBuffer, id);
+    if (slot < 0 || slot >= e->localRecordCount) return;
+    RVariable* r = e->localRecords + slot;
+    if (r->m_value.kind != kUnsetKind || e->locals->Find(id)) return;
+    r->m_value = RValue();
+    r->m_id = id;
+    r->m_rowCount = 0;
+    r->m_pRows = nullptr;
+    e->locals->Add(r);
 }
 
 uint8_t* CallBuiltIn(VMExec* e, uint8_t* sp, int index, int n)
@@ -600,7 +663,10 @@ namespace {
 void UnwindCalls(VMExec* e)
 {
     while (e->depth > 0) {
+        if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
         const VMCallRecord& rec = e->storage->calls[--e->depth];
+        e->localRecords = rec.localRecords;
+        e->localRecordCount = rec.localRecordCount;
         ReleaseSlots(rec);
         --g_localVarsSP;
         e->frameBase = rec.frameBase;
@@ -713,6 +779,7 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
     frame.debugTable = debugTable;
     frame.debugText = debugText;
     frame.frameBase = kStackTopPad;
+    frame.localRecords = g_unsetLocalRecords;
     const int savedArgumentCount = g_ArgumentCount;
     VMExec* const outer = g_pCurrentExec;
     frame.outer = outer;
@@ -778,6 +845,7 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
     }
 
     if (frame.aborted) UnwindCalls(&frame);
+    if (frame.localRecords != g_unsetLocalRecords) ReleaseLocalRecords(&frame);
     TrimWiths(&frame, 0);
     g_ArgumentCount = savedArgumentCount;
     if (result && !frame.aborted && !frame.exited && sp <= empty - 16) {

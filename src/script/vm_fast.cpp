@@ -38,7 +38,7 @@ namespace {
 #define FAST_ARITH(M, X) M(X, Add) M(X, Sub) M(X, Mul) M(X, Div) M(X, Rem) M(X, Mod)
 // The scopes whose user variables a push or pop with a constant selector
 // finds itself, in the order of VarKind.
-#define FAST_SCOPES(M, X) M(X, Local) M(X, Self) M(X, Global) M(X, Unqualified)
+#define FAST_SCOPES(M, X) M(X, Local) M(X, Self) M(X, Global) M(X, Unqualified) M(X, Slot)
 
 // Handlers, in the order of the label table in RunFast. Every specialised
 // handler stands for one instruction of the list and falls back to that
@@ -50,13 +50,15 @@ enum FOp : uint16_t {
     X(Push4)                                                                                                           \
     X(Push8)                                                                                                           \
     X(PushText)                                                                                                        \
-    FAST_SCOPES(SCOPE_OPS_PUSH, X) X(PushBuiltIn) X(PushArgument) X(PushVariable) FAST_SCOPES(SCOPE_OPS_PUSH_AT, X)    \
-        FAST_SCOPES(SCOPE_OPS_POP, X) X(PopVariable) FAST_SCOPES(SCOPE_OPS_POP_AT, X) X(PushAtStack) X(PopAtStack)     \
-            X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst)          \
-                FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV)  \
-                    X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)     \
-                        X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)           \
-                            FAST_ARITH(FUSED_OPS, X) X(CompareVarConst) X(CompareVarVar)
+    FAST_SCOPES(SCOPE_OPS_PUSH, X)                                                                                     \
+    X(PushBuiltIn) X(PushArgument) X(PushVariable) FAST_SCOPES(SCOPE_OPS_PUSH_AT, X) FAST_SCOPES(SCOPE_OPS_POP, X)     \
+        X(PopVariable) FAST_SCOPES(SCOPE_OPS_POP_AT, X) X(PushAtStack) X(PopAtStack) X(AppendConst) X(AppendVar)       \
+            X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst) FAST_ARITH(CONST_OP, X)              \
+                X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV)      \
+                    X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret)    \
+                        FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X)       \
+                            X(CompareVarConst) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) X(CompareSlotConst)      \
+                                X(CompareSlotSlot)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -70,6 +72,11 @@ enum FOp : uint16_t {
 // plain variable op variable followed by a store.
 #define FUSED_OPS(X, NAME)                                                                                             \
     X(NAME##VarVar) X(NAME##VarConst) X(NAME##VarVarStore) X(NAME##VarConstStore) X(NAME##Store) X(NAME##ConstStore)
+// The same runs when every variable of the run is a local in its slot.
+#define FUSED_SLOT_OPS(X, NAME)                                                                                        \
+    X(NAME##SlotVarVar)                                                                                                \
+    X(NAME##SlotVarConst) X(NAME##SlotVarVarStore) X(NAME##SlotVarConstStore) X(NAME##SlotStore)                       \
+        X(NAME##SlotConstStore)
 #define FAST_ENUM(name) F_##name,
     FAST_OPS(FAST_ENUM)
 #undef FAST_ENUM
@@ -96,7 +103,7 @@ struct FInsn {
     // the generation it had then.
     RVariable* cacheVar;
     uint64_t cacheGeneration;  // of the list it was found in (unique to that list)
-    int32_t slot;              // argument slot of a push of argument0 ... argument15
+    int32_t slot;              // argument slot of a push of argument0 ... argument15, or a local's SlotOffset
     int32_t varKind;           // a plain variable push or pop: VarKind, else -1
     int32_t listOffset;        // of the frame's field holding the list (kVarLocal ... kVarGlobal)
     int32_t plainKind;         // the handler `plain` names (label addresses are not compared)
@@ -105,8 +112,9 @@ struct FInsn {
 
 // Where a plain push or pop finds its variable: the first three in a list the
 // frame points at, the unqualified ones in self's list unless globalvar
-// declared them, argument0 ... argument15 in the argument slots.
-enum VarKind : int32_t { kVarLocal, kVarSelf, kVarGlobal, kVarUnqualified, kVarArgument };
+// declared them, a slotted local in the call's record of its slot, argument0
+// ... argument15 in the argument slots.
+enum VarKind : int32_t { kVarLocal, kVarSelf, kVarGlobal, kVarUnqualified, kVarSlot, kVarArgument };
 
 // Where a frame keeps the list of each of the first three kinds.
 const int32_t kListOffset[3] = {offsetof(VMExec, locals), offsetof(VMExec, selfVars), offsetof(VMExec, globalVars)};
@@ -117,6 +125,7 @@ constexpr int kArithCount = 0 FAST_ARITH(FAST_COUNT, _);
 #undef FAST_COUNT
 // Distances between the handlers of two neighbouring arithmetic instructions.
 constexpr int kPairStride = F_Sub_VV - F_Add_VV, kFusedStride = F_SubVarVar - F_AddVarVar;
+static_assert(F_SubSlotVarVar - F_AddSlotVarVar == kFusedStride, "slot runs in the order of the others");
 
 // Whether a handler is one of the scoped pushes or pops of the first.
 inline bool InScopes(int kind, int first) { return kind >= first && kind < first + kScopeCount; }
@@ -124,9 +133,21 @@ inline bool InScopes(int kind, int first) { return kind >= first && kind < first
 }  // namespace
 
 struct VMFastCode {
-    std::vector<FInsn> insns;     // the last one is the end of the code
-    std::vector<int32_t> byWord;  // instruction index of each word, -1 inside an operand
+    std::vector<FInsn> insns;      // the last one is the end of the code
+    std::vector<int32_t> byWord;   // instruction index of each word, -1 inside an operand
+    std::vector<int32_t> slotIds;  // the local variable of each slot
     int size = 0;
+
+    // The slot of a local variable, given on its first sight; -1 when the
+    // slots are all given.
+    int SlotFor(int id)
+    {
+        for (size_t k = 0; k < slotIds.size(); ++k)
+            if (slotIds[k] == id) return static_cast<int>(k);
+        if (slotIds.size() >= static_cast<size_t>(kMaxLocalSlots)) return -1;
+        slotIds.push_back(id);
+        return static_cast<int>(slotIds.size()) - 1;
+    }
 
     FInsn* At(int pc)
     {
@@ -194,8 +215,21 @@ int ArgumentSlotOf(int id)
     return (slot < ARGUMENT_SLOTS && !(digits[0] == '0' && digits[1])) ? slot : -1;
 }
 
+// Where a slot's record lies among the call's records, in bytes (FInsn::slot of a slotted local).
+int SlotOffset(int slot) { return slot * static_cast<int>(sizeof(RVariable)); }
+
+// The scope of a scoped push or pop: a local variable in its slot when it gets one.
+int ScopeWithSlot(VMFastCode* fc, FInsn& f, int kind)
+{
+    if (kind != kVarLocal) return kind;
+    const int slot = fc->SlotFor(f.id);
+    if (slot < 0) return kVarLocal;
+    f.slot = SlotOffset(slot);
+    return kVarSlot;
+}
+
 // Picks the handler of one instruction and fills its operands.
-int Decode(FInsn& f, const uint32_t* operand)
+int Decode(VMFastCode* fc, FInsn& f, const uint32_t* operand)
 {
     const uint32_t w = f.word, op = VM_Opcode(w), t1 = VM_Type1(w), t2 = VM_Type2(w);
     switch (op) {
@@ -233,7 +267,7 @@ int Decode(FInsn& f, const uint32_t* operand)
             }
             const int kind = ScopeOf(f.sel);
             if (kind < 0) return indexed ? F_Generic : F_PushVariable;
-            return (indexed ? F_PushLocalAt : F_PushLocal) + kind;
+            return (indexed ? F_PushLocalAt : F_PushLocal) + ScopeWithSlot(fc, f, kind);
         }
         default: return F_Generic;
         }
@@ -247,7 +281,7 @@ int Decode(FInsn& f, const uint32_t* operand)
         f.sel = VM_Immediate(w) + ((v & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0);
         const int kind = IsUserVariable(f.id) ? ScopeOf(f.sel) : -1;
         if (kind < 0) return indexed ? F_Generic : F_PopVariable;
-        return (indexed ? F_PopLocalAt : F_PopLocal) + kind;
+        return (indexed ? F_PopLocalAt : F_PopLocal) + ScopeWithSlot(fc, f, kind);
     }
     case eVM_B: return F_B;
     case eVM_Bt: return F_Bt;
@@ -333,17 +367,26 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
             if (k >= n || targeted[k]) return false;
         return true;
     };
+    // Whether the variables of a run are all locals in slots (an index past
+    // the end stands for no variable).
+    auto slotted = [&](size_t a, size_t b) {
+        return fc->insns[a].varKind == kVarSlot && (b >= n || fc->insns[b].varKind == kVarSlot);
+    };
     for (size_t i = 0; i < n; ++i) {
         for (int f = 0; f < kArithCount; ++f) {
-            const int vv = F_Add_VV + f * kPairStride, vc = F_AddConst + f, base = F_AddVarVar + f * kFusedStride;
+            const int vv = F_Add_VV + f * kPairStride, vc = F_AddConst + f;
+            const int base = F_AddVarVar + f * kFusedStride, slots = F_AddSlotVarVar + f * kFusedStride;
             if (isPush(i) && isPush(i + 1) && i + 2 < n && plain[i + 2] == vv && free(i + 1, i + 2)) {
-                kinds[i] = isStore(i + 3) ? base + 2 : base;
+                const bool store = isStore(i + 3);
+                const bool all = slotted(i, i + 1) && (!store || slotted(i + 3, n));
+                kinds[i] = (all ? slots : base) + (store ? 2 : 0);
             } else if (isPush(i) && i + 2 < n && kinds[i + 1] == vc && free(i + 1, i + 2)) {
-                kinds[i] = isStore(i + 3) ? base + 3 : base + 1;
+                const bool store = isStore(i + 3);
+                kinds[i] = (slotted(i, store ? i + 3 : n) ? slots : base) + (store ? 3 : 1);
             } else if (kinds[i] == vv && isStore(i + 1)) {
-                kinds[i] = base + 4;
+                kinds[i] = (slotted(i + 1, n) ? slots : base) + 4;
             } else if (kinds[i] == vc && isStore(i + 2) && !targeted[i + 1]) {
-                kinds[i] = base + 5;
+                kinds[i] = (slotted(i + 2, n) ? slots : base) + 5;
             }
         }
         // a[i] and a[3] through a constant selector: the index and the selector
@@ -358,9 +401,15 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
                    (plain[k] == F_PopAtStack && VM_Type2(fc->insns[k].word) == eVM_Variable);
         };
         // The run's selector, as the element's push or pop would take it from the stack.
+        // A local array gets its slot.
         auto selectorFor = [&](size_t k) {
             const bool add = static_cast<uint32_t>(fc->insns[k].constant) & VM_VAR_ADD_100000;
             fc->insns[i].sel = fc->insns[i].constant + (add ? USER_VARIABLE_BASE : 0);
+            if (fc->insns[i].sel != INSTANCE_LOCAL) return;
+            const int slot = fc->SlotFor(fc->insns[k].id);
+            if (slot < 0) return;
+            fc->insns[k].slot = SlotOffset(slot);
+            fc->insns[k].varKind = kVarSlot;
         };
         if (intPush(i) && isPush(i + 1) && i + 2 < n && plain[i + 2] == F_ConvVI && elementAt(i + 3) &&
             free(i + 1, i + 3)) {
@@ -386,10 +435,10 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
             continue;
         }
         if (isPush(i) && i + 3 < n && kinds[i + 1] == F_CompareConst && free(i + 1, i + 3)) {
-            kinds[i] = F_CompareVarConst;
+            kinds[i] = slotted(i, n) ? F_CompareSlotConst : F_CompareVarConst;
             fc->insns[i].target = fc->insns[i + 1].target;
         } else if (isPush(i) && isPush(i + 1) && i + 3 < n && kinds[i + 2] == F_SetBranch_VV && free(i + 1, i + 3)) {
-            kinds[i] = F_CompareVarVar;
+            kinds[i] = slotted(i, i + 1) ? F_CompareSlotSlot : F_CompareVarVar;
         }
     }
 }
@@ -408,7 +457,7 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
         const int operandWords = VM_OperandSize(f.word) / 4;
         if (at + 1 + operandWords > words) break;  // cut short by the end: the end comes first
         f.next = f.pos + 4 + 4 * operandWords;
-        kinds.push_back(Decode(f, code->m_pBuffer + at + 1));
+        kinds.push_back(Decode(fc, f, code->m_pBuffer + at + 1));
         fc->byWord[at] = static_cast<int32_t>(fc->insns.size());
         fc->insns.push_back(f);
         at += 1 + operandWords;
@@ -625,15 +674,37 @@ ALWAYS_INLINE inline bool DeclaredGlobal(int id)
 
 // The variable of a scoped push or pop, when it exists (an unqualified one
 // only while globalvar has not declared it; then the plain way decides).
+// The record of a slotted local, when the variable exists.
+ALWAYS_INLINE inline RVariable* SlotRecord(const FInsn* ip, VMExec* e)
+{
+    RVariable* var = reinterpret_cast<RVariable*>(reinterpret_cast<uint8_t*>(e->localRecords) + ip->slot);
+    return var->m_value.kind != kUnsetKind ? var : nullptr;
+}
+
 template <int Scope>
 ALWAYS_INLINE inline RVariable* FindInScope(FInsn* ip, VMExec* e)
 {
     switch (Scope) {
+    case kVarSlot: return SlotRecord(ip, e);
     case kVarLocal: return FindCached(ip, e->locals);
     case kVarSelf: return FindCached(ip, e->selfVars);
     case kVarGlobal: return FindCached(ip, e->globalVars);
     default: return DeclaredGlobal(ip->id) ? nullptr : FindCached(ip, e->selfVars);
     }
+}
+
+// A slotted local's value in the call's records (`locals`), when it exists.
+ALWAYS_INLINE inline RValue* SlotValue(uint8_t* locals, const FInsn* f)
+{
+    RValue* v = &reinterpret_cast<RVariable*>(locals + f->slot)->m_value;
+    return v->kind != kUnsetKind ? v : nullptr;
+}
+ALWAYS_INLINE inline bool SlotReal(const uint8_t* locals, const FInsn* f, double* out)
+{
+    const RValue* v = &reinterpret_cast<const RVariable*>(locals + f->slot)->m_value;
+    if (v->kind != VALUE_REAL) return false;
+    *out = v->real;
+    return true;
 }
 
 // The scalar a plain variable push or pop reaches, when it exists (argument
@@ -642,6 +713,7 @@ ALWAYS_INLINE inline RVariable* FindInScope(FInsn* ip, VMExec* e)
 ALWAYS_INLINE inline RValue* ValueOf(FInsn* f, VMExec* e)
 {
     const CVariableList* list;
+    if (f->varKind == kVarSlot) return SlotValue(reinterpret_cast<uint8_t*>(e->localRecords), f);
     if (__builtin_expect(f->varKind <= kVarGlobal, 1)) {
         list = *reinterpret_cast<CVariableList* const*>(reinterpret_cast<const char*>(e) + f->listOffset);
     } else if (f->varKind == kVarUnqualified) {
@@ -677,6 +749,10 @@ ALWAYS_INLINE inline const CVariableList* ListOfSelector(VMExec* e, int selector
 template <bool Write>
 ALWAYS_INLINE inline RValue* ElementOf(VMExec* e, const FInsn* run, FInsn* element, int index)
 {
+    if (element->varKind == kVarSlot) {
+        RVariable* var = SlotRecord(element, e);
+        return var ? ExistingItem(var, index) : nullptr;
+    }
     const CVariableList* list = ListOfSelector(e, run->sel, element->id, Write);
     if (!list) return nullptr;
     RVariable* var = FindCached(element, list);
@@ -718,6 +794,15 @@ ALWAYS_INLINE inline bool AppendToStored(RValue* z, const RValue& l, const RValu
     return true;
 }
 
+// Stores a real into a stored value (a real stays one: only its number changes).
+ALWAYS_INLINE inline void StoreReal(RValue* z, double v)
+{
+    if (z->kind == VALUE_REAL)
+        z->real = v;
+    else
+        Replace(*z, RValue(v));
+}
+
 // The number a plain variable push would push, when it is a real.
 ALWAYS_INLINE inline bool RealOf(FInsn* f, VMExec* e, double* out)
 {
@@ -738,6 +823,15 @@ ALWAYS_INLINE inline bool RealOf(FInsn* f, VMExec* e, double* out)
 }  // namespace
 
 void VM_FreeFastCode(VMFastCode* code) { delete code; }
+
+int VM_LocalSlot(const VMBuffer* code, int id)
+{
+    const VMFastCode* fc = code ? code->m_pFast : nullptr;
+    if (!fc) return -1;
+    for (size_t k = 0; k < fc->slotIds.size(); ++k)
+        if (fc->slotIds[k] == id) return static_cast<int>(k);
+    return -1;
+}
 
 // Runs the frame from its pc. True when the frame is done (its code ended at
 // depth 0, or an error stopped it); false when it must go on in the plain loop.
@@ -764,6 +858,10 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) bool VM_RunFast(VMExec* 
     int selector = 0;           // and the selector it took
     RVariable* var = nullptr;   // the variable a push or pop found
     RValue* element = nullptr;  // the array element a fused run reaches
+    uint8_t* locals = nullptr;  // the running call's slot records (VMExec::localRecords)
+    // The operands and result of the handler running now (one set for all, so
+    // that instrumented builds keep the function's frame small).
+    double l = 0, r = 0, v = 0, x = 0;
     bool done = true;
 
 #define NEXT_INSN()                                                                                                    \
@@ -795,6 +893,11 @@ resync:
         current = e->codeBuffer;
         fc = VM_FastCode(current, kLabels);
     }
+    // A call that starts here takes its slot records (the slots are given
+    // when its block is decoded).
+    if (e->pc == 0 && e->localRecords == g_unsetLocalRecords && !fc->slotIds.empty())
+        ReserveLocalRecords(e, static_cast<int>(fc->slotIds.size()));
+    locals = reinterpret_cast<uint8_t*>(e->localRecords);
     ip = fc->At(e->pc);
     if (!ip) {
         done = false;  // a pc inside an operand: only the plain loop can follow it
@@ -831,6 +934,7 @@ L_Generic:
     e->pc = ip->next;
     if (ip->handler) sp = ip->handler(ip->word, sp, reinterpret_cast<const uint8_t*>(e->code) + ip->pos + 4, e);
     if (e->aborted) goto finish;
+    locals = reinterpret_cast<uint8_t*>(e->localRecords);
     if (e->codeBuffer == current && e->pc == ip->next) ADVANCE();
     goto resync;
 
@@ -904,7 +1008,6 @@ L_PopAtStack : {
 }
     // ---- Array elements through a constant selector ----
 L_ElementVar : {
-    double x;
     if (sp - 20 < low || !RealOf(ip + 1, e, &x) || !(element = ElementOf<false>(e, ip, ip + 3, TruncToInt32(x))))
         goto * ip->plain;
     ip += 4;
@@ -918,7 +1021,6 @@ element_read:
     Store(sp, Copy(*element));
     goto * ip->op;
 L_StoreElementVar : {
-    double x;
     if (sp - 20 < low || sp + 16 > empty || !RealOf(ip + 1, e, &x) ||
         !(element = ElementOf<true>(e, ip, ip + 3, TruncToInt32(x))))
         goto * ip->plain;
@@ -1136,6 +1238,8 @@ L_CallScript : {
     if (e->depth == depth) ADVANCE();  // a script without bytecode gave 0
     current = e->codeBuffer;
     fc = VM_FastCode(current, kLabels);
+    if (!fc->slotIds.empty()) ReserveLocalRecords(e, static_cast<int>(fc->slotIds.size()));
+    locals = reinterpret_cast<uint8_t*>(e->localRecords);
     ip = fc->insns.data();
     NEXT_INSN();
 }
@@ -1145,6 +1249,7 @@ L_Ret : {
     const int taken = TakeValueAt(VM_Type1(ip->word), sp, &result);
     sp += taken >= 0 ? taken : -1 - taken;
     sp = ReturnFromScript(e, result);
+    locals = reinterpret_cast<uint8_t*>(e->localRecords);
     current = e->codeBuffer;
     fc = VM_FastCode(current, kLabels);
     ip = fc->At(e->pc);
@@ -1173,7 +1278,6 @@ L_Ret : {
 #define ARITH_HANDLER(NAME, OP, L, R)                                                                                  \
     L_##NAME##_##L##R:                                                                                                 \
     {                                                                                                                  \
-        double l, r, v;                                                                                                \
         LOAD_##R(sp, r);                                                                                               \
         LOAD_##L(sp + SIZE_##R, l);                                                                                    \
         if (!ArithD<Arith::OP>(l, r, &v)) goto L_Generic;                                                              \
@@ -1201,8 +1305,8 @@ L_Ret : {
     ARITH_HANDLER(NAME, OP, I, V)                                                                                      \
     ARITH_HANDLER(NAME, OP, V, D)                                                                                      \
     ARITH_HANDLER(NAME, OP, D, V)                                                                                      \
-    ARITH_HANDLER(NAME, OP, D, D) ARITH_HANDLER(NAME, OP, D, I) ARITH_HANDLER(NAME, OP, I, D)                          \
-        ARITH_INT_HANDLER(NAME, OP)
+    ARITH_HANDLER(NAME, OP, D, D)                                                                                      \
+    ARITH_HANDLER(NAME, OP, D, I) ARITH_HANDLER(NAME, OP, I, D) ARITH_INT_HANDLER(NAME, OP)
     ARITH_FAMILY(Add, Add)
     ARITH_FAMILY(Sub, Sub)
     ARITH_FAMILY(Mul, Mul)
@@ -1216,7 +1320,6 @@ L_Ret : {
     {                                                                                                                  \
         if (sp - 4 < low) goto L_Push4; /* the plain pair's stack check */                                             \
         const RValue t = LoadV(sp);                                                                                    \
-        double v;                                                                                                      \
         if (t.kind != VALUE_REAL || !ArithConst<Arith::OP>(t.real, ip->constant, &v)) goto L_Push4;                    \
         Store(sp, RValue(v));                                                                                          \
         ip += 2;                                                                                                       \
@@ -1241,106 +1344,109 @@ L_CompareConst : {
 // ---- Runs fused into one: operands from variables, results into one ----
 // Each first checks the deepest stack the plain run would reach; any
 // other doubt runs the first instruction alone and goes on from there.
-#define FUSED_HANDLERS(NAME, OP)                                                                                       \
-    L_##NAME##VarVar:                                                                                                  \
+#define FUSED_HANDLERS(NAME, OP, S, REAL, VALUE)                                                                       \
+    L_##NAME##S##VarVar:                                                                                               \
     {                                                                                                                  \
-        double l, r, v;                                                                                                \
-        if (sp - 32 < low || !RealOf(ip, e, &l) || !RealOf(ip + 1, e, &r) || !ArithD<Arith::OP>(l, r, &v))             \
-            goto * ip->plain;                                                                                          \
+        if (sp - 32 < low || !REAL(ip, &l) || !REAL(ip + 1, &r) || !ArithD<Arith::OP>(l, r, &v)) goto * ip->plain;     \
         PushReal(sp, v);                                                                                               \
         ip += 3;                                                                                                       \
         goto * ip->op;                                                                                                 \
     }                                                                                                                  \
-    L_##NAME##VarConst:                                                                                                \
+    L_##NAME##S##VarConst:                                                                                             \
     {                                                                                                                  \
-        double l, v;                                                                                                   \
-        if (sp - 20 < low || !RealOf(ip, e, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v)) goto * ip->plain;    \
+        if (sp - 20 < low || !REAL(ip, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v)) goto * ip->plain;         \
         PushReal(sp, v);                                                                                               \
         ip += 3;                                                                                                       \
         goto * ip->op;                                                                                                 \
     }                                                                                                                  \
-    L_##NAME##VarVarStore:                                                                                             \
+    L_##NAME##S##VarVarStore:                                                                                          \
     {                                                                                                                  \
-        double l, r, v;                                                                                                \
         RValue* z;                                                                                                     \
-        if (sp - 32 < low || !RealOf(ip, e, &l) || !RealOf(ip + 1, e, &r) || !ArithD<Arith::OP>(l, r, &v) ||           \
-            !(z = ValueOf(ip + 3, e)))                                                                                 \
+        if (sp - 32 < low || !REAL(ip, &l) || !REAL(ip + 1, &r) || !ArithD<Arith::OP>(l, r, &v) ||                     \
+            !(z = VALUE(ip + 3)))                                                                                      \
             goto * ip->plain;                                                                                          \
         g_fIndexOutOfRange = false;                                                                                    \
-        Replace(*z, RValue(v));                                                                                        \
+        StoreReal(z, v);                                                                                               \
         ip += 4;                                                                                                       \
         goto * ip->op;                                                                                                 \
     }                                                                                                                  \
-    L_##NAME##VarConstStore:                                                                                           \
+    L_##NAME##S##VarConstStore:                                                                                        \
     {                                                                                                                  \
-        double l, v;                                                                                                   \
         RValue* z;                                                                                                     \
-        if (sp - 20 < low || !RealOf(ip, e, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v) ||                    \
-            !(z = ValueOf(ip + 3, e)))                                                                                 \
+        if (sp - 20 < low || !REAL(ip, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v) || !(z = VALUE(ip + 3)))   \
             goto * ip->plain;                                                                                          \
         g_fIndexOutOfRange = false;                                                                                    \
-        Replace(*z, RValue(v));                                                                                        \
+        StoreReal(z, v);                                                                                               \
         ip += 4;                                                                                                       \
         goto * ip->op;                                                                                                 \
     }                                                                                                                  \
-    L_##NAME##Store:                                                                                                   \
+    L_##NAME##S##Store:                                                                                                \
     {                                                                                                                  \
         const RValue r = LoadV(sp), l = LoadV(sp + 16);                                                                \
-        double v;                                                                                                      \
         RValue* z;                                                                                                     \
         if (sp + 32 > empty) goto * ip->plain;                                                                         \
         if (l.kind != VALUE_REAL || r.kind != VALUE_REAL) {                                                            \
             /* x = x + text: appended to the variable's own text */                                                    \
-            if (Arith::OP != Arith::Add || !(z = ValueOf(ip + 1, e)) || !AppendToStored(z, l, r)) goto * ip->plain;    \
+            if (Arith::OP != Arith::Add || !(z = VALUE(ip + 1)) || !AppendToStored(z, l, r)) goto * ip->plain;         \
         } else {                                                                                                       \
-            if (!ArithD<Arith::OP>(l.real, r.real, &v) || !(z = ValueOf(ip + 1, e))) goto * ip->plain;                 \
-            Replace(*z, RValue(v));                                                                                    \
+            if (!ArithD<Arith::OP>(l.real, r.real, &v) || !(z = VALUE(ip + 1))) goto * ip->plain;                      \
+            StoreReal(z, v);                                                                                           \
         }                                                                                                              \
         sp += 32;                                                                                                      \
         g_fIndexOutOfRange = false;                                                                                    \
         ip += 2;                                                                                                       \
         goto * ip->op;                                                                                                 \
     }                                                                                                                  \
-    L_##NAME##ConstStore:                                                                                              \
+    L_##NAME##S##ConstStore:                                                                                           \
     {                                                                                                                  \
         const RValue l = LoadV(sp);                                                                                    \
-        double v;                                                                                                      \
         RValue* z;                                                                                                     \
         if (sp - 4 < low || sp + 16 > empty || l.kind != VALUE_REAL ||                                                 \
-            !ArithConst<Arith::OP>(l.real, ip->constant, &v) || !(z = ValueOf(ip + 2, e)))                             \
+            !ArithConst<Arith::OP>(l.real, ip->constant, &v) || !(z = VALUE(ip + 2)))                                  \
             goto * ip->plain;                                                                                          \
         sp += 16;                                                                                                      \
         g_fIndexOutOfRange = false;                                                                                    \
-        Replace(*z, RValue(v));                                                                                        \
+        StoreReal(z, v);                                                                                               \
         ip += 3;                                                                                                       \
         goto * ip->op;                                                                                                 \
     }
-    FUSED_HANDLERS(Add, Add)
-    FUSED_HANDLERS(Sub, Sub)
-    FUSED_HANDLERS(Mul, Mul)
-    FUSED_HANDLERS(Div, Div)
-    FUSED_HANDLERS(Rem, Rem)
-    FUSED_HANDLERS(Mod, Mod)
-L_CompareVarConst : {
-    double l;
-    if (sp - 20 < low || !RealOf(ip, e, &l)) goto * ip->plain;
-    const bool result = CompareReals(ip[1].sel, l - ip[1].constant, g_TSLMathEpsilon);
-    ip = (result == (ip[1].id != 0)) ? ip[1].target : ip + 4;
-    goto * ip->op;
-}
-L_CompareVarVar : {
-    double l, r;
-    if (sp - 32 < low || !RealOf(ip, e, &l) || !RealOf(ip + 1, e, &r)) goto * ip->plain;
-    const bool result = CompareReals(ip[2].sel, l - r, g_TSLMathEpsilon);
-    ip = (result == (ip[2].id != 0)) ? ip[3].target : ip + 4;
-    goto * ip->op;
-}
+#define VAR_REAL(insn, out) RealOf(insn, e, out)
+#define VAR_VALUE(insn) ValueOf(insn, e)
+#define SLOT_REAL(insn, out) SlotReal(locals, insn, out)
+#define SLOT_VALUE(insn) SlotValue(locals, insn)
+#define FUSED_FAMILY(NAME)                                                                                             \
+    FUSED_HANDLERS(NAME, NAME, , VAR_REAL, VAR_VALUE) FUSED_HANDLERS(NAME, NAME, Slot, SLOT_REAL, SLOT_VALUE)
+    FUSED_FAMILY(Add)
+    FUSED_FAMILY(Sub)
+    FUSED_FAMILY(Mul)
+    FUSED_FAMILY(Div)
+    FUSED_FAMILY(Rem)
+    FUSED_FAMILY(Mod)
+#define COMPARE_HANDLERS(S, REAL)                                                                                      \
+    L_Compare##S##Const:                                                                                               \
+    {                                                                                                                  \
+        if (sp - 20 < low || !REAL(ip, &l)) goto * ip->plain;                                                          \
+        const bool result = CompareReals(ip[1].sel, l - ip[1].constant, g_TSLMathEpsilon);                             \
+        ip = (result == (ip[1].id != 0)) ? ip[1].target : ip + 4;                                                      \
+        goto * ip->op;                                                                                                 \
+    }
+    COMPARE_HANDLERS(Var, VAR_REAL)
+    COMPARE_HANDLERS(Slot, SLOT_REAL)
+#define COMPARE_PAIR_HANDLER(S, REAL)                                                                                  \
+    L_Compare##S:                                                                                                      \
+    {                                                                                                                  \
+        if (sp - 32 < low || !REAL(ip, &l) || !REAL(ip + 1, &r)) goto * ip->plain;                                     \
+        const bool result = CompareReals(ip[2].sel, l - r, g_TSLMathEpsilon);                                          \
+        ip = (result == (ip[2].id != 0)) ? ip[3].target : ip + 4;                                                      \
+        goto * ip->op;                                                                                                 \
+    }
+    COMPARE_PAIR_HANDLER(VarVar, VAR_REAL)
+    COMPARE_PAIR_HANDLER(SlotSlot, SLOT_REAL)
 
 // ---- Comparisons; those followed by a branch take it themselves ----
 #define CMP_HANDLER(L, R)                                                                                              \
     L_Set_##L##R:                                                                                                      \
     {                                                                                                                  \
-        double l, r;                                                                                                   \
         LOAD_##R(sp, r);                                                                                               \
         LOAD_##L(sp + SIZE_##R, l);                                                                                    \
         sp += SIZE_##R + SIZE_##L - 4;                                                                                 \
@@ -1349,7 +1455,6 @@ L_CompareVarVar : {
     }                                                                                                                  \
     L_SetBranch_##L##R:                                                                                                \
     {                                                                                                                  \
-        double l, r;                                                                                                   \
         LOAD_##R(sp, r);                                                                                               \
         LOAD_##L(sp + SIZE_##R, l);                                                                                    \
         uint8_t* after = sp + SIZE_##R + SIZE_##L;                                                                     \
