@@ -5,7 +5,7 @@
 //   bench_vm PROGRAMS_DIR [NAME...]
 //
 // With BENCH_VM_LIST set in the environment it also prints the listing of
-// each program's bytecode before running it.
+// each program's bytecode and of the scripts it calls before running it.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -27,6 +27,7 @@
 #include "script/code.h"
 #include "script/constants.h"
 #include "script/error.h"
+#include "script/script.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
 #include "script/vm_disasm.h"
@@ -111,9 +112,13 @@ bool RunProgram(const std::string& dir, const Program& p)
         return false;
     }
     if (std::getenv("BENCH_VM_LIST")) {
-        std::string listing;
-        VM_Disassemble(code.m_pVM->m_pBuffer, code.m_pVM->m_size, &listing);
-        std::printf("%s:\n%s", p.name, listing.c_str());
+        auto list = [](const char* name, const CCode* block) {
+            std::string listing;
+            VM_Disassemble(block->m_pVM->m_pBuffer, block->m_pVM->m_size, &listing);
+            std::printf("%s:\n%s", name, listing.c_str());
+        };
+        list(p.name, &code);
+        for (size_t i = 0; i < p.scripts.size(); ++i) list(p.scripts[i], Script_Data(static_cast<int>(i))->GetCode());
     }
     Room room(p.instances);
     CInstance self(0, 0, 100000, 0, false);

@@ -41,6 +41,20 @@ inline void VM_SetSelf(VMExec* exec, CInstance* self)
 
 namespace vm {
 
+// Candidates of the with loops of every frame: each loop over three or more
+// instances owns a run that starts with a null entry.
+extern std::vector<CInstance*> g_withInstances;
+
+// Bytes a with loop's record takes on the value stack: saved self and other,
+// then the state words (a 0; or the next instance above a 0; or -1, cursor, array).
+inline int WithRecordBytes(const VMWithRecord& w) { return 8 + (w.mode == 0 ? 4 : w.mode == 1 ? 8 : 12); }
+inline uint8_t* WithRecordLow(const VMExec* e, const VMWithRecord& w)
+{
+    return e->stackTop - w.recordPos - WithRecordBytes(w);
+}
+// The with loops of the running script (those above its caller's).
+inline int WithBase(const VMExec* e) { return e->depth == 0 ? 0 : e->storage->calls[e->depth - 1].withCount; }
+
 // Drops with loops above the given count (script returns, exits, aborted runs).
 void TrimWiths(VMExec* e, int count);
 
@@ -64,23 +78,12 @@ inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
     const VMCallRecord& rec = e->storage->calls[e->depth - 1];
     uint8_t* record = e->stackTop - e->frameBase;
     if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
-    e->localRecords = rec.localRecords;
-    e->localRecordCount = rec.localRecordCount;
     ReleaseSlots(rec);
     --g_localVarsSP;
     if (__builtin_expect(static_cast<int>(e->storage->withs.size()) > rec.withCount, 0)) TrimWiths(e, rec.withCount);
-    e->pc = rec.pc;
-    VM_SetSelf(e, rec.self);
-    e->other = rec.other;
-    e->codeBuffer = rec.codeBuffer;
-    e->code = rec.codeBuffer ? rec.codeBuffer->m_pBuffer : nullptr;
-    e->codeSize = rec.codeBuffer ? rec.codeBuffer->m_size : 0;
-    e->debugTable = rec.debugTable;
-    e->debugText = rec.debugText;
-    e->name = rec.name;
+    static_cast<VMContext&>(*e) = rec.caller;
+    VM_SetSelf(e, e->self);  // self's list as it is now
     g_ArgumentCount = rec.argumentCount;
-    e->frameBase = rec.frameBase;
-    e->locals = rec.locals;
     --e->depth;
     uint8_t* sp = record + kCallRecordSize - 16;
     Store(sp, result);
@@ -102,8 +105,10 @@ inline CVariableList* TakeLocals()
 
 // Calls script number scriptIndex with the n variables on top as its
 // arguments: the running code becomes the script's, from its start (a script
-// without bytecode leaves the real 0 instead).
-inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
+// without bytecode leaves the real 0 instead). Decoded code names where it
+// goes on after the return (VMCallRecord::resume).
+inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n, const void* resume = nullptr,
+                           VMFastCode* resumeCode = nullptr)
 {
     CScript* script = Script_Data(scriptIndex);
     if (!script) {
@@ -136,21 +141,14 @@ inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
     Argument.slots = slots;
     Argument.used = kept;
 
-    st->calls[e->depth] = VMCallRecord{e->pc,
-                                       e->self,
-                                       e->other,
-                                       e->codeBuffer,
-                                       e->debugTable,
-                                       e->debugText,
-                                       e->name,
-                                       g_ArgumentCount,
-                                       e->frameBase,
-                                       e->locals,
-                                       static_cast<int>(st->withs.size()),
-                                       caller.slots,
-                                       caller.used,
-                                       e->localRecords,
-                                       e->localRecordCount};
+    VMCallRecord& rec = st->calls[e->depth];
+    rec.caller = *e;
+    rec.argumentCount = g_ArgumentCount;
+    rec.withCount = static_cast<int>(st->withs.size());
+    rec.arguments = caller.slots;
+    rec.argumentsUsed = caller.used;
+    rec.resume = resume;
+    rec.resumeCode = resumeCode;
     // The decoded code takes the callee's slot records once it runs it.
     e->localRecords = g_unsetLocalRecords;
     e->localRecordCount = 0;

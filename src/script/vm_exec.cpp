@@ -47,6 +47,10 @@ int g_numLocalVars = 0;
 
 using namespace vm;
 
+// Candidates of the with loops of every frame: each loop over three or more
+// instances owns a run that starts with a null entry.
+std::vector<CInstance*> vm::g_withInstances;
+
 namespace {
 
 // Physical block: room below the largest stack for the instruction that
@@ -63,10 +67,6 @@ std::vector<VMFrameStorage*>& FramePool()
     return *pool;
 }
 int g_frameStorageInUse = 0;
-
-// Candidates of the with loops of every frame: each loop over three or more
-// instances owns a run that starts with a null entry.
-std::vector<CInstance*> g_withInstances;
 
 VMFrameStorage* AcquireStorage()
 {
@@ -90,15 +90,6 @@ inline uint8_t* At(const VMExec* e, int distance) { return e->stackTop - distanc
 inline int Distance(const VMExec* e, const uint8_t* p) { return static_cast<int>(e->stackTop - p); }
 
 // ---- With loops -------------------------------------------------------------
-
-// Bytes the loop's record takes on the value stack: saved self and other, then
-// the state words (a 0; or the next instance above a 0; or -1, cursor, array).
-int WithRecordBytes(const VMWithRecord& w) { return 8 + (w.mode == 0 ? 4 : w.mode == 1 ? 8 : 12); }
-
-inline uint8_t* WithRecordLow(const VMExec* e, const VMWithRecord& w)
-{
-    return At(e, w.recordPos) - WithRecordBytes(w);
-}
 
 // Ends the innermost with loop: the candidates go, self and other come back.
 uint8_t* LeaveWith(VMExec* e)
@@ -126,7 +117,6 @@ void vm::TrimWiths(VMExec* e, int count)
 namespace {
 
 // The with loops of the running script (those above its caller's).
-int WithBase(const VMExec* e) { return e->depth == 0 ? 0 : e->storage->calls[e->depth - 1].withCount; }
 
 inline bool Countable(const CInstance* inst) { return inst && !inst->i_marked && !inst->i_deactivated; }
 
@@ -665,12 +655,12 @@ void UnwindCalls(VMExec* e)
     while (e->depth > 0) {
         if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
         const VMCallRecord& rec = e->storage->calls[--e->depth];
-        e->localRecords = rec.localRecords;
-        e->localRecordCount = rec.localRecordCount;
         ReleaseSlots(rec);
         --g_localVarsSP;
-        e->frameBase = rec.frameBase;
-        e->locals = rec.locals;
+        e->frameBase = rec.caller.frameBase;
+        e->locals = rec.caller.locals;
+        e->localRecords = rec.caller.localRecords;
+        e->localRecordCount = rec.caller.localRecordCount;
         g_ArgumentCount = rec.argumentCount;
     }
 }
@@ -686,8 +676,8 @@ bool ProvideErrorContext(ErrorCodeContext* context)
     if (e->storage) {
         for (int d = e->depth - 1; d >= 0; --d) {
             const VMCallRecord& rec = e->storage->calls[d];
-            if (!rec.codeBuffer) break;
-            context->callers.push_back(rec.name);
+            if (!rec.caller.codeBuffer) break;
+            context->callers.push_back(rec.caller.name);
         }
     }
     context->locals = e->locals;

@@ -51,14 +51,17 @@ enum FOp : uint16_t {
     X(Push8)                                                                                                           \
     X(PushText)                                                                                                        \
     FAST_SCOPES(SCOPE_OPS_PUSH, X)                                                                                     \
-    X(PushBuiltIn) X(PushArgument) X(PushVariable) FAST_SCOPES(SCOPE_OPS_PUSH_AT, X) FAST_SCOPES(SCOPE_OPS_POP, X)     \
-        X(PopVariable) FAST_SCOPES(SCOPE_OPS_POP_AT, X) X(PushAtStack) X(PopAtStack) X(AppendConst) X(AppendVar)       \
-            X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst) FAST_ARITH(CONST_OP, X)              \
-                X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV)      \
-                    X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret)    \
-                        FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X)       \
-                            X(CompareVarConst) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) X(CompareSlotConst)      \
-                                X(CompareSlotSlot)
+    X(PushBuiltIn)                                                                                                     \
+    X(PushArgument)                                                                                                    \
+    X(PushVariable)                                                                                                    \
+    FAST_SCOPES(SCOPE_OPS_PUSH_AT, X)                                                                                  \
+    FAST_SCOPES(SCOPE_OPS_POP, X) X(PopVariable) FAST_SCOPES(SCOPE_OPS_POP_AT, X) X(PushAtStack) X(PopAtStack)         \
+        X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst)              \
+            FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV)      \
+                X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)         \
+                    X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)               \
+                        FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)    \
+                            COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PopEnv) X(RetVar)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -72,11 +75,15 @@ enum FOp : uint16_t {
 // plain variable op variable followed by a store.
 #define FUSED_OPS(X, NAME)                                                                                             \
     X(NAME##VarVar) X(NAME##VarConst) X(NAME##VarVarStore) X(NAME##VarConstStore) X(NAME##Store) X(NAME##ConstStore)
+// A variable (or slotted local) compared with an int constant and the branch
+// on the result, one handler per comparison, in the order of the opcodes.
+#define COMPARE_OPS(X, S)                                                                                              \
+    X(Compare##S##ConstLt)                                                                                             \
+    X(Compare##S##ConstLe) X(Compare##S##ConstEq) X(Compare##S##ConstNe) X(Compare##S##ConstGe) X(Compare##S##ConstGt)
 // The same runs when every variable of the run is a local in its slot.
 #define FUSED_SLOT_OPS(X, NAME)                                                                                        \
     X(NAME##SlotVarVar)                                                                                                \
-    X(NAME##SlotVarConst) X(NAME##SlotVarVarStore) X(NAME##SlotVarConstStore) X(NAME##SlotStore)                       \
-        X(NAME##SlotConstStore)
+    X(NAME##SlotVarConst) X(NAME##SlotVarVarStore) X(NAME##SlotVarConstStore) X(NAME##SlotStore) X(NAME##SlotConstStore)
 #define FAST_ENUM(name) F_##name,
     FAST_OPS(FAST_ENUM)
 #undef FAST_ENUM
@@ -102,12 +109,12 @@ struct FInsn {
     // The variable this instruction found last, valid while its list keeps
     // the generation it had then.
     RVariable* cacheVar;
-    uint64_t cacheGeneration;  // of the list it was found in (unique to that list)
-    int32_t slot;              // argument slot of a push of argument0 ... argument15, or a local's SlotOffset
-    int32_t varKind;           // a plain variable push or pop: VarKind, else -1
-    int32_t listOffset;        // of the frame's field holding the list (kVarLocal ... kVarGlobal)
-    int32_t plainKind;         // the handler `plain` names (label addresses are not compared)
-    VMHandler handler;         // the instruction's own handler (null for one that does nothing)
+    uint64_t cacheGeneration;      // of the list it was found in (unique to that list)
+    int32_t slot;                  // argument slot of a push of argument0 ... argument15, or a local's SlotOffset
+    int32_t varKind;               // a plain variable push or pop: VarKind, else -1
+    CVariableList* VMExec::*list;  // the frame's field holding the list (kVarLocal ... kVarGlobal)
+    int32_t plainKind;             // the handler `plain` names (label addresses are not compared)
+    VMHandler handler;             // the instruction's own handler (null for one that does nothing)
 };
 
 // Where a plain push or pop finds its variable: the first three in a list the
@@ -117,7 +124,7 @@ struct FInsn {
 enum VarKind : int32_t { kVarLocal, kVarSelf, kVarGlobal, kVarUnqualified, kVarSlot, kVarArgument };
 
 // Where a frame keeps the list of each of the first three kinds.
-const int32_t kListOffset[3] = {offsetof(VMExec, locals), offsetof(VMExec, selfVars), offsetof(VMExec, globalVars)};
+CVariableList* VMExec::*const kListField[3] = {&VMExec::locals, &VMExec::selfVars, &VMExec::globalVars};
 
 #define FAST_COUNT(X, NAME) +1
 constexpr int kScopeCount = 0 FAST_SCOPES(FAST_COUNT, _);
@@ -126,6 +133,9 @@ constexpr int kArithCount = 0 FAST_ARITH(FAST_COUNT, _);
 // Distances between the handlers of two neighbouring arithmetic instructions.
 constexpr int kPairStride = F_Sub_VV - F_Add_VV, kFusedStride = F_SubVarVar - F_AddVarVar;
 static_assert(F_SubSlotVarVar - F_AddSlotVarVar == kFusedStride, "slot runs in the order of the others");
+static_assert(F_CompareVarConstGt - F_CompareVarConstLt == eVM_SetGt - eVM_SetLt &&
+                  F_CompareSlotConstGt - F_CompareSlotConstLt == eVM_SetGt - eVM_SetLt,
+              "comparisons in the order of their opcodes");
 
 // Whether a handler is one of the scoped pushes or pops of the first.
 inline bool InScopes(int kind, int first) { return kind >= first && kind < first + kScopeCount; }
@@ -137,6 +147,9 @@ struct VMFastCode {
     std::vector<int32_t> byWord;   // instruction index of each word, -1 inside an operand
     std::vector<int32_t> slotIds;  // the local variable of each slot
     int size = 0;
+    // The built-in variables' generation when the block was decoded: the
+    // decoded argument pushes stand for the getters of then.
+    uint64_t builtinGeneration = 0;
 
     // The slot of a local variable, given on its first sight; -1 when the
     // slots are all given.
@@ -284,6 +297,7 @@ int Decode(VMFastCode* fc, FInsn& f, const uint32_t* operand)
         return (indexed ? F_PopLocalAt : F_PopLocal) + ScopeWithSlot(fc, f, kind);
     }
     case eVM_B: return F_B;
+    case eVM_PopEnv: return w == VM_POPENV_BREAK_OUT ? F_Generic : F_PopEnv;
     case eVM_Bt: return F_Bt;
     case eVM_Bf: return F_Bf;
     case eVM_PopZ:
@@ -356,7 +370,7 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
     for (size_t i = 0; i < n; ++i) {
         fc->insns[i].varKind = VarKindOf(plain[i]);
         if (fc->insns[i].varKind >= 0 && fc->insns[i].varKind <= kVarGlobal)
-            fc->insns[i].listOffset = kListOffset[fc->insns[i].varKind];
+            fc->insns[i].list = kListField[fc->insns[i].varKind];
     }
     auto isPush = [&](size_t i) { return i < n && (InScopes(plain[i], F_PushLocal) || plain[i] == F_PushArgument); };
     auto isStore = [&](size_t i) {
@@ -434,8 +448,13 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
             kinds[i] = F_AppendVar;
             continue;
         }
+        if (isPush(i) && kinds[i] == plain[i] && i + 1 < n && plain[i + 1] == F_Ret &&
+            VM_Type1(fc->insns[i + 1].word) == eVM_Variable && free(i + 1, i + 1)) {
+            kinds[i] = F_RetVar;
+            continue;
+        }
         if (isPush(i) && i + 3 < n && kinds[i + 1] == F_CompareConst && free(i + 1, i + 3)) {
-            kinds[i] = slotted(i, n) ? F_CompareSlotConst : F_CompareVarConst;
+            kinds[i] = (slotted(i, n) ? F_CompareSlotConstLt : F_CompareVarConstLt) + fc->insns[i + 1].sel - eVM_SetLt;
             fc->insns[i].target = fc->insns[i + 1].target;
         } else if (isPush(i) && isPush(i + 1) && i + 3 < n && kinds[i + 2] == F_SetBranch_VV && free(i + 1, i + 3)) {
             kinds[i] = slotted(i, i + 1) ? F_CompareSlotSlot : F_CompareVarVar;
@@ -446,6 +465,7 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
 VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
 {
     auto* fc = new VMFastCode;
+    fc->builtinGeneration = g_builtinVariablesGeneration;
     const int words = code->m_size / 4;
     fc->size = words * 4;
     fc->byWord.assign(words + 1, -1);
@@ -476,7 +496,7 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
         const int64_t target = int64_t(f.pos) + 4 * int64_t(VM_BranchDistance(f.word));
         FInsn* t = (target >= 0 && target <= fc->size) ? fc->At(static_cast<int>(target)) : nullptr;
         if (t) targeted[t - fc->insns.data()] = true;
-        if (kinds[i] == F_B || kinds[i] == F_Bt || kinds[i] == F_Bf) {
+        if (kinds[i] == F_B || kinds[i] == F_Bt || kinds[i] == F_Bf || kinds[i] == F_PopEnv) {
             if (t)
                 f.target = t;
             else
@@ -519,6 +539,10 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
         fc->insns[i].handler = Handler(VM_Opcode(fc->insns[i].word));
     }
     FuseVariables(fc, kinds, plainKinds, targeted);
+    // A variable stored into a slotted local, the commonest store, skips the
+    // choice of how to take the value.
+    for (size_t i = 0; i < fc->insns.size(); ++i)
+        if (kinds[i] == F_PopSlot && VM_Type2(fc->insns[i].word) == eVM_Variable) kinds[i] = F_PopSlotV;
     for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].op = labels[kinds[i]];
     return fc;
 }
@@ -707,20 +731,19 @@ ALWAYS_INLINE inline bool SlotReal(const uint8_t* locals, const FInsn* f, double
     return true;
 }
 
-// The scalar a plain variable push or pop reaches, when it exists (argument
-// slots only while the built-in reading them is the one decoded: the table's
-// slots above its count are empty, so the getter alone tells).
+// The scalar a plain variable push or pop reaches, when it exists (an
+// argument slot: the decoded code runs only while the built-in variables are
+// those it was decoded against).
 ALWAYS_INLINE inline RValue* ValueOf(FInsn* f, VMExec* e)
 {
     const CVariableList* list;
     if (f->varKind == kVarSlot) return SlotValue(reinterpret_cast<uint8_t*>(e->localRecords), f);
+    if (f->varKind == kVarArgument) return &Argument.slots[f->slot];
     if (__builtin_expect(f->varKind <= kVarGlobal, 1)) {
-        list = *reinterpret_cast<CVariableList* const*>(reinterpret_cast<const char*>(e) + f->listOffset);
-    } else if (f->varKind == kVarUnqualified) {
-        if (DeclaredGlobal(f->id)) return nullptr;
-        list = e->selfVars;
+        list = e->*(f->list);
     } else {
-        return builtin_variables[f->id].f_getroutine == f->a.getter ? &Argument.slots[f->slot] : nullptr;
+        if (DeclaredGlobal(f->id)) return nullptr;  // unqualified, and declared by globalvar
+        list = e->selfVars;
     }
     RVariable* var = FindCached(f, list);
     return var ? &var->m_value : nullptr;
@@ -803,6 +826,12 @@ ALWAYS_INLINE inline void StoreReal(RValue* z, double v)
         Replace(*z, RValue(v));
 }
 
+// Whether two plain pushes or pops name the same variable.
+ALWAYS_INLINE inline bool SameVariable(const FInsn* a, const FInsn* b)
+{
+    return a->id == b->id && a->varKind == b->varKind;
+}
+
 // The number a plain variable push would push, when it is a real.
 ALWAYS_INLINE inline bool RealOf(FInsn* f, VMExec* e, double* out)
 {
@@ -862,6 +891,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) bool VM_RunFast(VMExec* 
     // The operands and result of the handler running now (one set for all, so
     // that instrumented builds keep the function's frame small).
     double l = 0, r = 0, v = 0, x = 0;
+    RValue ret;  // the value a script returns
     bool done = true;
 
 #define NEXT_INSN()                                                                                                    \
@@ -892,6 +922,7 @@ resync:
     if (e->codeBuffer != current || !fc) {
         current = e->codeBuffer;
         fc = VM_FastCode(current, kLabels);
+        if (fc->builtinGeneration != g_builtinVariablesGeneration) goto stale;
     }
     // A call that starts here takes its slot records (the slots are given
     // when its block is decoded).
@@ -920,6 +951,10 @@ stack_check:
     e->stack = e->stackTop - e->stackSize;
     low = e->stack + kStackLowWater;
     NEXT_INSN();
+
+stale:  // decoded before the built-in variables changed: the plain loop goes on
+    done = false;
+    goto finish;
 
 stop:  // a stop request: this frame and the frames around it end
     VM_StopFrames(e);
@@ -1057,12 +1092,10 @@ L_AppendVar : {
     goto * ip->op;
 }
 L_PushArgument:
-    if (builtin_variables[ip->id].f_getroutine != ip->a.getter) goto push_slow;
     sp -= 16;
     Store(sp, Copy(Argument.slots[ip->slot]));
     ADVANCE();
 L_PushBuiltIn : {
-    if (builtin_variables[ip->id].f_getroutine != ip->a.getter) goto push_slow;
     RValue value;
     SYNC_PC();
     g_fIndexOutOfRange = false;
@@ -1108,6 +1141,15 @@ pop_element : {
     Replace(*item, value);
     ADVANCE();
 }
+L_PopSlotV : {
+    RVariable* slot = reinterpret_cast<RVariable*>(locals + ip->slot);
+    if (slot->m_value.kind == kUnsetKind) goto pop_slow;
+    const RValue value = LoadV(sp);
+    sp += 16;
+    g_fIndexOutOfRange = false;
+    Replace(slot->m_value, value);
+    ADVANCE();
+}
 L_PopVariable:
 pop_slow : {
     RValue value;
@@ -1129,6 +1171,21 @@ L_B:
     if (VM_StopPending()) goto stop;
     ip = ip->target;
     goto * ip->op;  // the stack pointer is where the last check left it
+L_PopEnv : {
+    // The next instance of a with loop over its candidates, without leaving
+    // decoded code; the loop's other states and its end run the plain way.
+    std::vector<VMWithRecord>& withs = e->storage->withs;
+    if (static_cast<int>(withs.size()) <= WithBase(e)) goto L_Generic;
+    VMWithRecord& w = withs.back();
+    CInstance* next = w.mode == -1 ? g_withInstances[w.cursor - 1] : nullptr;
+    if (!next) goto L_Generic;
+    if (VM_StopPending()) goto stop;  // a branch back, as L_B
+    --w.cursor;
+    VM_SetSelf(e, next);
+    sp = WithRecordLow(e, w);
+    ip = ip->target;
+    NEXT_INSN();
+}
 L_Bt : {
     const bool flag = LoadU(sp) & 1;
     sp += 4;
@@ -1233,24 +1290,47 @@ L_CallScript : {
     if (int64_t(16) * n > empty - sp) goto L_Generic;
     SYNC_PC();
     const int depth = e->depth;
-    sp = CallScript(e, sp, ip->id, n);
+    sp = CallScript(e, sp, ip->id, n, ip + 1, fc);
     CHECK_ABORT();
     if (e->depth == depth) ADVANCE();  // a script without bytecode gave 0
     current = e->codeBuffer;
     fc = VM_FastCode(current, kLabels);
+    if (fc->builtinGeneration != g_builtinVariablesGeneration) goto stale;
     if (!fc->slotIds.empty()) ReserveLocalRecords(e, static_cast<int>(fc->slotIds.size()));
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
     ip = fc->insns.data();
     NEXT_INSN();
 }
-L_Ret : {
+L_Ret:
     if (e->depth == 0) goto L_Generic;
-    RValue result;
-    const int taken = TakeValueAt(VM_Type1(ip->word), sp, &result);
-    sp += taken >= 0 ? taken : -1 - taken;
-    sp = ReturnFromScript(e, result);
+    if (__builtin_expect(VM_Type1(ip->word) == eVM_Variable, 1)) {  // what the generator returns
+        ret = LoadV(sp);
+        sp += 16;
+    } else {
+        const int taken = TakeValueAt(VM_Type1(ip->word), sp, &ret);
+        sp += taken >= 0 ? taken : -1 - taken;
+    }
+    goto return_value;
+L_RetVar : {
+    // return x: the variable's value, without the push
+    const RValue* found;
+    if (e->depth == 0 || sp - 16 < low || !(found = ValueOf(ip, e))) goto * ip->plain;
+    ret = Copy(*found);
+    goto return_value;
+}
+return_value : {
+    const VMCallRecord& rec = e->storage->calls[e->depth - 1];
+    FInsn* const resume = static_cast<FInsn*>(const_cast<void*>(rec.resume));
+    VMFastCode* const resumeCode = rec.resumeCode;
+    sp = ReturnFromScript(e, ret);
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
     current = e->codeBuffer;
+    if (resumeCode) {
+        // called by decoded code: it goes on after its call
+        fc = resumeCode;
+        ip = resume;
+        NEXT_INSN();
+    }
     fc = VM_FastCode(current, kLabels);
     ip = fc->At(e->pc);
     if (!ip) {
@@ -1344,7 +1424,7 @@ L_CompareConst : {
 // ---- Runs fused into one: operands from variables, results into one ----
 // Each first checks the deepest stack the plain run would reach; any
 // other doubt runs the first instruction alone and goes on from there.
-#define FUSED_HANDLERS(NAME, OP, S, REAL, VALUE)                                                                       \
+#define FUSED_HANDLERS(NAME, OP, S, REAL, VALUE, STORE)                                                                \
     L_##NAME##S##VarVar:                                                                                               \
     {                                                                                                                  \
         if (sp - 32 < low || !REAL(ip, &l) || !REAL(ip + 1, &r) || !ArithD<Arith::OP>(l, r, &v)) goto * ip->plain;     \
@@ -1363,7 +1443,7 @@ L_CompareConst : {
     {                                                                                                                  \
         RValue* z;                                                                                                     \
         if (sp - 32 < low || !REAL(ip, &l) || !REAL(ip + 1, &r) || !ArithD<Arith::OP>(l, r, &v) ||                     \
-            !(z = VALUE(ip + 3)))                                                                                      \
+            !(z = STORE(ip + 3, ip)))                                                                                  \
             goto * ip->plain;                                                                                          \
         g_fIndexOutOfRange = false;                                                                                    \
         StoreReal(z, v);                                                                                               \
@@ -1373,7 +1453,8 @@ L_CompareConst : {
     L_##NAME##S##VarConstStore:                                                                                        \
     {                                                                                                                  \
         RValue* z;                                                                                                     \
-        if (sp - 20 < low || !REAL(ip, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v) || !(z = VALUE(ip + 3)))   \
+        if (sp - 20 < low || !REAL(ip, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v) ||                         \
+            !(z = STORE(ip + 3, ip)))                                                                                  \
             goto * ip->plain;                                                                                          \
         g_fIndexOutOfRange = false;                                                                                    \
         StoreReal(z, v);                                                                                               \
@@ -1412,24 +1493,32 @@ L_CompareConst : {
     }
 #define VAR_REAL(insn, out) RealOf(insn, e, out)
 #define VAR_VALUE(insn) ValueOf(insn, e)
+// x = x op y: the variable the first push found (and cached) is the one stored.
+#define VAR_STORE(insn, first) ValueOf(SameVariable(first, insn) ? (first) : (insn), e)
 #define SLOT_REAL(insn, out) SlotReal(locals, insn, out)
 #define SLOT_VALUE(insn) SlotValue(locals, insn)
+#define SLOT_STORE(insn, first) SlotValue(locals, insn)
 #define FUSED_FAMILY(NAME)                                                                                             \
-    FUSED_HANDLERS(NAME, NAME, , VAR_REAL, VAR_VALUE) FUSED_HANDLERS(NAME, NAME, Slot, SLOT_REAL, SLOT_VALUE)
+    FUSED_HANDLERS(NAME, NAME, , VAR_REAL, VAR_VALUE, VAR_STORE)                                                       \
+    FUSED_HANDLERS(NAME, NAME, Slot, SLOT_REAL, SLOT_VALUE, SLOT_STORE)
     FUSED_FAMILY(Add)
     FUSED_FAMILY(Sub)
     FUSED_FAMILY(Mul)
     FUSED_FAMILY(Div)
     FUSED_FAMILY(Rem)
     FUSED_FAMILY(Mod)
-#define COMPARE_HANDLERS(S, REAL)                                                                                      \
-    L_Compare##S##Const:                                                                                               \
+#define COMPARE_HANDLER(S, REAL, OP)                                                                                   \
+    L_Compare##S##Const##OP:                                                                                           \
     {                                                                                                                  \
         if (sp - 20 < low || !REAL(ip, &l)) goto * ip->plain;                                                          \
-        const bool result = CompareReals(ip[1].sel, l - ip[1].constant, g_TSLMathEpsilon);                             \
+        const bool result = CompareReals(eVM_Set##OP, l - ip[1].constant, g_TSLMathEpsilon);                           \
         ip = (result == (ip[1].id != 0)) ? ip[1].target : ip + 4;                                                      \
         goto * ip->op;                                                                                                 \
     }
+#define COMPARE_HANDLERS(S, REAL)                                                                                      \
+    COMPARE_HANDLER(S, REAL, Lt)                                                                                       \
+    COMPARE_HANDLER(S, REAL, Le)                                                                                       \
+    COMPARE_HANDLER(S, REAL, Eq) COMPARE_HANDLER(S, REAL, Ne) COMPARE_HANDLER(S, REAL, Ge) COMPARE_HANDLER(S, REAL, Gt)
     COMPARE_HANDLERS(Var, VAR_REAL)
     COMPARE_HANDLERS(Slot, SLOT_REAL)
 #define COMPARE_PAIR_HANDLER(S, REAL)                                                                                  \

@@ -16,21 +16,16 @@ struct RValue;
 // the frame's aligned slot array, and the caller's are found again through
 // `arguments`.
 struct VMCallRecord {
-    int pc;
-    CInstance* self;
-    CInstance* other;
-    VMBuffer* codeBuffer;
-    VMBuffer* debugTable;
-    const char* debugText;
-    const char* name;
-    int argumentCount;
-    int frameBase;
-    CVariableList* locals;
-    int withCount;            // with loops of the caller
-    RValue* arguments;        // the caller's argument slots
-    int argumentsUsed;        // and their bound (ArgumentSlots::used)
-    RVariable* localRecords;  // the caller's slotted locals (VMExec::localRecords)
-    int localRecordCount;
+    VMContext caller;   // the caller's running code, its pc the return's
+    int argumentCount;  // the caller's g_ArgumentCount
+    int withCount;      // with loops of the caller
+    RValue* arguments;  // the caller's argument slots
+    int argumentsUsed;  // and their bound (ArgumentSlots::used)
+    // Where the decoded code goes on after the return: the caller's decoded
+    // instruction after the call and its block's decoded form (null when the
+    // call was not made by decoded code).
+    const void* resume;
+    VMFastCode* resumeCode;
 };
 
 // One with loop in progress. Its words on the value stack mirror the sizes of

@@ -96,16 +96,16 @@ inline double RealMod(double a, double b)
 
 // A numeric comparison (opcode set.lt ... set.gt) of the difference d = left
 // - right, equal within eps.
+// Tested in turn, the loop's < first: a chain of compares costs less than
+// the jump table a switch becomes.
 inline bool CompareReals(uint32_t opcode, double d, double eps)
 {
-    switch (opcode) {
-    case eVM_SetLt: return d < -eps;
-    case eVM_SetLe: return d <= eps;
-    case eVM_SetEq: return d > -eps && d < eps;
-    case eVM_SetNe: return d < -eps || d > eps;
-    case eVM_SetGe: return d >= -eps;
-    default: return d > eps;
-    }
+    if (opcode == eVM_SetLt) return d < -eps;
+    if (opcode == eVM_SetEq) return d > -eps && d < eps;
+    if (opcode == eVM_SetNe) return d < -eps || d > eps;
+    if (opcode == eVM_SetLe) return d <= eps;
+    if (opcode == eVM_SetGe) return d >= -eps;
+    return d > eps;
 }
 
 // The value of the type at p as a variable (a string's text moves into it);

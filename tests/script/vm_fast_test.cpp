@@ -33,6 +33,14 @@ protected:
         std::snprintf(number, sizeof number, "%.17g", run.Real());
         return number;
     }
+    // Compiles and runs a program that must run without an error.
+    static ScriptRun RunCleanly(const std::string& source)
+    {
+        ScriptRun r = RunProgram(source);
+        EXPECT_TRUE(r.compiled) << source << ": " << r.error;
+        EXPECT_FALSE(Code_Error_Occured) << source << ": " << (Code_Error_String ? Code_Error_String : "");
+        return r;
+    }
     int a = Var("fa"), b = Var("fb"), c = Var("fc");
 };
 
@@ -455,9 +463,7 @@ TEST_P(VMFused, LocalsInSlotsAreTheCallsOwn)
     };
     for (const Case& c : cases) {
         for (int run = 0; run < 2; ++run) {
-            ScriptRun r = RunProgram(c.source);
-            ASSERT_TRUE(r.compiled) << c.source << ": " << r.error;
-            EXPECT_FALSE(Code_Error_Occured) << c.source << ": " << (Code_Error_String ? Code_Error_String : "");
+            ScriptRun r = RunCleanly(c.source);
             if (c.text)
                 EXPECT_EQ(r.text, c.text) << c.source;
             else
@@ -496,6 +502,29 @@ TEST_P(VMFused, LocalsBeforeTheirFirstWriteAndAfterAnAbortedCall)
     EXPECT_TRUE(Code_Error_Occured);
     EXPECT_STREQ(Code_Error_String,
                  ("Push :: Execution Error - Variable Get -7.p(" + std::to_string(Var("p")) + ", 0)").c_str());
+}
+
+// with loops over many instances step to the next one without leaving decoded
+// code; what the body does (returns, nested loops, a break, x += 1 on each
+// instance) ends as the plain loop ends it.
+TEST_P(VMFused, WithLoopsOverManyInstances)
+{
+    for (int k = 0; k < 4; ++k) m_room->Add(k % 2);  // six instances, ids 100001 ... 100006
+    DefineScripts({{"scr_first_big", "with (all) { if (n > 3) return id; } return -1;"},
+                   {"scr_text", "var t; t = argument0 + \"!\"; return t;"}});
+    struct Case {
+        const char* source;
+        double result;
+    } cases[] = {
+        {"with (all) n = id - 100000; global.s = 0; with (all) { n += 1; global.s += n; } return global.s;", 27},
+        // walked from the last instance down: 100006 comes first
+        {"with (all) n = id - 100000; return scr_first_big() * 100 + (100006).n;", 10000606},
+        {"global.s = 0; with (all) with (all) global.s += 1; return global.s;", 36},
+        {"global.s = 0; with (all) { global.s += 1; if (global.s == 4) break; } return global.s;", 4},
+        {"with (all) n = 0; with (obj_b) n = 7; global.s = 0; with (all) global.s += n; return global.s;", 21},
+        {"return string_length(scr_text(\"ab\"));", 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunCleanly(c.source).real, c.result) << c.source;
 }
 
 TEST_P(VMFused, RecursionThroughBuiltInsMeetsTheOneLimit)
