@@ -880,6 +880,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) bool VM_RunFast(VMExec* 
     uint8_t* sp = *spInOut;
     uint8_t* const empty = e->stackTop - kStackTopPad;
     uint8_t* low = e->stack + kStackLowWater;
+    uintptr_t span = static_cast<uintptr_t>(empty - low);  // the stack pointer's room above `low`
     VMBuffer* current = e->codeBuffer;
     VMFastCode* fc = nullptr;
     FInsn* ip = nullptr;
@@ -896,7 +897,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) bool VM_RunFast(VMExec* 
 
 #define NEXT_INSN()                                                                                                    \
     do {                                                                                                               \
-        if (__builtin_expect(static_cast<uintptr_t>(sp - low) > static_cast<uintptr_t>(empty - low), 0))               \
+        if (__builtin_expect(static_cast<uintptr_t>(sp - low) > span, 0))                                               \
             goto stack_check;                                                                                          \
         goto * ip->op;                                                                                                 \
     } while (0)
@@ -950,6 +951,7 @@ stack_check:
     e->stackSize += kStackStep;
     e->stack = e->stackTop - e->stackSize;
     low = e->stack + kStackLowWater;
+    span = static_cast<uintptr_t>(empty - low);
     NEXT_INSN();
 
 stale:  // decoded before the built-in variables changed: the plain loop goes on
