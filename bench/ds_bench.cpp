@@ -1,6 +1,6 @@
 // Times the data structures at script scale: map adds and lookups by text
 // and real keys, queue traffic with compaction, list and grid sorts, and the
-// text forms written and read back. Prints one line per case.
+// text forms written and read back, and the id tables. Prints one line per case.
 // Usage: bench_ds [entries]
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "foundation/random.h"
 #include "foundation/timing.h"
 #include "library/ds_grid.h"
+#include "library/ds_ids.h"
 #include "library/ds_list.h"
 #include "library/ds_map.h"
 #include "library/ds_queue.h"
@@ -94,6 +95,18 @@ int main(int argc, char** argv)
     grid.Sort(0, true);
     uint64_t t12 = Timing_Time();
     Report("grid sort, 4 x 100000 rows", rows, t11, t12);
+
+    // Ids: 2n lists made without destroying any, then every other one destroyed and made
+    // again (each takes the lowest freed id).
+    uint64_t t13 = Timing_Time();
+    for (int i = 0; i < 2 * n; ++i) thelists.Insert(new CDS_List());
+    uint64_t t14 = Timing_Time();
+    Report("list ids, made without destroy", 2 * n, t13, t14);
+    for (int i = 0; i < 2 * n; i += 2) thelists.Destroy(i);
+    for (int i = 0; i < n; ++i) found += thelists.Insert(new CDS_List()) == 2 * i;
+    uint64_t t15 = Timing_Time();
+    Report("list ids, destroyed and made again", 2 * n, t14, t15);
+    DS_DestroyAll();
 
     for (int i = 0; i < n; ++i) keys[i].Free();
     std::printf("found %d\n", found);

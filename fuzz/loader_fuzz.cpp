@@ -1,11 +1,9 @@
-// libFuzzer target for the game-file loader: each input is a whole game file, run
-// through the header pass and the chunk walk. Built by scripts/fuzz_loader.sh.
-#include "foundation/memory_manager.h"
+// The game-file loader: each input is a whole game file, run through the header pass and
+// the chunk walk.
+#include "fuzz_target.h"
 #include "gamedata/loader.h"
 #include "script/function_registry.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -15,10 +13,7 @@ void ThrowInsteadOfExit(int) { throw UnresolvedName(); }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    setenv("RUNNER_UNATTENDED", "1", 1);
-    // The loader prints a line per chunk; at fuzzing speed that is noise.
-    if (!std::getenv("FUZZ_LOADER_VERBOSE")) std::freopen("/dev/null", "w", stdout);
-    MemoryManager::Init();
+    FuzzInit();
     g_pLoaderExit = ThrowInsteadOfExit;
     return 0;
 }

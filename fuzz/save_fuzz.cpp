@@ -1,6 +1,6 @@
 // libFuzzer target for the saved-game reader: each input is read as a save (whole, or as
 // a change to a valid save so that the deep records are reached) by the reader the load
-// uses, into its staging area, which is then dropped. Built by scripts/fuzz_loader.sh.
+// uses, into its staging area, which is then dropped. Built and run by scripts/fuzz.sh.
 #include "foundation/memory_manager.h"
 #include "gamedata/room.h"
 #include "library/buffer.h"

@@ -31,6 +31,10 @@ export DISPLAY=":$(cat "$tmp/display")"
 # Nothing a test does may touch the real home folder.
 export XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config"
 export RUNNER_UNATTENDED=1 ALSOFT_DRIVERS=null
+# The software renderer draws on the calling thread and keeps no shader cache on disk: its
+# worker and cache threads, still running when a test exits, can crash the leak checker's
+# thread tracer, and the cache would be written to the real home folder.
+export LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true XDG_CACHE_HOME="$tmp/cache"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

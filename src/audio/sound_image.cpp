@@ -28,6 +28,11 @@ bool CheckRiff(const uint8_t* data, uint32_t size, std::string* why)
     // The chunks, each a tag, a size and the data padded to an even length.
     uint64_t at = 12;
     const uint64_t end = 8 + uint64_t(riff);
+    // A WAVE decoder reads chunk after chunk until a data chunk that follows the format
+    // chunk, past the RIFF's end if need be (taking the memory a chunk claims first): the
+    // two must lie inside it.
+    const bool wave = std::equal(data + 8, data + 12, "WAVE");
+    bool format = false, sound = false;
     while (at < end) {
         if (end - at < 8) return Refuse(why, "a chunk header", 8, end - at);
         const uint32_t chunk = LittleWord(data + at + 4);
@@ -36,7 +41,13 @@ bool CheckRiff(const uint8_t* data, uint32_t size, std::string* why)
             std::snprintf(what, sizeof what, "the '%.4s' chunk", reinterpret_cast<const char*>(data + at));
             return Refuse(why, what, chunk, end - at - 8);
         }
+        if (std::equal(data + at, data + at + 4, "fmt ")) format = true;
+        if (format && std::equal(data + at, data + at + 4, "data")) sound = true;
         at += 8 + uint64_t(chunk) + (chunk & 1);
+    }
+    if (wave && !sound) {
+        if (why) *why = format ? "the WAVE image has no data chunk" : "the WAVE image has no format chunk";
+        return false;
     }
     return true;
 }
@@ -50,6 +61,10 @@ bool CheckAu(const uint8_t* data, uint32_t size, std::string* why)
     if (offset > size) return Refuse(why, "the AU header", offset, size);
     if (length != 0xFFFFFFFFu && uint64_t(length) > size - offset)
         return Refuse(why, "the AU data", length, size - offset);
+    // Data of no stated length runs to the end; the decoder takes its length as what
+    // follows the header less the header's size again, a negative size for a short one.
+    if (length == 0xFFFFFFFFu && size - offset < offset)
+        return Refuse(why, "the AU data's header", offset, size - offset);
     return true;
 }
 

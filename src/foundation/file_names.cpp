@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -28,6 +29,22 @@ const char* LastSeparator(const char* name)
 }
 
 }  // namespace
+
+bool RelativePathStaysInside(const char* path)
+{
+    std::string p = path != nullptr ? path : "";
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    if (!p.empty() && (p[0] == '/' || p[0] == '~')) return false;
+    size_t at = 0;
+    while (at <= p.size()) {
+        size_t end = p.find('/', at);
+        if (end == std::string::npos) end = p.size();
+        if (p.compare(at, end - at, "..") == 0) return false;
+        at = end + 1;
+    }
+    return true;
+}
 
 char* ExtractFilePath(const char* name)
 {

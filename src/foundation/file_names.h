@@ -8,6 +8,10 @@ char* ExtractFileExt(const char* name);
 // There are no drive letters: the name itself.
 const char* ExtractFileDrive(const char* name);
 bool IsPathDelimiter(const char* name, int index);
+// Whether a relative path from outside (an archive entry, a server's folder) stays inside
+// the folder it is taken from: no absolute or home-relative start and no ".." part ('\'
+// counts as '/'). The empty path is the folder itself.
+bool RelativePathStaysInside(const char* path);
 // Removes a final '/' or '\' in place when the name has at least two characters.
 char* ExcludeTrailingPathDelimiter(char* name);
 // Creates the folder with every missing parent (mode 0775); removes a trailing

@@ -4,7 +4,7 @@
 
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
-#include "library/directories.h"
+#include "foundation/save_area.h"
 #include "runtime/game_paths.h"
 
 #include <cctype>
@@ -19,8 +19,8 @@
 
 namespace {
 
-std::string g_FilePrePend;
-std::string g_SavePrePend;
+std::string& g_FilePrePend = g_FileAreas.g_FilePrePend;
+std::string& g_SavePrePend = g_FileAreas.g_SavePrePend;
 
 // Whether path lies in folder: folder itself or below it, never a sibling
 // whose name merely starts the same ("/a/b2" is not inside "/a/b").
@@ -189,31 +189,12 @@ char* LoadSave::ReadBundleFile(const char* name, int* size)
     return _ReadFile(path, size);
 }
 
-bool LoadSave::WriteFile(const char* name, const void* data, int size)
-{
-    char path[kFileNameBufferSize];
-    _GetSaveFileName(path, sizeof path, name);
-    EnsureDirectoryIsCreated(path);
-    return _WriteFile(path, data, size);
-}
+namespace {
 
-bool LoadSave::WriteFileReplacing(const char* name, const void* data, int size)
+// Writes the bytes to the open stream and closes it; a short write or a failed flush
+// loses data and is reported, never taken for success.
+bool WriteAndClose(FILE* file, const char* path, const void* data, int size)
 {
-    char path[kFileNameBufferSize];
-    _GetSaveFileName(path, sizeof path, name);
-    if (path[0] == '\0') return false;
-    EnsureDirectoryIsCreated(path);
-    const std::string fresh = std::string(path) + ".new";
-    if (!_WriteFile(fresh.c_str(), data, size) || std::rename(fresh.c_str(), path) != 0) {
-        std::remove(fresh.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool LoadSave::_WriteFile(const char* path, const void* data, int size)
-{
-    FILE* file = path != nullptr ? std::fopen(path, "wb") : nullptr;
     if (file == nullptr) {
         std::fprintf(stderr, "_WriteFile: %s\n", std::strerror(errno));
         return false;
@@ -228,13 +209,44 @@ bool LoadSave::_WriteFile(const char* path, const void* data, int size)
     int error = std::ferror(file) ? errno : 0;
     bool closed = std::fclose(file) == 0;
     if (!closed && error == 0) error = errno;
-    // A short write or a failed flush loses data: report it, never success.
     if (written < size || !closed) {
         std::fprintf(stderr, "_WriteFile: %s: wrote %d of %d bytes: %s\n", path, written, size,
                      std::strerror(error != 0 ? error : EIO));
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool LoadSave::WriteFile(const char* name, const void* data, int size)
+{
+    char path[kFileNameBufferSize];
+    _GetSaveFileName(path, sizeof path, name);
+    if (path[0] == '\0') {
+        errno = ENOENT;  // the name leads out of the save area
+        return WriteAndClose(nullptr, path, data, size);
+    }
+    // Missing folders are made on the way; nothing is written through a link.
+    return WriteAndClose(SaveArea::Open(path, "wb"), path, data, size);
+}
+
+bool LoadSave::WriteFileReplacing(const char* name, const void* data, int size)
+{
+    char path[kFileNameBufferSize];
+    _GetSaveFileName(path, sizeof path, name);
+    if (path[0] == '\0') return false;
+    const std::string fresh = std::string(path) + ".new";
+    if (!WriteAndClose(SaveArea::Open(fresh, "wb"), fresh.c_str(), data, size) || !SaveArea::Rename(fresh, path)) {
+        SaveArea::Remove(fresh);
+        return false;
+    }
+    return true;
+}
+
+bool LoadSave::_WriteFile(const char* path, const void* data, int size)
+{
+    return WriteAndClose(path != nullptr ? std::fopen(path, "wb") : nullptr, path, data, size);
 }
 
 bool LoadSave::_FileExists(const char* path)
@@ -276,7 +288,9 @@ bool FileExists(const char* name) { return LoadSave::SaveFileExists(name) || Loa
 
 // --- prefixes and paths ---
 
-bool g_InitFilePathBuffer = false;
+FileAreaState g_FileAreas;
+
+void FileAreas_Reset() { g_FileAreas = FileAreaState{}; }
 
 namespace {
 

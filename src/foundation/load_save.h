@@ -5,6 +5,8 @@
 // in-memory files to the file built-ins and expands zip archives.
 #pragma once
 
+#include <string>
+
 class IniFile;
 class HTTP_REQ_CONTEXT;
 
@@ -85,9 +87,21 @@ public:
     static int _ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames);
 };
 
-// Prefixes: the game file's folder with its trailing '/', and the save folder
-// with a trailing '/'; computed on first use, again after the flag is cleared.
-extern bool g_InitFilePathBuffer;
+// Where the file areas are; FileAreaState{} is before any game names them.
+struct FileAreaState {
+    std::string g_SaveFolderName = "runner";  // the save folder's own name
+    std::string g_DataPath;                   // the save folder's path, as last returned
+    // Prefixes: the game file's folder with its trailing '/', and the save folder
+    // with a trailing '/'; computed on first use, again after the flag is cleared.
+    std::string g_FilePrePend;
+    std::string g_SavePrePend;
+    bool g_InitFilePathBuffer = false;
+};
+extern FileAreaState g_FileAreas;
+
+inline bool& g_InitFilePathBuffer = g_FileAreas.g_InitFilePathBuffer;
+// The save folder back to "runner" and the prefixes to be computed again.
+void FileAreas_Reset();
 const char* GetFilePrePend();
 const char* GetSavePrePend();
 // Names the save folder after the game (from its header); until then it is

@@ -16,8 +16,14 @@ public:
     static void Quit() {}
 
     // The largest block a request may ask for: sizes live in a 32-bit header
-    // word. A larger request, or one the platform refuses, stops the runner.
+    // word. A larger request, or one the platform refuses, stops the runner, so
+    // callers whose sizes come from outside check against this first.
     static constexpr size_t kLargestBlock = 0x7FFFFFFF - 16;
+    // Whether count items of itemSize bytes fit one block (false when the product overflows).
+    static constexpr bool Fits(uint64_t count, uint64_t itemSize)
+    {
+        return itemSize == 0 || count <= kLargestBlock / itemSize;
+    }
 
     // size 0 gives null. clear zeroes the bytes; otherwise their contents are undefined.
     static void* Alloc(size_t size, const char* file = nullptr, int line = 0, bool clear = true);

@@ -3,26 +3,7 @@
 
 #include <array>
 
-namespace {
-
-// The state before any seed is set: the seeding recurrence from 0 with a
-// logical shift and no mask (it matches InitRandom(0) in the first ten words only).
-constexpr std::array<uint32_t, 16> LoadTimeState()
-{
-    std::array<uint32_t, 16> words{};
-    uint32_t x = 0;
-    for (auto& w : words) {
-        x = (x * 214013u + 2531011u) >> 16;
-        w = x;
-    }
-    return words;
-}
-
-}  // namespace
-
-constinit std::array<uint32_t, 16> state = LoadTimeState();
-int g_RndIndex = 0;
-int g_nRandSeed = 0;
+constinit RandomState g_Random;
 
 int InitRandom(int seed)
 {

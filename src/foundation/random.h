@@ -5,9 +5,30 @@
 #include <array>
 #include <cstdint>
 
-extern std::array<uint32_t, 16> state;
-extern int g_RndIndex;
-extern int g_nRandSeed;
+// The state before any seed is set: the seeding recurrence from 0 with a
+// logical shift and no mask (it matches InitRandom(0) in the first ten words only).
+constexpr std::array<uint32_t, 16> LoadTimeState()
+{
+    std::array<uint32_t, 16> words{};
+    uint32_t x = 0;
+    for (auto& w : words) {
+        x = (x * 214013u + 2531011u) >> 16;
+        w = x;
+    }
+    return words;
+}
+
+// The generator; RandomState{} is the generator as the process starts.
+struct RandomState {
+    std::array<uint32_t, 16> state = LoadTimeState();
+    int g_RndIndex = 0;
+    int g_nRandSeed = 0;
+};
+extern RandomState g_Random;
+
+inline std::array<uint32_t, 16>& state = g_Random.state;
+inline int& g_RndIndex = g_Random.g_RndIndex;
+inline int& g_nRandSeed = g_Random.g_nRandSeed;
 
 // Restarts the generator from the seed; returns the seed.
 int InitRandom(int seed);

@@ -118,9 +118,11 @@ int CStream::Read(void* buffer, int n)
 bool CStream::Reserve(int64_t needed)
 {
     if (needed <= m_size) return true;
-    if (needed > INT_MAX) return false;
+    // One block holds the whole stream: a write that would need more is refused.
+    constexpr int64_t kMost = int64_t(MemoryManager::kLargestBlock);
+    if (needed > kMost) return false;
     int64_t capacity = m_size * 2 > needed ? m_size * 2 : needed;
-    if (capacity > INT_MAX) capacity = INT_MAX;
+    if (capacity > kMost) capacity = kMost;
     if (m_view) {
         // A view that must grow takes a copy of its own first.
         char* own = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(capacity), __FILE__, __LINE__, true));
@@ -277,6 +279,11 @@ void CStream::ConvertToString(char*& out) const
     static const char digits[] = "0123456789ABCDEF";
     int n = static_cast<int>(m_position < m_size ? m_position : m_size);
     if (n <= 0) {
+        out = nullptr;
+        return;
+    }
+    if (static_cast<size_t>(n) > (MemoryManager::kLargestBlock - 1) / 2) {
+        dbg_csol->Output("The text form of %d bytes is longer than one text can hold\n", n);
         out = nullptr;
         return;
     }

@@ -1,11 +1,13 @@
-// Zip expansion into the save area with libzip. Entry names come from
-// outside: one that is absolute or climbs out with ".." is refused.
+// Zip expansion into the save area with libzip. Entry names and sizes come from
+// outside: a name that is absolute or climbs out with ".." is refused, and so is an
+// archive that would expand to more than a game can hold.
 #include "foundation/load_save.h"
 
 #include "foundation/console.h"
+#include "foundation/file_names.h"
 #include "foundation/memory_manager.h"
 
-#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,22 +15,41 @@
 
 namespace {
 
-// True when the entry name stays inside the folder it is expanded into.
-bool SafeEntryName(const char* name)
+// What an archive may expand to. A game file is read whole into one block of at most
+// 2 GiB, and the game's other files beside it are loaded the same way: no entry of a
+// game's archive needs more than 1 GiB, nor the whole archive more than 2 GiB. The
+// sizes are the ones the archive declares, checked before anything is written; an entry
+// is never read past its declared size.
+constexpr uint64_t kMostEntryBytes = uint64_t(1) << 30;
+constexpr uint64_t kMostArchiveBytes = uint64_t(2) << 30;
+
+// True when every entry and their total stay within the bounds; otherwise prints why.
+bool SizesFit(zip_t* archive, const char* path)
 {
-    std::string path = name;
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    if (path.empty() || path[0] == '/' || path[0] == '~') return false;
-    size_t at = 0;
-    while (at <= path.size()) {
-        size_t end = path.find('/', at);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(at, end - at, "..") == 0) return false;
-        at = end + 1;
+    uint64_t total = 0;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        zip_stat_t info;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &info) != 0 || !(info.valid & ZIP_STAT_SIZE))
+            continue;
+        if (info.size > kMostEntryBytes) {
+            dbg_csol->Output("The archive %s is refused: its entry %s expands to %llu bytes, more than %llu\n", path,
+                             info.name ? info.name : "", static_cast<unsigned long long>(info.size),
+                             static_cast<unsigned long long>(kMostEntryBytes));
+            return false;
+        }
+        total += info.size;
+    }
+    if (total > kMostArchiveBytes) {
+        dbg_csol->Output("The archive %s is refused: it expands to %llu bytes, more than %llu\n", path,
+                         static_cast<unsigned long long>(total), static_cast<unsigned long long>(kMostArchiveBytes));
+        return false;
     }
     return true;
 }
+
+// True when the entry name stays inside the folder it is expanded into.
+bool SafeEntryName(const char* name) { return name[0] != '\0' && RelativePathStaysInside(name); }
 
 struct ZipArchive {
     zip_t* archive;
@@ -50,13 +71,15 @@ struct ZipEntry {
 
 int LoadSave::_ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames)
 {
-    dbg_csol->Output("Expanding %s to %s", archive, folder);
+    // Ended, so that what any thread prints next keeps a line of its own.
+    dbg_csol->Output("Expanding %s to %s\n", archive, folder);
     int error = 0;
     ZipArchive zip{archive != nullptr ? zip_open(archive, ZIP_RDONLY, &error) : nullptr};
     if (zip.archive == nullptr) {
         dbg_csol->Output("Unable to open %s for decompression\n", archive != nullptr ? archive : "");
         return 0;
     }
+    if (!SizesFit(zip.archive, archive)) return 0;
     zip_int64_t count = zip_get_num_entries(zip.archive, 0);
     for (zip_int64_t index = 0; index < count; ++index) {
         const char* name = zip_get_name(zip.archive, static_cast<zip_uint64_t>(index), 0);
@@ -76,7 +99,7 @@ int LoadSave::_ExpandCompressedFile(const char* folder, const char* archive, cha
             continue;
         }
         char path[1024];
-        if (info.size > INT_MAX ||
+        if (info.size > kMostEntryBytes ||
             std::snprintf(path, sizeof path, "%s/%s", folder, name) >= static_cast<int>(sizeof path)) {
             dbg_csol->Output("Failed to write compressed file entry : %s\n", name);
             continue;

@@ -10,6 +10,7 @@
 #include "graphics/bitmap32.h"
 #include "graphics/png_writer.h"
 #include "graphics/render_device.h"
+#include "graphics/surface.h"
 #include "script/builtin_args.h"
 #include "script/error.h"
 #include "script/function_registry.h"
@@ -95,8 +96,10 @@ BUILTIN(F_BackgroundUnsupported)
     dbg_csol->Output("unsupported function");
 }
 
-// Surfaces come with their own unit: until then no surface can be captured.
-IBitmap* SurfaceCapture(int, int, int, int, int) { return nullptr; }
+IBitmap* SurfaceCapture(int surface, int x, int y, int w, int h)
+{
+    return GR_Surface_Screenshot_Part(surface, x, y, w, h);
+}
 
 // The capture in a new background; first is the index of x.
 void CreateFromCapture(RValue& result, int argc, const RValue* args, int first, IBitmap* image, int newerCount,

@@ -22,20 +22,17 @@
 #include <vector>
 
 void (*g_pLoaderExit)(int) = std::exit;
-KVCode** g_ppKVCode = nullptr;
-int g_nKVCode = 0;
-const char** g_ppKVString = nullptr;
-int g_KVStringCount = 0;
 
 namespace {
 
-std::vector<KVCode> s_blocks;
-std::vector<KVCode*> s_blockPointers;
-std::vector<const char*> s_strings;
-std::vector<uint32_t> s_stringLengths;
+// The tables live in g_Loader.code.
+std::vector<KVCode>& s_blocks = g_Loader.code.s_blocks;
+std::vector<KVCode*>& s_blockPointers = g_Loader.code.s_blockPointers;
+std::vector<const char*>& s_strings = g_Loader.code.s_strings;
+std::vector<uint32_t>& s_stringLengths = g_Loader.code.s_stringLengths;
 
-// Per word of the file: what kind of instruction starts there, and whether its
-// operand has been resolved.
+// What kind of instruction starts at a word of the file, and whether its operand has
+// been resolved.
 enum : uint8_t {
     kNotAnInstruction = 0,
     kPlainInstruction,
@@ -44,11 +41,10 @@ enum : uint8_t {
     kStringInstruction,    // operand: a string-table index
     kResolved = 0x80,
 };
-std::vector<uint8_t> s_wordKind;
-uint32_t s_count[5];  // instructions of each kind
-bool s_codeLoaded = false;
-// User variable ids of the globalvar chunk's names.
-std::vector<int> s_globalDeclarations;
+std::vector<uint8_t>& s_wordKind = g_Loader.code.s_wordKind;
+uint32_t (&s_count)[5] = g_Loader.code.s_count;
+bool& s_codeLoaded = g_Loader.code.s_codeLoaded;
+std::vector<int>& s_globalDeclarations = g_Loader.code.s_globalDeclarations;
 
 uint8_t KindOf(uint32_t word)
 {
@@ -139,21 +135,7 @@ bool LoadReferenceChunk(GameFileView& file, uint32_t body, uint32_t size, const 
 
 }  // namespace
 
-void Code_ResetTables()
-{
-    s_globalDeclarations.clear();
-    s_blocks.clear();
-    s_blockPointers.clear();
-    s_strings.clear();
-    s_stringLengths.clear();
-    s_wordKind.clear();
-    for (uint32_t& c : s_count) c = 0;
-    s_codeLoaded = false;
-    g_ppKVCode = nullptr;
-    g_nKVCode = 0;
-    g_ppKVString = nullptr;
-    g_KVStringCount = 0;
-}
+void Code_ResetTables() { g_Loader.code = CodeTableState{}; }
 
 bool Code_Load(GameFileView& file, uint32_t body, uint32_t size)
 {

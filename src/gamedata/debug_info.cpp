@@ -8,17 +8,12 @@
 #include <cstring>
 #include <vector>
 
-const char** g_ppDebugString = nullptr;
-int g_DebugStringCount = 0;
-const int32_t** g_ppDebugInfo = nullptr;
-int g_DebugInfoCount = 0;
-const char** g_ppDebugScript = nullptr;
-int g_DebugScriptCount = 0;
-
 namespace {
 
-std::vector<const char*> s_strings, s_scripts;
-std::vector<const int32_t*> s_tables;
+// The tables live in g_Loader.debug.
+std::vector<const char*>& s_strings = g_Loader.debug.s_strings;
+std::vector<const char*>& s_scripts = g_Loader.debug.s_scripts;
+std::vector<const int32_t*>& s_tables = g_Loader.debug.s_tables;
 
 bool ReadDebugStrings(GameFileView& file, const KVOffsetList& list)
 {
@@ -53,18 +48,7 @@ bool ReadDebugScripts(GameFileView& file, const KVOffsetList& list)
 
 }  // namespace
 
-void DebugInfo_Reset()
-{
-    s_strings.clear();
-    s_scripts.clear();
-    s_tables.clear();
-    g_ppDebugString = nullptr;
-    g_DebugStringCount = 0;
-    g_ppDebugInfo = nullptr;
-    g_DebugInfoCount = 0;
-    g_ppDebugScript = nullptr;
-    g_DebugScriptCount = 0;
-}
+void DebugInfo_Reset() { g_Loader.debug = DebugInfoState{}; }
 
 bool LoadDebugInfo(uint8_t* buffer, int length)
 {

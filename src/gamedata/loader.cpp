@@ -3,11 +3,13 @@
 #include "gamedata/loader.h"
 
 #include "foundation/console.h"
+#include "foundation/ini_file.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/code_tables.h"
 #include "gamedata/game_format.h"
 #include "gamedata/loader_chunks.h"
+#include "gamedata/options.h"
 #include "runtime/game_paths.h"
 #include "runtime/run_state.h"
 
@@ -16,36 +18,12 @@
 
 using namespace gamefile;
 
-char* g_pGameFileName = nullptr;
-uint8_t* g_pGameFileBuffer = nullptr;
-int g_GameFileLength = 0;
-int g_GameFileSize = 0;
-GameFileView g_GameFile;
-IniFile* g_pGameINI = nullptr;
-char* g_pGameININame = nullptr;
-uint8_t* g_pDebugFile = nullptr;
-int g_DebugFileLength = 0;
-char* g_pGameDBGName = nullptr;
-const uint8_t* g_pWADBaseAddress = nullptr;
-const uint8_t* g_pWADEndAddress = nullptr;
-int g_fileVersion = 800;
-int g_wadVersion = 0;
-bool g_fCompiledToVM = false;
-KVHeader* g_pKVHeader = nullptr;
-
-int Game_Id = 0;
-uint8_t Game_GUID[16] = {};
-char* g_pGameProjectName = nullptr;
-const char* g_pKavoConfig = nullptr;
-const char* g_pGameDisplayName = "Tessellon";
-uint32_t g_SteamAppId = 0;
-int g_InitialScreenWidth = kDefaultWindowWidth;
-int g_InitialScreenHeight = kDefaultWindowHeight;
-uint32_t g_InitialScreenFlags = kDefaultWindowFlags;
+LoaderState g_Loader;
 
 namespace {
 
-KVHeader s_header;
+// The header read last.
+KVHeader& s_header = g_Loader.header;
 
 char* ManagedCopy(const char* text)
 {
@@ -341,30 +319,17 @@ bool RunnerLoadWad()
 
 void Loader_Reset()
 {
-    Code_ResetTables();
-    DebugInfo_Reset();
     TPAG_Init();
+    Option_Reset();
+    MemoryManager::Free(g_pGameFileName);
     MemoryManager::Free(g_pGameFileBuffer);
-    g_pGameFileBuffer = nullptr;
-    g_GameFileLength = 0;
-    g_GameFileSize = 0;
-    g_GameFile = GameFileView();
-    g_pWADBaseAddress = g_pWADEndAddress = nullptr;
-    g_pKVHeader = nullptr;
-    g_fCompiledToVM = false;
-    g_fileVersion = 800;
-    g_wadVersion = 0;
+    delete g_pGameINI;
+    MemoryManager::Free(g_pGameININame);
+    MemoryManager::Free(g_pDebugFile);
+    MemoryManager::Free(g_pGameDBGName);
     MemoryManager::Free(g_pGameProjectName);
-    g_pGameProjectName = nullptr;
-    g_pKavoConfig = nullptr;
-    g_pGameDisplayName = "Tessellon";
-    g_SteamAppId = 0;
+    g_Loader = LoaderState{};
     g_SteamWorkshop = false;
-    Game_Id = 0;
-    std::memset(Game_GUID, 0, sizeof Game_GUID);
-    g_InitialScreenWidth = kDefaultWindowWidth;
-    g_InitialScreenHeight = kDefaultWindowHeight;
-    g_InitialScreenFlags = kDefaultWindowFlags;
 }
 
 void FINALIZE_Runner_Form()

@@ -7,8 +7,10 @@
 #pragma once
 
 #include "gamedata/game_file.h"
+#include "gamedata/game_format.h"
 
 #include <cstdint>
+#include <vector>
 
 class IniFile;
 
@@ -44,46 +46,112 @@ struct KVHeader {
 };
 
 // ---- Loader state ----
-extern char* g_pGameFileName;       // full path of the game file (managed)
-extern char* g_pGameName;           // the same, as the command line or the shell gave it
-extern uint8_t* g_pGameFileBuffer;  // the whole file (managed; kept for the whole run)
-extern int g_GameFileLength;
-extern int g_GameFileSize;       // length + 128 (the performance overlay)
-extern GameFileView g_GameFile;  // the view over the block
-extern IniFile* g_pGameINI;      // options.ini beside the game file, or null
-extern char* g_pGameININame;
-extern uint8_t* g_pDebugFile;  // the .kvdebug file beside the game file, or null
-extern int g_DebugFileLength;
-extern char* g_pGameDBGName;
-extern const uint8_t* g_pWADBaseAddress;  // first byte of the game file block
-extern const uint8_t* g_pWADEndAddress;   // one past its last byte
-extern int g_fileVersion;                 // 800; 700 for a GEN7 or GENL header
-extern int g_wadVersion;                  // header version
-extern bool g_fCompiledToVM;              // the file has a bytecode chunk
-extern KVHeader* g_pKVHeader;             // null before a header was read
+// The bytecode and string tables of the pre-pass (code_tables.cpp).
+struct CodeTableState {
+    KVCode** g_ppKVCode = nullptr;  // null entries for null list entries
+    int g_nKVCode = 0;
+    const char** g_ppKVString = nullptr;  // the characters of each string (null for a null entry)
+    int g_KVStringCount = 0;
+    std::vector<KVCode> s_blocks;
+    std::vector<KVCode*> s_blockPointers;
+    std::vector<const char*> s_strings;
+    std::vector<uint32_t> s_stringLengths;
+    // Per word of the file: what kind of instruction starts there, and whether its
+    // operand has been resolved.
+    std::vector<uint8_t> s_wordKind;
+    uint32_t s_count[5] = {};  // instructions of each kind
+    bool s_codeLoaded = false;
+    std::vector<int> s_globalDeclarations;  // user variable ids of the globalvar chunk's names
+};
 
-// Header values other units read.
-extern int Game_Id;
-extern uint8_t Game_GUID[16];
-extern char* g_pGameProjectName;   // managed copy; names the high-score table
-extern const char* g_pKavoConfig;  // the configuration name
-extern const char* g_pGameDisplayName;
-extern uint32_t g_SteamAppId;
-// g_SteamWorkshop (runtime/run_state.h) is also set by bit 12 of the window flags.
-extern int g_InitialScreenWidth, g_InitialScreenHeight;  // 800 x 480 unless the header says
-extern uint32_t g_InitialScreenFlags;                    // 2 unless the header says
+// The debug-information file's tables (debug_info.cpp).
+struct DebugInfoState {
+    const char** g_ppDebugString = nullptr;  // the debug file's string table
+    int g_DebugStringCount = 0;
+    const int32_t** g_ppDebugInfo = nullptr;  // per code block: its debug table (count, then pairs)
+    int g_DebugInfoCount = 0;
+    const char** g_ppDebugScript = nullptr;  // per code block: its source text
+    int g_DebugScriptCount = 0;
+    std::vector<const char*> s_strings, s_scripts;
+    std::vector<const int32_t*> s_tables;
+};
+
+// Everything the loaded game holds: the files read, the header's values. LoaderState{}
+// is the state before any game is read.
+struct LoaderState {
+    char* g_pGameFileName = nullptr;       // full path of the game file (managed)
+    uint8_t* g_pGameFileBuffer = nullptr;  // the whole file (managed; kept for the whole run)
+    int g_GameFileLength = 0;
+    int g_GameFileSize = 0;         // length + 128 (the performance overlay)
+    GameFileView g_GameFile;        // the view over the block
+    IniFile* g_pGameINI = nullptr;  // options.ini beside the game file, or null
+    char* g_pGameININame = nullptr;
+    uint8_t* g_pDebugFile = nullptr;  // the .kvdebug file beside the game file, or null
+    int g_DebugFileLength = 0;
+    char* g_pGameDBGName = nullptr;
+    const uint8_t* g_pWADBaseAddress = nullptr;  // first byte of the game file block
+    const uint8_t* g_pWADEndAddress = nullptr;   // one past its last byte
+    int g_fileVersion = 800;                     // 800; 700 for a GEN7 or GENL header
+    int g_wadVersion = 0;                        // header version
+    bool g_fCompiledToVM = false;                // the file has a bytecode chunk
+    KVHeader header = {};                        // the header read last
+    KVHeader* g_pKVHeader = nullptr;             // &header once a header was read
+
+    // Header values other units read.
+    int Game_Id = 0;
+    uint8_t Game_GUID[16] = {};
+    char* g_pGameProjectName = nullptr;   // managed copy; names the high-score table
+    const char* g_pKavoConfig = nullptr;  // the configuration name
+    const char* g_pGameDisplayName = "Tessellon";
+    uint32_t g_SteamAppId = 0;
+    // g_SteamWorkshop (runtime/run_state.h) is also set by bit 12 of the window flags.
+    int g_InitialScreenWidth = gamefile::kDefaultWindowWidth;  // unless the header says
+    int g_InitialScreenHeight = gamefile::kDefaultWindowHeight;
+    uint32_t g_InitialScreenFlags = gamefile::kDefaultWindowFlags;
+
+    CodeTableState code;
+    DebugInfoState debug;
+};
+extern LoaderState g_Loader;
+
+extern char* g_pGameName;  // the game file as the command line or the shell gave it
+inline char*& g_pGameFileName = g_Loader.g_pGameFileName;
+inline uint8_t*& g_pGameFileBuffer = g_Loader.g_pGameFileBuffer;
+inline int& g_GameFileLength = g_Loader.g_GameFileLength;
+inline int& g_GameFileSize = g_Loader.g_GameFileSize;
+inline GameFileView& g_GameFile = g_Loader.g_GameFile;
+inline IniFile*& g_pGameINI = g_Loader.g_pGameINI;
+inline char*& g_pGameININame = g_Loader.g_pGameININame;
+inline uint8_t*& g_pDebugFile = g_Loader.g_pDebugFile;
+inline int& g_DebugFileLength = g_Loader.g_DebugFileLength;
+inline char*& g_pGameDBGName = g_Loader.g_pGameDBGName;
+inline const uint8_t*& g_pWADBaseAddress = g_Loader.g_pWADBaseAddress;
+inline const uint8_t*& g_pWADEndAddress = g_Loader.g_pWADEndAddress;
+inline int& g_fileVersion = g_Loader.g_fileVersion;
+inline int& g_wadVersion = g_Loader.g_wadVersion;
+inline bool& g_fCompiledToVM = g_Loader.g_fCompiledToVM;
+inline KVHeader*& g_pKVHeader = g_Loader.g_pKVHeader;
+inline int& Game_Id = g_Loader.Game_Id;
+inline uint8_t (&Game_GUID)[16] = g_Loader.Game_GUID;
+inline char*& g_pGameProjectName = g_Loader.g_pGameProjectName;
+inline const char*& g_pKavoConfig = g_Loader.g_pKavoConfig;
+inline const char*& g_pGameDisplayName = g_Loader.g_pGameDisplayName;
+inline uint32_t& g_SteamAppId = g_Loader.g_SteamAppId;
+inline int& g_InitialScreenWidth = g_Loader.g_InitialScreenWidth;
+inline int& g_InitialScreenHeight = g_Loader.g_InitialScreenHeight;
+inline uint32_t& g_InitialScreenFlags = g_Loader.g_InitialScreenFlags;
 
 // Tables of the pre-pass: side tables into the block, index-aligned with the file's lists.
-extern KVCode** g_ppKVCode;  // null entries for null list entries
-extern int g_nKVCode;
-extern const char** g_ppKVString;  // the characters of each string (null for a null entry)
-extern int g_KVStringCount;
-extern const char** g_ppDebugString;  // the debug file's string table
-extern int g_DebugStringCount;
-extern const int32_t** g_ppDebugInfo;  // per code block: its debug table (count, then pairs)
-extern int g_DebugInfoCount;
-extern const char** g_ppDebugScript;  // per code block: its source text
-extern int g_DebugScriptCount;
+inline KVCode**& g_ppKVCode = g_Loader.code.g_ppKVCode;
+inline int& g_nKVCode = g_Loader.code.g_nKVCode;
+inline const char**& g_ppKVString = g_Loader.code.g_ppKVString;
+inline int& g_KVStringCount = g_Loader.code.g_KVStringCount;
+inline const char**& g_ppDebugString = g_Loader.debug.g_ppDebugString;
+inline int& g_DebugStringCount = g_Loader.debug.g_DebugStringCount;
+inline const int32_t**& g_ppDebugInfo = g_Loader.debug.g_ppDebugInfo;
+inline int& g_DebugInfoCount = g_Loader.debug.g_DebugInfoCount;
+inline const char**& g_ppDebugScript = g_Loader.debug.g_ppDebugScript;
+inline int& g_DebugScriptCount = g_Loader.debug.g_DebugScriptCount;
 
 // True when the address lies inside the game file's block.
 bool MemoryInWad(const void* p);
@@ -108,7 +176,8 @@ bool Texture_Load(GameFileView& file, uint32_t body, uint32_t size);
 bool LoadDebugInfo(uint8_t* buffer, int length);
 void FINALIZE_Runner_Form();
 
-// Drops every table of the loaded game and the block itself (tests load many files).
+// Drops the loaded game whole: its files and block, every table of it (code, strings,
+// debug information, texture pages) and its options; a new game or a test starts here.
 void Loader_Reset();
 
 // How an unresolvable variable or function name ends the process after its error report

@@ -9,6 +9,9 @@
 #include "gamedata/options.h"
 #include "runtime/game_paths.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -59,6 +62,55 @@ void ReadDebugFile(const std::string& path)
     LoadDebugInfo(g_pDebugFile, size);
 }
 
+// Why the bytes cannot be a game file, from its first eight bytes and its size: empty,
+// not a container, larger than one block can hold, a length word that disagrees with the
+// size, or no chunks at all. Empty when nothing is wrong with them.
+std::string GameFileFault(const uint8_t* head, uint64_t size)
+{
+    char text[160];
+    if (size == 0) return "the file is empty";
+    if (size < 8 || (std::memcmp(head, "FORM", 4) != 0 && std::memcmp(head, "MROF", 4) != 0))
+        return "the file is not a game file: it does not begin with a FORM container";
+    if (size > MemoryManager::kLargestBlock) {
+        std::snprintf(text, sizeof text, "the file's %llu bytes are more than a game file can hold (%zu)",
+                      static_cast<unsigned long long>(size), MemoryManager::kLargestBlock);
+        return text;
+    }
+    uint32_t length;
+    std::memcpy(&length, head + 4, 4);
+    if (uint64_t(length) + 8 != size) {
+        std::snprintf(text, sizeof text, "the container's length word does not match the file's %llu bytes",
+                      static_cast<unsigned long long>(size));
+        return text;
+    }
+    if (size == 8) return "the game file holds no chunks";
+    return {};
+}
+
+// The head of the game file, read before the rest so that a file that is no game is
+// refused without reading it whole. False after printing why.
+bool GameFileHeadIsSound(const std::string& path)
+{
+    // The file the whole-file read takes: a full path as it stands, else the bundle's.
+    char file[kFileNameBufferSize];
+    if (path[0] == '/' && LoadSave::_FileExists(path.c_str()))
+        std::snprintf(file, sizeof file, "%s", path.c_str());
+    else
+        LoadSave::_GetBundleFileName(file, sizeof file, path.c_str());
+    FILE* in = std::fopen(file, "rb");
+    if (!in) return true;  // the whole-file read reports what keeps it from being read
+    uint8_t head[8] = {};
+    struct stat info;
+    const bool known = fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode);
+    const size_t got = std::fread(head, 1, sizeof head, in);
+    std::fclose(in);
+    if (!known) return true;
+    const std::string fault = GameFileFault(head, got < sizeof head ? got : uint64_t(info.st_size));
+    if (fault.empty()) return true;
+    dbg_csol->Output("Cannot play %s: %s\n", path.c_str(), fault.c_str());
+    return false;
+}
+
 }  // namespace
 
 bool RunnerLoadGame()
@@ -82,6 +134,7 @@ bool RunnerLoadGame()
     ReadOptionsFile(path);
     ReadDebugFile(path);
 
+    if (!GameFileHeadIsSound(path)) return false;
     dbg_csol->Output("Reading File %s\n", path.c_str());
     int size = 0;
     char* data = LoadSave::ReadBundleFile(path.c_str(), &size);
@@ -94,7 +147,12 @@ bool RunnerLoadGame()
     g_pGameFileBuffer = reinterpret_cast<uint8_t*>(data);
     g_GameFileLength = size;
     g_GameFileSize = size + 128;
-    if (size < 4 || (std::memcmp(data, "FORM", 4) != 0 && std::memcmp(data, "MROF", 4) != 0)) return false;
+    // The file may have changed since its head was read.
+    const std::string fault = GameFileFault(reinterpret_cast<const uint8_t*>(data), uint64_t(size));
+    if (!fault.empty()) {
+        dbg_csol->Output("Cannot play %s: %s\n", path.c_str(), fault.c_str());
+        return false;
+    }
     dbg_csol->Output("IFF wad found\n");
     return true;
 }

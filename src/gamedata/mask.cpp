@@ -8,19 +8,36 @@
 #include "graphics/bitmap32.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
 constexpr float kPi = 3.1415927f;
 
-int CeilRadius(int dx, int dy) { return int(std::ceil(std::sqrt(float(dx) * float(dx) + float(dy) * float(dy)))); }
+// The distance from the origin to a corner, rounded up. Origins and sizes may be any
+// 32-bit words (from the game file or from the script), so the corner offsets are taken
+// in 64 bits and the radius is held to the largest int.
+int CeilRadius(int64_t dx, int64_t dy)
+{
+    const double r = std::ceil(double(std::sqrt(float(dx) * float(dx) + float(dy) * float(dy))));
+    return r < double(INT32_MAX) ? int(r) : INT32_MAX;
+}
+
+// A mapped mask position as a 64-bit integer: far outside any mask (and never past what
+// 64 bits hold) when the origin or the offset is huge.
+int64_t MaskPosition(double v)
+{
+    constexpr double kFar = 4611686018427387904.0;  // 2^62
+    if (!(v > -kFar)) return -int64_t(kFar);
+    return v < kFar ? int64_t(v) : int64_t(kFar);
+}
 
 // Whether mask pixel (mx, my) of the sprite is solid: nothing outside the frame, all of it
 // when the frame has no mask.
-bool MaskPixelSolid(const CSprite& sprite, const uint8_t* mask, int mx, int my)
+bool MaskPixelSolid(const CSprite& sprite, const uint8_t* mask, int64_t mx, int64_t my)
 {
-    const int w = sprite.GetWidth(), h = sprite.GetHeight();
+    const int64_t w = sprite.GetWidth(), h = sprite.GetHeight();
     if (mx < 0 || my < 0 || mx >= w || my >= h) return false;
     return mask == nullptr || (mask[size_t(mx) + size_t(w) * size_t(my)] & 1);
 }
@@ -46,13 +63,13 @@ public:
     bool Solid(float px, float py) const
     {
         const float dx = px - float(m_x), dy = py - float(m_y);
-        int mx, my;
+        int64_t mx, my;
         if (m_exact) {
-            mx = int(std::floor(dx)) + m_sprite.GetXOrigin();
-            my = int(std::floor(dy)) + m_sprite.GetYOrigin();
+            mx = MaskPosition(std::floor(dx)) + m_sprite.GetXOrigin();
+            my = MaskPosition(std::floor(dy)) + m_sprite.GetYOrigin();
         } else {
-            mx = int(std::floor(float(m_sprite.GetXOrigin()) + (dx * m_cos + dy * m_sin) / m_sx));
-            my = int(std::floor(float(m_sprite.GetYOrigin()) + (dy * m_cos - dx * m_sin) / m_sy));
+            mx = MaskPosition(std::floor(float(m_sprite.GetXOrigin()) + (dx * m_cos + dy * m_sin) / m_sx));
+            my = MaskPosition(std::floor(float(m_sprite.GetYOrigin()) + (dy * m_cos - dx * m_sin) / m_sy));
         }
         return MaskPixelSolid(m_sprite, m_mask, mx, my);
     }
@@ -83,14 +100,14 @@ public:
 
     bool Solid(int i, int j) const
     {
-        const int dx = i - m_x, dy = j - m_y;
-        int mx, my;
+        const int64_t dx = int64_t(i) - m_x, dy = int64_t(j) - m_y;
+        int64_t mx, my;
         if (m_exact) {
             mx = dx + m_sprite.GetXOrigin();
             my = dy + m_sprite.GetYOrigin();
         } else {
-            mx = int(float(m_sprite.GetXOrigin()) + (float(dx) * m_cos + float(dy) * m_sin) * m_rx);
-            my = int(float(m_sprite.GetYOrigin()) + (float(dy) * m_cos - float(dx) * m_sin) * m_ry);
+            mx = MaskPosition(float(m_sprite.GetXOrigin()) + (float(dx) * m_cos + float(dy) * m_sin) * m_rx);
+            my = MaskPosition(float(m_sprite.GetYOrigin()) + (float(dy) * m_cos - float(dx) * m_sin) * m_ry);
         }
         return MaskPixelSolid(m_sprite, m_mask, mx, my);
     }
@@ -121,7 +138,7 @@ float EllipseTerm(int d, int r)
 
 void CSprite::ComputeMaxRadius()
 {
-    const int w = m_width, h = m_height, xo = m_xorigin, yo = m_yorigin;
+    const int64_t w = m_width, h = m_height, xo = m_xorigin, yo = m_yorigin;
     m_maxradius = std::max(std::max(CeilRadius(xo, yo), CeilRadius(w - xo, yo)),
                            std::max(CeilRadius(xo, h - yo), CeilRadius(w - xo, h - yo)));
 }

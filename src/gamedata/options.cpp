@@ -13,49 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-bool option_fullscreen = false;
-bool option_interpolate = false;
-bool option_noborder = false;
-bool option_showcursor = true;
+OptionState g_Options;
 int gMainWindowCursor = 0;
-int g_IDE_Version = 0;
-int option_scale = 100;
-bool option_sizeable = false;
-bool option_stayontop = false;
-uint32_t option_windowcolor = 0xFFFFFF;
-bool option_changeresolution = false;
-int option_colordepth = 0;
-int option_resolution = 0;
-int option_frequency = 0;
-bool option_nobuttons = false;
-int option_sync_vertex = 0;
-bool option_screenkey = true, option_helpkey = true, option_quitkey = true, option_savekey = true,
-     option_screenshotkey = true, option_closeesc = true;
-int option_priority = 0;
-bool option_freeze = false;
-bool option_showprogress = true;
-void* option_frontimage = nullptr;
-void* option_backimage = nullptr;
-void* option_loadimage = nullptr;
-uint32_t option_WADloadimage = 0;
-bool option_loadtransparent = false;
-int option_loadalpha = 255;
-bool option_scaleprogress = true;
-bool option_displayerrors = true;
-bool option_writeerrors = false;
-bool option_aborterrors = false;
-bool option_variableerrors = false;
-bool option_CreationEventOrder = false;
-
-int option_const_numb = 0;
-char** option_const_name = nullptr;
-char** option_const_val = nullptr;
-
-int g_GameVersionMajor = 0, g_GameVersionMinor = 0;
-bool g_fInAWindow = false;
-bool g_fNoErrors = false;
-char* g_pIAPServerURL = nullptr;
-int g_MajorVersion = 0, g_MinorVersion = 0, g_BuildVersion = 0;
 
 namespace {
 
@@ -82,36 +41,25 @@ void FreeConstants()
 
 }  // namespace
 
+void Option_Reset()
+{
+    FreeConstants();
+    MemoryManager::Free(g_pIAPServerURL);
+    g_Options = OptionState{};
+    option_displayerrors = !g_fNoErrors;
+}
+
 void Option_Init()
 {
-    option_fullscreen = false;
-    option_interpolate = false;
-    option_noborder = false;
-    option_showcursor = true;
-    option_scale = 100;
-    option_sizeable = false;
-    option_stayontop = false;
-    option_windowcolor = 0xFFFFFF;
-    option_changeresolution = false;
-    option_colordepth = option_resolution = option_frequency = 0;
-    option_nobuttons = false;
-    option_freeze = false;
-    option_sync_vertex = 0;
-    option_screenkey = option_helpkey = option_quitkey = option_savekey = option_screenshotkey = option_closeesc = true;
-    option_priority = 0;
-    option_showprogress = true;
-    option_frontimage = option_backimage = option_loadimage = nullptr;
-    option_WADloadimage = 0;
-    option_loadtransparent = false;
-    option_loadalpha = 255;
-    option_scaleprogress = true;
-    // "-noerrors" was parsed before the game loads: keep it.
-    option_displayerrors = !g_fNoErrors;
-    option_writeerrors = false;
-    option_aborterrors = false;
-    option_variableerrors = false;
     FreeConstants();
-    g_GameVersionMajor = g_GameVersionMinor = 0;
+    // options.ini is read before the chunk walk, and the creation order and the IDE
+    // version outlive a walk; "-noerrors" was parsed before the game loads.
+    OptionState fresh;
+    fresh.option_CreationEventOrder = option_CreationEventOrder;
+    fresh.g_IDE_Version = g_IDE_Version;
+    fresh.ini = g_Options.ini;
+    fresh.option_displayerrors = !g_fNoErrors;
+    g_Options = fresh;
 }
 
 bool Option_Load(GameFileView& file, uint32_t body, uint32_t size)

@@ -1,65 +1,126 @@
 // The game's options: their defaults, the options chunk (OPTN) of the game file and
-// the "Mac" section of options.ini beside it. Other units read the option_ globals.
+// the "Mac" section of options.ini beside it, all held in g_Options.
 #pragma once
 
 #include "gamedata/game_file.h"
+#include "runtime/command_line.h"
 
 #include <cstdint>
 
 class IniFile;
 
-extern bool option_fullscreen;
-extern bool option_interpolate;
-extern bool option_noborder;
-extern bool option_showcursor;
-extern int gMainWindowCursor;  // the window's cursor kind, -1 for none
-extern int option_scale;
-extern bool option_sizeable;
-extern bool option_stayontop;
-extern uint32_t option_windowcolor;
-extern bool option_changeresolution;
-extern int option_colordepth;
-extern int option_resolution;
-extern int option_frequency;
-extern bool option_nobuttons;
-extern int option_sync_vertex;
-extern bool option_screenkey, option_helpkey, option_quitkey, option_savekey, option_screenshotkey, option_closeesc;
-extern int option_priority;
-extern bool option_freeze;
-extern bool option_showprogress;
-extern void* option_frontimage;
-extern void* option_backimage;
-extern void* option_loadimage;
-extern uint32_t option_WADloadimage;  // file offset of the loading image (0: none)
-extern bool option_loadtransparent;
-extern int option_loadalpha;
-extern bool option_scaleprogress;
-extern bool option_displayerrors;  // show run-time errors in the error window
-extern bool option_writeerrors;
-extern bool option_aborterrors;     // every error ends the game
-extern bool option_variableerrors;  // reading a never-written variable is an error
-extern bool option_CreationEventOrder;
+// The window's cursor kind, -1 for none (set through GR_Window_Set_Cursor).
+extern int gMainWindowCursor;
 
-// User constants of the game options: parallel arrays of owned texts in stored order.
-extern int option_const_numb;
-extern char** option_const_name;
-extern char** option_const_val;
+// g_fInAWindow and g_fNoErrors, the command line's switches that the options respect,
+// are in runtime/command_line.h.
 
-extern int g_GameVersionMajor, g_GameVersionMinor;  // from the constants VersionMajor / VersionMinor
-// The development environment's version recorded in the game file (0 until the header
-// gives it); window_set_caption titles the window only for 2 and 3.
-extern int g_IDE_Version;
+// Settings of options.ini that other units read. The file is read before the options
+// chunk, so loading the chunk keeps them.
+struct OptionIniSettings {
+    char* g_pIAPServerURL = nullptr;  // "IAPServerURL" (managed copy)
+    int g_MajorVersion = 0, g_MinorVersion = 0, g_BuildVersion = 0;
+};
 
-// Switches of the command line that the options respect: "-inawindow" keeps the game
-// out of full screen; "-noerrors" keeps errors out of the error window for the whole
-// run (the defaults applied at every load keep it).
-extern bool g_fInAWindow;
-extern bool g_fNoErrors;
+// Everything the options hold; OptionState{} holds their start values.
+struct OptionState {
+    bool option_fullscreen = false;
+    bool option_interpolate = false;
+    bool option_noborder = false;
+    bool option_showcursor = true;
+    int option_scale = 100;
+    bool option_sizeable = false;
+    bool option_stayontop = false;
+    uint32_t option_windowcolor = 0xFFFFFF;
+    bool option_changeresolution = false;
+    int option_colordepth = 0;
+    int option_resolution = 0;
+    int option_frequency = 0;
+    bool option_nobuttons = false;
+    int option_sync_vertex = 0;
+    bool option_screenkey = true, option_helpkey = true, option_quitkey = true, option_savekey = true,
+         option_screenshotkey = true, option_closeesc = true;
+    int option_priority = 0;
+    bool option_freeze = false;
+    bool option_showprogress = true;
+    void* option_frontimage = nullptr;
+    void* option_backimage = nullptr;
+    void* option_loadimage = nullptr;
+    uint32_t option_WADloadimage = 0;  // file offset of the loading image (0: none)
+    bool option_loadtransparent = false;
+    int option_loadalpha = 255;
+    bool option_scaleprogress = true;
+    bool option_displayerrors = true;  // show run-time errors in the error window
+    bool option_writeerrors = false;
+    bool option_aborterrors = false;     // every error ends the game
+    bool option_variableerrors = false;  // reading a never-written variable is an error
+    bool option_CreationEventOrder = false;
 
-// Settings of options.ini that other units read.
-extern char* g_pIAPServerURL;  // "IAPServerURL" (managed copy)
-extern int g_MajorVersion, g_MinorVersion, g_BuildVersion;
+    // User constants of the game options: parallel arrays of owned texts in stored order.
+    int option_const_numb = 0;
+    char** option_const_name = nullptr;
+    char** option_const_val = nullptr;
 
+    int g_GameVersionMajor = 0, g_GameVersionMinor = 0;  // from the constants VersionMajor / VersionMinor
+    // The development environment's version recorded in the game file (0 until the header
+    // gives it); window_set_caption titles the window only for 2 and 3.
+    int g_IDE_Version = 0;
+
+    OptionIniSettings ini;
+};
+extern OptionState g_Options;
+
+// The specified names of the options, bound to their fields.
+inline bool& option_fullscreen = g_Options.option_fullscreen;
+inline bool& option_interpolate = g_Options.option_interpolate;
+inline bool& option_noborder = g_Options.option_noborder;
+inline bool& option_showcursor = g_Options.option_showcursor;
+inline int& option_scale = g_Options.option_scale;
+inline bool& option_sizeable = g_Options.option_sizeable;
+inline bool& option_stayontop = g_Options.option_stayontop;
+inline uint32_t& option_windowcolor = g_Options.option_windowcolor;
+inline bool& option_changeresolution = g_Options.option_changeresolution;
+inline int& option_colordepth = g_Options.option_colordepth;
+inline int& option_resolution = g_Options.option_resolution;
+inline int& option_frequency = g_Options.option_frequency;
+inline bool& option_nobuttons = g_Options.option_nobuttons;
+inline int& option_sync_vertex = g_Options.option_sync_vertex;
+inline bool& option_screenkey = g_Options.option_screenkey;
+inline bool& option_helpkey = g_Options.option_helpkey;
+inline bool& option_quitkey = g_Options.option_quitkey;
+inline bool& option_savekey = g_Options.option_savekey;
+inline bool& option_screenshotkey = g_Options.option_screenshotkey;
+inline bool& option_closeesc = g_Options.option_closeesc;
+inline int& option_priority = g_Options.option_priority;
+inline bool& option_freeze = g_Options.option_freeze;
+inline bool& option_showprogress = g_Options.option_showprogress;
+inline void*& option_frontimage = g_Options.option_frontimage;
+inline void*& option_backimage = g_Options.option_backimage;
+inline void*& option_loadimage = g_Options.option_loadimage;
+inline uint32_t& option_WADloadimage = g_Options.option_WADloadimage;
+inline bool& option_loadtransparent = g_Options.option_loadtransparent;
+inline int& option_loadalpha = g_Options.option_loadalpha;
+inline bool& option_scaleprogress = g_Options.option_scaleprogress;
+inline bool& option_displayerrors = g_Options.option_displayerrors;
+inline bool& option_writeerrors = g_Options.option_writeerrors;
+inline bool& option_aborterrors = g_Options.option_aborterrors;
+inline bool& option_variableerrors = g_Options.option_variableerrors;
+inline bool& option_CreationEventOrder = g_Options.option_CreationEventOrder;
+inline int& option_const_numb = g_Options.option_const_numb;
+inline char**& option_const_name = g_Options.option_const_name;
+inline char**& option_const_val = g_Options.option_const_val;
+inline int& g_GameVersionMajor = g_Options.g_GameVersionMajor;
+inline int& g_GameVersionMinor = g_Options.g_GameVersionMinor;
+inline int& g_IDE_Version = g_Options.g_IDE_Version;
+inline char*& g_pIAPServerURL = g_Options.ini.g_pIAPServerURL;
+inline int& g_MajorVersion = g_Options.ini.g_MajorVersion;
+inline int& g_MinorVersion = g_Options.ini.g_MinorVersion;
+inline int& g_BuildVersion = g_Options.ini.g_BuildVersion;
+
+// Every option back to its start value, options.ini's settings too (the owned texts freed).
+void Option_Reset();
+// The options chunk's start values, before the chunk is read: options.ini's settings,
+// option_CreationEventOrder and g_IDE_Version are kept, and "-noerrors" respected.
 void Option_Init();
 bool Option_Load(GameFileView& file, uint32_t body, uint32_t size);
 // Applies the "Mac" section of options.ini.

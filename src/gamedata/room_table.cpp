@@ -10,18 +10,9 @@
 
 #include <cstdio>
 
-std::vector<std::unique_ptr<CRoom>> g_RoomItems;
-std::vector<std::string> g_RoomNames;
-std::vector<int> g_RoomList;
-int room_maxid = 100000;
-int room_maxtileid = 10000000;
+RoomTableState g_RoomTable;
 
-void Room_Init()
-{
-    g_RoomItems.clear();
-    g_RoomNames.clear();
-    g_RoomList.clear();
-}
+void Room_Init() { g_RoomTable = RoomTableState{}; }
 
 bool Room_Load(GameFileView& file, uint32_t body, uint32_t size)
 {

@@ -12,13 +12,24 @@
 class CRoom;
 struct KVHeader;
 
-extern std::vector<std::unique_ptr<CRoom>> g_RoomItems;  // null for an empty slot
-extern std::vector<std::string> g_RoomNames;
-extern std::vector<int> g_RoomList;  // the room order
-extern int room_maxid;               // the last instance id handed out
-extern int room_maxtileid;           // the last tile id handed out
+// What the room table holds; RoomTableState{} is the table before a game is loaded.
+struct RoomTableState {
+    std::vector<std::unique_ptr<CRoom>> g_RoomItems;  // null for an empty slot
+    std::vector<std::string> g_RoomNames;
+    std::vector<int> g_RoomList;    // the room order
+    int room_maxid = 100000;        // the last instance id handed out
+    int room_maxtileid = 10000000;  // the last tile id handed out
+};
+extern RoomTableState g_RoomTable;
 
-// Empties the tables (before a game is loaded).
+inline std::vector<std::unique_ptr<CRoom>>& g_RoomItems = g_RoomTable.g_RoomItems;
+inline std::vector<std::string>& g_RoomNames = g_RoomTable.g_RoomNames;
+inline std::vector<int>& g_RoomList = g_RoomTable.g_RoomList;
+inline int& room_maxid = g_RoomTable.room_maxid;
+inline int& room_maxtileid = g_RoomTable.room_maxtileid;
+
+// Empties the tables and starts the id counters again (before a game is loaded; its
+// header sets the counters).
 void Room_Init();
 bool Room_Load(GameFileView& file, uint32_t body, uint32_t size);
 // Reads the room order that the header holds at its version's place.

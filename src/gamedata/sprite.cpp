@@ -86,6 +86,8 @@ bool CSprite::LoadFromChunk(GameFileView& file, uint32_t record)
     m_precise = file.u32(record + kSprPrecise) != 0;
     m_xorigin = file.s32(record + kSprXOrigin);
     m_yorigin = file.s32(record + kSprYOrigin);
+    if (m_width < 0 || m_height < 0)
+        return file.Fault("sprite record at offset %u has a %d x %d image", record, m_width, m_height);
     const int32_t frames = file.s32(record + kSprFrameCount);
     // The frame list and the mask count after it must lie inside the file.
     if (frames < 0 || !file.Contains(record + kSprFrames, uint64_t(frames) * 4 + 4))
@@ -119,7 +121,11 @@ bool CSprite::LoadFromChunk(GameFileView& file, uint32_t record)
                           m_height);
     const uint64_t rowBytes = (uint64_t(m_width) + 7) / 8;
     const uint64_t maskBytes = rowBytes * uint64_t(m_height);
-    if (!file.Contains(maskAt + 4, maskBytes * uint64_t(masks)))
+    // Counted without overflow: the masks must fit the file, and each unpacked mask (a
+    // byte a pixel) one block.
+    if (maskBytes == 0 || uint64_t(masks) > file.length() / maskBytes ||
+        !MemoryManager::Fits(uint64_t(m_width) * uint64_t(m_height), 1) ||
+        !file.Contains(maskAt + 4, maskBytes * uint64_t(masks)))
         return file.Fault("sprite record at offset %u: %d masks of %llu bytes do not fit the file", record, masks,
                           static_cast<unsigned long long>(maskBytes));
     const uint8_t* bits = file.Bytes(maskAt + 4, uint32_t(maskBytes * uint64_t(masks)));

@@ -11,6 +11,7 @@
 #include "graphics/bitmap32.h"
 #include "graphics/png_writer.h"
 #include "graphics/render_device.h"
+#include "graphics/surface.h"
 #include "script/builtin_args.h"
 #include "script/error.h"
 #include "script/function_registry.h"
@@ -163,8 +164,10 @@ BUILTIN(F_SpriteUnsupported)
 
 // ---- Captures ----
 
-// Surfaces come with their own unit: until then no surface can be captured.
-IBitmap* SurfaceCapture(int, int, int, int, int) { return nullptr; }
+IBitmap* SurfaceCapture(int surface, int x, int y, int w, int h)
+{
+    return GR_Surface_Screenshot_Part(surface, x, y, w, h);
+}
 
 // sprite_create_from_screen / _surface: first is the index of x (after the surface).
 void CreateFromCapture(RValue& result, int argc, const RValue* args, int first, IBitmap* image, bool newer,

@@ -5,6 +5,7 @@
 
 #include "graphics/draw_colour.h"
 #include "graphics/graphics_3d.h"
+#include "graphics/surface.h"
 #include "graphics/texture_table.h"
 
 #include <algorithm>
@@ -13,9 +14,8 @@
 namespace {
 constexpr float kDegToRad = 3.1415927f / 180.0f;
 
-// Drawing goes to the screen (not into a surface). Surfaces come with their own unit;
-// until then everything is drawn for the screen.
-bool DrawingToScreen() { return true; }
+// Sprites drawn into a surface are never culled against the room area.
+bool DrawingToScreen() { return g_Surfaces.currenttarget < 0; }
 
 // Within r of the drawn area, vertically and horizontally.
 bool NearArea(float x, float y, float rx, float ry)

@@ -14,19 +14,13 @@
 #include <set>
 #include <vector>
 
-KVTPageEntry** g_pTexturePageChunk = nullptr;
-int g_TexturePageCount = 0;
-int* g_KVTextures = nullptr;
-int g_KVTextureCount = 0;
-
-const uint8_t** g_KVTextureData = nullptr;
-int* g_KVTextureDataLength = nullptr;
+TexturePageState g_TexturePages;
 
 namespace {
-std::vector<KVTPageEntry*> s_entries;
-std::vector<int> s_textures;
-std::vector<const uint8_t*> s_blobs;
-std::vector<int> s_blobLengths;
+std::vector<KVTPageEntry*>& s_entries = g_TexturePages.s_entries;
+std::vector<int>& s_textures = g_TexturePages.s_textures;
+std::vector<const uint8_t*>& s_blobs = g_TexturePages.s_blobs;
+std::vector<int>& s_blobLengths = g_TexturePages.s_blobLengths;
 
 // The texture of a page. The texture table takes its blob over as a managed block, so
 // it gets a copy of the page's bytes; the game file's block stays whole.
@@ -50,16 +44,7 @@ KVTPageEntry* TPageEntry_At(GameFileView& file, uint32_t offset)
 void TPAG_Init()
 {
     TextureHandle_Clear();
-    s_entries.clear();
-    s_textures.clear();
-    s_blobs.clear();
-    s_blobLengths.clear();
-    g_KVTextureData = nullptr;
-    g_KVTextureDataLength = nullptr;
-    g_pTexturePageChunk = nullptr;
-    g_TexturePageCount = 0;
-    g_KVTextures = nullptr;
-    g_KVTextureCount = 0;
+    g_TexturePages = TexturePageState{};
 }
 
 bool TPAG_Load(GameFileView& file, uint32_t body, uint32_t size)

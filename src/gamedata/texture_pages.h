@@ -4,6 +4,7 @@
 #include "gamedata/game_file.h"
 
 #include <cstdint>
+#include <vector>
 
 // One texture-page entry, read in place from the game file (2-byte aligned there).
 struct KVTPageEntry {
@@ -15,21 +16,38 @@ struct KVTPageEntry {
 };
 static_assert(sizeof(KVTPageEntry) == 22, "a texture-page entry is eleven int16");
 
-// The entries of the texture-page chunk, in list order (null for a null entry).
-extern KVTPageEntry** g_pTexturePageChunk;
-extern int g_TexturePageCount;
-// The texture ids made for the texture chunk's pages, in page order.
-extern int* g_KVTextures;
-extern int g_KVTextureCount;
-// Each page's image data and its real extent: from its offset to the next page's data
-// or the end of the texture chunk.
-extern const uint8_t** g_KVTextureData;
-extern int* g_KVTextureDataLength;
+// The texture pages of the loaded game; TPAG_Init starts them again.
+struct TexturePageState {
+    // The entries of the texture-page chunk, in list order (null for a null entry).
+    KVTPageEntry** g_pTexturePageChunk = nullptr;
+    int g_TexturePageCount = 0;
+    // The texture ids made for the texture chunk's pages, in page order.
+    int* g_KVTextures = nullptr;
+    int g_KVTextureCount = 0;
+    // Each page's image data and its real extent: from its offset to the next page's data
+    // or the end of the texture chunk.
+    const uint8_t** g_KVTextureData = nullptr;
+    int* g_KVTextureDataLength = nullptr;
+    // What the pointers above show.
+    std::vector<KVTPageEntry*> s_entries;
+    std::vector<int> s_textures;
+    std::vector<const uint8_t*> s_blobs;
+    std::vector<int> s_blobLengths;
+};
+extern TexturePageState g_TexturePages;
+
+inline KVTPageEntry**& g_pTexturePageChunk = g_TexturePages.g_pTexturePageChunk;
+inline int& g_TexturePageCount = g_TexturePages.g_TexturePageCount;
+inline int*& g_KVTextures = g_TexturePages.g_KVTextures;
+inline int& g_KVTextureCount = g_TexturePages.g_KVTextureCount;
+inline const uint8_t**& g_KVTextureData = g_TexturePages.g_KVTextureData;
+inline int*& g_KVTextureDataLength = g_TexturePages.g_KVTextureDataLength;
 
 // The entry stored at a file offset: null (and a fault) when the offset is 0, outside
 // the file or not 2-byte aligned. Sprites, backgrounds and fonts resolve their frames
 // through it.
 KVTPageEntry* TPageEntry_At(GameFileView& file, uint32_t offset);
 
+// Drops the pages and the texture handles made for them.
 void TPAG_Init();
 bool TPAG_Load(GameFileView& file, uint32_t body, uint32_t size);

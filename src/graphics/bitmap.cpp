@@ -102,6 +102,22 @@ int BitmapStride(int format, int width)
 
 IBitmap* IBitmap::Create() { return new TBitmap(); }
 
+IBitmap* IBitmap::Create32(const uint32_t* pixels, int w, int h)
+{
+    IBitmap* bitmap = Create();
+    bitmap->SetPixelFormat(pf32Bit);
+    bitmap->SetWidth(w);
+    bitmap->SetHeight(h);
+    void* bits = nullptr;
+    int stride = 0;
+    void* token = bitmap->LockBits(0, &bits, &stride);
+    for (int row = 0; row < h && bits != nullptr; ++row)
+        std::memcpy(static_cast<uint8_t*>(bits) + ptrdiff_t(row) * stride, pixels + size_t(row) * size_t(w),
+                    size_t(w) * 4);
+    bitmap->UnlockBits(token);
+    return bitmap;
+}
+
 TBitmap::~TBitmap() { Clear(); }
 
 void TBitmap::UpdateStride()

@@ -27,6 +27,8 @@ class IBitmap {
 public:
     // A new empty TBitmap: format 7, 0 x 0, no block.
     static IBitmap* Create();
+    // A new 32-bit TBitmap holding w x h pixels given rows top-down.
+    static IBitmap* Create32(const uint32_t* pixels, int w, int h);
 
     virtual ~IBitmap() = default;
     virtual void LoadFromStream(CStream* stream) = 0;

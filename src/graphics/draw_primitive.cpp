@@ -10,15 +10,14 @@
 
 #include <cstring>
 
-int g_NumPrims = 0;
-int g_PrimType = 0;
-int g_PrimTexture = -1;
-KVTPageEntry* g_pPrimTPE = nullptr;
+PrimitiveState g_Primitive;
 
 namespace {
+// The vertices collected so far (the first g_NumPrims mean something).
 SVertex_Float prim_v[kMaxPrimVertices];
-float g_PrimTexturewidth = 1.0f, g_PrimTextureheight = 1.0f;
-int64_t g_PrimHandle = -1;
+float& g_PrimTexturewidth = g_Primitive.g_PrimTexturewidth;
+float& g_PrimTextureheight = g_Primitive.g_PrimTextureheight;
+int64_t& g_PrimHandle = g_Primitive.g_PrimHandle;
 
 // The entry the primitive was begun with, while its handle still names it: a sprite
 // deleted before the primitive ends takes its entries with it, and the rest of the

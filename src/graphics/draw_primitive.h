@@ -8,10 +8,21 @@ struct KVTPageEntry;
 
 constexpr int kMaxPrimVertices = 1001;
 
-extern int g_NumPrims;
-extern int g_PrimType;
-extern int g_PrimTexture;
-extern KVTPageEntry* g_pPrimTPE;
+// The open primitive; GR_Draw_Primitive_Begin starts it again.
+struct PrimitiveState {
+    int g_NumPrims = 0;
+    int g_PrimType = 0;
+    int g_PrimTexture = -1;
+    KVTPageEntry* g_pPrimTPE = nullptr;
+    float g_PrimTexturewidth = 1.0f, g_PrimTextureheight = 1.0f;
+    int64_t g_PrimHandle = -1;  // the page-entry handle it was begun with
+};
+extern PrimitiveState g_Primitive;
+
+inline int& g_NumPrims = g_Primitive.g_NumPrims;
+inline int& g_PrimType = g_Primitive.g_PrimType;
+inline int& g_PrimTexture = g_Primitive.g_PrimTexture;
+inline KVTPageEntry*& g_pPrimTPE = g_Primitive.g_pPrimTPE;
 
 // kind 1..6 as the batch numbers them; texture a texture id, a page-entry handle or -1
 // for none. A number that names neither draws untextured.

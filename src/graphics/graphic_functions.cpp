@@ -13,5 +13,5 @@ void InitGraphicFunctions()
     InitTextFunctions();
     InitSpriteDrawFunctions();
     InitTileFunctions();
-    // The surface rows come here with their unit.
+    InitSurfaceFunctions();
 }

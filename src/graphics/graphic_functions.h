@@ -1,6 +1,6 @@
 // The drawing family of built-ins: InitGraphicFunctions registers its tables in their
-// fixed order (window and display, screen, colour, shapes and states, textures, text;
-// the sprite, background, tile and surface rows follow when their units exist).
+// fixed order (window and display, screen, colour, shapes and states, textures, text,
+// sprites and backgrounds, tiles, surfaces).
 #pragma once
 
 void InitGraphicFunctions();
@@ -13,6 +13,11 @@ void InitDrawFunctions();
 void InitTextureFunctions();
 void InitTextFunctions();
 void InitSpriteDrawFunctions();
+void InitSurfaceFunctions();
+
+// The region the tiled drawing built-ins cover: the current room (0 x 0 without one).
+float TiledRegionWidth();
+float TiledRegionHeight();
 
 struct RValue;
 

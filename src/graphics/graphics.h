@@ -138,6 +138,8 @@ void ExitFullScreen();
 void GetOpenGLInfo();
 bool CheckGLVersion(int major, int minor);
 int GetMaxDynamicVertexCount();
+// The largest texture side GL accepts.
+int GetMaxTextureSize();
 
 // Logs "OpenGL Error: <label>  -  0x...." when GL has an error pending.
 void GLError(const char* label);
@@ -148,27 +150,73 @@ void GLErrorCheck(const char* label);
 void pushRenderBufferStack(int framebuffer);
 void popRenderBufferStack();
 int topRenderBufferStack();
+// A framebuffer about to be deleted: every entry of the stack that names it, and the
+// current binding, go to the primary render target instead.
+void ForgetRenderBuffer(int framebuffer);
+constexpr int kRenderBufferStackSize = 100;
 
-// Device state.
-extern bool g_GraphicsInitialised;
-extern bool begin_end;
-extern bool g_fFlip;
-extern int g_CurrentFrameBuffer;
-extern int g_defaultFramebuffer;
-extern int g_RenderTargetActive;
-extern int old_view_port_x, old_view_port_y, old_view_port_w, old_view_port_h;
-extern int savedViewport[4];
-extern int g_GLVersionMajor, g_GLVersionMinor;
-extern bool g_SupportVBOs;
-extern bool g_InterpolatePixels;
-extern bool g_Sync;
+// Everything the device holds; DeviceState{} is the device before it opens.
+struct DeviceState {
+    bool g_GraphicsInitialised = false;
+    bool begin_end = false;
+    bool g_fFlip = false;
+    int g_CurrentFrameBuffer = -1;
+    int g_defaultFramebuffer = -1;
+    int g_RenderTargetActive = 1;
+    int old_view_port_x = 0, old_view_port_y = 0, old_view_port_w = 0, old_view_port_h = 0;
+    int savedViewport[4] = {0, 0, 0, 0};
+    int g_GLVersionMajor = 1, g_GLVersionMinor = 0;
+    bool g_SupportVBOs = true;
+    bool g_InterpolatePixels = false;
+    bool g_Sync = false;
+    // The world, view and projection matrices, and world times view.
+    float m_CurrentMatrix[4][16] = {
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+    };
+    int renderBufferStack[kRenderBufferStackSize] = {};
+    int renderBufferStackTop = -1;
+};
+extern DeviceState g_Device;
 
-// The batch bookkeeping (the overlay reads and resets g_numVertexBatches every frame).
+inline bool& g_GraphicsInitialised = g_Device.g_GraphicsInitialised;
+inline bool& begin_end = g_Device.begin_end;
+inline bool& g_fFlip = g_Device.g_fFlip;
+inline int& g_CurrentFrameBuffer = g_Device.g_CurrentFrameBuffer;
+inline int& g_defaultFramebuffer = g_Device.g_defaultFramebuffer;
+inline int& g_RenderTargetActive = g_Device.g_RenderTargetActive;
+inline int& old_view_port_x = g_Device.old_view_port_x;
+inline int& old_view_port_y = g_Device.old_view_port_y;
+inline int& old_view_port_w = g_Device.old_view_port_w;
+inline int& old_view_port_h = g_Device.old_view_port_h;
+inline int (&savedViewport)[4] = g_Device.savedViewport;
+inline int& g_GLVersionMajor = g_Device.g_GLVersionMajor;
+inline int& g_GLVersionMinor = g_Device.g_GLVersionMinor;
+inline bool& g_SupportVBOs = g_Device.g_SupportVBOs;
+inline bool& g_InterpolatePixels = g_Device.g_InterpolatePixels;
+inline bool& g_Sync = g_Device.g_Sync;
+
+// The batch bookkeeping (the overlay reads and resets g_numVertexBatches every frame);
+// BatchState{} is an empty batch.
+struct BatchState {
+    Texture* g_pLastTexture = nullptr;
+    int g_LastPrimType = -1;
+    int g_LastVertexSize = 24;
+    int g_CurrentVertexCount = 0;
+    int g_LastBatchStart = 0;
+    int g_numVertexBatches = 0;
+};
+extern BatchState g_Batch;
+
+inline Texture*& g_pLastTexture = g_Batch.g_pLastTexture;
+inline int& g_LastPrimType = g_Batch.g_LastPrimType;
+inline int& g_LastVertexSize = g_Batch.g_LastVertexSize;
+inline int& g_CurrentVertexCount = g_Batch.g_CurrentVertexCount;
+inline int& g_LastBatchStart = g_Batch.g_LastBatchStart;
+inline int& g_numVertexBatches = g_Batch.g_numVertexBatches;
+
+// The batch's vertex store: scratch room whose bytes mean nothing outside a batch.
 constexpr int kMaxBatchVertices = 16384;
 extern unsigned char SrcVerts[];
-extern Texture* g_pLastTexture;
-extern int g_LastPrimType;
-extern int g_LastVertexSize;
-extern int g_CurrentVertexCount;
-extern int g_LastBatchStart;
-extern int g_numVertexBatches;

@@ -6,6 +6,7 @@
 #include "foundation/memory_manager.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 
 kvPNGFile* g_pPNGFile = nullptr;
@@ -13,6 +14,21 @@ kvPNGFile* g_pPNGFile = nullptr;
 namespace {
 // Nothing a game ships should be larger; a damaged header must not ask for gigabytes.
 constexpr int kMaxPNGSide = 16384;
+
+// Whether every chunk up to the end chunk lies inside the data. libpng takes (and clears)
+// the memory for an ancillary chunk before it reads it, whatever its limits say: a damaged
+// length word would ask for gigabytes.
+bool ChunksFit(const unsigned char* data, int size)
+{
+    for (int64_t at = 8; at + 8 <= size;) {
+        const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
+                                uint32_t(data[at + 3]);
+        if (int64_t(length) + 12 > size - at) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += int64_t(length) + 12;
+    }
+    return false;
+}
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
 {
@@ -71,7 +87,7 @@ bool ReadPNG(kvPNGFile* file)
         file->failed = true;
         return false;
     }
-    if (!OpenPNG(file)) {
+    if (!ChunksFit(file->data, file->size) || !OpenPNG(file)) {
         file->failed = true;
     } else if (setjmp(png_jmpbuf(file->png)) != 0) {
         file->failed = true;
@@ -146,7 +162,7 @@ bool ReadPNGSize(const unsigned char* data, int size, int* width, int* height)
     file->data = data;
     file->size = size;
     file->failed = true;
-    if (OpenPNG(file)) {
+    if (ChunksFit(data, size) && OpenPNG(file)) {
         if (setjmp(png_jmpbuf(file->png)) == 0) {
             png_read_info(file->png, file->info);
             file->width = static_cast<int>(png_get_image_width(file->png, file->info));

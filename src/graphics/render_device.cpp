@@ -23,20 +23,8 @@
 #include <cmath>
 #include <cstring>
 
-int set_sblend = 5, set_dblend = 6;
-bool set_cull = false, set_lighting = false, set_smooth = true, set_zbuffer = true, set_zwriteenable = true,
-     set_fog = false;
-unsigned set_fog_color = 0;
-float set_fog_near = 0.0f, set_fog_far = 1.0f;
-bool set_texblend = true, set_texrepeat = false, set_texlinear = true;
-unsigned set_colwriteenable = 15;
-bool set_alphatestenable = false;
-unsigned set_alphatestref = 0, set_alphatestfunc = 5;
-bool set_perspective = true;
-
-int g_ViewPortX = -1, g_ViewPortY = -1, g_ViewPortW = -1, g_ViewPortH = -1;
-float g_ViewAreaX = -1, g_ViewAreaY = -1, g_ViewAreaW = -1, g_ViewAreaH = -1, g_ViewAreaA = -1;
-int region_width = 640, region_height = 480;
+RenderSettings g_RenderSettings;
+RenderView g_RenderView;
 
 namespace {
 unsigned FloatBits(float f)
@@ -199,6 +187,12 @@ void GR_D3D_Settings_Init()
     g_States.Force();
 }
 
+void GR_D3D_Settings_Reset()
+{
+    g_RenderSettings = RenderSettings{};
+    GR_D3D_Settings_Init();
+}
+
 bool GR_D3D_Init(void* window, int width, int height, int flags)
 {
     region_width = std::min(width, Graphics_DisplayWidth());
@@ -305,17 +299,7 @@ IBitmap* GR_D3D_Screenshot_Part(int x, int y, int w, int h)
     if (w <= 0 || h <= 0) return nullptr;
     uint32_t* pixels = Graphics::GrabScreenRect(0, 0, x, y, w, h);
     if (pixels == nullptr) return nullptr;
-    IBitmap* bitmap = IBitmap::Create();
-    bitmap->SetPixelFormat(pf32Bit);
-    bitmap->SetWidth(w);
-    bitmap->SetHeight(h);
-    void* bits = nullptr;
-    int stride = 0;
-    void* token = bitmap->LockBits(0, &bits, &stride);
-    for (int row = 0; row < h && bits != nullptr; ++row)
-        std::memcpy(static_cast<uint8_t*>(bits) + ptrdiff_t(row) * stride, pixels + size_t(row) * size_t(w),
-                    size_t(w) * 4);
-    bitmap->UnlockBits(token);
+    IBitmap* bitmap = IBitmap::Create32(pixels, w, h);
     MemoryManager::Free(pixels);
     return bitmap;
 }

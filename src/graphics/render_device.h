@@ -6,7 +6,10 @@
 bool GR_D3D_Init(void* window, int width, int height, int flags);
 bool GR_D3D_Reset();
 void GR_D3D_End();
+// Rebuilds every render state from the remembered settings.
 void GR_D3D_Settings_Init();
+// The remembered settings back to their start values, then rebuilt into states.
+void GR_D3D_Settings_Reset();
 
 bool GR_D3D_Start_Frame();
 bool GR_D3D_Finish_Frame(bool present);
@@ -49,18 +52,59 @@ unsigned GR_D3D_Get_Alpha_Test_Func();
 bool GR_D3D_Get_Texture_Repeat();
 bool GR_D3D_Get_Texture_Interpolation();
 
-// The remembered settings.
-extern int set_sblend, set_dblend;
-extern bool set_cull, set_lighting, set_smooth, set_zbuffer, set_zwriteenable, set_fog;
-extern unsigned set_fog_color;
-extern float set_fog_near, set_fog_far;
-extern bool set_texblend, set_texrepeat, set_texlinear;
-extern unsigned set_colwriteenable;
-extern bool set_alphatestenable;
-extern unsigned set_alphatestref, set_alphatestfunc;
-extern bool set_perspective;
+// The remembered settings (what the script asked for); RenderSettings{} holds their
+// start values.
+struct RenderSettings {
+    int set_sblend = 5, set_dblend = 6;
+    bool set_cull = false, set_lighting = false, set_smooth = true, set_zbuffer = true, set_zwriteenable = true,
+         set_fog = false;
+    unsigned set_fog_color = 0;
+    float set_fog_near = 0.0f, set_fog_far = 1.0f;
+    bool set_texblend = true, set_texrepeat = false, set_texlinear = true;
+    unsigned set_colwriteenable = 15;
+    bool set_alphatestenable = false;
+    unsigned set_alphatestref = 0, set_alphatestfunc = 5;
+    bool set_perspective = true;
+};
+extern RenderSettings g_RenderSettings;
 
-// The view (surfaces save and restore these around drawing into a texture).
-extern int g_ViewPortX, g_ViewPortY, g_ViewPortW, g_ViewPortH;
-extern float g_ViewAreaX, g_ViewAreaY, g_ViewAreaW, g_ViewAreaH, g_ViewAreaA;
-extern int region_width, region_height;
+inline int& set_sblend = g_RenderSettings.set_sblend;
+inline int& set_dblend = g_RenderSettings.set_dblend;
+inline bool& set_cull = g_RenderSettings.set_cull;
+inline bool& set_lighting = g_RenderSettings.set_lighting;
+inline bool& set_smooth = g_RenderSettings.set_smooth;
+inline bool& set_zbuffer = g_RenderSettings.set_zbuffer;
+inline bool& set_zwriteenable = g_RenderSettings.set_zwriteenable;
+inline bool& set_fog = g_RenderSettings.set_fog;
+inline unsigned& set_fog_color = g_RenderSettings.set_fog_color;
+inline float& set_fog_near = g_RenderSettings.set_fog_near;
+inline float& set_fog_far = g_RenderSettings.set_fog_far;
+inline bool& set_texblend = g_RenderSettings.set_texblend;
+inline bool& set_texrepeat = g_RenderSettings.set_texrepeat;
+inline bool& set_texlinear = g_RenderSettings.set_texlinear;
+inline unsigned& set_colwriteenable = g_RenderSettings.set_colwriteenable;
+inline bool& set_alphatestenable = g_RenderSettings.set_alphatestenable;
+inline unsigned& set_alphatestref = g_RenderSettings.set_alphatestref;
+inline unsigned& set_alphatestfunc = g_RenderSettings.set_alphatestfunc;
+inline bool& set_perspective = g_RenderSettings.set_perspective;
+
+// The view (surfaces save and restore these around drawing into a texture); set by
+// GR_D3D_Init, RenderView{} is the view before the device opens.
+struct RenderView {
+    int g_ViewPortX = -1, g_ViewPortY = -1, g_ViewPortW = -1, g_ViewPortH = -1;
+    float g_ViewAreaX = -1, g_ViewAreaY = -1, g_ViewAreaW = -1, g_ViewAreaH = -1, g_ViewAreaA = -1;
+    int region_width = 640, region_height = 480;
+};
+extern RenderView g_RenderView;
+
+inline int& g_ViewPortX = g_RenderView.g_ViewPortX;
+inline int& g_ViewPortY = g_RenderView.g_ViewPortY;
+inline int& g_ViewPortW = g_RenderView.g_ViewPortW;
+inline int& g_ViewPortH = g_RenderView.g_ViewPortH;
+inline float& g_ViewAreaX = g_RenderView.g_ViewAreaX;
+inline float& g_ViewAreaY = g_RenderView.g_ViewAreaY;
+inline float& g_ViewAreaW = g_RenderView.g_ViewAreaW;
+inline float& g_ViewAreaH = g_RenderView.g_ViewAreaH;
+inline float& g_ViewAreaA = g_RenderView.g_ViewAreaA;
+inline int& region_width = g_RenderView.region_width;
+inline int& region_height = g_RenderView.region_height;

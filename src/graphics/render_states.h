@@ -77,10 +77,28 @@ int ConvertComparison(int comparison);
 int ConvertCull(int cull);
 float ConvertFogMode(int fog);
 
-// What Graphics::SetRenderState last sent, kept for other code (the overlay restores them).
-extern int g_ZEnable, g_LightingEnable, g_FogState, g_CullMode;
-extern unsigned g_ColourWriteEnable;
-extern unsigned g_AlphaRef;
-extern int g_SrcBlend, g_DestBlend;
-// Texture settings of stage 0, applied to every texture when it is bound.
-extern unsigned g_TextureFilterMag, g_TextureFilterMin, g_TextureWrapModeU, g_TextureWrapModeV;
+// What Graphics::SetRenderState last sent to GL, kept for other code (the overlay
+// restores them); GLStateMirror{} is a fresh context's.
+struct GLStateMirror {
+    int g_ZEnable = 0, g_LightingEnable = 0, g_FogState = 0, g_CullMode = 0;
+    unsigned g_ColourWriteEnable = 15;
+    unsigned g_AlphaRef = 128;
+    int g_SrcBlend = 0, g_DestBlend = 0;  // GL_ZERO
+    unsigned g_AlphaFunc = 0x0204;        // GL_GREATER
+    // Texture settings of stage 0, applied to every texture when it is bound.
+    unsigned g_TextureFilterMag = 0, g_TextureFilterMin = 0, g_TextureWrapModeU = 1, g_TextureWrapModeV = 1;
+};
+extern GLStateMirror g_GLStates;
+
+inline int& g_ZEnable = g_GLStates.g_ZEnable;
+inline int& g_LightingEnable = g_GLStates.g_LightingEnable;
+inline int& g_FogState = g_GLStates.g_FogState;
+inline int& g_CullMode = g_GLStates.g_CullMode;
+inline unsigned& g_ColourWriteEnable = g_GLStates.g_ColourWriteEnable;
+inline unsigned& g_AlphaRef = g_GLStates.g_AlphaRef;
+inline int& g_SrcBlend = g_GLStates.g_SrcBlend;
+inline int& g_DestBlend = g_GLStates.g_DestBlend;
+inline unsigned& g_TextureFilterMag = g_GLStates.g_TextureFilterMag;
+inline unsigned& g_TextureFilterMin = g_GLStates.g_TextureFilterMin;
+inline unsigned& g_TextureWrapModeU = g_GLStates.g_TextureWrapModeU;
+inline unsigned& g_TextureWrapModeV = g_GLStates.g_TextureWrapModeV;

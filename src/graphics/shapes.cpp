@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-float g_CoordFixScaleX = 1.0f, g_CoordFixScaleY = 1.0f;
-int g_circle_steps = 24;
-float g_circle_cos[65], g_circle_sin[65];
+ShapeState g_Shapes;
 
 namespace {
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kGrey = 0x808080;
@@ -87,7 +85,11 @@ SortedBox Sort(float x1, float y1, float x2, float y2)
 }
 }  // namespace
 
-void INITIALIZE_Graphics_Draw() { GR_Draw_Circle_Precision(24); }
+void INITIALIZE_Graphics_Draw()
+{
+    g_Shapes = ShapeState{};
+    GR_Draw_Circle_Precision(24);
+}
 
 namespace {
 // The tables hold the start-up precision from the first moment, before the unit start-up.

@@ -6,11 +6,21 @@
 
 #include <cstdint>
 
-// Offsets added to some shape coordinates so that they light the pixels a game expects.
-extern float g_CoordFixScaleX, g_CoordFixScaleY;
-// Segments of a full circle (a multiple of 4 in 4..64) and the tables of its angles.
-extern int g_circle_steps;
-extern float g_circle_cos[65], g_circle_sin[65];
+// What the shapes hold; INITIALIZE_Graphics_Draw gives the start values.
+struct ShapeState {
+    // Offsets added to some shape coordinates so that they light the pixels a game expects.
+    float g_CoordFixScaleX = 1.0f, g_CoordFixScaleY = 1.0f;
+    // Segments of a full circle (a multiple of 4 in 4..64) and the tables of its angles.
+    int g_circle_steps = 24;
+    float g_circle_cos[65] = {}, g_circle_sin[65] = {};
+};
+extern ShapeState g_Shapes;
+
+inline float& g_CoordFixScaleX = g_Shapes.g_CoordFixScaleX;
+inline float& g_CoordFixScaleY = g_Shapes.g_CoordFixScaleY;
+inline int& g_circle_steps = g_Shapes.g_circle_steps;
+inline float (&g_circle_cos)[65] = g_Shapes.g_circle_cos;
+inline float (&g_circle_sin)[65] = g_Shapes.g_circle_sin;
 
 void INITIALIZE_Graphics_Draw();
 // Below 4 gives 4, above 64 gives 64, others are rounded down to a multiple of 4.

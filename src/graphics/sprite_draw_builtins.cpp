@@ -7,6 +7,7 @@
 #include "gamedata/room.h"
 #include "gamedata/sprite.h"
 #include "graphics/draw_colour.h"
+#include "graphics/draw_entries.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
 #include "script/builtin_args.h"
@@ -16,12 +17,36 @@
 #include <cmath>
 
 namespace {
+int FloorToInt(float f) { return (f > -2147483648.0f && f < 2147483648.0f) ? int(std::floor(f)) : 0; }
+}  // namespace
+
+float TiledRegionWidth() { return Run_Room ? float(Run_Room->m_width) : 0.0f; }
+float TiledRegionHeight() { return Run_Room ? float(Run_Room->m_height) : 0.0f; }
+
+void KVTSL_draw_self(CInstance* self)
+{
+    // The frame is the floor of image_index, without the rule for negative frames.
+    const CSprite* s = Sprite_Data(self->i_sprite_index);
+    if (s == nullptr) {
+        Error_Show_Action("Trying to draw non-existing sprite.", false);
+        return;
+    }
+    s->Draw(FloorToInt(self->i_image_index), self->i_x, self->i_y, self->i_image_xscale, self->i_image_yscale,
+            self->i_image_angle, self->i_image_blend, self->i_image_alpha);
+}
+
+void KVTSL_draw_sprite_ext(int sprite, int subimage, float x, float y, float xscale, float yscale, float rot,
+                           int colour, float alpha)
+{
+    // Callers pass an existing sprite; a wrong one draws nothing rather than crash.
+    if (const CSprite* s = Sprite_Data(sprite)) s->Draw(subimage, x, y, xscale, yscale, rot, uint32_t(colour), alpha);
+}
+
+namespace {
 #define F(i) Arg_Float(argc, args, i)
 #define C(i) Arg_Colour(argc, args, i)
 
 constexpr uint32_t kWhite = 0xFFFFFF;
-
-int FloorToInt(float f) { return (f > -2147483648.0f && f < 2147483648.0f) ? int(std::floor(f)) : 0; }
 
 // The calling instance's current frame.
 int InstanceFrame(const CInstance* self) { return self ? FloorToInt(self->i_image_index) : 0; }
@@ -44,9 +69,6 @@ const CBackground* DrawnBackgroundArg(int argc, const RValue* args)
     if (!data) Error_Show_Action("Trying to draw non-existing background.", false);
     return data;
 }
-
-float RoomWidth() { return Run_Room ? float(Run_Room->m_width) : 0.0f; }
-float RoomHeight() { return Run_Room ? float(Run_Room->m_height) : 0.0f; }
 
 BUILTIN(F_DrawSprite)
 {
@@ -111,14 +133,16 @@ BUILTIN(F_DrawSpriteTiled)
 {
     int frame;
     if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
-        s->DrawTiled(frame, F(2), F(3), 1, 1, true, true, 0, 0, RoomWidth(), RoomHeight(), kWhite, GR_Draw_Get_Alpha());
+        s->DrawTiled(frame, F(2), F(3), 1, 1, true, true, 0, 0, TiledRegionWidth(), TiledRegionHeight(), kWhite,
+                     GR_Draw_Get_Alpha());
 }
 
 BUILTIN(F_DrawSpriteTiledExt)
 {
     int frame;
     if (const CSprite* s = SpriteAndFrame(self, argc, args, frame))
-        s->DrawTiled(frame, F(2), F(3), F(4), F(5), true, true, 0, 0, RoomWidth(), RoomHeight(), C(6), F(7));
+        s->DrawTiled(frame, F(2), F(3), F(4), F(5), true, true, 0, 0, TiledRegionWidth(), TiledRegionHeight(), C(6),
+                     F(7));
 }
 
 BUILTIN(F_DrawBackground)
@@ -163,18 +187,20 @@ BUILTIN(F_DrawBackgroundGeneral)
 BUILTIN(F_DrawBackgroundTiled)
 {
     if (const CBackground* b = DrawnBackgroundArg(argc, args))
-        b->DrawTiled(F(1), F(2), 1, 1, true, true, 0, 0, RoomWidth(), RoomHeight(), kWhite, GR_Draw_Get_Alpha());
+        b->DrawTiled(F(1), F(2), 1, 1, true, true, 0, 0, TiledRegionWidth(), TiledRegionHeight(), kWhite,
+                     GR_Draw_Get_Alpha());
 }
 
 BUILTIN(F_DrawBackgroundTiledExt)
 {
     if (const CBackground* b = DrawnBackgroundArg(argc, args))
-        b->DrawTiled(F(1), F(2), F(3), F(4), true, true, 0, 0, RoomWidth(), RoomHeight(), C(5), F(6));
+        b->DrawTiled(F(1), F(2), F(3), F(4), true, true, 0, 0, TiledRegionWidth(), TiledRegionHeight(), C(5), F(6));
 }
 
-// draw_self needs the instance's sprite and image fields, which come with the instance
-// unit; until then it reports the missing sprite as any draw of a sprite would.
-BUILTIN(F_DrawSelf) { Error_Show_Action("Trying to draw non-existing sprite.", false); }
+BUILTIN(F_DrawSelf)
+{
+    if (self != nullptr) KVTSL_draw_self(self);
+}
 
 const FunctionEntry kSpriteDrawFunctions[] = {
     {"draw_self", F_DrawSelf, 0},

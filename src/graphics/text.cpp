@@ -15,11 +15,7 @@
 #include <string>
 
 namespace Graphics_Text {
-int fontid = -1;
-CFontTS* thefont = nullptr;
-CFontTS* deffont = nullptr;
-int halign = 0;
-int valign = 0;
+TextState g_Text;
 }  // namespace Graphics_Text
 
 using namespace Graphics_Text;

@@ -11,11 +11,21 @@
 class CFontTS;
 
 namespace Graphics_Text {
-extern int fontid;        // -1: the built-in default font
-extern CFontTS* thefont;  // the font of the current operation
-extern CFontTS* deffont;  // the default font, built on first need, owned here
-extern int halign;        // 0 left, 1 centre, 2 right
-extern int valign;        // 0 top, 1 middle, 2 bottom
+// The current font and alignment; TextState{} holds their start values.
+struct TextState {
+    int fontid = -1;             // -1: the built-in default font
+    CFontTS* thefont = nullptr;  // the font of the current operation
+    CFontTS* deffont = nullptr;  // the default font, built on first need, owned here
+    int halign = 0;              // 0 left, 1 centre, 2 right
+    int valign = 0;              // 0 top, 1 middle, 2 bottom
+};
+extern TextState g_Text;
+
+inline int& fontid = g_Text.fontid;
+inline CFontTS*& thefont = g_Text.thefont;
+inline CFontTS*& deffont = g_Text.deffont;
+inline int& halign = g_Text.halign;
+inline int& valign = g_Text.valign;
 }  // namespace Graphics_Text
 
 // The lines of one text: zero-terminated UTF-16 lines inside the one buffer it owns.

@@ -36,11 +36,19 @@ struct ImageInfo {
     int format = 0;
 };
 
-// The binding cache.
-extern Texture* pLastTexture;        // last requested for drawing
-extern Texture* pLastActualTexture;  // actually bound in GL
-extern int g_numTextureSwaps;
-extern int g_TextureScale;
+// The binding cache; TextureBindState{} is a context with nothing bound.
+struct TextureBindState {
+    Texture* pLastTexture = nullptr;        // last requested for drawing
+    Texture* pLastActualTexture = nullptr;  // actually bound in GL
+    int g_numTextureSwaps = 0;
+    int g_TextureScale = 1;
+};
+extern TextureBindState g_TextureBinding;
+
+inline Texture*& pLastTexture = g_TextureBinding.pLastTexture;
+inline Texture*& pLastActualTexture = g_TextureBinding.pLastActualTexture;
+inline int& g_numTextureSwaps = g_TextureBinding.g_numTextureSwaps;
+inline int& g_TextureScale = g_TextureBinding.g_TextureScale;
 
 void _InvalidateTextureState();
 void UpdateCurrentTextureSettings();

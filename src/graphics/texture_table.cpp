@@ -3,6 +3,7 @@
 
 #include "graphics/bitmap32.h"
 #include "graphics/graphics.h"
+#include "graphics/surface.h"
 #include "graphics/texture.h"
 
 #include "foundation/memory_manager.h"
@@ -181,5 +182,7 @@ void FINALIZE_Graphics_Texture() { GR_Texture_End(); }
 
 void Graphics::TextureFlush()
 {
+    // A surface without its GL objects has lost its picture and its framebuffer.
+    GR_Surface_FreeAll();
     for (Texture* texture = Texture::ms_pFirst; texture != nullptr; texture = texture->next) FlushTexture(texture);
 }

@@ -12,11 +12,7 @@
 #include <cmath>
 #include <cstdint>
 
-bool wind_fullscreen = false;
-int wind_regionwidth = 640, wind_regionheight = 480;
-uint32_t g_OutsideViewColour = 0xFF000000u;
-RWindowView _views[kWindowViews];
-int _views_count = 0;
+WindowState g_Window;
 
 namespace {
 constexpr double kPi = 3.1415927;

@@ -7,10 +7,6 @@
 
 struct CViewTS;
 
-extern bool wind_fullscreen;
-extern int wind_regionwidth, wind_regionheight;
-extern uint32_t g_OutsideViewColour;  // always opaque
-
 // The window's copy of a room view, filled by the room drawing.
 struct RWindowView {
     bool defined;
@@ -20,8 +16,23 @@ struct RWindowView {
     int surface;                       // target surface id, -1 for the screen
 };
 constexpr int kWindowViews = 32;
-extern RWindowView _views[kWindowViews];
-extern int _views_count;
+
+// What the window holds; WindowState{} holds its start values.
+struct WindowState {
+    bool wind_fullscreen = false;
+    int wind_regionwidth = 640, wind_regionheight = 480;
+    uint32_t g_OutsideViewColour = 0xFF000000u;  // always opaque
+    RWindowView _views[kWindowViews] = {};
+    int _views_count = 0;
+};
+extern WindowState g_Window;
+
+inline bool& wind_fullscreen = g_Window.wind_fullscreen;
+inline int& wind_regionwidth = g_Window.wind_regionwidth;
+inline int& wind_regionheight = g_Window.wind_regionheight;
+inline uint32_t& g_OutsideViewColour = g_Window.g_OutsideViewColour;
+inline RWindowView (&_views)[kWindowViews] = g_Window._views;
+inline int& _views_count = g_Window._views_count;
 
 void INITIALIZE_Graphics_Window();
 

@@ -4,8 +4,7 @@
 #include "foundation/memory_manager.h"
 #include "library/buffer.h"
 
-IBuffer** g_Buffers = nullptr;
-int g_BufferCount = 0;
+BufferTableState g_BufferTable;
 
 IBuffer* GetIBuffer(int id)
 {
@@ -40,6 +39,13 @@ int AllocateIBuffer(void* memory, int size, bool owns)
     int id = AllocBuffer();
     g_Buffers[id] = new Buffer_Standard(memory, size, eBuffer_Format_Fixed, 1, owns);
     return id;
+}
+
+void Buffer_FreeAll()
+{
+    for (int i = 0; i < g_BufferCount; ++i) delete g_Buffers[i];
+    MemoryManager::Free(g_Buffers);
+    g_BufferTable = BufferTableState{};
 }
 
 void FreeIBuffer(int id)

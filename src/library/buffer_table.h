@@ -4,8 +4,18 @@
 
 class IBuffer;
 
-extern IBuffer** g_Buffers;  // managed block; empty slots are null
-extern int g_BufferCount;    // slots in g_Buffers
+// The table; BufferTableState{} is the empty table.
+struct BufferTableState {
+    IBuffer** g_Buffers = nullptr;  // managed block; empty slots are null
+    int g_BufferCount = 0;          // slots in g_Buffers
+};
+extern BufferTableState g_BufferTable;
+
+inline IBuffer**& g_Buffers = g_BufferTable.g_Buffers;
+inline int& g_BufferCount = g_BufferTable.g_BufferCount;
+
+// Deletes every buffer and the table itself.
+void Buffer_FreeAll();
 
 // The buffer of an id; null for an id outside the table or an empty slot.
 IBuffer* GetIBuffer(int id);

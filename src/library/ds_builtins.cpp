@@ -501,7 +501,8 @@ RValue* KVTSL_ds_grid_get(int id, int x, int y)
 
 BUILTIN(F_DsGridCreate)
 {
-    Result_Real(result, KVTSL_ds_grid_create(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1)));
+    const int w = Arg_Round(argc, args, 0), h = Arg_Round(argc, args, 1);
+    Result_Real(result, CDS_Grid::SizeFits("ds_grid_create", w, h) ? KVTSL_ds_grid_create(w, h) : -1);
 }
 
 constexpr TRoutine F_DsGridDestroy = F_DsDestroy<CDS_Grid, thegrids>;
@@ -510,8 +511,9 @@ constexpr TRoutine F_DsGridCopy = F_DsCopy<CDS_Grid, thegrids>;
 
 BUILTIN(F_DsGridResize)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
-        grid->Resize(Arg_Round(argc, args, 1), Arg_Round(argc, args, 2));
+    CDS_Grid* grid = Lookup(thegrids, argc, args, 0);
+    const int w = Arg_Round(argc, args, 1), h = Arg_Round(argc, args, 2);
+    if (grid && CDS_Grid::SizeFits("ds_grid_resize", w, h)) grid->Resize(w, h);
 }
 
 BUILTIN(F_DsGridWidth)

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "foundation/console.h"
+#include "foundation/memory_manager.h"
 #include "foundation/random.h"
 #include "library/ds_slots.h"
 #include "library/ds_text.h"
 #include "library/ds_value.h"
+#include "script/error.h"
 
 static constexpr int kGridHeader = 601;
 // A string join is formatted into a buffer of this many bytes, terminator included.
@@ -70,6 +72,15 @@ static void DoOperation(int op, RValue& cell, const RValue& v)
         break;
     default: break;
     }
+}
+
+bool CDS_Grid::SizeFits(const char* function, int w, int h)
+{
+    if (MemoryManager::Fits(uint64_t(CellCount(std::max(w, 0), std::max(h, 0))), sizeof(RValue))) return true;
+    char message[128];
+    std::snprintf(message, sizeof message, "%s: a grid of %d x %d cells is too large", function, w, h);
+    Error_Show_Action(message, false);
+    return false;
 }
 
 CDS_Grid::CDS_Grid(int w, int h)

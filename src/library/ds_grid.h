@@ -18,6 +18,10 @@ public:
     CDS_Grid& operator=(const CDS_Grid&) = delete;
     virtual ~CDS_Grid();
 
+    // Whether a grid of w x h cells (negative sizes counting as 0) fits one block; when
+    // not, reports "<function>: a grid of W x H cells is too large" as a run-time error.
+    static bool SizeFits(const char* function, int w, int h);
+
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 

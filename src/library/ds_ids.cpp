@@ -9,6 +9,8 @@
 #include "library/ds_queue.h"
 #include "library/ds_stack.h"
 
+#include <algorithm>
+
 CDS_IdTable<CDS_Stack> thestacks;
 CDS_IdTable<CDS_Queue> thequeues;
 CDS_IdTable<CDS_List> thelists;
@@ -19,13 +21,21 @@ CDS_IdTable<CDS_Grid> thegrids;
 template <typename T>
 int CDS_IdTable<T>::FindFree()
 {
-    for (int i = 0; i < m_used; ++i)
-        if (!m_slots[i]) return i;
-    if (m_used == m_capacity) {
-        MemoryManager::SetLength(&m_slots, static_cast<size_t>(m_used + 16) * sizeof(T*), __FILE__, __LINE__);
-        m_capacity = m_used + 16;
+    // A slot handed out and never filled is still the lowest empty one it was.
+    if (m_handedOut >= 0 && m_handedOut < m_used && !m_slots[m_handedOut]) m_free.push(m_handedOut);
+    while (!m_free.empty()) {
+        const int id = m_free.top();
+        m_free.pop();
+        if (id < m_used && !m_slots[id]) return m_handedOut = id;
     }
-    return m_used++;
+    if (m_used == m_capacity) {
+        // Never past the largest block: the table holds at most that many pointers.
+        constexpr int kMost = int(MemoryManager::kLargestBlock / sizeof(T*));
+        const int grown = std::min(std::max(m_used + 16, m_capacity * 2), kMost);
+        MemoryManager::SetLength(&m_slots, static_cast<size_t>(grown) * sizeof(T*), __FILE__, __LINE__);
+        m_capacity = grown;
+    }
+    return m_handedOut = m_used++;
 }
 
 template <typename T>
@@ -46,6 +56,8 @@ void CDS_IdTable<T>::Reset()
     m_slots = nullptr;
     m_capacity = 0;
     m_used = 0;
+    m_free = {};
+    m_handedOut = -1;
 }
 
 template class CDS_IdTable<CDS_Stack>;

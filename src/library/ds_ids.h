@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <queue>
+#include <vector>
 
 class CDS_Stack;
 class CDS_Queue;
@@ -12,7 +15,9 @@ class CDS_Priority;
 class CDS_Grid;
 
 // A table of owning slots. Slots 0 .. Length()-1 have been handed out at some
-// time; the used length never decreases and the array grows 16 slots at a time.
+// time; the used length never decreases. The array grows by at least 16 slots, and by
+// its own size once it is large, so that making n structures costs O(n) moves.
+// Emptied slots wait in a min-heap: the lowest is taken first in O(log n).
 template <typename T>
 class CDS_IdTable {
 public:
@@ -27,8 +32,8 @@ public:
     T* Get(int id) const { return (id >= 0 && id < m_used) ? m_slots[id] : nullptr; }
     bool InRange(int id) const { return id >= 0 && id < m_used; }
 
-    // Takes the lowest empty slot, else appends one (growing by 16); the caller
-    // stores the new structure in it with Set.
+    // Takes the lowest empty slot, else appends one; the caller stores the new
+    // structure in it with Set.
     int FindFree();
     // Allocates a slot and stores the structure in it; returns its id.
     int Insert(T* structure)
@@ -45,7 +50,10 @@ public:
     T* Take(int id)
     {
         T* structure = Get(id);
-        if (structure) m_slots[id] = nullptr;
+        if (structure) {
+            m_slots[id] = nullptr;
+            m_free.push(id);
+        }
         return structure;
     }
     // Destroys the structure in the slot and empties it; false for a bad id or an empty slot.
@@ -57,8 +65,15 @@ private:
     T** m_slots = nullptr;
     int m_capacity = 0;
     int m_used = 0;
+    // Slots emptied since they were handed out (lowest on top). An entry may be stale:
+    // the slot was filled again through Set; FindFree drops those.
+    std::priority_queue<int, std::vector<int>, std::greater<int>> m_free;
+    // The slot FindFree handed out last: until it is filled it is empty yet in no heap.
+    int m_handedOut = -1;
 };
 
+// The six tables, one global each: the data-structure built-ins take them as template
+// arguments. DS_DestroyAll empties them all.
 extern CDS_IdTable<CDS_Stack> thestacks;
 extern CDS_IdTable<CDS_Queue> thequeues;
 extern CDS_IdTable<CDS_List> thelists;

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "foundation/memory_manager.h"
 #include "foundation/stream.h"
 #include "library/ds_value.h"
 
@@ -14,6 +16,17 @@
 char* DS_StreamToText(CStream& stream);
 // Appends count values in their stream form.
 void DS_WriteValues(CStream& stream, const RValue* values, int64_t count);
+
+// The text form any of the six structures writes (the map's included), as a string.
+template <typename T>
+std::string DS_TextOf(const T& structure)
+{
+    char* text = nullptr;
+    structure.WriteToString(text);
+    std::string out = text ? text : "";
+    MemoryManager::Free(text);
+    return out;
+}
 
 // Reads a text form. Every accessor returns false once the text is known to be
 // malformed; the first fault prints "<reader>: malformed text refused (<why>)".

@@ -16,8 +16,8 @@
 #include "foundation/file_names.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
+#include "foundation/save_area.h"
 #include "library/builtin_text.h"
-#include "library/directories.h"
 #include "library/file_paths.h"
 #include "library/filename_builtins.h"
 #include "library/find_builtins.h"
@@ -72,9 +72,6 @@ struct BinarySlot {
     }
 };
 
-BinarySlot g_BinFiles[kFileSlots];
-uint8_t g_BinFileStatus[kFileSlots];
-
 // ---- text files --------------------------------------------------------------
 
 enum TextStatus : int32_t { kTextClosed = 0, kTextReading = 1, kTextWriting = 2 };
@@ -92,8 +89,19 @@ struct TextSlot {
     }
 };
 
-TextSlot g_TextFiles[kFileSlots];
-int32_t g_TextFileStatus[kFileSlots];
+// Every file handle; FileHandleState{} has none open.
+struct FileHandleState {
+    BinarySlot g_BinFiles[kFileSlots];
+    uint8_t g_BinFileStatus[kFileSlots] = {};
+    TextSlot g_TextFiles[kFileSlots];
+    int32_t g_TextFileStatus[kFileSlots] = {};
+};
+FileHandleState g_FileHandles;
+
+BinarySlot (&g_BinFiles)[kFileSlots] = g_FileHandles.g_BinFiles;
+uint8_t (&g_BinFileStatus)[kFileSlots] = g_FileHandles.g_BinFileStatus;
+TextSlot (&g_TextFiles)[kFileSlots] = g_FileHandles.g_TextFiles;
+int32_t (&g_TextFileStatus)[kFileSlots] = g_FileHandles.g_TextFileStatus;
 
 // ---- helpers -----------------------------------------------------------------
 
@@ -123,12 +131,11 @@ _KVFILE* MemoryFileOf(const char* text)
     return file;
 }
 
-// Opens a stream on a save-area path, creating its folder first.
+// Opens a stream on a save-area path, creating its folders first; never through a link.
 FILE* OpenForWriting(const std::string& path, const char* mode)
 {
     if (path.empty()) return nullptr;
-    EnsureDirectoryIsCreated(path.c_str());
-    return std::fopen(path.c_str(), mode);
+    return SaveArea::Open(path, mode);
 }
 
 // A read and write file starts from the bundle's copy when only the bundle
@@ -595,7 +602,7 @@ BUILTIN(F_FILE_Exists)
 BUILTIN(F_FILE_Delete)
 {
     const char* name = Arg_Text(argc, args, 0);
-    if (name && LoadSave::SaveFileExists(name)) std::remove(SavePath(name).c_str());
+    if (name && LoadSave::SaveFileExists(name)) SaveArea::Remove(SavePath(name));
 }
 
 BUILTIN(F_FILE_Rename)
@@ -604,7 +611,7 @@ BUILTIN(F_FILE_Rename)
     const char* to = Arg_Text(argc, args, 1);
     if (!from || !to || !LoadSave::SaveFileExists(from)) return;
     std::string target = SavePath(to);
-    if (!target.empty()) std::rename(SavePath(from).c_str(), target.c_str());
+    if (!target.empty()) SaveArea::Rename(SavePath(from), target);
 }
 
 BUILTIN(F_FILE_Copy)
@@ -625,7 +632,8 @@ BUILTIN(F_FILE_Copy)
         Result_Real(result, 0);
         return;
     }
-    StdioFile out(target.empty() ? nullptr : std::fopen(target.c_str(), "wb"));
+    // The destination's folder is not made.
+    StdioFile out(target.empty() ? nullptr : SaveArea::Open(target, "wb", false));
     if (!out) return;
     char block[4096];
     size_t n;
@@ -646,7 +654,7 @@ BUILTIN(F_Directory_Create)
     const char* name = Arg_Text(argc, args, 0);
     std::string path = name ? SavePath(name) : std::string();
     if (path.empty()) return;
-    ForceDirectories(path.data());
+    SaveArea::MakeFolder(path);
 }
 
 BUILTIN(F_FILE_Attributes)
@@ -712,13 +720,9 @@ void InitFileHandleFunctions() { Function_Add_Table(kFileHandleFunctions); }
 
 void InitFileAttributesFunctions() { Function_Add_Table(kFileAttributesFunctions); }
 
-void FINALIZE_Function_File()
-{
-    for (int i = 0; i < kFileSlots; ++i) {
-        g_BinFiles[i].Close();
-        g_BinFileStatus[i] = 0;
-    }
-}
+void File_CloseAll() { g_FileHandles = FileHandleState{}; }
+
+void FINALIZE_Function_File() { File_CloseAll(); }
 
 void InitFileFunctions()
 {

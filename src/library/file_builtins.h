@@ -6,7 +6,9 @@
 // Registers the 79 built-ins of the file family in their fixed order.
 void InitFileFunctions();
 
-// Tear-down: closes every binary file slot and frees its name.
+// Closes every binary and text file handle: the handles' start state.
+void File_CloseAll();
+// Tear-down: File_CloseAll.
 void FINALIZE_Function_File();
 
 // Registers the file handle rows (file_bin_open ... directory_create), and the

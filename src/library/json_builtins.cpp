@@ -199,10 +199,12 @@ JsonObject Parse(const std::string& text) { return JsonObject(json_tokener_parse
 
 bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// From text, steps by step over at most length characters while they are white space.
+// From text, steps by step over at most length characters while they are white space;
+// at the last of them when all are (never past them: stepping backwards that would read
+// before the text).
 const char* findfirstnonspace(const char* text, int step, int length)
 {
-    while (length-- > 0 && IsJsonSpace(*text)) text += step;
+    while (length-- > 1 && IsJsonSpace(*text)) text += step;
     return text;
 }
 

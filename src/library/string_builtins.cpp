@@ -21,8 +21,9 @@ namespace {
 
 // Texts built from numbers keep at most this many characters.
 constexpr size_t kMaxNumberText = 255;
-// Longest text string_repeat builds.
-constexpr size_t kMaxRepeatBytes = size_t{1} << 30;
+// Longest text the built-ins that make texts longer (string_repeat, string_insert,
+// string_replace and string_replace_all) build.
+constexpr size_t kMaxTextBytes = size_t{1} << 30;
 
 bool HasText(const char* s) { return s != nullptr && *s != '\0'; }
 
@@ -69,23 +70,46 @@ int64_t StringPos(const char* pattern, const char* text)
 }
 
 // Replaces the first (or every) match of the pattern; replaced text is never
-// searched again. A missing replacement deletes the matches.
-std::string StringReplace(const char* text, const char* pattern, const char* replacement, bool all)
+// searched again. A missing replacement deletes the matches. False when the result
+// would be longer than kMaxTextBytes.
+bool StringReplace(const char* text, const char* pattern, const char* replacement, bool all, std::string& out)
 {
-    std::string out;
-    const char* rest = text;
-    size_t patternBytes = pattern != nullptr ? std::strlen(pattern) : 0;
-    while (*rest != '\0') {
-        int64_t at = StringPos(pattern, rest);
-        if (at < 0) break;
-        const char* match = CharAt(rest, at);
-        out.append(rest, static_cast<size_t>(match - rest));
-        if (replacement != nullptr) out.append(replacement);
-        rest = match + patternBytes;
-        if (!all) break;
+    const size_t patternBytes = pattern != nullptr ? std::strlen(pattern) : 0;
+    const size_t replacementBytes = replacement != nullptr ? std::strlen(replacement) : 0;
+    // The first walk measures the result, the second builds it.
+    size_t length = 0;
+    for (const bool build : {false, true}) {
+        out.clear();
+        const char* rest = text;
+        while (*rest != '\0') {
+            int64_t at = StringPos(pattern, rest);
+            if (at < 0) break;
+            const char* match = CharAt(rest, at);
+            if (build) {
+                out.append(rest, static_cast<size_t>(match - rest));
+                out.append(replacement != nullptr ? replacement : "", replacementBytes);
+            } else {
+                length += static_cast<size_t>(match - rest) + replacementBytes;
+                if (length > kMaxTextBytes) return false;
+            }
+            rest = match + patternBytes;
+            if (!all) break;
+        }
+        if (build)
+            out.append(rest);
+        else if ((length += std::strlen(rest)) > kMaxTextBytes)
+            return false;
+        else
+            out.reserve(length);
     }
-    out.append(rest);
-    return out;
+    return true;
+}
+
+// Reports that a built-in's result would be longer than kMaxTextBytes and answers "".
+void TooLong(RValue& result, const char* function)
+{
+    Error_Show_Action((std::string(function) + " : result too long").c_str(), false);
+    result.SetStringRef(nullptr);
 }
 
 // The text without characters of code point 128 and above.
@@ -328,9 +352,11 @@ BUILTIN(F_StringInsert)
     }
     int64_t k = static_cast<int64_t>(Arg_Round(argc, args, 2)) - 1;
     if (k < 0) k = 0;
+    const size_t subBytes = std::strlen(sub), bytes = std::strlen(s);
+    if (subBytes + bytes > kMaxTextBytes) return TooLong(result, "string_insert");
     const char* at = CharAt(s, k);
     std::string text(s, static_cast<size_t>(at - s));
-    text.append(sub);
+    text.append(sub, subBytes);
     text.append(at);
     SetText(result, text);
 }
@@ -367,11 +393,7 @@ BUILTIN(F_StringRepeat)
         return;
     }
     size_t length = static_cast<size_t>(Arg_TextLength(argc, args, 0));
-    if (length * static_cast<size_t>(count) > kMaxRepeatBytes) {
-        Error_Show_Action("string_repeat : result too long", false);
-        SetEmpty(result);
-        return;
-    }
+    if (length * static_cast<size_t>(count) > kMaxTextBytes) return TooLong(result, "string_repeat");
     std::string text;
     text.reserve(length * static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) text.append(s, length);
@@ -430,7 +452,10 @@ void Replace(RValue& result, int argc, RValue* args, bool all)
         SetEmpty(result);
         return;
     }
-    SetText(result, StringReplace(s, Arg_Text(argc, args, 1), Arg_Text(argc, args, 2), all));
+    std::string text;
+    if (!StringReplace(s, Arg_Text(argc, args, 1), Arg_Text(argc, args, 2), all, text))
+        return TooLong(result, all ? "string_replace_all" : "string_replace");
+    SetText(result, text);
 }
 
 BUILTIN(F_StringReplace) { Replace(result, argc, args, false); }

@@ -5,11 +5,13 @@
 #include "network/http_request.h"
 #include "network/platform/http_client.h"
 #include "network/socket_pool.h"
+#include "network/store/store_state.h"
 
 NetworkState g_Network;
 
 void Network_Reset()
 {
+    Store_Reset();
     Debug_CloseRemoteInterface();
     SocketPool_Clear();
     HTTP_ClearRequests();

@@ -52,7 +52,7 @@ struct NetworkState {
 
 extern NetworkState g_Network;
 
-// Closes every socket and server and forgets the networking map, the debugger link and
-// every pending HTTP request, as at start.
+// Closes every socket and server and forgets the networking map, the debugger link, the
+// in-app purchase layer (Store_Reset) and every pending HTTP request, as at start.
 void Network_Reset();
 HttpClient& Network_HttpClient();

@@ -15,11 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-std::vector<std::string> g_ProcessArguments;
-std::vector<std::string> g_CommandLineArguments;
-std::string g_pCommandLine;
-bool DebugMode = false;
-int g_DebuggerPort = 0;
+CommandLineState g_CommandLine;
 
 namespace {
 

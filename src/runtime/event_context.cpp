@@ -6,13 +6,11 @@
 
 #include "gamedata/resource_lookup.h"
 
-int Current_Object = 0;
-int Current_Event_Type = 0;
-int Current_Event_Number = 0;
-int Current_Action_Index = 0;
+EventContext g_EventContext;
 
 namespace {
 
+// The names' buffers (what the last call returned).
 char g_nameBuffer[512];
 char g_keyBuffer[64];
 

@@ -6,11 +6,20 @@
 constexpr int EVENT_TIMELINE = 100000;
 
 // The object index (or time-line index), the event type, the event number
-// (for a time line the moment) and the 0-based action index.
-extern int Current_Object;
-extern int Current_Event_Type;
-extern int Current_Event_Number;
-extern int Current_Action_Index;
+// (for a time line the moment) and the 0-based action index; EventContext{} is
+// outside any event.
+struct EventContext {
+    int Current_Object = 0;
+    int Current_Event_Type = 0;
+    int Current_Event_Number = 0;
+    int Current_Action_Index = 0;
+};
+extern EventContext g_EventContext;
+
+inline int& Current_Object = g_EventContext.Current_Object;
+inline int& Current_Event_Type = g_EventContext.Current_Event_Type;
+inline int& Current_Event_Number = g_EventContext.Current_Event_Number;
+inline int& Current_Action_Index = g_EventContext.Current_Action_Index;
 
 // Long and short display names, in one static buffer that the next call overwrites.
 const char* Get_Event_Name(int type, int number);

@@ -11,6 +11,7 @@
 #include "graphics/window.h"
 #include "library/ds_map.h"
 #include "network/http_request.h"
+#include "network/store/purchase_events.h"
 #include "runtime/events.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
@@ -232,12 +233,15 @@ void HandleWebEvent(int number)
     if (delivered) PerformOnEach(EVENT_OTHER, number);
 }
 
+void HandlePurchaseEvent() { PerformOnEach(EVENT_OTHER, kPurchaseEvent); }
+
 // Nothing queues script calls from other threads yet: the queue does not exist until a
 // producer makes it.
 void ProcessTSLCallbacks() {}
 
 void HandleAsyncEvents()
 {
+    KVIAPEventsDispatch();
     ProcessTSLCallbacks();
     // Finished requests, newest first; each map lives exactly while its event runs.
     while (HTTP_REQ_CONTEXT* record = HTTP_TakeFinished()) {

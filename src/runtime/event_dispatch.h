@@ -55,6 +55,8 @@ void HandleMouseGlobal(int number);
 void HandleEnter();
 // One asynchronous-event pass (other, number) for numbers 60 to 64, 67 and 69.
 void HandleWebEvent(int number);
+// The store's pass of event (other, 66), which carries no map.
+void HandlePurchaseEvent();
 // Script calls queued from other threads.
 void ProcessTSLCallbacks();
 

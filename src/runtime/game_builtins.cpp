@@ -1,8 +1,9 @@
-// The game built-ins that change rooms, end or restart the game and save and load it, in
-// their registration order.
+// The game built-ins that change rooms, end or restart the game, save and load it and
+// define room transitions, and the registration of the whole game family.
 #include "runtime/game_builtins.h"
 
 #include "gamedata/room_table.h"
+#include "graphics/transition.h"
 #include "runtime/room_commands.h"
 #include "runtime/run_state.h"
 #include "runtime/saved_game.h"
@@ -54,6 +55,14 @@ BUILTIN(F_GameLoadBuffer)
     if (argc == 1 && Arg_IsReal(argc, args, 0)) Command_LoadGame(Arg_Round(argc, args, 0));
 }
 
+// A transition defined by a script name is recorded; a name that is not a string names
+// nothing.
+BUILTIN(F_TransitionDefine)
+{
+    Result_Bool(result, GR_Transition_Define(Arg_Round(argc, args, 0), Arg_Text(argc, args, 1)));
+}
+BUILTIN(F_TransitionExists) { Result_Bool(result, GR_Transition_Exists(Arg_Round(argc, args, 0))); }
+
 const FunctionEntry kGameFunctions[] = {
     {"room_goto", F_RoomGoto, 1},
     {"room_goto_previous", F_RoomGotoPrevious, 0},
@@ -67,8 +76,18 @@ const FunctionEntry kGameFunctions[] = {
     {"game_save", F_GameSave, 1},
     {"game_save_buffer", F_GameSaveBuffer, 1},
     {"game_load_buffer", F_GameLoadBuffer, 1},
+    {"transition_define", F_TransitionDefine, 2},
+    {"transition_exists", F_TransitionExists, 1},
+    // Sleeping is registered empty until it is built: its index stands, and a call
+    // reports a missing function.
+    {"sleep", nullptr, 1},
 };
 
 }  // namespace
 
-void InitGameFunctions() { Function_Add_Table(kGameFunctions); }
+void InitGameFunctions()
+{
+    InitMotionFunctions();
+    InitInstanceFunctions();
+    Function_Add_Table(kGameFunctions);
+}

@@ -5,7 +5,6 @@
 // the room rows read 0 and refuse writes.
 #include "runtime/global_variables.h"
 
-#include "foundation/console.h"
 #include "foundation/file_names.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
@@ -84,37 +83,43 @@ bool GV_ArgumentCount(CInstance*, int, RValue* out) { return Var_Real(out, g_Arg
 
 // ---- plain globals
 
-template <int* Global>
+// A global is named through an accessor, so that a field of a subsystem's state serves
+// as well as a plain global.
+// clang-format off
+#define GLOBAL_REF(name) []() -> auto& { return name; }
+// clang-format on
+
+template <auto Global>
 bool GetGlobal(CInstance*, int, RValue* out)
 {
-    return Var_Real(out, *Global);
+    return Var_Real(out, Global());
 }
-template <int* Global>
+template <auto Global>
 bool SetGlobal(CInstance*, int, RValue* v)
 {
-    *Global = Var_Round(v);
+    Global() = Var_Round(v);
     return true;
 }
-template <bool* Global>
+template <auto Global>
 bool GetGlobalFlag(CInstance*, int, RValue* out)
 {
-    return Var_Real(out, *Global ? 1 : 0);
+    return Var_Real(out, Global() ? 1 : 0);
 }
-template <bool* Global>
+template <auto Global>
 bool SetGlobalFlag(CInstance*, int, RValue* v)
 {
-    *Global = Flag(v);
+    Global() = Flag(v);
     return true;
 }
-template <char** Global>
+template <auto Global>
 bool GetGlobalText(CInstance*, int, RValue* out)
 {
-    return Var_Text(out, *Global);
+    return Var_Text(out, Global());
 }
-template <char** Global>
+template <auto Global>
 bool SetGlobalText(CInstance*, int, RValue* v)
 {
-    StoreText(*Global, v);
+    StoreText(Global(), v);
     return true;
 }
 template <int Value>
@@ -137,13 +142,10 @@ bool SV_Room(CInstance*, int, RValue* v)
 }
 bool GV_RoomFirst(CInstance*, int, RValue* out) { return Var_Real(out, Room_First()); }
 bool GV_RoomLast(CInstance*, int, RValue* out) { return Var_Real(out, Room_Last()); }
-// Room changes never play a transition here.
+// The kind the next room change plays (the main loop sets it back to 0 then).
 bool SV_TransitionKind(CInstance*, int, RValue* v)
 {
     Transition_Kind = Var_Round(v);
-    dbg_csol->Output("BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn "
-                     "SV_TransitionKind() .\n");
-    Transition_Kind = 0;
     return true;
 }
 bool GV_TransitionSteps(CInstance*, int, RValue* out) { return Var_Real(out, GR_Transition_GetSteps()); }
@@ -373,15 +375,15 @@ const VariableRow kGlobalRows[] = {
     {"argument_count", GV_ArgumentCount, nullptr},
     // game, room and instances
     {"debug_mode", GV_DebugMode, nullptr},
-    {"room", GetGlobal<&Current_Room>, SV_Room},
+    {"room", GetGlobal<GLOBAL_REF(Current_Room)>, SV_Room},
     {"room_first", GV_RoomFirst, nullptr},
     {"room_last", GV_RoomLast, nullptr},
-    {"transition_kind", GetGlobal<&Transition_Kind>, SV_TransitionKind},
+    {"transition_kind", GetGlobal<GLOBAL_REF(Transition_Kind)>, SV_TransitionKind},
     {"transition_steps", GV_TransitionSteps, SV_TransitionSteps},
-    {"score", GetGlobal<&Score>, SetGlobal<&Score>},
-    {"lives", GetGlobal<&Lives>, SV_Lives},
+    {"score", GetGlobal<GLOBAL_REF(Score)>, SetGlobal<GLOBAL_REF(Score)>},
+    {"lives", GetGlobal<GLOBAL_REF(Lives)>, SV_Lives},
     {"health", GV_Health, SV_Health},
-    {"game_id", GetGlobal<&Game_Id>, nullptr},
+    {"game_id", GetGlobal<GLOBAL_REF(Game_Id)>, nullptr},
     {"game_guid", GV_GameGuId, nullptr},
     {"working_directory", GV_WorkingDirectory, nullptr},
     {"temp_directory", GV_TempDirectory, nullptr},
@@ -413,7 +415,7 @@ const VariableRow kGlobalRows[] = {
     {"background_alpha", LAYER(float, alpha, Var_Single)},
     // views
     {"view_enabled", ROOM(bool, enable_views, Flag)},
-    {"view_current", GetGlobal<&Current_View>, nullptr},
+    {"view_current", GetGlobal<GLOBAL_REF(Current_View)>, nullptr},
     {"view_visible", VIEW(bool, visible, Flag)},
     {"view_xview", VIEW(int, xview, Var_Round)},
     {"view_yview", VIEW(int, yview, Var_Round)},
@@ -439,16 +441,16 @@ const VariableRow kGlobalRows[] = {
     {"keyboard_lastkey", GV_KeyboardLastKey, SV_KeyboardLastKey},
     {"keyboard_lastchar", GV_KeyboardLastChar, SV_KeyboardLastChar},
     {"keyboard_string", GV_KeyboardString, SV_KeyboardString},
-    {"cursor_sprite", GetGlobal<&Cursor_Sprite>, SetGlobal<&Cursor_Sprite>},
+    {"cursor_sprite", GetGlobal<GLOBAL_REF(Cursor_Sprite)>, SetGlobal<GLOBAL_REF(Cursor_Sprite)>},
     // score, lives and health display
-    {"show_score", GetGlobalFlag<&Score_ShowCaption>, SV_ShowScore},
-    {"show_lives", GetGlobalFlag<&Lives_ShowCaption>, SetGlobalFlag<&Lives_ShowCaption>},
-    {"show_health", GetGlobalFlag<&Health_ShowCaption>, SetGlobalFlag<&Health_ShowCaption>},
-    {"caption_score", GetGlobalText<&Score_Caption>, SetGlobalText<&Score_Caption>},
-    {"caption_lives", GetGlobalText<&Lives_Caption>, SetGlobalText<&Lives_Caption>},
-    {"caption_health", GetGlobalText<&Health_Caption>, SetGlobalText<&Health_Caption>},
+    {"show_score", GetGlobalFlag<GLOBAL_REF(Score_ShowCaption)>, SV_ShowScore},
+    {"show_lives", GetGlobalFlag<GLOBAL_REF(Lives_ShowCaption)>, SetGlobalFlag<GLOBAL_REF(Lives_ShowCaption)>},
+    {"show_health", GetGlobalFlag<GLOBAL_REF(Health_ShowCaption)>, SetGlobalFlag<GLOBAL_REF(Health_ShowCaption)>},
+    {"caption_score", GetGlobalText<GLOBAL_REF(Score_Caption)>, SetGlobalText<GLOBAL_REF(Score_Caption)>},
+    {"caption_lives", GetGlobalText<GLOBAL_REF(Lives_Caption)>, SetGlobalText<GLOBAL_REF(Lives_Caption)>},
+    {"caption_health", GetGlobalText<GLOBAL_REF(Health_Caption)>, SetGlobalText<GLOBAL_REF(Health_Caption)>},
     // clock and calendar
-    {"fps", GetGlobal<&Fps>, nullptr},
+    {"fps", GetGlobal<GLOBAL_REF(Fps)>, nullptr},
     {"current_time", GV_CurrentTime, nullptr},
     {"current_year", GetCalendar<&std::tm::tm_year, 1900>, nullptr},
     {"current_month", GetCalendar<&std::tm::tm_mon, 1>, nullptr},
@@ -458,13 +460,13 @@ const VariableRow kGlobalRows[] = {
     {"current_minute", GetCalendar<&std::tm::tm_min, 0>, nullptr},
     {"current_second", GetCalendar<&std::tm::tm_sec, 0>, nullptr},
     // event and error state
-    {"event_type", GetGlobal<&Current_Event_Type>, nullptr},
-    {"event_number", GetGlobal<&Current_Event_Number>, nullptr},
-    {"event_object", GetGlobal<&Current_Object>, nullptr},
-    {"event_action", GetGlobal<&Current_Action_Index>, nullptr},
+    {"event_type", GetGlobal<GLOBAL_REF(Current_Event_Type)>, nullptr},
+    {"event_number", GetGlobal<GLOBAL_REF(Current_Event_Number)>, nullptr},
+    {"event_object", GetGlobal<GLOBAL_REF(Current_Object)>, nullptr},
+    {"event_action", GetGlobal<GLOBAL_REF(Current_Action_Index)>, nullptr},
     {"secure_mode", GetConstant<0>, nullptr},
-    {"error_occurred", GetGlobalFlag<&Display_Error_Occurred>, SV_ErrorOccurred},
-    {"error_last", GetGlobalText<&Display_Error_Message>, SetGlobalText<&Display_Error_Message>},
+    {"error_occurred", GetGlobalFlag<GLOBAL_REF(Display_Error_Occurred)>, SV_ErrorOccurred},
+    {"error_last", GetGlobalText<GLOBAL_REF(Display_Error_Message)>, SetGlobalText<GLOBAL_REF(Display_Error_Message)>},
 };
 static_assert(sizeof kGlobalRows / sizeof kGlobalRows[0] == GLOBAL_VARIABLE_ROWS);
 #undef ROOM

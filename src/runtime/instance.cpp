@@ -228,22 +228,23 @@ int CInstance::GetImageNumber() const
 
 tagKVRECT Instance_PlaceBox(const tagKVRECT& box, int xo, int yo, float x, float y, float sx, float sy, float angle)
 {
+    // Box words and origins may be any 32-bit values: the offsets are taken in doubles.
     tagKVRECT r;
     if (angle == 0) {
-        r.left = Round_Int32(double(sx) * (box.left - xo) + x);
-        r.right = Round_Int32(r.left + double(sx) * (box.right - box.left + 1) - 1);
+        r.left = Round_Int32(double(sx) * (double(box.left) - xo) + x);
+        r.right = Round_Int32(r.left + double(sx) * (double(box.right) - box.left + 1) - 1);
         if (r.right < r.left) std::swap(r.left, r.right);
-        r.top = Round_Int32(double(sy) * (box.top - yo) + y);
-        r.bottom = Round_Int32(r.top + double(sy) * (box.bottom - box.top + 1) - 1);
+        r.top = Round_Int32(double(sy) * (double(box.top) - yo) + y);
+        r.bottom = Round_Int32(r.top + double(sy) * (double(box.bottom) - box.top + 1) - 1);
         if (r.bottom < r.top) std::swap(r.top, r.bottom);
         return r;
     }
     const double a = Degrees_ToRadians(angle);
     const double c = std::cos(a), s = std::sin(a);
-    const int L = std::min(box.left, box.right), R = std::max(box.left, box.right);
-    const int T = std::min(box.top, box.bottom), B = std::max(box.top, box.bottom);
-    const double xl = double(L - xo) * sx, xr = double(R - xo + 1) * sx - 1;
-    const double yt = double(T - yo) * sy, yb = double(B - yo + 1) * sy - 1;
+    const double L = std::min(box.left, box.right), R = std::max(box.left, box.right);
+    const double T = std::min(box.top, box.bottom), B = std::max(box.top, box.bottom);
+    const double xl = (L - xo) * sx, xr = (R - xo + 1) * sx - 1;
+    const double yt = (T - yo) * sy, yb = (B - yo + 1) * sy - 1;
     r.left = Round_Int32(x + std::min(c * xr, c * xl) + std::min(s * yb, s * yt));
     r.right = Round_Int32(x + std::max(c * xr, c * xl) + std::max(s * yb, s * yt));
     r.top = Round_Int32(y + std::min(c * yb, c * yt) - std::max(s * xl, s * xr));

@@ -105,10 +105,16 @@ public:
     void SetPathSpeed(float v) { i_path_speed = v; }
 
     // ---- Collision tests (room pixels; a marked instance never collides) ----
-    // The point lies in the box (left and top edges in, right + 1 and bottom + 1 out) and
-    // the instance has a collision sprite with frames.
+    // Each rejects by the box first (left and top edges in, right + 1 and bottom + 1 out),
+    // then, when precise is asked and the collision sprite (the mask, else the sprite) is
+    // precise, asks the sprite's pixel test. The point and instance tests read the
+    // sprite's own precise flag, the rectangle, ellipse and line tests i_precise.
     bool Collision_Point(float x, float y, bool precise);
-    // The boxes overlap and both have a collision sprite with frames; never with itself.
+    bool Collision_Rectangle(float x1, float y1, float x2, float y2, bool precise);
+    // The ellipse inscribed in the rectangle.
+    bool Collision_Ellipse(float x1, float y1, float x2, float y2, bool precise);
+    bool Collision_Line(float x1, float y1, float x2, float y2, bool precise);
+    // Never with itself; both need a collision sprite with frames.
     bool Collision_Instance(CInstance* other, bool precise);
 
     // ---- Alarms ----

@@ -6,16 +6,17 @@
 #include "gamedata/object.h"
 #include "gamedata/room.h"
 #include "runtime/instance.h"
+#include "runtime/main_loop.h"
 #include "runtime/run_state.h"
 
 #include <vector>
 
 // Instances whose object was changed this phase, relinked after it.
-extern std::vector<CInstance*> g_InstanceChangeArray;
+inline std::vector<CInstance*>& g_InstanceChangeArray = g_MainLoop.g_InstanceChangeArray;
 // Instances whose object was changed this phase, to be refiled under their new depth.
-extern std::vector<CInstance*> g_InstanceChangeDepth;
+inline std::vector<CInstance*>& g_InstanceChangeDepth = g_MainLoop.g_InstanceChangeDepth;
 // Instances whose deactivated flag changed this phase; the room's lists follow after it.
-extern std::vector<CInstance*> g_InstanceActivateDeactive;
+inline std::vector<CInstance*>& g_InstanceActivateDeactive = g_MainLoop.g_InstanceActivateDeactive;
 
 // Visits the current room's active instances in list order until visit returns true;
 // true when it did. Each successor is taken before its instance is visited.
@@ -31,11 +32,11 @@ bool Room_VisitActive(Visit visit)
     return false;
 }
 
-// Visits the instances of the object and its descendants in the order they joined,
-// then those changed into exactly this object during the phase, until visit returns
-// true; true when it did. Nothing for an index that names no object.
+// Visits the instances of the object and its descendants in the order they joined
+// (the successor taken first) until visit returns true; true when it did. Nothing for
+// an index that names no object.
 template <class Visit>
-bool Object_VisitInstances(int index, Visit visit)
+bool Object_VisitListed(int index, Visit visit)
 {
     const CObjectTS* object = Object_Data(index);
     if (object == nullptr) return false;
@@ -44,7 +45,54 @@ bool Object_VisitInstances(int index, Visit visit)
         if (visit(node->item)) return true;
         node = next;
     }
+    return false;
+}
+
+// The same, then the instances changed into exactly this object during the phase.
+template <class Visit>
+bool Object_VisitInstances(int index, Visit visit)
+{
+    if (Object_VisitListed(index, visit)) return true;
     for (CInstance* inst : g_InstanceChangeArray)
         if (inst->i_objectindex == index && visit(inst)) return true;
     return false;
+}
+
+// An object argument of the collision and instance commands: -3 every instance of the
+// current room in list order, 100000 and above the one instance of that id, any other
+// value the instances of that object and its descendants in the order they joined.
+// Visits the members that are neither marked nor deactivated until visit returns true;
+// true when it did.
+template <class Visit>
+bool InstanceSet_Visit(int o, Visit visit)
+{
+    auto live = [&](CInstance* inst) { return !inst->i_marked && !inst->i_deactivated && visit(inst); };
+    if (o == INSTANCE_ALL) return Room_VisitActive(live);
+    if (o >= INSTANCE_ID_BASE) {
+        CInstance* inst = Instance_Find(o);
+        return inst != nullptr && live(inst);
+    }
+    return Object_VisitListed(o, live);
+}
+
+// The first member of the set for which test holds, or null.
+template <class Test>
+CInstance* InstanceSet_Find(int o, Test test)
+{
+    CInstance* found = nullptr;
+    InstanceSet_Visit(o, [&](CInstance* inst) {
+        if (!test(inst)) return false;
+        found = inst;
+        return true;
+    });
+    return found;
+}
+
+// The selectors self (-1) and other (-2) as the ids of those instances when they exist;
+// every other selector as it is.
+inline int Instance_SelfOrOtherId(const CInstance* self, const CInstance* other, int selector)
+{
+    if (selector == INSTANCE_SELF && self != nullptr) return self->i_id;
+    if (selector == INSTANCE_OTHER && other != nullptr) return other->i_id;
+    return selector;
 }

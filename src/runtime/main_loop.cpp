@@ -10,6 +10,7 @@
 #include "gamedata/room.h"
 #include "graphics/graphics_perf.h"
 #include "graphics/render_device.h"
+#include "graphics/transition.h"
 #include "network/debugger_link.h"
 #include "network/socket_pool.h"
 #include "particles/particle_system.h"
@@ -27,16 +28,15 @@
 #include <cmath>
 #include <unordered_set>
 
-std::vector<CInstance*> g_InstanceActivateDeactive;
+MainLoopState g_MainLoop;
 
 namespace {
 
-// The frame clock, in microseconds of Timing_Time.
-uint64_t curtime = 0;
-uint64_t lasttime = 0;     // when the last frame was due
-uint64_t lastfpstime = 0;  // start of the second being counted
-int newfps = 0;            // frames counted in it
-int64_t slp = 0;           // the last wait
+uint64_t& curtime = g_MainLoop.curtime;
+uint64_t& lasttime = g_MainLoop.lasttime;
+uint64_t& lastfpstime = g_MainLoop.lastfpstime;
+int& newfps = g_MainLoop.newfps;
+int64_t& slp = g_MainLoop.slp;
 
 int RoomSpeed()
 {
@@ -74,13 +74,47 @@ void AdvanceImages(bool& pathRunning, bool& timelineRunning)
     }
 }
 
+// One frame of the game: a step, its presentation and the room change it asked for;
+// false when the run ends.
+bool StepAndChangeRoom()
+{
+    GR_D3D_Start_Frame();
+    DoAStep();
+    IO_Render();
+    // A step that ends in a change to another room is not shown.
+    GR_D3D_Finish_Frame(New_Room < 0 && Draw_Automatic);
+
+    const int change = New_Room;
+    if (change == ROOM_CHANGE_END || change == ROOM_CHANGE_ABORT) {
+        if (change == ROOM_CHANGE_ABORT) g_ExitStatus = 1;
+        Run_Running = false;
+        return false;
+    }
+    if (change == ROOM_CHANGE_LOAD) {
+        // The load by name is queued and applied at the start of the next step.
+        New_Room = ROOM_CHANGE_NONE;
+        if (Load_GameName) Command_LoadGame(Load_GameName);
+        IO_Clear();
+    } else if (change == ROOM_CHANGE_RESTART) {
+        Run_EndGame();
+        StartGame();
+    } else if (change != ROOM_CHANGE_NONE) {
+        // The kind asked for goes with this change only.
+        const int transition = Transition_Kind;
+        Transition_Kind = 0;
+        if (transition != 0) GR_Transition_Start(transition);
+        EndRoom(false);
+        StartRoom(change, false);
+        if (transition != 0) GR_Transition_Finish();
+    }
+    return true;
+}
+
 }  // namespace
 
 void INITIALIZE_Main()
 {
-    g_InstanceChangeArray.clear();
-    g_InstanceChangeDepth.clear();
-    g_InstanceActivateDeactive.clear();
+    g_MainLoop = MainLoopState{};
     g_InstanceChangeArray.reserve(32);
     g_InstanceChangeDepth.reserve(32);
     g_InstanceActivateDeactive.reserve(32);
@@ -132,30 +166,12 @@ int MainLoop_Process()
             GR_D3D_Reset();
             g_DoReset = false;
         }
-        GR_D3D_Start_Frame();
-        DoAStep();
-        IO_Render();
-        // A step that ends in a change to another room is not shown.
-        GR_D3D_Finish_Frame(New_Room < 0 && Draw_Automatic);
-
-        const int change = New_Room;
-        if (change == ROOM_CHANGE_END || change == ROOM_CHANGE_ABORT) {
-            if (change == ROOM_CHANGE_ABORT) g_ExitStatus = 1;
-            Run_Running = false;
+        // While a room transition plays, each frame shows its next picture and the
+        // game does not step.
+        if (GR_Transition_Playing())
+            GR_Transition_Frame();
+        else if (!StepAndChangeRoom())
             return 60;
-        }
-        if (change == ROOM_CHANGE_LOAD) {
-            // The load by name is queued and applied at the start of the next step.
-            New_Room = ROOM_CHANGE_NONE;
-            if (Load_GameName) Command_LoadGame(Load_GameName);
-            IO_Clear();
-        } else if (change == ROOM_CHANGE_RESTART) {
-            Run_EndGame();
-            StartGame();
-        } else if (change != ROOM_CHANGE_NONE) {
-            EndRoom(false);
-            StartRoom(change, false);
-        }
     }
     TickDebugger();
     return Run_Room == nullptr ? 60 : RoomSpeed();

@@ -4,7 +4,28 @@
 // instance movement and the lists through which instances change between phases.
 #pragma once
 
-void INITIALIZE_Main();    // empties the change lists
+#include <cstdint>
+#include <vector>
+
+class CInstance;
+
+// What the main loop holds; MainLoopState{} is the loop before the game starts.
+struct MainLoopState {
+    // The frame clock, in microseconds of Timing_Time.
+    uint64_t curtime = 0;
+    uint64_t lasttime = 0;     // when the last frame was due
+    uint64_t lastfpstime = 0;  // start of the second being counted
+    int newfps = 0;            // frames counted in it
+    int64_t slp = 0;           // the last wait
+    // The deferred change lists: instances whose object changed this phase (relinked
+    // after it, then refiled under their new depth), and activation changes.
+    std::vector<CInstance*> g_InstanceChangeArray;
+    std::vector<CInstance*> g_InstanceChangeDepth;
+    std::vector<CInstance*> g_InstanceActivateDeactive;
+};
+extern MainLoopState g_MainLoop;
+
+void INITIALIZE_Main();    // the loop's start state, the change lists empty
 void FINALIZE_Run_Main();  // deletes the persistent instances in transit
 
 // Starts the game when it is not running, then arms the frame clock.

@@ -1,7 +1,12 @@
-// Room changes and the end of the game, as pending changes for the main loop.
+// Room changes and the end of the game, as pending changes for the main loop; the
+// screenshot of the window.
 #include "runtime/room_commands.h"
 
+#include "foundation/memory_manager.h"
 #include "gamedata/room_table.h"
+#include "graphics/graphics.h"
+#include "graphics/png_writer.h"
+#include "graphics/window.h"
 #include "runtime/run_state.h"
 #include "script/error.h"
 
@@ -17,10 +22,11 @@ void Fatal(const std::string& message)
 
 }  // namespace
 
-void Command_GotoRoom(int room, int)
+void Command_GotoRoom(int room, int transition)
 {
     New_Room = room;
-    Transition_Kind = 0;
+    // The main loop plays this kind when it changes the room.
+    Transition_Kind = transition;
     if (!Room_Exists(room)) Fatal("Unexisting room number: " + std::to_string(room));
 }
 
@@ -43,3 +49,16 @@ void Command_NextRoom(int transition)
 void Command_CurrentRoom(int transition) { Command_GotoRoom(Current_Room, transition); }
 void Command_EndGame() { New_Room = ROOM_CHANGE_END; }
 void Command_RestartGame() { New_Room = ROOM_CHANGE_RESTART; }
+
+void Command_ScreenShot(const char* name)
+{
+    if (name == nullptr || name[0] == '\0') {
+        Error_Show_Action("Trying to save screen to empty image file name.", false);
+        return;
+    }
+    const int w = GR_Window_Get_Region_Width(), h = GR_Window_Get_Region_Height();
+    uint32_t* pixels = Graphics::GrabScreenRect(w, h, 0, 0, w, h);
+    if (pixels == nullptr) return;
+    WritePNG32(name, pixels, w, h);
+    MemoryManager::Free(pixels);
+}

@@ -1,5 +1,6 @@
 // The commands that ask the main loop for a room change or the end of the game: each
-// sets the pending room change, which the frame acts on after its step.
+// sets the pending room change, which the frame acts on after its step. And the
+// screenshot of the window.
 #pragma once
 
 // Goes to room r; a room that does not exist is a fatal error.
@@ -10,3 +11,5 @@ void Command_NextRoom(int transition);
 void Command_CurrentRoom(int transition);
 void Command_EndGame();
 void Command_RestartGame();
+// Writes the window's region as a PNG file; an empty name is reported.
+void Command_ScreenShot(const char* name);

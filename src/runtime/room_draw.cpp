@@ -11,6 +11,8 @@
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
 #include "graphics/render_device.h"
+#include "graphics/surface.h"
+#include "graphics/texture_table.h"
 #include "graphics/window.h"
 #include "particles/particle_system.h"
 #include "runtime/event_dispatch.h"
@@ -133,6 +135,20 @@ void DrawLayers(const CRoom* room, bool foreground, const tagKVRECT& area)
     }
 }
 
+// A view with a surface draws into it (ports in surface pixels); true when the target
+// was switched. A surface that does not exist leaves the view on the screen.
+bool DrawViewIntoSurface(int id)
+{
+    if (id == -1) return false;
+    Graphics::Flush();
+    Texture* texture = GR_Surface_Exists(id) ? GR_Texture_Get_Surface(GR_Surface_Get_Texture(id)) : nullptr;
+    if (texture == nullptr || id == g_Surfaces.currenttarget) return false;
+    Graphics::SaveRenderTarget();
+    Graphics::SetRenderTarget(0, texture);
+    g_DisplayScaleX = g_DisplayScaleY = 1;
+    return true;
+}
+
 int DeviceWidth() { return GR_Window_Get_Width(); }
 int DeviceHeight() { return GR_Window_Get_Height(); }
 
@@ -186,8 +202,8 @@ void Draw_Room()
             Current_View = i;
             const CViewTS* v = room->views[i];
             if (!v->visible) continue;
-            // A view drawn into a surface goes to the screen until surfaces exist.
             const float scaleX = g_DisplayScaleX, scaleY = g_DisplayScaleY;
+            const bool intoSurface = DrawViewIntoSurface(v->surface_id);
             GR_D3D_Set_View_Area(static_cast<float>(v->xview), static_cast<float>(v->yview),
                                  static_cast<float>(v->wview), static_cast<float>(v->hview), v->angle);
             GR_D3D_Set_View_Port(static_cast<int>(v->xport * scaleX), static_cast<int>(v->yport * scaleY),
@@ -197,6 +213,7 @@ void Draw_Room()
                 area = {v->xview - v->hview / 2, v->yview - v->wview / 2, v->xview + v->wview + v->hview / 2,
                         v->yview + v->hview + v->wview / 2};
             DrawTheRoom(area);
+            if (intoSurface) Graphics::RestoreRenderTarget();
             g_DisplayScaleX = scaleX;
             g_DisplayScaleY = scaleY;
         }

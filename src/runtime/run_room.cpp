@@ -27,12 +27,10 @@
 #include <memory>
 #include <vector>
 
-std::vector<std::unique_ptr<CRoom>> Run_Room_List;
-
 namespace {
 
-// Persistent instances between the room they left and the next one.
-std::vector<std::unique_ptr<CInstance>> persinst;
+// The carried instances live in the run state.
+std::vector<std::unique_ptr<CInstance>>& persinst = g_Run.game.persinst;
 
 CInstance* FindInRoom(CRoom* room, int id)
 {
@@ -155,17 +153,11 @@ void StartGame()
     dbg_csol->Output("StartGame()\n");
     Timing_Init();
     Create_Object_Lists();
-    Score = 0;
-    Lives = -1;
-    Cursor_Sprite = -1;
-    Cursor_Subimage = 0;
-    Transition_Kind = 0;
+    Run_Game_Reset();
     Library_Execute_InitCode();
     if (!Extension_Initialize()) return;
     GR_Window_Set_Cursor(option_showcursor ? 0 : -1);
-    Run_Room_List.clear();
     Run_Room_List.resize(static_cast<size_t>(Room_Number() > 0 ? Room_Number() : 0));
-    persinst.clear();
     if (Room_First() >= 0) StartRoom(Room_First(), true);
     dbg_csol->Output("StartGame() - DONE\n");
     MemoryManager::DumpMemory();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class CInstance;
 class CRoom;
 
 // Codes of New_Room other than a room index.
@@ -16,39 +17,83 @@ constexpr int ROOM_CHANGE_RESTART = -200;  // restart the game
 constexpr int ROOM_CHANGE_LOAD = -300;     // load the saved game named by Load_GameName
 constexpr int ROOM_CHANGE_ABORT = -400;    // end the game after an error
 
-extern bool Run_Running;  // cleared to end the run
-extern bool Run_Paused;   // the main loop does not step
-extern int New_Room;      // pending room change: a room index or one of the codes above
-extern int Current_Room;
-extern CRoom* Run_Room;  // the current live room, null before the first room starts
-// Live rooms by room index; null where a room is not live.
-extern std::vector<std::unique_ptr<CRoom>> Run_Room_List;
+// What every game starts with: the game start (a restart too) puts it back with
+// Run_Game_Reset.
+struct RunGameState {
+    int Score = 0;
+    int Lives = -1;
+    int Cursor_Sprite = -1, Cursor_Subimage = 0;
+    int Transition_Kind = 0;
+    // Live rooms by room index; null where a room is not live.
+    std::vector<std::unique_ptr<CRoom>> Run_Room_List;
+    // Persistent instances between the room they left and the next one.
+    std::vector<std::unique_ptr<CInstance>> persinst;
+};
 
-extern int Score;
-extern int Lives;
-extern double Health;
-extern bool Score_ShowCaption, Lives_ShowCaption, Health_ShowCaption;
-extern bool Score_ShowCaptionSet;  // the game has set show_score (kept in saved games)
-extern char* Score_Caption;        // managed texts, null for none
-extern char* Lives_Caption;
-extern char* Health_Caption;
-extern int Transition_Kind;
-extern int Current_View;  // the view being drawn; 0 outside the room drawing
-extern int Cursor_Sprite, Cursor_Subimage;
-extern bool Draw_Automatic;  // the room is drawn every step
-extern bool Secure_Mode;
-extern int Fps;                                  // frames in the last whole second
-extern char* Load_GameName;                      // managed; the saved game of ROOM_CHANGE_LOAD
-extern int64_t g_TSL_DeltaTime, g_TSL_LastTime;  // microseconds between the last two step starts
+// The run globals; INITIALIZE_Run_Global gives their start values.
+struct RunState {
+    bool Run_Running = false;         // cleared to end the run
+    bool Run_Paused = false;          // the main loop does not step
+    int New_Room = ROOM_CHANGE_NONE;  // pending room change: a room index or one of the codes above
+    int Current_Room = 0;
+    CRoom* Run_Room = nullptr;  // the current live room, null before the first room starts
+    RunGameState game;
 
-// Set by the display built-ins: the next frame resets the device first.
-extern bool g_DoReset;
-// Window pixels per room pixel, worked out by the room drawing; the window's mouse
-// positions are divided by them.
-extern float g_DisplayScaleX, g_DisplayScaleY;
+    double Health = 100;
+    bool Score_ShowCaption = true, Lives_ShowCaption = false, Health_ShowCaption = false;
+    bool Score_ShowCaptionSet = false;  // the game has set show_score (kept in saved games)
+    char* Score_Caption = nullptr;      // managed texts, null for none ("Health: " from the start)
+    char* Lives_Caption = nullptr;
+    char* Health_Caption = nullptr;
+    int Current_View = 0;        // the view being drawn; 0 outside the room drawing
+    bool Draw_Automatic = true;  // the room is drawn every step
+    bool Secure_Mode = false;
+    int Fps = 0;                                      // frames in the last whole second
+    char* Load_GameName = nullptr;                    // managed; the saved game of ROOM_CHANGE_LOAD
+    int64_t g_TSL_DeltaTime = 0, g_TSL_LastTime = 0;  // microseconds between the last two step starts
+    // Set by the display built-ins: the next frame resets the device first.
+    bool g_DoReset = false;
+    // Window pixels per room pixel, worked out by the room drawing; the window's mouse
+    // positions are divided by them.
+    float g_DisplayScaleX = 1.0f, g_DisplayScaleY = 1.0f;
+};
+extern RunState g_Run;
 
-// The start values of every run global (at runner start).
+inline bool& Run_Running = g_Run.Run_Running;
+inline bool& Run_Paused = g_Run.Run_Paused;
+inline int& New_Room = g_Run.New_Room;
+inline int& Current_Room = g_Run.Current_Room;
+inline CRoom*& Run_Room = g_Run.Run_Room;
+inline std::vector<std::unique_ptr<CRoom>>& Run_Room_List = g_Run.game.Run_Room_List;
+inline int& Score = g_Run.game.Score;
+inline int& Lives = g_Run.game.Lives;
+inline double& Health = g_Run.Health;
+inline bool& Score_ShowCaption = g_Run.Score_ShowCaption;
+inline bool& Lives_ShowCaption = g_Run.Lives_ShowCaption;
+inline bool& Health_ShowCaption = g_Run.Health_ShowCaption;
+inline bool& Score_ShowCaptionSet = g_Run.Score_ShowCaptionSet;
+inline char*& Score_Caption = g_Run.Score_Caption;
+inline char*& Lives_Caption = g_Run.Lives_Caption;
+inline char*& Health_Caption = g_Run.Health_Caption;
+inline int& Transition_Kind = g_Run.game.Transition_Kind;
+inline int& Current_View = g_Run.Current_View;
+inline int& Cursor_Sprite = g_Run.game.Cursor_Sprite;
+inline int& Cursor_Subimage = g_Run.game.Cursor_Subimage;
+inline bool& Draw_Automatic = g_Run.Draw_Automatic;
+inline bool& Secure_Mode = g_Run.Secure_Mode;
+inline int& Fps = g_Run.Fps;
+inline char*& Load_GameName = g_Run.Load_GameName;
+inline int64_t& g_TSL_DeltaTime = g_Run.g_TSL_DeltaTime;
+inline int64_t& g_TSL_LastTime = g_Run.g_TSL_LastTime;
+inline bool& g_DoReset = g_Run.g_DoReset;
+inline float& g_DisplayScaleX = g_Run.g_DisplayScaleX;
+inline float& g_DisplayScaleY = g_Run.g_DisplayScaleY;
+
+// The start values of every run global (at runner start; a test starts here too).
 void INITIALIZE_Run_Global();
+// The game part of the run state back to its start values: no live rooms, no instances
+// in transit, score, lives, cursor and transition as a new game has them.
+void Run_Game_Reset();
 void Run_Room_Set(CRoom* room);
 
 // Platform hook called when the game aborts; empty on this platform.

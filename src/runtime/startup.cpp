@@ -38,6 +38,7 @@
 #include "runtime/instance.h"
 #include "runtime/instance_variables.h"
 #include "runtime/main_loop.h"
+#include "runtime/motion_planning.h"
 #include "runtime/run_state.h"
 #include "script/arguments.h"
 #include "script/constants.h"
@@ -104,7 +105,7 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Code_Main},
     {FINALIZE_Code_Phase4},
     {FINALIZE_Code_Variable},
-    {nullptr},  // the motion-planning grids
+    {FINALIZE_Motion_Grid},
     {FINALIZE_Room_Main},
     {FINALIZE_Instance_Class},
     {FINALIZE_Physics},

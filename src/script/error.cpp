@@ -19,12 +19,7 @@
 #include "script/variable_registry.h"
 #include "shell/message.h"
 
-bool aborterror = false;
-char* Display_Error_Message = nullptr;
-bool Display_Error_Occurred = false;
-bool Code_Error_Occured = false;
-char* Code_Error_String = nullptr;
-bool g_fSuppressErrors = false;
+ErrorState g_Errors;
 Code_Error* ErrorForm = nullptr;
 
 namespace {
@@ -52,6 +47,13 @@ void StoreManaged(char*& target, const char* text)
 }
 
 }  // namespace
+
+void Error_Reset()
+{
+    MemoryManager::Free(Display_Error_Message);
+    MemoryManager::Free(Code_Error_String);
+    g_Errors = ErrorState{};
+}
 
 // ---- error window ---------------------------------------------------------
 

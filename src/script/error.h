@@ -10,12 +10,26 @@
 class CInstance;
 class CVariableList;
 
-extern bool aborterror;              // a fatal error was shown: nothing more is
-extern char* Display_Error_Message;  // managed copy of the last error shown
-extern bool Display_Error_Occurred;
-extern bool Code_Error_Occured;  // the first compile error (or a suppressed run-time error)
-extern char* Code_Error_String;  // managed text of the first compile error
-extern bool g_fSuppressErrors;   // the debugger evaluates an expression: show nothing
+// What the error reporting holds; ErrorState{} is before any error.
+struct ErrorState {
+    bool aborterror = false;                // a fatal error was shown: nothing more is
+    char* Display_Error_Message = nullptr;  // managed copy of the last error shown
+    bool Display_Error_Occurred = false;
+    bool Code_Error_Occured = false;    // the first compile error (or a suppressed run-time error)
+    char* Code_Error_String = nullptr;  // managed text of the first compile error
+    bool g_fSuppressErrors = false;     // the debugger evaluates an expression: show nothing
+};
+extern ErrorState g_Errors;
+
+inline bool& aborterror = g_Errors.aborterror;
+inline char*& Display_Error_Message = g_Errors.Display_Error_Message;
+inline bool& Display_Error_Occurred = g_Errors.Display_Error_Occurred;
+inline bool& Code_Error_Occured = g_Errors.Code_Error_Occured;
+inline char*& Code_Error_String = g_Errors.Code_Error_String;
+inline bool& g_fSuppressErrors = g_Errors.g_fSuppressErrors;
+
+// No error shown or pending, the texts freed.
+void Error_Reset();
 
 // The error window of this platform: shows its text modally; the user can only close it.
 class Code_Error {

@@ -4,6 +4,7 @@
 
 #include "foundation/console.h"
 #include "foundation/load_save.h"
+#include "foundation/save_area.h"
 #include "foundation/timing.h"
 #include "graphics/graphics.h"
 #include "runtime/command_line.h"
@@ -135,8 +136,7 @@ void Mac_RunnerAppDelegate::expandArchive()
 {
     const std::string folder = std::string(GetSavePrePend()) + "game";
     const std::string archive = g_pGameName ? std::string(g_pGameName) : folder + "/GameAssetsMac.zip";
-    std::error_code error;
-    fs::create_directories(fs::path(folder + "/assets"), error);
+    SaveArea::MakeFolder(folder + "/assets");
     SystemLog("game name - %s\n", archive.c_str());
     SystemLog("game dir name - %s\n", folder.c_str());
     SystemLog("assets dir name - %s\n", (folder + "/assets").c_str());
@@ -219,17 +219,44 @@ void Mac_RunnerAppDelegate::performGameStep()
     default: break;
     }
     if (view) {
-        if (state == ENGINE_RUNNING && g_fFlip && ++presentedFrames == captureFrame && !capturePath.empty())
-            view->captureNextFrame(capturePath);
+        if (state == ENGINE_RUNNING && g_fFlip && !capturePath.empty()) {
+            ++presentedFrames;
+            for (int frame : captureFrames)
+                if (frame == presentedFrames) view->captureNextFrame(CaptureFile(capturePath, frame, captureFrames));
+        }
         view->endRender(contentWidth, contentHeight, g_fFlip);
     }
+}
+
+namespace {
+// "n" or "n,m,...": the frames to capture.
+std::vector<int> CaptureFrames(const char* list)
+{
+    std::vector<int> frames;
+    for (const char* at = list; *at != '\0';) {
+        char* end = nullptr;
+        const long frame = std::strtol(at, &end, 10);
+        if (end == at) break;
+        frames.push_back(static_cast<int>(frame));
+        at = *end == ',' ? end + 1 : end;
+    }
+    return frames;
+}
+}  // namespace
+
+std::string CaptureFile(const std::string& path, int frame, const std::vector<int>& frames)
+{
+    if (frames.size() < 2) return path;
+    const size_t dot = path.rfind('.'), slash = path.rfind('/');
+    const size_t at = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path.size() : dot;
+    return path.substr(0, at) + "-" + std::to_string(frame) + path.substr(at);
 }
 
 int RunApplication(int argc, char** argv)
 {
     Mac_RunnerAppDelegate delegate;
     if (const char* path = std::getenv("RUNNER_CAPTURE")) delegate.capturePath = path;
-    if (const char* frame = std::getenv("RUNNER_CAPTURE_FRAME")) delegate.captureFrame = std::atoi(frame);
+    if (const char* frames = std::getenv("RUNNER_CAPTURE_FRAME")) delegate.captureFrames = CaptureFrames(frames);
     InstallStopSignals();
     delegate.applicationDidFinishLaunching(std::vector<std::string>(argv, argv + argc));
     for (;;) {

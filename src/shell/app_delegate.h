@@ -45,8 +45,9 @@ public:
 
     // Saves the window as presented in the running game's n-th frame (counted from 1)
     // as a PNG file, for the whole-game tests: RUNNER_CAPTURE=FILE, RUNNER_CAPTURE_FRAME=n.
+    // With several frames (n,m,...) each goes to FILE with "-n" before its extension.
     std::string capturePath;
-    int captureFrame = 1;
+    std::vector<int> captureFrames{1};
     int presentedFrames = 0;
 
     // Whether the runner's start-up has run (its teardown is then due at exit).
@@ -63,4 +64,7 @@ private:
 extern Mac_RunnerAppDelegate* macRunnerDelegate;
 
 // The whole application; returns the process's exit status.
+// The file the frame is captured to: the path itself when it is the only frame asked for.
+std::string CaptureFile(const std::string& path, int frame, const std::vector<int>& frames);
+
 int RunApplication(int argc, char** argv);

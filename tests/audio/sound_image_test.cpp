@@ -32,8 +32,18 @@ TEST(SoundImage, HeadersThatClaimMoreThanTheImageHoldsAreRefused)
         {"an AU image claiming more",
          {'.', 's', 'n', 'd', 0, 0, 0, 24, 0, 0, 0, 9, 0, 0, 0, 3, 0, 0, 0x1F, 0x40, 0, 0, 0, 1, 1, 2, 3, 4},
          "the AU data claims 9 bytes but 4 remain"},
+        {"an AU image of no stated length",
+         {'.', 's', 'n', 'd', 0,    0,    0, 24, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0,
+          0,   3,   0,   0,   0x1F, 0x40, 0, 0,  0,    1,    1,    2,    3, 4},
+         "the AU data's header claims 24 bytes but 4 remain"},
         {"something else", {'O', 'g', 'g', 'S', 0}, nullptr},
+        // A decoder would read on past the RIFF's end for the data chunk, taking what the
+        // bytes there claim.
+        {"the data chunk beyond the RIFF's end", wav, "the WAVE image has no data chunk"},
+        {"no format chunk", wav, "the WAVE image has no format chunk"},
     };
+    Word(cases[11].bytes, 4, 28);  // the RIFF holds "WAVE" and the format chunk only
+    std::memcpy(&cases[12].bytes[12], "junk", 4);
     Word(cases[1].bytes, 4, 1000);
     Word(cases[2].bytes, 40, 4096);
     Word(cases[3].bytes, 16, 65536);

@@ -41,7 +41,7 @@ protected:
         EXPECT_EQ(chdir(m_oldCwd.c_str()), 0);
         setenv("HOME", m_oldHome.c_str(), 1);
         SetGame(nullptr, nullptr);
-        SetSaveFolderName(nullptr);
+        FileAreas_Reset();
         std::filesystem::remove_all(m_root);
     }
 

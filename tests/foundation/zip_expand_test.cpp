@@ -1,6 +1,8 @@
 // Zip expansion of archives made by the zip program, hostile entries included.
 #include "file_fixture.h"
 
+#include "support/zip_archive.h"
+
 #include <zip.h>
 
 namespace {
@@ -111,4 +113,43 @@ TEST_F(FileAreaTest, ArchiveCannotWriteOutsideTheSaveArea)
     testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("Failed to write compressed file entry : " + outside + "/f.txt\n"), std::string::npos) << out;
     EXPECT_FALSE(std::filesystem::exists(outside + "/f.txt"));
+}
+
+// An entry may expand to 1 GiB and an archive to 2 GiB: an archive that declares more is
+// refused whole, with the reason, before anything is written or read.
+TEST_F(FileAreaTest, ArchivesThatExpandBeyondWhatAGameHoldsAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, uint32_t>> entries;
+        const char* message;  // null: expanded
+    } cases[] = {
+        {"an entry of 1.5 GiB",
+         {{"small.txt", 16}, {"assets/game.ios", 0x60000000}},
+         "its entry assets/game.ios expands to 1610612736 bytes, more than 1073741824"},
+        {"an entry of almost 4 GiB", {{"big.bin", 0xFFFFFFFE}}, "its entry big.bin expands to 4294967294 bytes"},
+        {"three entries of 768 MiB",
+         {{"a", 0x30000000}, {"b", 0x30000000}, {"c", 0x30000000}},
+         "it expands to 2415919104 bytes, more than 2147483648"},
+        {"small entries", {{"a.txt", 16}, {"b/c.txt", 16}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string archive = m_root + "/bomb.zip", folder = SaveFolder() + "/game";
+        std::filesystem::remove_all(folder);
+        std::vector<testzip::Entry> entries;
+        for (const auto& [name, size] : c.entries) entries.push_back({name, "0000000000000000", size});
+        ASSERT_EQ(testzip::Write(archive, entries), "");
+        testing::internal::CaptureStdout();
+        const int count = LoadSave::_ExpandCompressedFile(folder.c_str(), archive.c_str(), nullptr, 0, 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (c.message) {
+            EXPECT_EQ(count, 0);
+            EXPECT_NE(out.find("The archive " + archive + " is refused: " + c.message), std::string::npos) << out;
+            EXPECT_FALSE(std::filesystem::exists(folder)) << "nothing is written";
+        } else {
+            EXPECT_EQ(count, int(c.entries.size())) << out;
+            EXPECT_EQ(Get(folder + "/b/c.txt"), "0000000000000000");
+        }
+    }
 }

@@ -183,6 +183,17 @@ TEST(DamagedFile, EachDamageGivesItsMessage)
         {"texture-page entry misaligned",
          [](Bytes& b) { Put(b, ChunkBody(b, "TPAG") + 4, U32(b, ChunkBody(b, "TPAG") + 4) + 1); },
          "is not a whole, aligned entry"},
+        {"sprite of a negative width", [](Bytes& b) { Put(b, U32(b, ChunkBody(b, "SPRT") + 4) + 4, 0x80000000); },
+         "has a -2147483648 x"},
+        {"masks whose size overflows 64 bits",
+         [](Bytes& b) {
+             // 2^28 bytes a row, 2^16 rows, 2^20 masks: 2^64 bytes in all.
+             const uint32_t sprite = U32(b, ChunkBody(b, "SPRT") + 4);
+             Put(b, sprite + 4, 0x7FFFFFF9);
+             Put(b, sprite + 8, 0x10000);
+             Put(b, sprite + 60 + 4 * U32(b, sprite + 56), 0x100000);
+         },
+         "1048576 masks of 17592186044416 bytes do not fit the file"},
         {"texture data outside its chunk", [](Bytes& b) { Put(b, U32(b, ChunkBody(b, "TXTR") + 4) + 4, 8); },
          "lies outside the texture chunk"},
     };

@@ -203,6 +203,34 @@ TEST(Loader, NoErrorsSwitchSurvivesTheOptionDefaults)
     EXPECT_TRUE(option_displayerrors);
 }
 
+// One call drops the loaded game whole: a test or a new game after it starts from the
+// start values, whatever the game before it set.
+TEST(Loader, ResetLeavesTheStartStateOfAFreshRunner)
+{
+    gamepack::Project p = ThreeRooms(13);
+    p.options = {{0, 1}, {4, 0}, {34, 1}};
+    p.constants = {{"VersionMajor", "3"}};
+    ASSERT_TRUE(LoadGameBytes(PackGame(p)).walk);
+    ASSERT_NE(g_pKVHeader, nullptr);
+    ASSERT_TRUE(option_CreationEventOrder);
+
+    Loader_Reset();
+    EXPECT_EQ(g_pGameFileBuffer, nullptr);
+    EXPECT_EQ(g_pKVHeader, nullptr);
+    EXPECT_EQ(g_wadVersion, 0);
+    EXPECT_EQ(g_fileVersion, 800);
+    EXPECT_EQ(g_ppKVCode, nullptr);
+    EXPECT_EQ(g_KVStringCount, 0);
+    EXPECT_EQ(g_TexturePageCount, 0);
+    EXPECT_EQ(g_InitialScreenWidth, 800);
+    EXPECT_STREQ(g_pGameDisplayName, "Tessellon");
+    EXPECT_FALSE(option_fullscreen);
+    EXPECT_TRUE(option_showcursor);
+    EXPECT_FALSE(option_CreationEventOrder);
+    EXPECT_EQ(option_const_numb, 0);
+    EXPECT_EQ(g_GameVersionMajor, 0);
+}
+
 gamepack::Image Solid(int w, int h, uint32_t rgba)
 {
     gamepack::Image im;

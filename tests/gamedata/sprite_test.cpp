@@ -105,6 +105,10 @@ TEST(SpriteRecord, MaximumRadiusIsTheFarthestCornerRoundedUp)
         {4, 3, 0, 0, 5},       // exactly 5
         {20, 10, 25, 0, 27},   // an origin outside the image: sqrt(625 + 100) = 26.9
         {6, 8, 6, 8, 10},
+        // Origins at the ends of the 32-bit words: the radius stops at the largest int.
+        {4, 3, INT32_MIN, 0, INT32_MAX},
+        {4, 3, INT32_MAX, INT32_MIN, INT32_MAX},
+        {4, 3, 0, INT32_MAX, INT32_MAX},
     };
     gamepack::Project p = resfix::Game();
     for (const Case& c : cases)

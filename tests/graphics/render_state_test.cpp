@@ -115,6 +115,26 @@ TEST_F(RenderStateTest, ResetRebuildsStatesAndInterpolationFollowsTheWindowFlags
     EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE);
 }
 
+// The settings' reset puts what a game changed back to the start values and sends them,
+// where the device reset keeps them.
+TEST_F(RenderStateTest, SettingsResetSendsTheStartValues)
+{
+    GR_D3D_Set_Blend(1);
+    GR_D3D_Set_Culling(true);
+    GR_D3D_Set_Alpha_Test_Func(3);
+    GR_D3D_Set_Perspective(false);
+    Graphics::Flush();
+    GR_D3D_Settings_Reset();
+    Graphics::Flush();
+    EXPECT_EQ(set_sblend, 5);
+    EXPECT_EQ(set_dblend, 6);
+    EXPECT_FALSE(set_cull);
+    EXPECT_EQ(GR_D3D_Get_Alpha_Test_Func(), 5u);
+    EXPECT_TRUE(set_perspective);
+    EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(Integer(GL_CULL_FACE), GL_FALSE);
+}
+
 TEST_F(RenderStateTest, ConversionsFollowTheTables)
 {
     int extra = 0;

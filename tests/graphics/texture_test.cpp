@@ -295,6 +295,9 @@ TEST_F(TextureTest, TheBindingCacheBindsOnceAndForgetsFreedTextures)
 
 TEST_F(TextureTest, TheTableReusesFreedSlotsAndAnswersForInvalidIds)
 {
+    // Slots freed by earlier tests are taken first: fill them, so that new ids follow.
+    std::vector<int> fillers;
+    while (fillers.empty() || fillers.back() != tex_numb - 1) fillers.push_back(GR_Texture_Create_Empty(8, 8, false));
     int first = tex_numb;
     int ids[5];
     for (int& id : ids) id = GR_Texture_Create_Empty(100, 30, false);
@@ -308,6 +311,7 @@ TEST_F(TextureTest, TheTableReusesFreedSlotsAndAnswersForInvalidIds)
     EXPECT_EQ(GR_Texture_Get_Surface(tex_numb), nullptr);
     GR_Texture_Free(-1);
     GR_Texture_Free(tex_numb);
+    for (int id : fillers) GR_Texture_Free(id);
 }
 
 TEST_F(TextureTest, ZeroTargetSizesOfAPageEntryDrawOneWide)

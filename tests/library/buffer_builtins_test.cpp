@@ -11,7 +11,7 @@ class BufferBuiltins : public LibraryTest {
 protected:
     void TearDown() override
     {
-        for (int id = 0; id < g_BufferCount; ++id) FreeIBuffer(id);
+        Buffer_FreeAll();
         LibraryTest::TearDown();
     }
     static int Create(int size, int format = eBuffer_Format_Grow, int alignment = 1)

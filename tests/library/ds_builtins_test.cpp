@@ -50,6 +50,22 @@ TEST_F(DsBuiltins, SlotsAreReusedLowestFirstAndTablesGrowBySixteen)
     EXPECT_EQ(Call("ds_map_create").Real(), 0) << "ids are per kind";
 }
 
+// Many structures and freed ids in any order: each creation takes the lowest free id,
+// whatever order the ids were freed in, and the used length only grows.
+TEST_F(DsBuiltins, TheLowestFreedIdIsTakenFirstAmongMany)
+{
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(Call("ds_queue_create").Real(), i);
+    EXPECT_EQ(thequeues.Length(), 5000);
+    EXPECT_GE(thequeues.Capacity(), 5000);
+    for (double id : {4321.0, 17.0, 4999.0, 2500.0, 16.0}) Call("ds_queue_destroy", {id});
+    // A destroy of an empty slot frees nothing twice.
+    Call("ds_queue_destroy", {17.0});
+    for (double id : {16.0, 17.0, 2500.0}) EXPECT_EQ(Call("ds_queue_create").Real(), id);
+    Call("ds_queue_destroy", {3.0});
+    for (double id : {3.0, 4321.0, 4999.0, 5000.0, 5001.0}) EXPECT_EQ(Call("ds_queue_create").Real(), id);
+    EXPECT_EQ(thequeues.Length(), 5002);
+}
+
 TEST_F(DsBuiltins, BadIdsReportTheSharedErrorAndYieldZero)
 {
     for (int i = 0; i < 3; ++i) Call("ds_list_create");

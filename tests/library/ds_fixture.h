@@ -14,6 +14,7 @@
 #include "gamedata/options.h"
 #include "library/ds_builtins.h"
 #include "library/ds_ids.h"
+#include "library/ds_text.h"
 #include "library/ds_value.h"
 #include "script/error.h"
 #include "script/function_registry.h"
@@ -55,11 +56,7 @@ struct Value {
 template <typename T>
 std::string TextOf(const T& structure)
 {
-    char* text = nullptr;
-    structure.WriteToString(text);
-    std::string out = text ? text : "";
-    MemoryManager::Free(text);
-    return out;
+    return DS_TextOf(structure);
 }
 
 class DsTest : public ::testing::Test {

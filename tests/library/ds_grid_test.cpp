@@ -7,6 +7,7 @@
 #include "foundation/memory_manager.h"
 #include "foundation/random.h"
 #include "library/ds_grid.h"
+#include "script/builtin_args.h"
 
 namespace {
 
@@ -250,4 +251,43 @@ TEST_F(DsGrid, TextFormResizeAndCopy)
     EXPECT_EQ(Text(copy, 1, 0), "hi");
     CDS_Grid negative(-3, 2);
     EXPECT_EQ(negative.Width(), 0);
+}
+
+// Sizes that one block cannot hold (the cells are 16 bytes each) are refused with the
+// function's error before anything is allocated; the grid keeps its cells.
+TEST_F(DsGrid, SizesBeyondTheLargestBlockAreErrors)
+{
+    struct Case {
+        double w, h;
+        bool fits;
+    };
+    const Case cases[] = {
+        {100000, 100000, false}, {65536, 65536, false}, {2147483647, 2147483647, false}, {2147483647, 2, false},
+        {134217726, 1, true},    {134217727, 1, false}, {-5, 100000000, true},           {1e12, 1, true},
+        {0, 2147483647, true},   {11585, 11585, true},  {11586, 11586, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        const int w = Round_Int32(c.w), h = Round_Int32(c.h);
+        EXPECT_EQ(CDS_Grid::SizeFits("ds_grid_create", w, h), c.fits);
+        EXPECT_EQ(Display_Error_Occurred, !c.fits);
+        if (!c.fits)
+            EXPECT_NE(std::strstr(Display_Error_Message, ("ds_grid_create: a grid of " + std::to_string(w) + " x " +
+                                                          std::to_string(h) + " cells is too large")
+                                                             .c_str()),
+                      nullptr)
+                << Display_Error_Message;
+        Display_Error_Occurred = false;
+    }
+
+    EXPECT_EQ(Call("ds_grid_create", {100000.0, 100000.0}).Real(), -1);
+    EXPECT_TRUE(Display_Error_Occurred);
+    Display_Error_Occurred = false;
+    const Value grid = Call("ds_grid_create", {3.0, 2.0});
+    EXPECT_EQ(grid.Real(), 0) << "no id was taken by the refused grid";
+    Call("ds_grid_resize", {grid, 65536.0, 65536.0});
+    EXPECT_NE(std::strstr(Display_Error_Message, "ds_grid_resize: a grid of 65536 x 65536 cells is too large"),
+              nullptr);
+    EXPECT_EQ(Call("ds_grid_width", {grid}).Real(), 3);
+    EXPECT_EQ(Call("ds_grid_height", {grid}).Real(), 2);
 }

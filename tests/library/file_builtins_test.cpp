@@ -31,6 +31,24 @@ TEST_F(FileBuiltins, BinarySlotsRunOutAtThirtyOne)
     EXPECT_TRUE(Quiet());
 }
 
+// Closing every handle at once writes what each open file holds and frees every slot,
+// text handles as well as binary ones.
+TEST_F(FileBuiltins, CloseAllWritesAndFreesEveryHandle)
+{
+    int bin = Open("all.bin", 1);
+    int text = OpenWrite("all.txt");
+    ASSERT_GT(bin, 0);
+    ASSERT_GT(text, 0);
+    Real("file_bin_write_byte", {bin, 'Z'});
+    Real("file_text_write_string", {text, "kept"});
+    File_CloseAll();
+    EXPECT_EQ(SaveFile("all.bin"), "Z");
+    EXPECT_EQ(SaveFile("all.txt"), "kept");
+    EXPECT_EQ(Open("next.bin", 1), 1);
+    EXPECT_EQ(OpenWrite("next.txt"), 1);
+    EXPECT_TRUE(Quiet());
+}
+
 TEST_F(FileBuiltins, BinaryWriteCloseAndReadBack)
 {
     int out = Open("data/bytes.bin", 1);

@@ -100,6 +100,8 @@ TEST_F(JsonBuiltins, WrappingMakesAnyTextDecodable)
         {"{not json}", "{not json}"},  // the second parse wraps it
         {"  spaced words  ", "  spaced words  "},
         {"", ""},
+        // White space only, longer than a short text's own buffer: nothing before it is read.
+        {"                    \t\n ", "                    \t\n "},
         {"tab\\tescape", "tab\tescape"},
     };
     for (const Case& c : texts) {

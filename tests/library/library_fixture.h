@@ -24,15 +24,12 @@ protected:
         textmath::RegisterFamilies();  // every family, through the registration pass
         FileAreaTest::SetUp();
         option_displayerrors = false;
-        aborterror = false;
-        Display_Error_Occurred = false;
+        Error_Reset();
     }
     void TearDown() override
     {
         // Nothing a test left open reaches the next one.
-        FINALIZE_Function_File();
-        for (int handle = 1; handle < 32; ++handle) Call("file_text_close", {handle});
-        Call("file_close");
+        File_CloseAll();
         Call("file_find_close");
         MemoryManager::Free(KVTSL_ini_close());
         g_registry.Clear();

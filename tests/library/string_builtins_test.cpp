@@ -128,6 +128,37 @@ TEST_F(Strings, ReplaceRepeatCaseAndFilters)
     });
 }
 
+// Results longer than 1 GiB are refused with the function's error and answer "", measured
+// before they are built.
+TEST_F(Strings, ResultsBeyondAGibibyteAreErrors)
+{
+    const std::string million(1000000, 'a'), twoThousand(2000, 'x');
+    struct Case {
+        const char* name;
+        std::vector<Arg> args;
+        const char* error;  // null: the call succeeds
+        size_t length;
+    } cases[] = {
+        {"string_replace_all", {million, "a", twoThousand}, "string_replace_all : result too long", 0},
+        {"string_replace_all", {million, "a", "xy"}, nullptr, 2000000},
+        {"string_replace_all", {million, "a", std::string(1074, 'x')}, "string_replace_all : result too long", 0},
+        {"string_replace", {million, "a", twoThousand}, nullptr, 1001999},
+        {"string_repeat", {million, 1074}, "string_repeat : result too long", 0},
+        {"string_repeat", {"ab", 2147483647}, "string_repeat : result too long", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " case " + std::to_string(&c - cases));
+        Result r = Call(c.name, c.args);
+        EXPECT_TRUE(r.IsString());
+        EXPECT_EQ(r.text.size(), c.length);
+        const std::string error = TakeError();
+        if (c.error)
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        else
+            EXPECT_EQ(error, "");
+    }
+}
+
 TEST_F(Strings, CharactersAndCodePoints)
 {
     ExpectTexts({

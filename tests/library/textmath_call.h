@@ -3,6 +3,7 @@
 // result preset to the real 0 and the arguments released afterwards.
 #pragma once
 
+#include "gamedata/options.h"
 #include "library/date_builtins.h"
 #include "library/digest_builtins.h"
 
@@ -18,8 +19,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-extern bool option_displayerrors;
 
 namespace textmath {
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "game_packings.h"
 #include "peer.h"
 #include "support/game_run.h"
 
@@ -17,14 +18,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-struct Packing {
-    const char* name;
-    std::vector<std::string> extra;
-};
-
-const Packing kPackings[] = {{"Bytecode", {}}, {"Source", {"--source"}}};
-
-std::string PackingName(const testing::TestParamInfo<Packing>& info) { return info.param.name; }
+using nettest::kPackings;
+using nettest::Packing;
+using nettest::PackingName;
 
 class NetworkGame : public testing::TestWithParam<Packing> {
 protected:

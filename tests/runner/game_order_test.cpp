@@ -157,4 +157,30 @@ TEST(GamePersistence, ChangesMadeAsARoomEndsAreAppliedBeforeItsInstancesGo)
     EXPECT_EQ(run.GameLog(), expected) << run.output;
 }
 
+// A restart ends the game and starts it afresh in the same frame: the persistent room
+// left behind and the persistent instance are not kept, so the first room and its
+// instances are created again; global variables stay.
+TEST(GameRestart, TheGameStartsAgainFromFreshRooms)
+{
+    gamerun::TempFolder folder;
+    const std::string game = folder.Path() + "/game.ios";
+    for (bool source : {false, true}) {
+        SCOPED_TRACE(source ? "source" : "bytecode");
+        ASSERT_EQ(gamerun::Pack(gamerun::GameProject("restart"), game,
+                                source ? std::vector<std::string>{"--source"} : std::vector<std::string>{}),
+                  "");
+        gamerun::Run run = gamerun::Play(game);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+        const std::vector<std::string> expected = {
+            "local create a",    "keeper create, game 1", "game start",
+            "keeper room start", "keeper begin 1",        "local create b",
+            "keeper room start", "keeper begin 2",        "game end",
+            "local create a",    "keeper create, game 2", "game start",
+            "keeper room start", "keeper begin 1",        "game end",
+        };
+        EXPECT_EQ(run.GameLog(), expected) << run.output;
+    }
+}
+
 }  // namespace

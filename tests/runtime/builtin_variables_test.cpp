@@ -383,8 +383,8 @@ TEST_F(BuiltinVariables, GameAndRoomRows)
         {"room_caption = 5; return room_caption;", 0, ""},
         {"room_speed = 40.5; return room_speed;", 40},
         {"room_persistent = -1; a = room_persistent; room_persistent = 1; return a * 10 + room_persistent;", 1},
-        // transitions never play: the kind goes back to 0; the steps are at least 1
-        {"transition_kind = 2; return transition_kind;", 0},
+        // the kind waits for the next room change; the steps are at least 1
+        {"transition_kind = 2.5; return transition_kind;", 2},
         {"transition_steps = 0; a = transition_steps; transition_steps = 5.5; return a * 10 + transition_steps;", 16},
         // whole numbers straight from the double, halves to even
         {"score = 2.5; a = score; score = 3.5; return a * 10 + score;", 24},
@@ -392,10 +392,7 @@ TEST_F(BuiltinVariables, GameAndRoomRows)
         {"health = 0.5; return health;", 0.5},
         {"cursor_sprite = 3.5; return cursor_sprite;", 4},
     });
-    EXPECT_NE(Run("transition_kind = 2;")
-                  .output.find("BUG: Room transitions don't function well - setting to 0 - "
-                               "look at Variable_BuiltIn SV_TransitionKind() ."),
-              std::string::npos);
+    EXPECT_EQ(Run("transition_kind = 2;").output, "");
     const std::string program = GetExeName();
     const std::string folder = program.substr(0, program.rfind('/'));
     EXPECT_EQ(Run("return program_directory;").text, folder);

@@ -1,6 +1,7 @@
 // Whole-game runs: packing with the gamepack command and playing with the runner binary.
 #include "support/game_run.h"
 
+#include "shell/app_delegate.h"
 #include "support/desktop_window.h"
 
 #include <png.h>
@@ -178,7 +179,12 @@ Run Play(const std::string& gameFile, const RunOptions& options)
     environment.insert(environment.end(), options.environment.begin(), options.environment.end());
     if (!options.capturePath.empty()) {
         environment.push_back("RUNNER_CAPTURE=" + options.capturePath);
-        environment.push_back("RUNNER_CAPTURE_FRAME=" + std::to_string(options.captureFrame));
+        std::string frames = std::to_string(options.captureFrame);
+        if (!options.captureFrames.empty()) {
+            frames.clear();
+            for (int frame : options.captureFrames) frames += (frames.empty() ? "" : ",") + std::to_string(frame);
+        }
+        environment.push_back("RUNNER_CAPTURE_FRAME=" + frames);
     }
     Spawned spawned = Spawn(argv, environment, options.timeoutSeconds,
                             {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs,
@@ -191,6 +197,11 @@ Run Play(const std::string& gameFile, const RunOptions& options)
     run.errors = std::move(spawned.err);
     run.peakMemoryKB = spawned.peakMemoryKB;
     return run;
+}
+
+std::string CapturedFrame(const std::string& capturePath, int frame, const std::vector<int>& frames)
+{
+    return CaptureFile(capturePath, frame, frames);
 }
 
 bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected, std::string* missing)

@@ -15,6 +15,8 @@ struct RunOptions {
     bool gameArgument = true;              // pass "-game FILE"
     std::string capturePath;               // save the window of this presented frame as a PNG
     int captureFrame = 1;
+    // Or of each of these frames, to CapturedFrame(capturePath, frame, captureFrames).
+    std::vector<int> captureFrames;
     // Resize the runner's window to this size once the runner has printed resizeAfter, as a
     // person would (0: leave it as the runner made it). A game that fits its window to its
     // room in its first frames prints its own line once they are past.
@@ -74,5 +76,7 @@ struct Picture {
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 Picture ReadPicture(const std::string& path);
+// The PNG file a frame of RunOptions::captureFrames was saved to.
+std::string CapturedFrame(const std::string& capturePath, int frame, const std::vector<int>& frames);
 
 }  // namespace gamerun

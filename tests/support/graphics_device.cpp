@@ -58,17 +58,7 @@ void EndFrame()
     g_View->endRender(kWidth, kHeight, g_fFlip);
 }
 
-void ResetSettings()
-{
-    set_sblend = 5, set_dblend = 6;
-    set_cull = set_lighting = set_fog = false;
-    set_smooth = set_zbuffer = set_zwriteenable = true;
-    set_fog_color = 0, set_fog_near = 0, set_fog_far = 1;
-    set_texblend = true, set_texrepeat = false, set_texlinear = true;
-    set_colwriteenable = 15;
-    set_alphatestenable = false, set_alphatestref = 0, set_alphatestfunc = 5;
-    GR_D3D_Settings_Init();
-}
+void ResetSettings() { GR_D3D_Settings_Reset(); }
 
 std::vector<uint32_t> Pixels(int x, int y, int w, int h)
 {

@@ -77,9 +77,8 @@ void ResetScriptState()
     HarnessInstance()->m_pVariables->Clear();
     for (RValue& slot : Argument) slot.Free();
     g_ArgumentCount = 0;
-    aborterror = false;
+    Error_Reset();
     option_displayerrors = false;
-    Code_Error_Occured = false;
 }
 
 namespace {

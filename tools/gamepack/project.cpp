@@ -91,6 +91,11 @@ double GetReal(json_object* o, const char* key, double fallback)
     return v ? json_object_get_double(v) : fallback;
 }
 
+// Origins and box edges the runner can still place to the pixel: it draws and moves in
+// single precision, which holds every integer up to 2^24 exactly.
+constexpr int64_t kSpriteCoordinateLimit = int64_t(1) << 24;
+bool SpriteCoordinate(int64_t v) { return v >= -kSpriteCoordinateLimit && v <= kSpriteCoordinateLimit; }
+
 bool GetBool(json_object* o, const char* key, bool fallback)
 {
     json_object* v = Get(o, key);
@@ -431,8 +436,14 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
         {
             Sprite s;
             s.name = key;
-            s.xorigin = int(GetInt(val, "xorigin", 0));
-            s.yorigin = int(GetInt(val, "yorigin", 0));
+            const int64_t xorigin = GetInt(val, "xorigin", 0), yorigin = GetInt(val, "yorigin", 0);
+            if (!SpriteCoordinate(xorigin) || !SpriteCoordinate(yorigin)) {
+                r.Fail("sprite " + s.name + ": the origin " + std::to_string(xorigin) + ", " + std::to_string(yorigin) +
+                       " lies further than " + std::to_string(kSpriteCoordinateLimit) + " pixels from the image");
+                break;
+            }
+            s.xorigin = int(xorigin);
+            s.yorigin = int(yorigin);
             s.precise = GetBool(val, "precise", false);
             s.transparent = GetBool(val, "transparent", false);
             s.smooth = GetBool(val, "smooth", false);
@@ -443,7 +454,17 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
                     r.Fail("sprite " + s.name + ": \"bbox\" must list left, top, right and bottom");
                     break;
                 }
-                for (size_t i = 0; i < 4; ++i) s.bbox[i] = json_object_get_int(json_object_array_get_idx(box, i));
+                bool fits = true;
+                for (size_t i = 0; i < 4; ++i) {
+                    const int64_t edge = json_object_get_int64(json_object_array_get_idx(box, i));
+                    fits = fits && SpriteCoordinate(edge);
+                    s.bbox[i] = int(edge);
+                }
+                if (!fits) {
+                    r.Fail("sprite " + s.name + ": a \"bbox\" edge lies further than " +
+                           std::to_string(kSpriteCoordinateLimit) + " pixels from the image");
+                    break;
+                }
                 if (!Get(val, "bbox_mode")) s.bboxMode = 2;
             }
             s.singleMask = GetBool(val, "single_mask", false);

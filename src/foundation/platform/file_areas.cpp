@@ -13,8 +13,9 @@
 
 namespace {
 
-std::string g_SaveFolderName = "runner";
-std::string g_DataPath;
+std::string& g_SaveFolderName = g_FileAreas.g_SaveFolderName;
+std::string& g_DataPath = g_FileAreas.g_DataPath;
+// The executable's path: read once, the same for the whole process.
 char g_ExeName[kFileNameBufferSize];
 
 std::string HomeFolder()

@@ -15,30 +15,12 @@
 #include <cstdio>
 #include <cstring>
 
-bool g_GraphicsInitialised = false;
-bool begin_end = false;
-bool g_fFlip = false;
-int g_CurrentFrameBuffer = -1;
-int g_defaultFramebuffer = -1;
-int g_RenderTargetActive = 1;
-int old_view_port_x = 0, old_view_port_y = 0, old_view_port_w = 0, old_view_port_h = 0;
-int savedViewport[4] = {0, 0, 0, 0};
-int g_GLVersionMajor = 1, g_GLVersionMinor = 0;
-bool g_SupportVBOs = true;
-bool g_InterpolatePixels = false;
-bool g_Sync = false;
+DeviceState g_Device;
 
 namespace {
-float m_CurrentMatrix[4][16] = {
-    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
-    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
-    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
-    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
-};
-
-constexpr int kRenderBufferStackSize = 100;
-int renderBufferStack[kRenderBufferStackSize];
-int renderBufferStackTop = -1;
+float (&m_CurrentMatrix)[4][16] = g_Device.m_CurrentMatrix;
+int (&renderBufferStack)[kRenderBufferStackSize] = g_Device.renderBufferStack;
+int& renderBufferStackTop = g_Device.renderBufferStackTop;
 
 void Multiply(float* out, const float* a, const float* b)
 {
@@ -118,6 +100,23 @@ void popRenderBufferStack()
 }
 
 int topRenderBufferStack() { return renderBufferStackTop < 0 ? 0 : renderBufferStack[renderBufferStackTop]; }
+
+void ForgetRenderBuffer(int framebuffer)
+{
+    for (int i = 0; i <= renderBufferStackTop; ++i)
+        if (renderBufferStack[i] == framebuffer) renderBufferStack[i] = g_defaultFramebuffer;
+    if (g_CurrentFrameBuffer != framebuffer) return;
+    g_CurrentFrameBuffer = g_defaultFramebuffer;
+    g_RenderTargetActive = 1;
+    BindCurrentFramebuffer();
+}
+
+int GetMaxTextureSize()
+{
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
 
 bool Graphics::OpenWindow(void*, int, int, int flags)
 {
@@ -269,7 +268,8 @@ bool Graphics::RestoreRenderTarget()
     int framebuffer = topRenderBufferStack();
     BindFramebuffer(framebuffer);
     g_CurrentFrameBuffer = framebuffer;
-    g_RenderTargetActive = 1;
+    // A surface set from a view that draws into another surface gives that one back.
+    g_RenderTargetActive = framebuffer == 0 || framebuffer == g_defaultFramebuffer ? 1 : -1;
     return true;
 }
 

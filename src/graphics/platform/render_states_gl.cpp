@@ -6,11 +6,8 @@
 
 #include <cstring>
 
-int g_ZEnable = 0, g_LightingEnable = 0, g_FogState = 0, g_CullMode = 0;
-unsigned g_ColourWriteEnable = 15;
-unsigned g_AlphaRef = 128;
-int g_SrcBlend = GL_ZERO, g_DestBlend = GL_ZERO;
-unsigned g_TextureFilterMag = 0, g_TextureFilterMin = 0, g_TextureWrapModeU = 1, g_TextureWrapModeV = 1;
+GLStateMirror g_GLStates;
+static_assert(GL_ZERO == 0 && GL_GREATER == 0x0204, "the mirror's start values are GL_ZERO and GL_GREATER");
 
 namespace {
 const GLenum kBlendFactors[] = {
@@ -28,7 +25,7 @@ const GLenum kBlendFactors[] = {
     GL_SRC_ALPHA_SATURATE,
 };
 const GLenum kComparisons[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL};
-GLenum g_AlphaFunc = GL_GREATER;
+unsigned& g_AlphaFunc = g_GLStates.g_AlphaFunc;
 
 float BitsToFloat(unsigned bits)
 {

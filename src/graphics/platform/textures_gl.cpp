@@ -18,10 +18,7 @@
 #include <cstring>
 
 Texture* Texture::ms_pFirst = nullptr;
-Texture* pLastTexture = nullptr;
-Texture* pLastActualTexture = nullptr;
-int g_numTextureSwaps = 0;
-int g_TextureScale = 1;
+TextureBindState g_TextureBinding;
 
 namespace {
 constexpr int kMaxCPUTextureSide = 2048;
@@ -159,6 +156,7 @@ void DeleteGLObjects(Texture* texture)
     }
     if (HasGLName(texture->glFramebuffer)) {
         GLuint name = texture->glFramebuffer;
+        ForgetRenderBuffer(static_cast<int>(name));
         glDeleteFramebuffers(1, &name);
     }
     texture->glTexture = kNoGLName;
@@ -223,6 +221,17 @@ void CreateRenderTargetObjects(Texture* texture)
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         std::printf("Ooops frame buffer Kaput 0x%04x (%d)\n", status, status);
         std::fflush(stdout);
+        // Nothing can be drawn into it: the texture is left without a framebuffer.
+        glDeleteFramebuffers(1, &framebuffer);
+        framebuffer = kNoGLName;
+    } else {
+        // A new target starts transparent black, not with whatever the memory held.
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Graphics::SetRenderState(eRS_ColourWriteEnable, g_ColourWriteEnable);
+        glEnable(GL_SCISSOR_TEST);
     }
     texture->glTexture = name;
     texture->glFramebuffer = framebuffer;

@@ -44,12 +44,7 @@ const GLenum kPrimitives[] = {GL_TRIANGLES, GL_POINTS,         GL_LINES,       G
 }  // namespace
 
 alignas(16) unsigned char SrcVerts[kMaxBatchVertices * kMaxVertexSize];
-Texture* g_pLastTexture = nullptr;
-int g_LastPrimType = -1;
-int g_LastVertexSize = 24;
-int g_CurrentVertexCount = 0;
-int g_LastBatchStart = 0;
-int g_numVertexBatches = 0;
+BatchState g_Batch;
 
 int GetMaxDynamicVertexCount() { return kMaxBatchVertices; }
 

@@ -13,12 +13,8 @@
 #include <cstring>
 #include <memory>
 
-int g_ClientWidth = 0, g_ClientHeight = 0;
-bool g_Visible = false;
-int g_DeviceWidth = 1024, g_DeviceHeight = 768;
-int g_WindowWidth = 0, g_WindowHeight = 0;
+DesktopWindowState g_DesktopWindow;
 
-namespace {
 struct DesktopWindowHandles {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -32,9 +28,8 @@ struct DesktopWindowHandles {
     }
 };
 
-// Kept until DestroyDesktopWindow: tearing GL down from a static destructor at exit would
-// unload the driver while other exit handlers may still use it.
-DesktopWindowHandles* g_pDesktop = nullptr;
+namespace {
+DesktopWindowHandles*& g_pDesktop = g_DesktopWindow.g_pDesktop;
 }  // namespace
 
 bool CreateDesktopWindow(int w, int h)
@@ -79,8 +74,7 @@ bool CreateDesktopWindow(int w, int h)
 void DestroyDesktopWindow()
 {
     delete g_pDesktop;
-    g_pDesktop = nullptr;
-    g_Visible = false;
+    g_DesktopWindow = DesktopWindowState{};
 }
 
 SDL_Window* DesktopWindow() { return g_pDesktop ? g_pDesktop->window : nullptr; }

@@ -3,14 +3,33 @@
 #pragma once
 
 struct SDL_Window;
+struct DesktopWindowHandles;
 
-extern int g_ClientWidth, g_ClientHeight;  // the window's client size, reported as the display size
-extern bool g_Visible;
-extern int g_DeviceWidth, g_DeviceHeight;  // the primary render target, set at every beginRender
+// What the main window holds; DesktopWindowState{} is before the window opens.
+struct DesktopWindowState {
+    int g_ClientWidth = 0, g_ClientHeight = 0;  // the window's client size, reported as the display size
+    bool g_Visible = false;
+    int g_DeviceWidth = 1024, g_DeviceHeight = 768;  // the primary render target, set at every beginRender
+    int g_WindowWidth = 0, g_WindowHeight = 0;       // the window size asked for last (the game's size)
+    // The window and its context, kept until DestroyDesktopWindow: tearing GL down from a
+    // static destructor at exit would unload the driver while other exit handlers may
+    // still use it.
+    DesktopWindowHandles* g_pDesktop = nullptr;
+};
+extern DesktopWindowState g_DesktopWindow;
+
+inline int& g_ClientWidth = g_DesktopWindow.g_ClientWidth;
+inline int& g_ClientHeight = g_DesktopWindow.g_ClientHeight;
+inline bool& g_Visible = g_DesktopWindow.g_Visible;
+inline int& g_DeviceWidth = g_DesktopWindow.g_DeviceWidth;
+inline int& g_DeviceHeight = g_DesktopWindow.g_DeviceHeight;
+inline int& g_WindowWidth = g_DesktopWindow.g_WindowWidth;
+inline int& g_WindowHeight = g_DesktopWindow.g_WindowHeight;
 
 // Opens the main window of the given client size with its GL context current, and stores
 // the window and drawing-region sizes; false (after saying why) when SDL cannot.
 bool CreateDesktopWindow(int w, int h);
+// Closes the window: the state before it opened.
 void DestroyDesktopWindow();
 SDL_Window* DesktopWindow();
 // Makes the window's GL context current on this thread.
@@ -36,5 +55,3 @@ void SetDesktopWindowTitle(const char* title);
 void SetMousePosition(int x, int y);
 void HideMouseCursor();
 void ShowMouseCursor();
-// The window size asked for last (the game's size).
-extern int g_WindowWidth, g_WindowHeight;

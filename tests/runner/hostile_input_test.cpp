@@ -1,0 +1,248 @@
+// The runner against hostile and heavy input: games whose numbers sit at the ends of the
+// integers, game files that are not games, and archives that expand too far. Each run ends
+// by itself with a clear message, never with a signal or a sanitizer report.
+#include "support/game_run.h"
+#include "support/zip_archive.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using gamerun::Play;
+using gamerun::RunOptions;
+
+namespace {
+
+bool Has(const gamerun::Run& run, const std::string& line)
+{
+    const std::vector<std::string> lines = run.Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Packs the project as bytecode and as source and plays each: the game ends by itself
+// with the status and no sanitizer report, having printed the log and these lines.
+void ExpectGameRunsTo(const char* project, const std::vector<std::string>& log,
+                      const std::vector<std::string>& lines = {}, int status = 0)
+{
+    for (const bool source : {false, true}) {
+        SCOPED_TRACE(std::string(project) + (source ? " as source" : " as bytecode"));
+        gamerun::TempFolder folder;
+        const std::string game = folder.Path() + "/game.ios";
+        std::vector<std::string> extra;
+        if (source) extra.push_back("--source");
+        ASSERT_EQ(gamerun::Pack(gamerun::GameProject(project), game, extra), "");
+        gamerun::Run run = Play(game);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, status) << run.output << run.errors;
+        EXPECT_EQ(run.errors.find("runtime error"), std::string::npos) << run.errors;
+        EXPECT_EQ(run.GameLog(), log) << run.output;
+        for (const std::string& line : lines) EXPECT_TRUE(Has(run, line)) << line << "\n" << run.output;
+    }
+}
+
+// A sprite's origin and box set to the ends of the integers (and past them) while an
+// instance shows it, collides with another and is drawn: the box, the radius and the cull
+// are measured without overflow, and the game goes on to its end.
+TEST(HostileGame, SpriteOriginsAndBoxesAtTheEndsOfTheIntegers)
+{
+    ExpectGameRunsTo("huge_sprites",
+                     {"offset 2147483647 -2147483648", "box -2147483648 2147483647", "collision", "steps 5 hit 1"});
+}
+
+// A size from game code beyond what one block of memory holds: a clear error, which
+// ends the game through its ending with a failure status, as every run-time error does.
+TEST(HostileGame, RequestsBeyondTheLargestBlockAreErrors)
+{
+    ExpectGameRunsTo("huge_requests", {"before", "after", "game end"},
+                     {"ds_grid_create: a grid of 100000 x 100000 cells is too large"}, 1);
+}
+
+// Files that are no game end the runner with status 1 and a line that says why; those
+// that can be told by their first bytes are refused before the rest is read (the large
+// ones here are sparse: reading them whole would take gigabytes).
+TEST(HostileGameFile, FilesThatAreNoGameSayWhy)
+{
+    gamerun::TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint64_t size;  // the file is extended to this size with zeros (0: as written)
+        const char* reason;
+    };
+    const std::string form = std::string("FORM") + std::string("\x08\x00\x00\x00", 4);
+    const Case cases[] = {
+        {"empty.ios", "", 0, "the file is empty"},
+        {"random.ios", "\x93\x1f\xe2\x07\x55\x00\xc8\x9a\x10\x64\x3b\xd1", 0,
+         "the file is not a game file: it does not begin with a FORM container"},
+        {"text.ios", "not a game", 0, "the file is not a game file: it does not begin with a FORM container"},
+        {"tag only.ios", "FORM", 0, "the file is not a game file: it does not begin with a FORM container"},
+        {"no chunks.ios", std::string("FORM\0\0\0\0", 8), 0, "the game file holds no chunks"},
+        {"huge.ios", form, (uint64_t(3) << 30),
+         "the file's 3221225472 bytes are more than a game file can hold (2147483631)"},
+        {"long.ios", form, (uint64_t(1) << 30),
+         "the container's length word does not match the file's 1073741824 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Path() + "/" + c.name;
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(c.bytes.data(), std::streamsize(c.bytes.size()));
+        }
+        if (c.size) std::filesystem::resize_file(path, c.size);
+        gamerun::Run run = Play(path);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+        EXPECT_TRUE(Has(run, "Cannot play " + path + ": " + c.reason)) << run.output;
+        EXPECT_FALSE(Has(run, "Reading File " + path)) << run.output;
+        EXPECT_FALSE(Has(run, "Entering main loop."));
+    }
+}
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// What lies outside the save area: every file below the folder with its contents.
+std::vector<std::string> FilesBelow(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files.push_back(fs::relative(entry.path(), folder).string() +
+                        (entry.is_regular_file() ? "=" + ReadFile(entry.path()) : "/"));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Links planted in the save area to a file and a folder outside it: no write of the game
+// goes through them (each refusal says why), deleting a link removes only the link, and
+// writes that stay inside still land.
+TEST(HostileSaveArea, WritesNeverFollowALinkOutOfTheSaveArea)
+{
+    for (const bool source : {false, true}) {
+        SCOPED_TRACE(source ? "source" : "bytecode");
+        gamerun::TempFolder folder;
+        const std::string game = folder.Path() + "/game.ios";
+        std::vector<std::string> extra;
+        if (source) extra.push_back("--source");
+        ASSERT_EQ(gamerun::Pack(gamerun::GameProject("save_links"), game, extra), "");
+        const std::string outside = folder.Path() + "/outside", save = folder.Path() + "/data/save_links";
+        WriteText(outside + "/victim.txt", "victim");
+        WriteText(outside + "/file.txt", "outside file");
+        WriteText(save + "/mine.txt", "mine");
+        fs::create_symlink(outside + "/file.txt", save + "/to_file");
+        fs::create_directory_symlink(outside, save + "/to_folder");
+        const std::vector<std::string> before = FilesBelow(outside);
+
+        RunOptions options;
+        options.environment = {"XDG_DATA_HOME=" + folder.Path() + "/data"};
+        gamerun::Run run = Play(game, options);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+        EXPECT_EQ(FilesBelow(outside), before) << run.output;
+        EXPECT_EQ(run.GameLog(),
+                  (std::vector<std::string>{"text through a file link -1", "text through a folder link -1",
+                                            "append through a file link -1", "binary through a file link -1",
+                                            "copy through a file link -1", "copy through a folder link -1",
+                                            "link deleted 1", "inside 1"}))
+            << run.output;
+        EXPECT_TRUE(Has(run, "The save area's " + save + "/to_file is a symbolic link: nothing is written through it"))
+            << run.output;
+        EXPECT_TRUE(
+            Has(run, "The save area's " + save + "/to_folder is a symbolic link: nothing is written through it"))
+            << run.output;
+        EXPECT_EQ(ReadFile(save + "/mine.txt"), "mine") << "not moved out";
+        EXPECT_FALSE(fs::exists(save + "/taken.txt")) << "nothing moved in through the link";
+        EXPECT_FALSE(fs::is_symlink(save + "/to_file"));
+        EXPECT_EQ(ReadFile(save + "/inside/kept.txt"), "kept");
+    }
+}
+
+// A save folder that is itself a link: nothing is written through it, and the game says so.
+TEST(HostileSaveArea, ASaveFolderThatIsALinkIsNotWrittenThrough)
+{
+    gamerun::TempFolder folder;
+    const std::string game = folder.Path() + "/game.ios";
+    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("savearea"), game), "");
+    const std::string outside = folder.Path() + "/outside";
+    fs::create_directories(outside);
+    fs::create_directories(folder.Path() + "/data");
+    fs::create_directory_symlink(outside, folder.Path() + "/data/savearea");
+    RunOptions options;
+    options.environment = {"XDG_DATA_HOME=" + folder.Path() + "/data"};
+    gamerun::Run run = Play(game, options);
+    ASSERT_FALSE(run.timedOut);
+    // The game then writes to the file it could not open: a run-time error, which ends it.
+    EXPECT_EQ(run.exitStatus, 1) << run.output << run.errors;
+    EXPECT_TRUE(fs::is_empty(outside)) << run.output;
+    EXPECT_TRUE(Has(run, "The save folder " + folder.Path() +
+                             "/data/savearea is a symbolic link: nothing is written through it"))
+        << run.output;
+}
+
+// A game played from an archive: one that expands too far is refused with the reason
+// before anything is written, and a link planted where the archive is expanded carries
+// nothing out of the save area.
+TEST(HostileSaveArea, GameArchivesStayInTheirBoundsAndInTheSaveArea)
+{
+    gamerun::TempFolder folder;
+    const std::string game = folder.Path() + "/game.ios";
+    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("savearea"), game), "");
+    const std::string bytes = ReadFile(game), data = folder.Path() + "/data", outside = folder.Path() + "/outside";
+    struct Case {
+        const char* what;
+        std::vector<testzip::Entry> entries;
+        bool plantLink;  // the expansion folder is a link to a folder outside
+        int status;
+        std::string text;  // what the runner prints (the expansion's first line has no line end)
+    } cases[] = {
+        {"a game", {{"assets/game.ios", bytes}}, false, 0, "Entering main loop."},
+        {"an entry of 1.5 GiB",
+         {{"assets/game.ios", bytes}, {"assets/music.ogg", "0000000000000000", 0x60000000}},
+         false,
+         1,
+         "The archive " + folder.Path() +
+             "/bomb.zip is refused: its entry assets/music.ogg expands to 1610612736 "
+             "bytes, more than 1073741824"},
+        {"a planted link",
+         {{"assets/game.ios", bytes}},
+         true,
+         1,
+         "The save area's " + data + "/runner/game is a symbolic link: nothing is written through it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        fs::remove_all(outside);
+        fs::create_directories(data + "/runner");
+        fs::create_directories(outside);
+        if (c.plantLink) fs::create_directory_symlink(outside, data + "/runner/game");
+        const std::string archive = folder.Path() + "/bomb.zip";
+        ASSERT_EQ(testzip::Write(archive, c.entries), "");
+        RunOptions options;
+        options.environment = {"XDG_DATA_HOME=" + data};
+        gamerun::Run run = Play(archive, options);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, c.status) << run.output << run.errors;
+        EXPECT_NE(run.output.find(c.text), std::string::npos) << run.output;
+        EXPECT_TRUE(fs::is_empty(outside)) << run.output;
+        if (c.status) EXPECT_FALSE(fs::exists(data + "/runner/game/assets/music.ogg"));
+    }
+}
+
+}  // namespace
