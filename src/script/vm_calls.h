@@ -63,8 +63,9 @@ void TrimWiths(VMExec* e, int count);
 // then the caller's slots are the running ones again.
 inline void ReleaseSlots(const VMCallRecord& rec)
 {
-    RValue* slots = Argument.slots;
-    for (int i = 0; i < Argument.used; ++i) {
+    RValue* const slots = Argument.slots;
+    const int used = Argument.used;
+    for (int i = 0; i < used; ++i) {
         if (slots[i].kind == VALUE_STRING && slots[i].str) slots[i].str->Release();
         slots[i] = RValue();
     }
@@ -106,17 +107,21 @@ inline CVariableList* TakeLocals()
 // Calls script number scriptIndex with the n variables on top as its
 // arguments: the running code becomes the script's, from its start (a script
 // without bytecode leaves the real 0 instead). Decoded code names where it
-// goes on after the return (VMCallRecord::resume).
+// goes on after the return (VMCallRecord::resume), and hands over the pc
+// after the call (returnPc) instead of setting the frame's: the call record
+// then reads the frame without waiting for that store.
 inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n, const void* resume = nullptr,
-                           VMFastCode* resumeCode = nullptr)
+                           VMFastCode* resumeCode = nullptr, int returnPc = -1)
 {
     CScript* script = Script_Data(scriptIndex);
     if (!script) {
+        if (returnPc >= 0) e->pc = returnPc;
         VMError(e, "call to non-existent script\n");
         return sp;
     }
     CCode* code = script->GetCode();
     if (!code || !code->m_pVM) {
+        if (returnPc >= 0) e->pc = returnPc;
         for (int i = 0; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
         sp += 16 * n;
         sp -= 16;
@@ -126,6 +131,7 @@ inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n, const
     if (__builtin_expect(g_fVMTrace, 0)) dbg_csol->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
     VMFrameStorage* st = e->storage;
     if (__builtin_expect(g_localVarsSP >= kMaxCallDepth, 0)) {
+        if (returnPc >= 0) e->pc = returnPc;
         VMError(e, "Stack overflow...");
         return sp;
     }
@@ -143,6 +149,7 @@ inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n, const
 
     VMCallRecord& rec = st->calls[e->depth];
     rec.caller = *e;
+    if (returnPc >= 0) rec.caller.pc = returnPc;
     rec.argumentCount = g_ArgumentCount;
     rec.withCount = static_cast<int>(st->withs.size());
     rec.arguments = caller.slots;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/memory_manager.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
 #include "script/arguments.h"
@@ -55,13 +56,14 @@ enum FOp : uint16_t {
     X(PushArgument)                                                                                                    \
     X(PushVariable)                                                                                                    \
     FAST_SCOPES(SCOPE_OPS_PUSH_AT, X)                                                                                  \
-    FAST_SCOPES(SCOPE_OPS_POP, X) X(PopVariable) FAST_SCOPES(SCOPE_OPS_POP_AT, X) X(PushAtStack) X(PopAtStack)         \
-        X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst)              \
-            FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV)      \
-                X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)         \
-                    X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)               \
-                        FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)    \
-                            COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PopEnv) X(RetVar)
+    FAST_SCOPES(SCOPE_OPS_POP, X)                                                                                      \
+    X(PopVariable) FAST_SCOPES(SCOPE_OPS_POP_AT, X) X(PushAtStack) X(PopAtStack) X(AppendConst) X(AppendVar)           \
+        X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst) FAST_ARITH(CONST_OP, X) X(CompareConst)  \
+            X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI)      \
+                X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X)    \
+                    PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var)               \
+                        X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot)         \
+                            X(PopSlotV) X(PopEnv) X(RetVar)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -640,8 +642,10 @@ ALWAYS_INLINE inline void PushReal(uint8_t*& sp, double v)
 }
 
 // Copies a stored value for the stack (one more reference of a text).
-ALWAYS_INLINE inline RValue Copy(const RValue& v)
+// Both move values in two 8-byte words (see LoadV).
+ALWAYS_INLINE inline RValue Copy(const RValue& stored)
 {
+    const RValue v = LoadV(stored);
     if (v.kind == VALUE_STRING && v.str) v.str->AddRef();
     return v;
 }
@@ -649,8 +653,8 @@ ALWAYS_INLINE inline RValue Copy(const RValue& v)
 // Overwrites a stored scalar with a value the caller hands over.
 ALWAYS_INLINE inline void Replace(RValue& slot, const RValue& value)
 {
-    RValue old = slot;
-    slot = value;
+    RValue old = LoadV(slot);
+    StoreV(slot, value);
     old.Free();
 }
 
@@ -767,19 +771,37 @@ ALWAYS_INLINE inline const CVariableList* ListOfSelector(VMExec* e, int selector
     }
 }
 
-// The existing element of an array run (`run` its first instruction, with the
-// selector; `element` its push or pop), when access is a plain list access.
+// a[n] = value with n the length of the first row: the row grows by one
+// inside its block, as the plain store grows it (the block's tail beyond the
+// length is zero, the real 0), when the block has room; null otherwise.
+__attribute__((noinline)) RValue* AppendedItem(RVariable* var, int index)
+{
+    if (index <= 0 || index >= ARRAY_ROW_SPAN || var->m_rowCount <= 0) return nullptr;
+    RArrayRow& row = var->m_pRows[0];
+    const size_t needed = sizeof(RValue) * (static_cast<size_t>(index) + 1);
+    if (index != row.length || static_cast<size_t>(MemoryManager::GetSize(row.items)) < needed) return nullptr;
+    row.length = index + 1;
+    return &row.items[index];
+}
+
+// The element of an array run (`run` its first instruction, with the
+// selector; `element` its push or pop), when access is a plain list access:
+// an existing one, or for a write the one just past the end of the first row.
 template <bool Write>
 ALWAYS_INLINE inline RValue* ElementOf(VMExec* e, const FInsn* run, FInsn* element, int index)
 {
+    RVariable* var;
     if (element->varKind == kVarSlot) {
-        RVariable* var = SlotRecord(element, e);
-        return var ? ExistingItem(var, index) : nullptr;
+        var = SlotRecord(element, e);
+    } else {
+        const CVariableList* list = ListOfSelector(e, run->sel, element->id, Write);
+        if (!list) return nullptr;
+        var = FindCached(element, list);
     }
-    const CVariableList* list = ListOfSelector(e, run->sel, element->id, Write);
-    if (!list) return nullptr;
-    RVariable* var = FindCached(element, list);
-    return var ? ExistingItem(var, index) : nullptr;
+    if (!var) return nullptr;
+    RValue* item = ExistingItem(var, index);
+    if (Write && __builtin_expect(!item, 0)) return AppendedItem(var, index);
+    return item;
 }
 
 // Appends a text to a string variable, in place when only the variable holds its text.
@@ -897,8 +919,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) bool VM_RunFast(VMExec* 
 
 #define NEXT_INSN()                                                                                                    \
     do {                                                                                                               \
-        if (__builtin_expect(static_cast<uintptr_t>(sp - low) > span, 0))                                               \
-            goto stack_check;                                                                                          \
+        if (__builtin_expect(static_cast<uintptr_t>(sp - low) > span, 0)) goto stack_check;                            \
         goto * ip->op;                                                                                                 \
     } while (0)
 #define ADVANCE()                                                                                                      \
@@ -1290,9 +1311,8 @@ L_CallBuiltIn : {
 L_CallScript : {
     const int n = static_cast<int>(VM_Count(ip->word));
     if (int64_t(16) * n > empty - sp) goto L_Generic;
-    SYNC_PC();
     const int depth = e->depth;
-    sp = CallScript(e, sp, ip->id, n, ip + 1, fc);
+    sp = CallScript(e, sp, ip->id, n, ip + 1, fc, ip->next);
     CHECK_ABORT();
     if (e->depth == depth) ADVANCE();  // a script without bytecode gave 0
     current = e->codeBuffer;

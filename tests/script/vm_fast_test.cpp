@@ -307,6 +307,14 @@ TEST_P(VMFused, CompiledArrayLoopsOfLocals)
          "for (i = 0; i < 10; i += 1) { s += a[i]; } return s;",
          90},
         {"a[2] = 4; b = a[2] + a[0]; return b;", 4},
+        // Writes one past the end grow the row in place, through many growths
+        // of its block; a write further on leaves zeros between.
+        {"var i, s, a; for (i = 1; i < 1000; i += 1) { a[i] = i; } s = 0; "
+         "for (i = 1; i < 1000; i += 1) { s += a[i]; } return s;",
+         499500},
+        {"var a; a[1] = 1; a[2] = 2; a[5] = 5; a[6] = 6; return a[3] + a[4] + a[5] * 10 + a[6] * 100 + a[2];", 652},
+        {"for (i = 1; i < 300; i += 1) { arr[i] = i * 3; } return arr[299] + arr[150];", 1347},
+        {"var a; a[1] = 1; a[32001] = 2; a[32002] = 3; a[2] = 4; return a[32002] * 10 + a[2];", 34},
     };
     for (const Case& c : cases) {
         ScriptRun r = RunProgram(c.source);
