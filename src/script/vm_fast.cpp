@@ -57,13 +57,14 @@ enum FOp : uint16_t {
     X(PushVariable)                                                                                                    \
     FAST_SCOPES(SCOPE_OPS_PUSH_AT, X)                                                                                  \
     FAST_SCOPES(SCOPE_OPS_POP, X)                                                                                      \
-    X(PopVariable) FAST_SCOPES(SCOPE_OPS_POP_AT, X) X(PushAtStack) X(PopAtStack) X(AppendConst) X(AppendVar)           \
-        X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst) FAST_ARITH(CONST_OP, X) X(CompareConst)  \
-            X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI)      \
-                X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X)    \
-                    PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var)               \
-                        X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot)         \
-                            X(PopSlotV) X(PopEnv) X(RetVar)
+    X(PopVariable)                                                                                                     \
+    FAST_SCOPES(SCOPE_OPS_POP_AT, X)                                                                                   \
+    X(PushAtStack) X(PopAtStack) X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar)          \
+        X(StoreElementConst) FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV)       \
+            X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV)          \
+                X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)    \
+                    FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)        \
+                        COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PopEnv) X(RetVar)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -854,14 +855,15 @@ ALWAYS_INLINE inline bool SameVariable(const FInsn* a, const FInsn* b)
     return a->id == b->id && a->varKind == b->varKind;
 }
 
-// The number a plain variable push would push, when it is a real.
-ALWAYS_INLINE inline bool RealOf(FInsn* f, VMExec* e, double* out)
+// Where a plain variable push finds its number, when it is a real (null otherwise).
+ALWAYS_INLINE inline RValue* RealAt(FInsn* f, VMExec* e, double* out)
 {
-    const RValue* v = ValueOf(f, e);
-    if (!v || v->kind != VALUE_REAL) return false;
+    RValue* v = ValueOf(f, e);
+    if (!v || v->kind != VALUE_REAL) return nullptr;
     *out = v->real;
-    return true;
+    return v;
 }
+ALWAYS_INLINE inline bool RealOf(FInsn* f, VMExec* e, double* out) { return RealAt(f, e, out) != nullptr; }
 
 // The popped value of a pop instruction, as a variable; false for a type that is no value.
 #define TAKE_VALUE(type, out)                                                                                          \
@@ -914,7 +916,8 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) bool VM_RunFast(VMExec* 
     // The operands and result of the handler running now (one set for all, so
     // that instrumented builds keep the function's frame small).
     double l = 0, r = 0, v = 0, x = 0;
-    RValue ret;  // the value a script returns
+    RValue* found = nullptr;  // where the first operand of a fused run is stored
+    RValue ret;               // the value a script returns
     bool done = true;
 
 #define NEXT_INSN()                                                                                                    \
@@ -1446,7 +1449,7 @@ L_CompareConst : {
 // ---- Runs fused into one: operands from variables, results into one ----
 // Each first checks the deepest stack the plain run would reach; any
 // other doubt runs the first instruction alone and goes on from there.
-#define FUSED_HANDLERS(NAME, OP, S, REAL, VALUE, STORE)                                                                \
+#define FUSED_HANDLERS(NAME, OP, S, FIRST, REAL, VALUE, STORE)                                                         \
     L_##NAME##S##VarVar:                                                                                               \
     {                                                                                                                  \
         if (sp - 32 < low || !REAL(ip, &l) || !REAL(ip + 1, &r) || !ArithD<Arith::OP>(l, r, &v)) goto * ip->plain;     \
@@ -1464,7 +1467,7 @@ L_CompareConst : {
     L_##NAME##S##VarVarStore:                                                                                          \
     {                                                                                                                  \
         RValue* z;                                                                                                     \
-        if (sp - 32 < low || !REAL(ip, &l) || !REAL(ip + 1, &r) || !ArithD<Arith::OP>(l, r, &v) ||                     \
+        if (sp - 32 < low || !FIRST(ip, &l) || !REAL(ip + 1, &r) || !ArithD<Arith::OP>(l, r, &v) ||                    \
             !(z = STORE(ip + 3, ip)))                                                                                  \
             goto * ip->plain;                                                                                          \
         g_fIndexOutOfRange = false;                                                                                    \
@@ -1475,7 +1478,7 @@ L_CompareConst : {
     L_##NAME##S##VarConstStore:                                                                                        \
     {                                                                                                                  \
         RValue* z;                                                                                                     \
-        if (sp - 20 < low || !REAL(ip, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v) ||                         \
+        if (sp - 20 < low || !FIRST(ip, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v) ||                        \
             !(z = STORE(ip + 3, ip)))                                                                                  \
             goto * ip->plain;                                                                                          \
         g_fIndexOutOfRange = false;                                                                                    \
@@ -1515,14 +1518,16 @@ L_CompareConst : {
     }
 #define VAR_REAL(insn, out) RealOf(insn, e, out)
 #define VAR_VALUE(insn) ValueOf(insn, e)
-// x = x op y: the variable the first push found (and cached) is the one stored.
-#define VAR_STORE(insn, first) ValueOf(SameVariable(first, insn) ? (first) : (insn), e)
+// x = x op y: the variable the first push found is the one stored.
+#define VAR_FIRST(insn, out) (found = RealAt(insn, e, out))
+#define VAR_STORE(insn, first) (SameVariable(first, insn) ? found : ValueOf(insn, e))
 #define SLOT_REAL(insn, out) SlotReal(locals, insn, out)
 #define SLOT_VALUE(insn) SlotValue(locals, insn)
 #define SLOT_STORE(insn, first) SlotValue(locals, insn)
+#define SLOT_FIRST SLOT_REAL
 #define FUSED_FAMILY(NAME)                                                                                             \
-    FUSED_HANDLERS(NAME, NAME, , VAR_REAL, VAR_VALUE, VAR_STORE)                                                       \
-    FUSED_HANDLERS(NAME, NAME, Slot, SLOT_REAL, SLOT_VALUE, SLOT_STORE)
+    FUSED_HANDLERS(NAME, NAME, , VAR_FIRST, VAR_REAL, VAR_VALUE, VAR_STORE)                                            \
+    FUSED_HANDLERS(NAME, NAME, Slot, SLOT_FIRST, SLOT_REAL, SLOT_VALUE, SLOT_STORE)
     FUSED_FAMILY(Add)
     FUSED_FAMILY(Sub)
     FUSED_FAMILY(Mul)
