@@ -12,6 +12,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/release_build.sh runner gamepack
 COUNT=${RUNNER_BENCH_COUNT:-0}
+# Every program's repetitions are multiplied by this (runner and Lua alike), so that on a loaded
+# machine the interpreter's time stands out from the noise of start-up.
+SCALE=${RUNNER_BENCH_SCALE:-1}
 tools="lua5.4 luajit"
 [ "$COUNT" = 1 ] && tools+=" valgrind"
 for tool in $tools; do
@@ -116,6 +119,7 @@ unit=s
 printf '%-8s %5s %9s %8s %9s %8s %8s  %s\n' program reps "runner_$unit" "lua_$unit" "luajit_$unit" vs_lua vs_jit result
 while read -r name reps scripts instances; do
   [ $# -gt 0 ] && [[ ! " $* " =~ " $name " ]] && continue
+  reps=$((reps * SCALE))
   project "$name" "$reps" "$scripts" "$instances" "$work/$name"
   project "$name" 0 "$scripts" "$instances" "$work/${name}_empty"
   "$BUILD/gamepack" "$work/$name" -o "$work/$name.ios" >/dev/null
