@@ -14,6 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   zip unzip imagemagick lua5.4 luajit
   python3
+  xdg-utils
 )
 
 SUDO=""

@@ -26,6 +26,18 @@ private:
     bool m_locked = false;
 };
 
+// Holds the mutex for its lifetime.
+class MutexLock {
+public:
+    explicit MutexLock(Mutex& mutex) : m_mutex(mutex) { m_mutex.Lock(); }
+    ~MutexLock() { m_mutex.Unlock(); }
+    MutexLock(const MutexLock&) = delete;
+    MutexLock& operator=(const MutexLock&) = delete;
+
+private:
+    Mutex& m_mutex;
+};
+
 // Profiling hooks; empty on this platform.
 void InitProfile();
 void FlushProfile();

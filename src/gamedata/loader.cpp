@@ -138,7 +138,8 @@ bool PrePassHeader(GameFileView& file, uint32_t body, uint32_t size)
     g_pKVHeader = &s_header;
     MemoryManager::Free(g_pGameProjectName);
     g_pGameProjectName = ManagedCopy(s_header.pProjectName);
-    // Files of the game (its high scores, read by the registration pass) are under its name.
+    // Files of the game that the registration pass reads (its high scores, its achievement
+    // cache) are under its name.
     SetSaveFolderName(g_pGameProjectName);
     g_pKavoConfig = s_header.pConfigName;
     Game_Id = s_header.gameId;

@@ -9,7 +9,6 @@
 #include "foundation/sha1.h"
 #include "foundation/text.h"
 #include "script/builtin_args.h"
-#include "script/function_registry.h"
 #include "script/rvalue.h"
 
 #include <cstdint>
@@ -121,6 +120,8 @@ BUILTIN(DigestFile)
     if (AddFile(digest, name)) digest.Finish(result);
 }
 
+}  // namespace
+
 BUILTIN(F_Base64Encode)
 {
     result.SetStringRef(nullptr);
@@ -145,18 +146,9 @@ BUILTIN(F_Base64Decode)
     if (n > 0) result.SetString(out.data(), n);
 }
 
-// Registration order fixes the built-ins' indexes: keep it exactly so.
-const FunctionEntry kDigestFunctions[] = {
-    {"base64_encode", F_Base64Encode, 1},
-    {"base64_decode", F_Base64Decode, 1},
-    {"md5_string_unicode", DigestUnicode<Md5>, 1},
-    {"md5_string_utf8", DigestUtf8<Md5>, 1},
-    {"md5_file", DigestFile<Md5>, 1},
-    {"sha1_string_unicode", DigestUnicode<Sha1>, 1},
-    {"sha1_string_utf8", DigestUtf8<Sha1>, 1},
-    {"sha1_file", DigestFile<Sha1>, 1},
-};
-
-}  // namespace
-
-void InitDigestFunctions() { Function_Add_Table(kDigestFunctions); }
+BUILTIN(F_Md5StringUnicode) { DigestUnicode<Md5>(result, self, other, argc, args); }
+BUILTIN(F_Md5StringUtf8) { DigestUtf8<Md5>(result, self, other, argc, args); }
+BUILTIN(F_Md5File) { DigestFile<Md5>(result, self, other, argc, args); }
+BUILTIN(F_Sha1StringUnicode) { DigestUnicode<Sha1>(result, self, other, argc, args); }
+BUILTIN(F_Sha1StringUtf8) { DigestUtf8<Sha1>(result, self, other, argc, args); }
+BUILTIN(F_Sha1File) { DigestFile<Sha1>(result, self, other, argc, args); }

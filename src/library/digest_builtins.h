@@ -1,9 +1,15 @@
 // Base64 of text and the MD5 and SHA-1 digests of text and of files, as
-// lower-case hexadecimal texts.
+// lower-case hexadecimal texts. The bindings have their rows in the online-service
+// family's table.
 #pragma once
 
-// Registers base64_encode, base64_decode, md5_string_unicode,
-// md5_string_utf8, md5_file, sha1_string_unicode, sha1_string_utf8 and
-// sha1_file in this order; the online-service family's registration calls it
-// at its place in that family's list.
-void InitDigestFunctions();
+#include "script/builtin_args.h"
+
+BUILTIN(F_Base64Encode);
+BUILTIN(F_Base64Decode);
+BUILTIN(F_Md5StringUnicode);
+BUILTIN(F_Md5StringUtf8);
+BUILTIN(F_Md5File);
+BUILTIN(F_Sha1StringUnicode);
+BUILTIN(F_Sha1StringUtf8);
+BUILTIN(F_Sha1File);

@@ -1,31 +1,19 @@
 // The networking layer's read-only built-in variables: the system the game runs on, as
-// this runner reports it (the desktop system, not a browser).
+// this runner reports it: Linux, no particular device, the kernel's version, and no
+// browser (the browser size is the window's drawing area).
 #include "network/kavo_variables.h"
 
+#include "network/kavo_builtins.h"
+#include "network/platform/host_system.h"
 #include "runtime/variable_rows.h"
 #include "shell/platform/window.h"
 
-#include <sys/utsname.h>
-
-#include <cstdio>
-
 namespace {
 
-constexpr int kOsMacOSX = 1;
-constexpr int kDeviceUnknown = -1;
 constexpr int kNotABrowser = -1;
 
-// The system's release numbers packed as major << 24 | minor << 12 | fix.
-int GetVersionM()
-{
-    utsname name{};
-    unsigned major = 0, minor = 0, fix = 0;
-    if (uname(&name) == 0) std::sscanf(name.release, "%u.%u.%u", &major, &minor, &fix);
-    return int((major << 24) | ((minor << 12) & 0xFFF000u) | (fix & 0xFFFu));
-}
-
-bool GV_OsType(CInstance*, int, RValue* out) { return Var_Real(out, kOsMacOSX); }
-bool GV_OsDevice(CInstance*, int, RValue* out) { return Var_Real(out, kDeviceUnknown); }
+bool GV_OsType(CInstance*, int, RValue* out) { return Var_Real(out, kRunnerPlatform); }
+bool GV_OsDevice(CInstance*, int, RValue* out) { return Var_Real(out, kRunnerDevice); }
 bool GV_OsVersion(CInstance*, int, RValue* out) { return Var_Real(out, GetVersionM()); }
 bool GV_OsBrowser(CInstance*, int, RValue* out) { return Var_Real(out, kNotABrowser); }
 bool GV_BrowserWidth(CInstance*, int, RValue* out) { return Var_Real(out, g_DeviceWidth); }

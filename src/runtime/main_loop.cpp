@@ -12,7 +12,9 @@
 #include "graphics/render_device.h"
 #include "graphics/transition.h"
 #include "network/debugger_link.h"
+#include "network/kavo_builtins.h"
 #include "network/socket_pool.h"
+#include "network/steam/steam_session.h"
 #include "particles/particle_system.h"
 #include "physics/physics_world.h"
 #include "runtime/event_dispatch.h"
@@ -187,6 +189,7 @@ void DoAStep()
 
     GraphicsPerf::Push(0xFF00FF00, "IO&Kavo");
     IO_Start_Step();
+    UpdateKavoFunctions();
     GraphicsPerf::Pop();
     GraphicsPerf::Push(0xFF0000FF, "Update");
 
@@ -195,7 +198,7 @@ void DoAStep()
 
     HandleStep(STEP_BEGIN);
     ProcessNetworking();
-    // The Steam callbacks of the step come here.
+    Steam_Process();
     if (StepInterrupted()) return;
     if (timelineRunning) {
         HandleTimeLine();

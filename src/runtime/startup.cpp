@@ -27,7 +27,9 @@
 #include "library/file_builtins.h"
 #include "library/ini_builtins.h"
 #include "network/debugger_link.h"
+#include "network/kavo_builtins.h"
 #include "network/network_builtins.h"
+#include "network/steam/steam_session.h"
 #include "particles/particle_system.h"
 #include "physics/physics_state.h"
 #include "runtime/command_line.h"
@@ -96,9 +98,9 @@ void QuitVM() { VM::Quit(); }
 
 // The unit teardown, in order.
 const UnitStep kFinalisers[] = {
-    {nullptr},  // the achievement cache
+    {QuitKavoFunctions},
     {QuitNetworkingFunctions},
-    {nullptr},  // the Steam session
+    {Steam_Shutdown},
     {FINALIZE_Score},
     {FINALIZE_Code_Constant},
     {FINALIZE_Code_Function},

@@ -11,8 +11,11 @@
 #include "library/ds_builtins.h"
 #include "library/file_builtins.h"
 #include "library/maths_builtins.h"
+#include "network/dplay_builtins.h"
 #include "network/kavo_builtins.h"
 #include "network/network_builtins.h"
+#include "network/service_builtins.h"
+#include "network/steam/steam_builtins.h"
 #include "particles/particle_builtins.h"
 #include "physics/physics_builtins.h"
 #include "runtime/game_builtins.h"
@@ -21,6 +24,19 @@
 #include "script/misc_builtins.h"
 
 namespace {
+
+// The networking family, then the Steam family under the same label.
+void InitNetworkingAndSteamFunctions()
+{
+    InitNetworkingFunctions();
+    InitSteamFunctions();
+}
+
+void InitKavoThenMetroFunctions()
+{
+    InitKavoFunctions();
+    InitMetroFunctions();
+}
 
 struct RegistrationStep {
     const char* label;
@@ -41,12 +57,12 @@ const RegistrationStep kSteps[] = {
     {"Misc..", InitMiscFunctions},
     {"DS..", InitDataStructuresFunctions},
     {"Sound..", InitSoundFunctions},
-    {"DPlay..", nullptr},
+    {"DPlay..", InitDPlayFunctions},
     {"Physics..", InitPhysicsFunctions},
     {"Gamepad..", nullptr},
     {"Buffers..", InitBufferFunctions},
-    {"Networking..", InitNetworkingFunctions},  // then the Steam family
-    {"Kavo..", InitKavoFunctions},              // the app-store family follows under this label
+    {"Networking..", InitNetworkingAndSteamFunctions},
+    {"Kavo..", InitKavoThenMetroFunctions},
 };
 
 }  // namespace

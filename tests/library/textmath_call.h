@@ -58,7 +58,6 @@ inline void RegisterFamilies()
         ScriptHarness_Init();
         int index = -1;
         if (!Code_Function_Find("date_current_datetime", &index)) InitDateFunctions();
-        if (!Code_Function_Find("md5_file", &index)) InitDigestFunctions();
         return true;
     }();
     (void)registered;

@@ -1,5 +1,6 @@
 // A packed game played by the runner: the events of a room start, of every step and of the
 // game's end in their order, a room change from the begin step, and the end of the game.
+#include "support/code_forms.h"
 #include "support/game_run.h"
 
 #include <gtest/gtest.h>
@@ -8,30 +9,41 @@
 
 namespace {
 
-class GameOrder : public testing::Test {
+// The game is packed and played once per code form; the cases read the same run.
+class GameOrder : public testing::TestWithParam<bool> {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_Folder = new gamerun::TempFolder();
-        const std::string game = s_Folder->Path() + "/game.ios";
-        ASSERT_EQ(gamerun::Pack(gamerun::GameProject("order"), game), "");
-        s_Run = new gamerun::Run(gamerun::Play(game));
-    }
+    struct Played {
+        gamerun::TempFolder folder;
+        gamerun::Run run;
+    };
     static void TearDownTestSuite()
     {
-        delete s_Run;
-        delete s_Folder;
+        for (Played*& played : s_Played) {
+            delete played;
+            played = nullptr;
+        }
     }
-    static const gamerun::Run& Run() { return *s_Run; }
+    Played& Game() const
+    {
+        Played*& played = s_Played[GetParam() ? 1 : 0];
+        if (played == nullptr) {
+            played = new Played();
+            std::vector<std::string> extra;
+            if (GetParam()) extra.push_back("--source");
+            EXPECT_EQ(gamerun::Pack(gamerun::GameProject("order"), File(), extra), "");
+            played->run = gamerun::Play(File());
+        }
+        return *played;
+    }
+    std::string File() const { return s_Played[GetParam() ? 1 : 0]->folder.Path() + "/game.ios"; }
+    const gamerun::Run& Run() const { return Game().run; }
 
-    static gamerun::TempFolder* s_Folder;
-    static gamerun::Run* s_Run;
+    static Played* s_Played[2];
 };
 
-gamerun::TempFolder* GameOrder::s_Folder = nullptr;
-gamerun::Run* GameOrder::s_Run = nullptr;
+GameOrder::Played* GameOrder::s_Played[2] = {};
 
-TEST_F(GameOrder, TheGameRunsItsRoomsAndStepsInOrderAndEnds)
+TEST_P(GameOrder, TheGameRunsItsRoomsAndStepsInOrderAndEnds)
 {
     ASSERT_FALSE(Run().timedOut);
     EXPECT_EQ(Run().exitStatus, 0) << Run().output << Run().errors;
@@ -73,7 +85,7 @@ TEST_F(GameOrder, TheGameRunsItsRoomsAndStepsInOrderAndEnds)
     EXPECT_EQ(Run().GameLog(), expected) << Run().output;
 }
 
-TEST_F(GameOrder, TheRunEndsAfterTheMainLoopWithTheGamesEnd)
+TEST_P(GameOrder, TheRunEndsAfterTheMainLoopWithTheGamesEnd)
 {
     std::string missing;
     EXPECT_TRUE(gamerun::InOrder(
@@ -89,12 +101,14 @@ TEST_F(GameOrder, TheRunEndsAfterTheMainLoopWithTheGamesEnd)
 
 // Of the four steps, the one that leaves the room from its begin step is not presented:
 // the window shows three frames (the last one, of the step that ends the game, included).
-TEST_F(GameOrder, AStepThatChangesTheRoomPresentsNoFrame)
+TEST_P(GameOrder, AStepThatChangesTheRoomPresentsNoFrame)
 {
-    const std::string game = s_Folder->Path() + "/game.ios";
+    // Game() packs the game (and plays it once) the first time: before File() reads its folder.
+    const std::string folder = Game().folder.Path();
+    const std::string game = File();
     auto presents = [&](int frame) {
         gamerun::RunOptions options;
-        options.capturePath = s_Folder->Path() + "/frame" + std::to_string(frame) + ".png";
+        options.capturePath = folder + "/frame" + std::to_string(frame) + ".png";
         options.captureFrame = frame;
         gamerun::Run run = gamerun::Play(game, options);
         EXPECT_EQ(run.exitStatus, 0) << run.output;
@@ -104,14 +118,14 @@ TEST_F(GameOrder, AStepThatChangesTheRoomPresentsNoFrame)
     EXPECT_FALSE(presents(4));
 }
 
+class GamePersistence : public BothCodeForms {};
+
 // A persistent instance goes with the game from room to room with its state, and a
 // persistent room entered again keeps its instances and runs no creation again.
-TEST(GamePersistence, PersistentInstancesTravelAndPersistentRoomsResume)
+TEST_P(GamePersistence, PersistentInstancesTravelAndPersistentRoomsResume)
 {
-    gamerun::TempFolder folder;
-    const std::string game = folder.Path() + "/game.ios";
-    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("persistence"), game), "");
-    gamerun::Run run = gamerun::Play(game);
+    ASSERT_TRUE(PackGame("persistence"));
+    gamerun::Run run = gamerun::Play(Game());
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     const std::vector<std::string> expected = {
@@ -143,12 +157,10 @@ TEST(GamePersistence, PersistentInstancesTravelAndPersistentRoomsResume)
 
 // Depth changes made in a room's end events take effect before the room's
 // instances are freed or carried on to the next room.
-TEST(GamePersistence, ChangesMadeAsARoomEndsAreAppliedBeforeItsInstancesGo)
+TEST_P(GamePersistence, ChangesMadeAsARoomEndsAreAppliedBeforeItsInstancesGo)
 {
-    gamerun::TempFolder folder;
-    const std::string game = folder.Path() + "/game.ios";
-    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("room_end_changes"), game), "");
-    gamerun::Run run = gamerun::Play(game);
+    ASSERT_TRUE(PackGame("room_end_changes"));
+    gamerun::Run run = gamerun::Play(Game());
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     const std::vector<std::string> expected = {
@@ -156,6 +168,9 @@ TEST(GamePersistence, ChangesMadeAsARoomEndsAreAppliedBeforeItsInstancesGo)
     };
     EXPECT_EQ(run.GameLog(), expected) << run.output;
 }
+
+INSTANTIATE_BOTH_CODE_FORMS(GameOrder);
+INSTANTIATE_BOTH_CODE_FORMS(GamePersistence);
 
 // A restart ends the game and starts it afresh in the same frame: the persistent room
 // left behind and the persistent instance are not kept, so the first room and its

@@ -2,6 +2,7 @@
 // rotation, blend and frame numbers that wrap, backgrounds tiled and stretched, and text
 // in a packed glyph-image font (line breaks, "\#", alignment, gradient, scale, wrap) and in
 // the built-in debug font.
+#include "support/code_forms.h"
 #include "support/game_run.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,13 @@ bool Near(uint32_t actual, uint32_t expected, int tolerance)
     return true;
 }
 
-TEST(ResourceDrawing, SpritesBackgroundsAndTextOfAPackedGame)
+class ResourceDrawing : public BothCodeForms {};
+
+TEST_P(ResourceDrawing, SpritesBackgroundsAndTextOfAPackedGame)
 {
     gamerun::TempFolder folder;
-    const std::string game = folder.Path() + "/game.ios";
-    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("resources"), game), "");
+    ASSERT_TRUE(PackGame("resources"));
+    const std::string game = Game();
     gamerun::RunOptions options;
     options.capturePath = folder.Path() + "/window.png";
     options.captureFrame = 5;
@@ -116,5 +119,7 @@ TEST(ResourceDrawing, SpritesBackgroundsAndTextOfAPackedGame)
     EXPECT_GT(inside, 20);
     EXPECT_EQ(outside, 0);
 }
+
+INSTANTIATE_BOTH_CODE_FORMS(ResourceDrawing);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A packed game's room as the window shows it: the room colour, a background layer and
 // instances drawn with their sprites from the deepest to the nearest, letterboxed into a
 // window that a person made wider than the game.
+#include "support/code_forms.h"
 #include "support/game_run.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,13 @@ namespace {
 constexpr uint32_t kBlack = 0xFF000000, kRed = 0xFF0000FF, kGreen = 0xFF00FF00, kBlue = 0xFFFF0000,
                    kYellow = 0xFF00FFFF;
 
-TEST(RoomDrawing, TheRoomIsDrawnInDepthOrderAndLetterboxedIntoTheWindow)
+class RoomDrawing : public BothCodeForms {};
+
+TEST_P(RoomDrawing, TheRoomIsDrawnInDepthOrderAndLetterboxedIntoTheWindow)
 {
     gamerun::TempFolder folder;
-    const std::string game = folder.Path() + "/game.ios";
-    ASSERT_EQ(gamerun::Pack(gamerun::GameProject("drawing"), game), "");
+    ASSERT_TRUE(PackGame("drawing"));
+    const std::string game = Game();
     gamerun::RunOptions options;
     options.capturePath = folder.Path() + "/window.png";
     options.captureFrame = 200;
@@ -56,5 +59,7 @@ TEST(RoomDrawing, TheRoomIsDrawnInDepthOrderAndLetterboxedIntoTheWindow)
         EXPECT_EQ(window.At(390, y), kBlack) << "right bar at " << y;
     }
 }
+
+INSTANTIATE_BOTH_CODE_FORMS(RoomDrawing);
 
 }  // namespace

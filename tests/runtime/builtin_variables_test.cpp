@@ -536,7 +536,7 @@ TEST_F(BuiltinVariables, ClockEventAndErrorRows)
         {"error_occurred = 0.49; return error_occurred;", 0},
         {"error_last = 'oops'; return error_last;", 0, "oops"},
         {"error_last = 'oops'; error_last = 3; return error_last;", 0, ""},
-        {"return os_type * 100 + os_device * 10 + os_browser;", 100 - 10 - 1},
+        {"return os_type * 100 + os_device * 10 + os_browser;", 600 - 10 - 1},  // os_linux, no device or browser
     });
     Current_Event_Type = Current_Event_Number = Current_Object = 0;
     const double before = double(Timing_Time() / 1000);

@@ -4,6 +4,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
+#include <thread>
+
 namespace gamerun {
 
 namespace {
@@ -71,6 +74,17 @@ bool CloseWindowOf(pid_t pid)
         event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(display, window, False, NoEventMask, &event);
+    });
+}
+
+bool FocusAwayFrom(pid_t pid)
+{
+    return WithWindowOf(pid, [](Display* display, Window window) {
+        XSetInputFocus(display, window, RevertToNone, CurrentTime);
+        XSync(display, False);
+        // Longer than the toolkit's wait before it believes a focus change.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        XSetInputFocus(display, None, RevertToNone, CurrentTime);
     });
 }
 

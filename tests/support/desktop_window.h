@@ -11,5 +11,8 @@ namespace gamerun {
 bool ResizeWindowOf(pid_t pid, int w, int h);
 // Asks the window of the process to close, as its close button does; false while it has none.
 bool CloseWindowOf(pid_t pid);
+// Gives the window of the process the input focus and, a moment later, takes it away, as
+// a person who clicks the window and then another one; false while it has none.
+bool FocusAwayFrom(pid_t pid);
 
 }  // namespace gamerun

@@ -36,6 +36,7 @@ struct WindowActions {
     int width = 0, height = 0;
     std::string resizeAfter;
     int closeAfterMs = -1;
+    std::string focusAwayAfter;
     int signal = 0;  // sent once the output holds signalAfter
     std::string signalAfter;
 };
@@ -72,6 +73,7 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     int open = 2;
     bool resizePending = window.width > 0 && window.height > 0;
     bool closePending = window.closeAfterMs >= 0;
+    bool focusPending = !window.focusAwayAfter.empty();
     bool signalPending = window.signal != 0;
     std::chrono::steady_clock::time_point running{};  // when the game's main loop began
     while (open > 0) {
@@ -92,12 +94,14 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
         if (started && closePending &&
             std::chrono::steady_clock::now() - running >= std::chrono::milliseconds(window.closeAfterMs))
             closePending = !CloseWindowOf(child);
+        if (started && focusPending && result.out.find(window.focusAwayAfter) != std::string::npos)
+            focusPending = !FocusAwayFrom(child);
         if (signalPending && result.out.find(window.signalAfter) != std::string::npos) {
             kill(child, window.signal);
             signalPending = false;
         }
         // While something is still to be done to the window, look again every 20 ms.
-        const bool pending = resizePending || closePending || signalPending;
+        const bool pending = resizePending || closePending || focusPending || signalPending;
         const int wait = pending ? std::min<int>(20, static_cast<int>(left.count())) : static_cast<int>(left.count());
         if (poll(fds, 2, wait) < 0 && errno != EINTR) break;
         for (int i = 0; i < 2; ++i) {
@@ -169,7 +173,8 @@ std::string Pack(const std::string& project, const std::string& file, const std:
 
 Run Play(const std::string& gameFile, const RunOptions& options)
 {
-    std::vector<std::string> argv = {std::string(RUNNER_BINARY_DIR) + "/runner"};
+    std::vector<std::string> argv = {options.runner.empty() ? std::string(RUNNER_BINARY_DIR) + "/runner"
+                                                            : options.runner};
     argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
     if (options.gameArgument) {
         argv.push_back("-game");
@@ -188,7 +193,7 @@ Run Play(const std::string& gameFile, const RunOptions& options)
     }
     Spawned spawned = Spawn(argv, environment, options.timeoutSeconds,
                             {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs,
-                             options.signal, options.signalAfter});
+                             options.focusAwayAfter, options.signal, options.signalAfter});
     Run run;
     run.exitStatus = spawned.status;
     run.timedOut = spawned.timedOut;

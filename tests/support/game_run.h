@@ -10,6 +10,7 @@
 namespace gamerun {
 
 struct RunOptions {
+    std::string runner;                    // the runner to play with (empty: the one built)
     std::vector<std::string> environment;  // extra NAME=value entries for the runner
     std::vector<std::string> arguments;    // put before "-game FILE" (or instead, see gameArgument)
     bool gameArgument = true;              // pass "-game FILE"
@@ -25,6 +26,9 @@ struct RunOptions {
     // Close the runner's window this many milliseconds after the game began running, as
     // its close button does (negative: never).
     int closeWindowAfterMs = -1;
+    // Give the runner's window the input focus and take it away once the runner has printed
+    // this (empty: never).
+    std::string focusAwayAfter;
     // Send this signal (0: none) to the runner once it has printed signalAfter, as a
     // terminal's interrupt or a session's end would.
     int signal = 0;

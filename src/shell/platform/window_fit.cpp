@@ -1,6 +1,7 @@
 // Fitting, showing and pumping the SDL main window.
 #include "shell/platform/window_fit.h"
 
+#include "network/kavo_builtins.h"
 #include "shell/platform/window.h"
 
 #include <SDL.h>
@@ -49,6 +50,10 @@ DesktopEvents PumpDesktopEvents()
             seen.closeRequested = true;
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             RefreshDesktopDrawable();
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            ReportWindowKeyStatus(false);
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            ReportWindowKeyStatus(true);
     }
     return seen;
 }
