@@ -6,6 +6,7 @@
 #include "audio/sound_builtins.h"
 #include "foundation/console.h"
 #include "gamedata/resource_builtins.h"
+#include "graphics/d3d_builtins.h"
 #include "graphics/graphic_functions.h"
 #include "library/buffer_builtins.h"
 #include "library/ds_builtins.h"
@@ -22,6 +23,7 @@
 #include "runtime/high_score.h"
 #include "runtime/interaction_builtins.h"
 #include "script/misc_builtins.h"
+#include "shell/gamepad_builtins.h"
 
 namespace {
 
@@ -52,14 +54,14 @@ const RegistrationStep kSteps[] = {
     {"File..", InitFileFunctions},
     {"Resource..", InitResourceFunctions},
     {"Interaction..", InitInteractionFunctions},
-    {"3D..", nullptr},
+    {"3D..", Init3DFunctions},
     {"Particle..", InitParticlesFunctions},
     {"Misc..", InitMiscFunctions},
     {"DS..", InitDataStructuresFunctions},
     {"Sound..", InitSoundFunctions},
     {"DPlay..", InitDPlayFunctions},
     {"Physics..", InitPhysicsFunctions},
-    {"Gamepad..", nullptr},
+    {"Gamepad..", InitGamepadFunctions},
     {"Buffers..", InitBufferFunctions},
     {"Networking..", InitNetworkingAndSteamFunctions},
     {"Kavo..", InitKavoThenMetroFunctions},
