@@ -7,6 +7,7 @@
 #include "foundation/text.h"
 #include "runtime/input_record.h"
 #include "runtime/virtual_keys.h"
+#include "shell/gamepad.h"
 
 #include <cerrno>
 #include <cstring>
@@ -136,6 +137,7 @@ void IO_Init()
 
 void IO_Quit()
 {
+    GamepadQuitM();
     CloseRecording();
     FreeVirtualKeyTable();
 }
@@ -149,6 +151,7 @@ void IO_Start_Step()
         return;
     }
     IO_UpdateM();
+    GamepadUpdateM();  // the pads are read once per step, but not from a recording
     ProcessVirtualKeys();
     if (g_IO.record) RecordOneStep();
 }

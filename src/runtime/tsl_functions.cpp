@@ -19,10 +19,12 @@
 #include "network/steam/steam_builtins.h"
 #include "particles/particle_builtins.h"
 #include "physics/physics_builtins.h"
+#include "runtime/action_builtins.h"
 #include "runtime/game_builtins.h"
 #include "runtime/high_score.h"
 #include "runtime/interaction_builtins.h"
 #include "script/misc_builtins.h"
+#include "shell/gamepad_builtins.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ const RegistrationStep kSteps[] = {
     {"Game..", InitGameFunctions},
     {"Math..", InitMathFunctions},
     {"Graphic..", InitGraphicFunctions},
-    {"Action..", nullptr},
+    {"Action..", InitActionFunctions},
     {"File..", InitFileFunctions},
     {"Resource..", InitResourceFunctions},
     {"Interaction..", InitInteractionFunctions},
@@ -60,7 +62,7 @@ const RegistrationStep kSteps[] = {
     {"Sound..", InitSoundFunctions},
     {"DPlay..", InitDPlayFunctions},
     {"Physics..", InitPhysicsFunctions},
-    {"Gamepad..", nullptr},
+    {"Gamepad..", InitGamepadFunctions},
     {"Buffers..", InitBufferFunctions},
     {"Networking..", InitNetworkingAndSteamFunctions},
     {"Kavo..", InitKavoThenMetroFunctions},

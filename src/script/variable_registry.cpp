@@ -14,6 +14,7 @@
 
 RBuiltinVariable builtin_variables[MAX_BUILTIN_VARIABLES];
 int builtin_numb = 0;
+uint64_t g_builtinVariablesGeneration = 1;
 char** VarNames = nullptr;
 int VarNumb = 0;
 CVariableList* Variable_Global = nullptr;
@@ -56,6 +57,7 @@ void Variable_BuiltIn_Add(const char* name, TGetVarRoutine getter, TSetVarRoutin
         return;
     }
     RBuiltinVariable& slot = builtin_variables[builtin_numb++];
+    ++g_builtinVariablesGeneration;
     MemoryManager::Free(slot.name);
     slot.name = CopyText(name);
     slot.f_getroutine = getter;
@@ -83,6 +85,7 @@ void FINALIZE_Variable_BuiltIn()
         slot = RBuiltinVariable{};
     }
     builtin_numb = 0;
+    ++g_builtinVariablesGeneration;
 }
 
 // ---- user variable names --------------------------------------------------
@@ -203,6 +206,14 @@ void Variable_Global_Init()
     globdecl.data = nullptr;
     globdecl.length = 0;
     ResizeFlags(10000);
+}
+
+void Variable_Global_Reset()
+{
+    delete Variable_Global;
+    Variable_Global = new CVariableList();
+    for (int flag = 0; flag < globdecl.length; ++flag)
+        if (globdecl.data[flag]) Variable_Global->Init(USER_VARIABLE_BASE + flag);
 }
 
 void Variable_Global_Declare(int id)

@@ -28,6 +28,9 @@ struct RBuiltinVariable {
 
 extern RBuiltinVariable builtin_variables[MAX_BUILTIN_VARIABLES];
 extern int builtin_numb;
+// Changes whenever a built-in variable is registered or the table emptied
+// (the interpreter's decoded code relies on the getters it saw until then).
+extern uint64_t g_builtinVariablesGeneration;
 extern char** VarNames;
 extern int VarNumb;
 
@@ -66,6 +69,8 @@ struct GlobalDeclFlags {
 extern GlobalDeclFlags globdecl;
 
 void Variable_Global_Init();
+// An empty global scope for a new run of the game; the globalvar declarations stay.
+void Variable_Global_Reset();
 void Variable_Global_Declare(int id);
 bool Variable_Global_Declared(int id);
 bool Variable_Global_SetVar(int id, int index, RValue* value);

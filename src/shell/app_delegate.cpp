@@ -13,6 +13,7 @@
 #include "runtime/startup.h"
 #include "shell/main_window.h"
 #include "shell/platform/game_view.h"
+#include "shell/platform/gamepad_devices.h"
 #include "shell/platform/input_capture.h"
 #include "shell/platform/stop_signals.h"
 #include "shell/platform/user_defaults.h"
@@ -64,6 +65,7 @@ std::string JoinedArguments(const std::vector<std::string>& arguments)
 void Mac_RunnerAppDelegate::applicationDidFinishLaunching(const std::vector<std::string>& arguments)
 {
     macRunnerDelegate = this;
+    EnumerateGamepads();
     g_ProcessArguments = arguments;
     SystemLog("Command Line = %s\n", JoinedArguments(arguments).c_str());
     ProcessCommandLine(arguments);
@@ -375,6 +377,7 @@ int RunApplication(int argc, char** argv)
         if (delegate.engineState != ENGINE_RUNNING) Timing_Sleep(kTimerMicroseconds);
     }
     if (delegate.startedUp()) Quit();
+    GamepadDevices_Reset();
     macRunnerDelegate = nullptr;
     return g_ExitStatus;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/input.h"
+#include "shell/platform/dialog_events.h"
 #include "shell/platform/input_capture.h"
 
 namespace {
@@ -245,6 +246,28 @@ TEST_F(Capture, ButtonsWheelAndTheTouchSlot)
     EXPECT_FALSE(IO_Wheel_Up(0));
     Step();
     EXPECT_FALSE(IO_Wheel_Down(0)) << "one step only";
+}
+
+// A box drawn in the window takes the events itself; each one reaches the capture as well,
+// as it does from the main pump.
+TEST_F(Capture, KeysAndClicksWhileABoxIsUpReachTheCaptureToo)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_RETURN;
+    SDL_PushEvent(&key);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&click);
+    const DialogEvents seen = PumpDialogEvents();
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    EXPECT_TRUE(seen.enter);
+    EXPECT_TRUE(seen.pressed);
+    Step();
+    EXPECT_TRUE(IO_Key_Down(13) && IO_Key_Pressed(13));
+    EXPECT_TRUE(IO_Button_Down(1, 0) && IO_Button_Pressed(1, 0));
 }
 
 }  // namespace

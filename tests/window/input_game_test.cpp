@@ -1,8 +1,8 @@
 // Keys and the mouse reaching a packed game through the runner's window, sent as a person
 // would with xdotool (keys and clicks to the window itself), and the recording of that
 // input played back.
-#include "private_display.h"
 #include "support/game_run.h"
+#include "support/private_display.h"
 
 #include <gtest/gtest.h>
 

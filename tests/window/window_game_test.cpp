@@ -1,8 +1,8 @@
 // The runner's window as the X server shows it while a packed game changes it: full screen
 // on and off, the window's size following the game's (fitted to the screen, and put off
 // while the window fills the screen), the cursor, and the caption from the game's options.
-#include "private_display.h"
 #include "support/game_run.h"
+#include "support/private_display.h"
 
 #include "x_probe.h"
 

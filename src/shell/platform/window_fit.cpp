@@ -5,6 +5,7 @@
 #include "network/kavo_builtins.h"
 #include "shell/main_window.h"
 #include "shell/platform/game_view.h"
+#include "shell/platform/gamepad_devices.h"
 #include "shell/platform/input_capture.h"
 #include "shell/platform/window.h"
 
@@ -108,25 +109,28 @@ void KeepProportions(int h)
 
 }  // namespace
 
+void SeeDesktopEvent(const SDL_Event& event, DesktopEvents& seen)
+{
+    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+        seen.closeRequested = true;
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        RefreshDesktopDrawable();
+        if (KVGLView* view = GameView()) view->windowResized();
+    }
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESIZED)
+        KeepProportions(event.window.data2);
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReportWindowKeyStatus(false);
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        ReportWindowKeyStatus(true);
+    GamepadDeviceEvent(event);
+    CaptureInputEvent(event);
+}
+
 DesktopEvents PumpDesktopEvents()
 {
     DesktopEvents seen;
     if (DesktopWindow() == nullptr) return seen;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
-            seen.closeRequested = true;
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            RefreshDesktopDrawable();
-            if (KVGLView* view = GameView()) view->windowResized();
-        }
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_RESIZED)
-            KeepProportions(event.window.data2);
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            ReportWindowKeyStatus(false);
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-            ReportWindowKeyStatus(true);
-        CaptureInputEvent(event);
-    }
+    while (SDL_PollEvent(&event)) SeeDesktopEvent(event, seen);
     return seen;
 }

@@ -1,17 +1,16 @@
 // Starts Xvfb on a free display number (it writes the number it took to a pipe).
-#include "private_display.h"
+#include "support/private_display.h"
 
 #include <X11/Xlib.h>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <thread>
 
 PrivateDisplay::PrivateDisplay()
@@ -58,11 +57,24 @@ PrivateDisplay::PrivateDisplay()
 
 PrivateDisplay::~PrivateDisplay()
 {
-    if (m_HadPrevious)
-        setenv("DISPLAY", m_Previous.c_str(), 1);
-    else
-        unsetenv("DISPLAY");
+    if (!m_Name.empty()) {
+        if (m_HadPrevious)
+            setenv("DISPLAY", m_Previous.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
     if (m_Pid <= 0) return;
     kill(m_Pid, SIGTERM);
     waitpid(m_Pid, nullptr, 0);
+}
+
+std::string ShellOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    return out;
 }
