@@ -1,35 +1,127 @@
-// The bundled demo game: packed from its source folder, it plays until its window is
-// closed, and the runner then ends the game and exits cleanly.
+// The bundled game, Rock Rain: packed from its source folder as bytecode and as source, and
+// played headless from a recording of a player (keys written step by step through the
+// runner's own recording format): the title, the play room, a saved game and its load, the
+// score, and the window of its last frame. Both packings print the same run.
+#include "runtime/input.h"
+#include "runtime/input_record.h"
 #include "support/game_run.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 namespace {
 
-TEST(Demo, PlaysUntilTheWindowClosesAndEndsCleanly)
+// A key held from step `from` for `steps` steps.
+struct Hold {
+    int key, from, steps;
+};
+
+constexpr int kEnter = 13, kEscape = 27, kSpace = 32, kLeft = 37, kRight = 39, kS = 'S', kL = 'L';
+constexpr int kSteps = 700, kLastFrame = 690;
+
+// The player: Enter on the title, then fire while moving right and left, save, load, quit.
+const Hold kPlayer[] = {
+    {kEnter, 30, 1},   {kSpace, 50, 600}, {kRight, 50, 60}, {kLeft, 150, 100},    {kS, 200, 1},
+    {kRight, 300, 60}, {kL, 450, 1},      {kLeft, 500, 40}, {kEscape, kSteps, 1},
+};
+
+void WriteRecording(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    for (int step = 1; step <= kSteps + 1; ++step) {
+        InputState state{};
+        state.mouseX = 320;
+        state.mouseY = 240;
+        for (const Hold& hold : kPlayer) {
+            const bool down = step >= hold.from && step < hold.from + hold.steps;
+            state.keyDown[hold.key] |= down ? 1 : 0;
+            if (step == hold.from) {
+                state.keyPressed[hold.key] = 1;
+                state.lastKey = hold.key;
+            }
+            if (step == hold.from + hold.steps) state.keyReleased[hold.key] = 1;
+            if (down) state.currentKey = hold.key;
+        }
+        unsigned char record[kInputRecordSize];
+        IO_EncodeRecord(state, record);
+        ASSERT_EQ(std::fwrite(record, 1, sizeof record, file), sizeof record);
+    }
+    std::fclose(file);
+}
+
+// The game's own lines ("Rock Rain: ..."), without the prefix.
+std::vector<std::string> GameLines(const gamerun::Run& run)
+{
+    const std::string prefix = "Rock Rain: ";
+    std::vector<std::string> lines;
+    for (const std::string& line : run.Lines())
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+    return lines;
+}
+
+// The number after `lead` at the start of one of the lines, or -1.
+int NumberAfter(const std::string& line, const std::string& lead)
+{
+    return line.rfind(lead, 0) == 0 ? std::atoi(line.c_str() + lead.size()) : -1;
+}
+
+TEST(Demo, RockRainPlaysARecordedGameTheSameFromBytecodeAndSource)
 {
     gamerun::TempFolder folder;
-    const std::string game = folder.Path() + "/demo.ios";
-    ASSERT_EQ(gamerun::Pack(std::string(RUNNER_SOURCE_DIR) + "/demo", game), "");
-    gamerun::RunOptions options;
-    options.closeWindowAfterMs = 1500;
-    options.capturePath = folder.Path() + "/window.png";
-    options.captureFrame = 30;
-    options.timeoutSeconds = 60;
-    gamerun::Run run = gamerun::Play(game, options);
-    ASSERT_FALSE(run.timedOut) << "the runner did not end when its window closed\n" << run.output;
-    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
-    std::string missing;
-    EXPECT_TRUE(gamerun::InOrder(run.Lines(), {"Demo: close the window to end it.", "Entering main loop."}, &missing))
-        << missing << "\n"
-        << run.output;
+    const std::string recording = folder.Path() + "/player.rec";
+    WriteRecording(recording);
+    std::vector<std::string> printed[2];
+    for (int source = 0; source < 2; ++source) {
+        SCOPED_TRACE(source ? "source" : "bytecode");
+        const std::string game = folder.Path() + (source ? "/source.ios" : "/bytecode.ios");
+        ASSERT_EQ(gamerun::Pack(std::string(RUNNER_SOURCE_DIR) + "/demo", game,
+                                source ? std::vector<std::string>{"--source"} : std::vector<std::string>{}),
+                  "");
+        gamerun::TempFolder home;
+        gamerun::RunOptions options;
+        options.environment = {"XDG_DATA_HOME=" + home.Path()};
+        options.arguments = {"-playback", recording};
+        options.capturePath = folder.Path() + "/last" + std::to_string(source) + ".png";
+        options.captureFrame = kLastFrame;
+        gamerun::Run run = gamerun::Play(game, options);
+        ASSERT_FALSE(run.timedOut) << run.output;
+        EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+        printed[source] = GameLines(run);
+        const std::vector<std::string>& lines = printed[source];
 
-    // It drew its room: the floor's two tones and the balls over it.
-    const gamerun::Picture window = gamerun::ReadPicture(options.capturePath);
-    ASSERT_EQ(window.width, 320);
-    ASSERT_EQ(window.height, 240);
-    EXPECT_EQ(window.At(4, 4), 0xFF5A3E34u) << std::hex << window.At(4, 4);
-    EXPECT_EQ(window.At(20, 4), 0xFF463028u) << std::hex << window.At(20, 4);
+        // Title, play, then the score as it changes, the save and the load.
+        std::string missing;
+        EXPECT_TRUE(gamerun::InOrder(lines, {"title", "start", "play", "score 0 lives 3"}, &missing)) << missing;
+        int saved = -1, loadedAt = -1, afterLoad = -1;
+        for (const std::string& line : lines) {
+            if (saved < 0) saved = NumberAfter(line, "saved at score ");
+            if (loadedAt < 0)
+                loadedAt = NumberAfter(line, "load at score ");
+            else if (afterLoad < 0)
+                afterLoad = NumberAfter(line, "score ");
+        }
+        ASSERT_GT(saved, 0) << "the game was saved after some rocks were shot\n" << run.output;
+        ASSERT_GT(loadedAt, saved + 10) << "more rocks were shot before the load\n" << run.output;
+        // The load took the score back to the saved one: the next rock shot gives saved + 10.
+        EXPECT_EQ(afterLoad, saved + 10) << run.output;
+
+        // The last frame: the score over the starry sky, the ship and the ground.
+        const gamerun::Picture window = gamerun::ReadPicture(options.capturePath);
+        ASSERT_EQ(window.width, 640) << run.output;
+        ASSERT_EQ(window.height, 480);
+        int white = 0, grass = 0;
+        for (int y = 8; y < 22; ++y)
+            for (int x = 10; x < 200; ++x) white += window.At(x, y) == 0xFFFFFFFFu;
+        for (int x = 0; x < 640; ++x) grass += window.At(x, 465) == 0xFF50AA46u;
+        EXPECT_GT(white, 100) << "the score is written at the top left";
+        EXPECT_GT(grass, 300) << "the grass of the ground tiles";
+    }
+    EXPECT_EQ(printed[0], printed[1]) << "bytecode and source play the same game";
 }
 
 }  // namespace
