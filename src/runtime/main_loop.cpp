@@ -27,6 +27,7 @@
 #include "runtime/startup.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <unordered_set>
 
 MainLoopState g_MainLoop;
@@ -126,6 +127,7 @@ void MainLoop_Init()
     Timing_Init();
     lasttime = lastfpstime = Timing_Time();
     Fps = newfps = 0;
+    if (const char* path = std::getenv("RUNNER_FRAME_TIMES")) g_MainLoop.frameTimes.reset(fopen(path, "w"));
     ProcessMessages();
     dbg_csol->Output("**********************************.\n");
     dbg_csol->Output("Entering main loop.\n");
@@ -171,8 +173,13 @@ int MainLoop_Process()
         // game does not step.
         if (GR_Transition_Playing())
             GR_Transition_Frame();
-        else if (!StepAndChangeRoom())
+        else if (!StepAndChangeRoom()) {
+            g_MainLoop.frameTimes.reset();
             return 60;
+        }
+        if (FILE* log = g_MainLoop.frameTimes.get())
+            fprintf(log, "%llu %llu\n", static_cast<unsigned long long>(lasttime),
+                    static_cast<unsigned long long>(Timing_Time()));
     }
     TickDebugger();
     return Run_Room == nullptr ? 60 : RoomSpeed();

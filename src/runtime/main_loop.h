@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 class CInstance;
@@ -17,6 +19,12 @@ struct MainLoopState {
     uint64_t lastfpstime = 0;  // start of the second being counted
     int newfps = 0;            // frames counted in it
     int64_t slp = 0;           // the last wait
+    // With RUNNER_FRAME_TIMES naming a file, each presented frame writes a line there: when
+    // it was due and when it was presented (microseconds of Timing_Time), for the benchmarks.
+    struct FileCloser {
+        void operator()(FILE* file) const { fclose(file); }
+    };
+    std::unique_ptr<FILE, FileCloser> frameTimes;
     // The deferred change lists: instances whose object changed this phase (relinked
     // after it, then refiled under their new depth), and activation changes.
     std::vector<CInstance*> g_InstanceChangeArray;
