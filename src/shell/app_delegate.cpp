@@ -28,7 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Outside the running state nothing paces the steps but the timer's period.
+// Outside the running state nothing paces the steps but the timer's period; a tick that
+// moved the start-up on to its next state is followed by the next one at once.
 constexpr int64_t kTimerMicroseconds = 1000000 / 60;
 
 // The shell's own lines go to the system log.
@@ -115,16 +116,7 @@ bool Mac_RunnerAppDelegate::timerFunc()
     return engineState != ENGINE_QUITTING;
 }
 
-void Mac_RunnerAppDelegate::enterState(int state)
-{
-    engineState = state;
-    dateStateEntered = Timing_Time();
-}
-
-bool Mac_RunnerAppDelegate::beenInStateForSecs(float seconds) const
-{
-    return static_cast<double>(Timing_Time() - dateStateEntered) >= seconds * 1e6;
-}
+void Mac_RunnerAppDelegate::enterState(int state) { engineState = state; }
 
 void Mac_RunnerAppDelegate::windowWillClose()
 {
@@ -179,9 +171,9 @@ void Mac_RunnerAppDelegate::performGameStep()
     case ENGINE_EXPANDING: expandArchive(); break;
     case ENGINE_DOWNLOAD_FAILED: enterState(ENGINE_NO_GAME); break;
     case ENGINE_GAME_KNOWN: enterState(ENGINE_SETTLING); break;
-    case ENGINE_SETTLING:
-        if (beenInStateForSecs(0.1f)) enterState(ENGINE_STARTING);
-        break;
+    // The desktop's events are pumped once between settling and starting; nothing else
+    // needs to settle before the game's window opens.
+    case ENGINE_SETTLING: enterState(ENGINE_STARTING); break;
     case ENGINE_STARTING:
         enterState(ENGINE_RUNNING);
         if (view) view->endRender(0, 0, true);
@@ -266,12 +258,14 @@ int RunApplication(int argc, char** argv)
         const bool signalled = !ending && TakeStopSignal();
         if ((events.closeRequested || signalled) && !ending) delegate.windowWillClose();
         if (!delegate.timerFunc()) break;
+        const int stateBefore = delegate.engineState;
         if (delegate.bDoGameEngineStep) {
             delegate.bExecutingGameStep = true;
             delegate.performGameStep();
             delegate.bExecutingGameStep = false;
         }
-        if (delegate.engineState != ENGINE_RUNNING) Timing_Sleep(kTimerMicroseconds);
+        if (delegate.engineState != ENGINE_RUNNING && delegate.engineState == stateBefore)
+            Timing_Sleep(kTimerMicroseconds);
     }
     if (delegate.startedUp()) Quit();
     macRunnerDelegate = nullptr;

@@ -33,12 +33,10 @@ public:
     // One step of the state machine.
     void performGameStep();
     void enterState(int state);
-    bool beenInStateForSecs(float seconds) const;
     // The window is closing: the run stops and the ending runs once.
     void windowWillClose();
 
     int engineState = ENGINE_NO_GAME;
-    uint64_t dateStateEntered = 0;  // microseconds of the clock
     bool bDoGameEngineStep = false;
     bool bExecutingGameStep = false;
     bool singleStep = false;  // run exactly one step while paused
