@@ -159,21 +159,23 @@ end
 """ % frames)
     best_runner, best_love, late = None, None, None
     for _ in range(RUNS):
-        log = os.path.join(work, "frames.txt")
+        log = os.environ.get("BENCH_FRAME_LOG") or os.path.join(work, "frames.txt")
         cpu, _, _ = runner(game, dict(os.environ, RUNNER_FRAME_TIMES=log))
         if best_runner is None or cpu < best_runner:
             best_runner = cpu
             with open(log) as f:
                 times = [tuple(map(int, line.split())) for line in f if line.strip()]
-            late = sorted(present - due for due, present in times[1:])
+            late = sorted(present - due for due, _, present in times[1:])
+            woke = sorted(woke - due for due, woke, _ in times[1:])
             first, last = times[1][0], times[-1][0]
         cpu, _, _ = love(folder)
         best_love = cpu if best_love is None else min(best_love, cpu)
     within = sum(1 for x in late if x <= 1000) / len(late)
     rate = (len(times) - 2) / ((last - first) / 1e6)
     row("scene", "CPU s", best_runner, best_love,
-        "runner frames: %.1f%% presented within 1 ms of due, 99th %.2f ms late, worst %.2f ms, %.2f frames/s"
-        % (100 * within, late[int(0.99 * (len(late) - 1))] / 1000, late[-1] / 1000, rate))
+        "runner frames: %.1f%% presented within 1 ms of due, 99th %.2f ms late, worst %.2f ms, %.2f frames/s;"
+        " waits ended 99th %.2f ms late" % (100 * within, late[int(0.99 * (len(late) - 1))] / 1000, late[-1] / 1000,
+                                            rate, woke[int(0.99 * (len(woke) - 1))] / 1000))
 
 
 def start(work):
@@ -232,7 +234,7 @@ def main():
     if "DISPLAY" not in os.environ:
         sys.exit("DISPLAY is not set: start an Xvfb (see bench/README.md)")
     chosen = sys.argv[1:] or ["scene", "start", "sprites"]
-    with tempfile.TemporaryDirectory() as work:
+    with tempfile.TemporaryDirectory(dir=os.environ.get("BENCH_WORK")) as work:
         os.environ.update(RUNNER_UNATTENDED="1", ALSOFT_DRIVERS="null",
                           XDG_DATA_HOME=os.path.join(work, "data"), XDG_CONFIG_HOME=os.path.join(work, "config"))
         print("%-8s %-12s %9s %9s %7s" % ("scene", "figure", "runner", "love", "ratio"))

@@ -151,7 +151,7 @@ int MainLoop_Process()
     // and a long step leaves no debt for later frames.
     const float wait = 1000000.0f / static_cast<float>(speed) - static_cast<float>(curtime - lasttime);
     slp = wait < 0 ? 0 : wait >= 1000000.0f ? 1000000 : static_cast<int64_t>(wait);
-    Timing_Wait(slp);
+    const uint64_t woke = Timing_Wait(slp);
     lasttime = curtime + static_cast<uint64_t>(slp);
 
     if (lasttime < lastfpstime) lastfpstime = lasttime;
@@ -178,8 +178,8 @@ int MainLoop_Process()
             return 60;
         }
         if (FILE* log = g_MainLoop.frameTimes.get())
-            fprintf(log, "%llu %llu\n", static_cast<unsigned long long>(lasttime),
-                    static_cast<unsigned long long>(Timing_Time()));
+            fprintf(log, "%llu %llu %llu\n", static_cast<unsigned long long>(lasttime),
+                    static_cast<unsigned long long>(woke), static_cast<unsigned long long>(Timing_Time()));
     }
     TickDebugger();
     return Run_Room == nullptr ? 60 : RoomSpeed();

@@ -20,7 +20,8 @@ struct MainLoopState {
     int newfps = 0;            // frames counted in it
     int64_t slp = 0;           // the last wait
     // With RUNNER_FRAME_TIMES naming a file, each presented frame writes a line there: when
-    // it was due and when it was presented (microseconds of Timing_Time), for the benchmarks.
+    // it was due, when its wait ended and when it was presented (microseconds of
+    // Timing_Time), for the benchmarks.
     struct FileCloser {
         void operator()(FILE* file) const { fclose(file); }
     };
