@@ -165,7 +165,7 @@ end
             best_runner = cpu
             with open(log) as f:
                 times = [tuple(map(int, line.split())) for line in f if line.strip()]
-            late = sorted(present - due for due, _, present in times[1:])
+            late = sorted(abs(present - due) for due, _, present in times[1:])
             woke = sorted(woke - due for due, woke, _ in times[1:])
             first, last = times[1][0], times[-1][0]
         cpu, _, _ = love(folder)
@@ -173,7 +173,7 @@ end
     within = sum(1 for x in late if x <= 1000) / len(late)
     rate = (len(times) - 2) / ((last - first) / 1e6)
     row("scene", "CPU s", best_runner, best_love,
-        "runner frames: %.1f%% presented within 1 ms of due, 99th %.2f ms late, worst %.2f ms, %.2f frames/s;"
+        "runner frames: %.1f%% presented within 1 ms of due, 99th %.2f ms off, worst %.2f ms, %.2f frames/s;"
         " waits ended 99th %.2f ms late" % (100 * within, late[int(0.99 * (len(late) - 1))] / 1000, late[-1] / 1000,
                                             rate, woke[int(0.99 * (len(woke) - 1))] / 1000))
 

@@ -9,6 +9,7 @@
 #include "graphics/graphics.h"
 #include "runtime/command_line.h"
 #include "runtime/game_paths.h"
+#include "runtime/main_loop.h"
 #include "runtime/run_state.h"
 #include "runtime/startup.h"
 #include "shell/main_window.h"
@@ -216,7 +217,10 @@ void Mac_RunnerAppDelegate::performGameStep()
             for (int frame : captureFrames)
                 if (frame == presentedFrames) view->captureNextFrame(CaptureFile(capturePath, frame, captureFrames));
         }
-        view->endRender(contentWidth, contentHeight, g_fFlip);
+        // A running game's frame is made at once and shown when it is due.
+        view->endRender(contentWidth, contentHeight, g_fFlip,
+                        state == ENGINE_RUNNING ? MainLoop_WaitUntilDue : nullptr);
+        if (state == ENGINE_RUNNING && g_fFlip) MainLoop_FramePresented();
     }
 }
 
