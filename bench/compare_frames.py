@@ -75,8 +75,7 @@ def love_project(folder, width, height, main):
     images(folder)
     with open(os.path.join(folder, "conf.lua"), "w") as f:
         f.write("function love.conf(t)\n  t.window.width = %d\n  t.window.height = %d\n"
-                "  t.window.vsync = 0\n  t.modules.joystick = false\n  t.modules.physics = false\n"
-                "  t.modules.audio = false\n  t.modules.sound = false\nend\n" % (width, height))
+                "  t.window.vsync = 0\nend\n" % (width, height))
     with open(os.path.join(folder, "main.lua"), "w") as f:
         f.write(main)
     return folder
