@@ -16,8 +16,7 @@
 #include <cstring>
 #include <string>
 
-Hash<CObjectTS>* g_ObjectHash = nullptr;
-int g_ObjectNumber = 0;
+ObjectTableState g_ObjectTable;
 
 namespace {
 
@@ -49,13 +48,18 @@ CObjectTS::CObjectTS(int index) : m_ID(index) {}
 
 CObjectTS::~CObjectTS()
 {
+    DetachInstances();
+    Clear();
+}
+
+void CObjectTS::DetachInstances()
+{
     // Live instances of a deleted object keep no pointer to it.
     while (auto* node = m_Instances.GetFirst()) {
         CInstance* instance = node->item;
         RemoveInstance(instance);
         instance->m_pObject = nullptr;
     }
-    Clear();
 }
 
 void CObjectTS::Clear()
@@ -231,6 +235,9 @@ void CObjectTS::SetParent(int index)
 
 void CObjectTS::AddInstance(CInstance* instance)
 {
+    // A deleted object takes no instances: one kept in a persistent room or held by a
+    // resource room may still point at it when it comes back into play.
+    if (Object_Data(m_ID) != this) return;
     m_Instances.AddLast(instance);
     int steps = g_ObjectNumber + 1;
     for (CObjectTS* o = this; o && steps-- > 0; o = o->m_pParent) o->m_InstancesRecursive.AddLast(instance);
@@ -290,6 +297,7 @@ namespace {
 // pointer to one already gone.
 void DeleteAllObjects()
 {
+    g_ObjectTable.deleted.clear();
     if (!g_ObjectHash) return;
     for (auto it = g_ObjectHash->GetIterator(); !it.Done(); it.Next()) it.Current()->m_pParent = nullptr;
     g_ObjectHash->Clear(eDelete_Delete);
@@ -371,13 +379,17 @@ int Object_Add()
     return index;
 }
 
-void Object_Delete(int index)
+bool Object_Delete(int index)
 {
     CObjectTS* gone = Object_Data(index);
-    if (!gone) return;
+    if (!gone) return false;
     for (auto it = g_ObjectHash->GetIterator(); !it.Done(); it.Next())
         if (it.Current()->m_pParent == gone) it.Current()->m_pParent = nullptr;
-    g_ObjectHash->Delete(uint32_t(index), eDelete_Delete);
+    g_ObjectHash->Delete(uint32_t(index), eDelete_None);
+    gone->DetachInstances();
+    gone->m_pParent = nullptr;
+    g_ObjectTable.deleted.emplace_back(gone);
+    return true;
 }
 
 void FINALIZE_Object_Main()

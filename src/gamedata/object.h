@@ -33,6 +33,8 @@ public:
 
     // Back to the defaults: handlers deleted, instance lists emptied, name released.
     void Clear();
+    // Every live instance of the object leaves its lists and keeps no pointer to it.
+    void DetachInstances();
     // A managed copy of the text; empty or null leaves no name.
     void SetName(const char* name);
     // Takes ownership of a managed text.
@@ -60,7 +62,8 @@ public:
     int GetEventCount(int type) const;
 
     // The live instance joins this object's list and the with-descendants lists of
-    // this object and every ancestor; RemoveInstance leaves the same lists.
+    // this object and every ancestor (not once the object is deleted); RemoveInstance
+    // leaves the same lists.
     void AddInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance);
 
@@ -96,8 +99,17 @@ public:
 };
 
 // ---- The object table ----
-extern Hash<CObjectTS>* g_ObjectHash;  // by index, 512 buckets
-extern int g_ObjectNumber;             // object indices handed out (the table may have gaps)
+// The table's state, which Object_Init empties: the objects by index, the count of indices
+// handed out, and the objects deleted while the game ran, kept until the table is emptied
+// since the deleting code may be one of their own event handlers.
+struct ObjectTableState {
+    Hash<CObjectTS>* hash = nullptr;  // by index, 512 buckets
+    int number = 0;                   // object indices handed out (the table may have gaps)
+    std::vector<std::unique_ptr<CObjectTS>> deleted;
+};
+extern ObjectTableState g_ObjectTable;
+inline Hash<CObjectTS>*& g_ObjectHash = g_ObjectTable.hash;
+inline int& g_ObjectNumber = g_ObjectTable.number;
 
 void Object_Init();
 bool Object_Load(GameFileView& file, uint32_t body, uint32_t size);
@@ -112,6 +124,8 @@ int Object_Find(const char* name);
 int Object_Parent(int index);
 // A new empty object "__newobject<index>" at index g_ObjectNumber; its index.
 int Object_Add();
-void Object_Delete(int index);
+// Takes the object out of the table (its live instances let go of it); false when there
+// is none. Its handlers stay valid until the table is emptied.
+bool Object_Delete(int index);
 void FINALIZE_Object_Main();
 void FINALIZE_Object_Class();

@@ -2,12 +2,12 @@
 #include "gamedata/path.h"
 
 #include "gamedata/resource_lookup.h"
+#include "gamedata/resource_slots.h"
 #include "script/error.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -320,91 +320,65 @@ bool CPath::LoadFromChunk(const GameFileView& file, uint32_t record)
 // ---- The path table ----
 
 namespace {
-
-struct PathSlot {
-    std::unique_ptr<CPath> path;
-    std::string name;
-};
-
-std::vector<PathSlot> g_Paths;
-
-void AppendPath(std::unique_ptr<CPath> path)
-{
-    const int index = int(g_Paths.size());
-    g_Paths.push_back({std::move(path), "__newpath" + std::to_string(index)});
-}
-
+ResourceSlots<CPath> s_paths;
 }  // namespace
 
-void INITIALIZE_Path() { g_Paths.clear(); }
+void INITIALIZE_Path() { s_paths.Clear(); }
 
-void Path_Init() { g_Paths.clear(); }
+void Path_Init() { s_paths.Clear(); }
 
 bool Path_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
     Path_Init();
     KVOffsetList list;
     if (!KVOffsetList::Open(file, body, size, list)) return false;
-    g_Paths.resize(list.Count());
     for (uint32_t i = 0; i < list.Count(); ++i) {
         const uint32_t record = list.At(i);
-        if (record == 0) continue;
+        if (record == 0) {
+            s_paths.Push(nullptr, nullptr);
+            continue;
+        }
         auto path = std::make_unique<CPath>();
         if (!path->LoadFromChunk(file, record)) return false;
         const char* name = file.StringAt(record);
         if (file.Failed()) return false;
-        g_Paths[i] = {std::move(path), name ? name : ""};
+        s_paths.Push(std::move(path), name ? name : "");
     }
     return true;
 }
 
-int Path_Number() { return int(g_Paths.size()); }
-
-bool Path_Exists(int index) { return index >= 0 && index < Path_Number() && g_Paths[size_t(index)].path; }
-
-CPath* Path_Data(int index) { return Path_Exists(index) ? g_Paths[size_t(index)].path.get() : nullptr; }
-
-const char* Path_Name(int index) { return Path_Exists(index) ? g_Paths[size_t(index)].name.c_str() : "<undefined>"; }
-
-int Path_Find(const char* name)
+int Path_Number() { return s_paths.Number(); }
+bool Path_Exists(int index) { return s_paths.Exists(index); }
+CPath* Path_Data(int index) { return s_paths.Data(index); }
+const char* Path_Name(int index)
 {
-    if (!name) return -1;
-    for (int i = 0; i < Path_Number(); ++i)
-        if (g_Paths[size_t(i)].path && g_Paths[size_t(i)].name == name) return i;
-    return -1;
+    // A path assigned into an emptied slot has no name of its own.
+    const char* name = s_paths.Name(index);
+    return name ? name : "";
 }
+int Path_Find(const char* name) { return s_paths.Find(name); }
 
-int Path_Add()
-{
-    AppendPath(std::make_unique<CPath>());
-    return Path_Number() - 1;
-}
+int Path_Add() { return s_paths.Append(std::make_unique<CPath>(), "__newpath"); }
 
 int Path_Duplicate(int index)
 {
-    if (!Path_Exists(index)) return -1;
+    const CPath* source = Path_Data(index);
+    if (!source) return -1;
     auto copy = std::make_unique<CPath>();
-    copy->Assign(Path_Data(index));
-    AppendPath(std::move(copy));
-    return Path_Number() - 1;
+    copy->Assign(source);
+    return s_paths.Append(std::move(copy), "__newpath");
 }
 
 bool Path_Assign(int dst, int src)
 {
-    if (!Path_Exists(src) || dst < 0 || dst >= Path_Number()) return false;
+    if (!Path_Exists(src) || !s_paths.InRange(dst)) return false;
     if (dst == src) {
         Error_Show_Action("ERROR: Can not assign a path to itself!", false);
         return false;
     }
-    PathSlot& slot = g_Paths[size_t(dst)];
-    if (!slot.path) slot.path = std::make_unique<CPath>();
-    slot.path->Assign(Path_Data(src));
+    if (!s_paths.Exists(dst)) s_paths.Put(dst, std::make_unique<CPath>());
+    Path_Data(dst)->Assign(Path_Data(src));
     return true;
 }
 
-bool Path_Delete(int index)
-{
-    if (!Path_Exists(index)) return false;
-    g_Paths[size_t(index)] = PathSlot();
-    return true;
-}
+bool Path_Delete(int index) { return s_paths.Delete(index); }

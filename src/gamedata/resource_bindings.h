@@ -1,4 +1,4 @@
-// Bindings that the sprite, background and font built-ins share, written once over a
+// Bindings that the built-ins of every resource kind share, written once over a
 // resource kind's table functions: the numeric getters, exists and name, and delete,
 // duplicate and assign with messages that name the kind.
 #pragma once

@@ -51,18 +51,11 @@ const FunctionEntry kAssetFunctions[] = {
     {"asset_get_type", F_ResourceGetType, 1},
 };
 
-// The family's tables in registration order; null: that kind's members are not built yet.
+// The family's tables in registration order.
 void (*const kSteps[])() = {
-    InitSpriteFunctions,
-    InitBackgroundFunctions,
-    InitSoundResourceFunctions,
-    InitFontFunctions,
-    InitScriptResourceFunctions,
-    nullptr,  // the path members
-    nullptr,  // the timeline members
-    nullptr,  // the object members
-    nullptr,  // the room members
-    InitAssetFunctions,
+    InitSpriteFunctions,         InitBackgroundFunctions, InitSoundResourceFunctions, InitFontFunctions,
+    InitScriptResourceFunctions, InitPathFunctions,       InitTimeLineFunctions,      InitObjectFunctions,
+    InitRoomFunctions,           InitAssetFunctions,
 };
 
 }  // namespace
@@ -72,6 +65,5 @@ void InitAssetFunctions() { Function_Add_Table(kAssetFunctions); }
 
 void InitResourceFunctions()
 {
-    for (void (*step)() : kSteps)
-        if (step) step();
+    for (void (*step)() : kSteps) step();
 }

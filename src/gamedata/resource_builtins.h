@@ -1,7 +1,6 @@
 // The resource family of built-ins: InitResourceFunctions registers the tables of the
 // sprite, background, sound, font, script, path, timeline, object and room members and
-// the asset lookups, in that fixed order (a kind whose unit is not built yet registers
-// nothing until it is).
+// the asset lookups, in that fixed order.
 #pragma once
 
 void InitResourceFunctions();
@@ -11,6 +10,10 @@ void InitSpriteFunctions();
 void InitBackgroundFunctions();
 void InitFontFunctions();
 void InitScriptResourceFunctions();
+void InitPathFunctions();
+void InitTimeLineFunctions();
+void InitObjectFunctions();
+void InitRoomFunctions();
 void InitAssetFunctions();
 
 // Marks the bounding boxes of the current room's instances that show the sprite (by

@@ -1,6 +1,7 @@
 // A resource table: slots of owned resources with a parallel array of owned names. A
 // resource's index is its slot; a deleted resource leaves an empty slot and slots are
-// never reused, so indices held by game code never come to name another resource.
+// never reused, so indices held by game code never come to name another resource (only
+// Erase, the timelines' removal, moves later resources down).
 #pragma once
 
 #include <cstring>
@@ -70,6 +71,16 @@ public:
         m_items[size_t(index)].reset();
         m_names[size_t(index)].reset();
         return true;
+    }
+    // Removes the slot itself, the later resources moving down one index, and hands its
+    // resource over; null for an index outside or an empty slot.
+    std::unique_ptr<T> Erase(int index)
+    {
+        if (!Exists(index)) return nullptr;
+        std::unique_ptr<T> item = std::move(m_items[size_t(index)]);
+        m_items.erase(m_items.begin() + index);
+        m_names.erase(m_names.begin() + index);
+        return item;
     }
     void FreeItems() { m_items.clear(); }
     void Clear()

@@ -347,9 +347,17 @@ void CRoom::Activate(CInstance* instance)
     Instance_Register(instance);
 }
 
+void CRoom::Take(CInstance* instance, bool live)
+{
+    if (live)
+        Activate(instance);
+    else
+        m_Active.Add(instance);
+}
+
 void CRoom::Unregister(CInstance* instance) { Instance_Unregister(instance); }
 
-void CRoom::Assign(const CRoom* source, bool instantiate)
+void CRoom::Assign(const CRoom* source, bool instantiate, bool live)
 {
     Clear();
     if (!source) return;
@@ -376,21 +384,21 @@ void CRoom::Assign(const CRoom* source, bool instantiate)
     if (source->m_pPhysicsWorld) m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(source->m_pPhysicsWorld.get());
     m_pRecord = source->m_pRecord;
 
-    // Ids this room already holds: a resource room made by Room_Assign keeps live
-    // copies of its stored instances, and those must not come in a second time.
+    // Ids this room already holds: a resource room made by Room_Assign holds copies of
+    // its stored instances, and those must not come in a second time.
     std::unordered_set<int> present;
     if (instantiate && m_pRecord) {
         for (const RRoomInstance& rec : m_pRecord->instances) {
             if (rec.object < 0) continue;
-            CInstance* in = new CInstance(float(rec.x), float(rec.y), rec.id, rec.object, true);
+            CInstance* in = new CInstance(float(rec.x), float(rec.y), rec.id, rec.object, live);
             in->m_pCreationCode = rec.code;
             in->SetImageScaleX(rec.xscale);
             in->SetImageScaleY(rec.yscale);
             in->SetImageAngle(rec.angle);
             in->i_image_blend = rec.colour & 0xFFFFFF;
             in->i_image_alpha = float(rec.colour >> 24) / 255.0f;
-            in->CreatePhysicsBody(this);
-            Activate(in);
+            if (live) in->CreatePhysicsBody(this);
+            Take(in, live);
             present.insert(rec.id);
         }
         m_tiles.reserve(m_pRecord->tiles.size());
@@ -404,15 +412,15 @@ void CRoom::Assign(const CRoom* source, bool instantiate)
     for (CInstance* from = source->m_Active.GetFirst(); from; from = CInstanceList::NextOf(from)) {
         if (present.count(from->i_id)) continue;
         CInstance* in = new CInstance(from->i_x, from->i_y, from->i_id, from->i_objectindex, false);
-        in->Assign(from, true);
-        Activate(in);
+        in->Assign(from, live);
+        Take(in, live);
     }
     for (CInstance* from = source->m_Deactive.GetFirst(); from; from = CInstanceChain::NextOf(from)) {
         if (present.count(from->i_id)) continue;
         CInstance* in = new CInstance(from->i_x, from->i_y, from->i_id, from->i_objectindex, false);
         in->Assign(from, false);
         m_Deactive.AddLast(in);
-        Instance_Register(in);
+        if (live) Instance_Register(in);
     }
 }
 
@@ -600,4 +608,9 @@ void CRoom::ClearStorageInstances()
     for (RRoomInstance& in : m_pRecord->instances)
         if (in.code) m_pRecord->retiredCodes.emplace_back(in.code);
     m_pRecord->instances.clear();
+}
+
+void CRoom::ClearStorageTiles()
+{
+    if (m_pRecord) m_pRecord->tiles.clear();
 }

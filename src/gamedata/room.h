@@ -121,8 +121,10 @@ public:
     // does not fit the file.
     bool LoadFromChunk(const GameFileView& file, uint32_t record);
     // Makes this freshly constructed room a copy of source; with instantiate, the
-    // stored instances and tiles of the source's record come alive in it.
-    void Assign(const CRoom* source, bool instantiate);
+    // stored instances and tiles of the source's record come alive in it. With live
+    // (a room being entered) its instances join their objects' lists and the id table;
+    // otherwise (a resource room) it only holds them, and no event or id reaches them.
+    void Assign(const CRoom* source, bool instantiate, bool live = true);
 
     void SetName(const char* name);
     void SetCaption(const char* caption);
@@ -160,6 +162,7 @@ public:
     int AddTileToStorage(int background, int left, int top, int width, int height, int x, int y, int depth,
                          float xscale, float yscale, uint32_t colour);
     void ClearStorageInstances();
+    void ClearStorageTiles();
     CRoomStorage* GetStorage() const { return m_pRecord.get(); }
 
     // ---- Tiles (indices are positions in the array) ----
@@ -207,6 +210,8 @@ public:
 private:
     // Files the instance in the active list and registers its id.
     void Activate(CInstance* instance);
+    // Activate for a live instance; a held one only enters the active list.
+    void Take(CInstance* instance, bool live);
     // Drops the id from the id table when it still names this instance.
     static void Unregister(CInstance* instance);
     template <class Match>

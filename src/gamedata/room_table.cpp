@@ -125,7 +125,7 @@ int Room_Duplicate(int index)
 {
     if (!Room_Exists(index)) return -1;
     auto room = std::make_unique<CRoom>();
-    room->Assign(Room_Data(index), false);
+    room->Assign(Room_Data(index), false, false);
     return AppendRoom(std::move(room));
 }
 
@@ -134,7 +134,7 @@ bool Room_Assign(int index, int source)
     if (!Room_Exists(index) || !Room_Exists(source)) return false;
     if (index == source) return true;
     auto room = std::make_unique<CRoom>();
-    room->Assign(Room_Data(source), true);
+    room->Assign(Room_Data(source), true, false);
     g_RoomItems[size_t(index)] = std::move(room);
     return true;
 }

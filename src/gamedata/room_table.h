@@ -50,6 +50,7 @@ int Room_Add();
 // A copy (not instantiated) under a new index; -1 when the room does not exist.
 int Room_Duplicate(int index);
 // Replaces room index by an instantiated copy of room source; false unless both exist.
+// The instances it holds are not live: they wait there until the room is entered.
 bool Room_Assign(int index, int source);
 // The room order: -1 when there is no such room.
 int Room_First();

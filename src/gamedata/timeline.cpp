@@ -3,10 +3,10 @@
 
 #include "gamedata/event.h"
 #include "gamedata/resource_lookup.h"
+#include "gamedata/resource_slots.h"
 #include "runtime/event_context.h"
 
 #include <algorithm>
-#include <string>
 
 CTimeLine::CTimeLine() = default;
 CTimeLine::~CTimeLine() = default;
@@ -15,6 +15,7 @@ void CTimeLine::Clear()
 {
     m_events.clear();
     m_steps.clear();
+    m_retired.clear();
 }
 
 bool CTimeLine::LoadFromChunk(const GameFileView& file, uint32_t record)
@@ -59,6 +60,8 @@ void CTimeLine::DeleteMoment(int step)
     if (i == GetCount()) i = GetCount() - 1;
     if (m_steps[size_t(i)] != step) return;
     m_steps.erase(m_steps.begin() + i);
+    // Kept with the timeline: the moment may be the code that clears it.
+    m_retired.push_back(std::move(m_events[size_t(i)]));
     m_events.erase(m_events.begin() + i);
 }
 
@@ -75,32 +78,40 @@ bool CTimeLine::Compile()
 // ---- The timeline table ----
 
 namespace {
-
-struct TimeLineSlot {
-    std::unique_ptr<CTimeLine> timeline;
-    std::string name;
+// The table's state, which TimeLine_Init empties: the timelines by index, and those deleted
+// while the game ran, kept until the table is emptied since the deleting code may be one
+// of their own moments.
+struct TimeLineTableState {
+    ResourceSlots<CTimeLine> slots;
+    std::vector<std::unique_ptr<CTimeLine>> deleted;
 };
-
-std::vector<TimeLineSlot> g_TimeLines;
-
+TimeLineTableState s_timeLineTable;
+ResourceSlots<CTimeLine>& s_timelines = s_timeLineTable.slots;
 }  // namespace
 
-void TimeLine_Init() { g_TimeLines.clear(); }
+void TimeLine_Init()
+{
+    s_timelines.Clear();
+    s_timeLineTable.deleted.clear();
+}
 
 bool TimeLine_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
     TimeLine_Init();
     KVOffsetList list;
     if (!KVOffsetList::Open(file, body, size, list)) return false;
-    g_TimeLines.resize(list.Count());
     for (uint32_t i = 0; i < list.Count(); ++i) {
         const uint32_t record = list.At(i);
-        if (record == 0) continue;
+        if (record == 0) {
+            s_timelines.Push(nullptr, nullptr);
+            continue;
+        }
         auto timeline = std::make_unique<CTimeLine>();
         if (!timeline->LoadFromChunk(file, record)) return false;
         const char* name = file.StringAt(record);
         if (file.Failed()) return false;
-        g_TimeLines[i] = {std::move(timeline), name ? name : ""};
+        // Never nameless: error reports print the name of the timeline that failed.
+        s_timelines.Push(std::move(timeline), name ? name : "");
     }
     return true;
 }
@@ -108,7 +119,7 @@ bool TimeLine_Load(GameFileView& file, uint32_t body, uint32_t size)
 bool TimeLine_Prepare()
 {
     for (int i = 0; i < TimeLine_Number(); ++i) {
-        CTimeLine* timeline = g_TimeLines[size_t(i)].timeline.get();
+        CTimeLine* timeline = s_timelines.Data(i);
         if (!timeline) continue;
         Current_Object = i;
         if (!timeline->Compile()) return false;
@@ -116,36 +127,16 @@ bool TimeLine_Prepare()
     return true;
 }
 
-int TimeLine_Number() { return int(g_TimeLines.size()); }
-
-bool TimeLine_Exists(int index)
-{
-    return index >= 0 && index < TimeLine_Number() && g_TimeLines[size_t(index)].timeline;
-}
-
-CTimeLine* TimeLine_Data(int index)
-{
-    return TimeLine_Exists(index) ? g_TimeLines[size_t(index)].timeline.get() : nullptr;
-}
-
-const char* TimeLine_Name(int index)
-{
-    return TimeLine_Exists(index) ? g_TimeLines[size_t(index)].name.c_str() : "<undefined>";
-}
-
-int TimeLine_Find(const char* name)
-{
-    if (!name) return -1;
-    for (int i = 0; i < TimeLine_Number(); ++i)
-        if (g_TimeLines[size_t(i)].timeline && g_TimeLines[size_t(i)].name == name) return i;
-    return -1;
-}
-
+int TimeLine_Number() { return s_timelines.Number(); }
+bool TimeLine_Exists(int index) { return s_timelines.Exists(index); }
+CTimeLine* TimeLine_Data(int index) { return s_timelines.Data(index); }
+const char* TimeLine_Name(int index) { return s_timelines.Name(index); }
+int TimeLine_Find(const char* name) { return s_timelines.Find(name); }
 int TimeLine_Add() { return -1; }
-
 bool TimeLine_Delete(int index)
 {
-    if (!TimeLine_Exists(index)) return false;
-    g_TimeLines.erase(g_TimeLines.begin() + index);
+    std::unique_ptr<CTimeLine> gone = s_timelines.Erase(index);
+    if (!gone) return false;
+    s_timeLineTable.deleted.push_back(std::move(gone));
     return true;
 }

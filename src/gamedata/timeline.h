@@ -38,6 +38,7 @@ public:
 private:
     std::vector<std::unique_ptr<CEvent>> m_events;
     std::vector<int> m_steps;
+    std::vector<std::unique_ptr<CEvent>> m_retired;  // events of removed moments
 };
 
 void TimeLine_Init();
@@ -51,5 +52,6 @@ const char* TimeLine_Name(int index);
 int TimeLine_Find(const char* name);
 // Timelines cannot be made at run time: always -1.
 int TimeLine_Add();
-// Removes the slot: later timelines move down one index.
+// Removes the slot: later timelines move down one index. The timeline's moments stay
+// valid until the table is emptied.
 bool TimeLine_Delete(int index);

@@ -115,6 +115,18 @@ void httpResult(const uint8_t* bytes, int length, int httpStatus, int id, bool f
     }
 }
 
+bool HTTP_FinishRecord(int id, const std::function<void(HTTP_REQ_CONTEXT& record)>& fill)
+{
+    ListLock lock;
+    for (HTTP_REQ_CONTEXT* r = g_Network.httpHead; r; r = r->m_pNext) {
+        if (r->m_ID != id || r->m_State == 7) continue;
+        fill(*r);
+        r->m_State = 7;
+        return true;
+    }
+    return false;
+}
+
 HTTP_REQ_CONTEXT* HTTP_TakeFinished()
 {
     ListLock lock;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/load_save.h"
@@ -43,6 +44,10 @@ void httpResult(const uint8_t* bytes, int length, int httpStatus, int id, bool f
 // The HTTP bridge: starts the transfer of a record's request.
 void httpGet(const char* url, int id);
 void httpPost(const char* url, const char* body, int id);
+
+// Finishes the pending record with that id (state 7) after `fill` has written its results,
+// under the list's lock; false when no pending record has the id.
+bool HTTP_FinishRecord(int id, const std::function<void(HTTP_REQ_CONTEXT& record)>& fill);
 
 // Takes the newest finished, active record out of the list (null when none); it then
 // belongs to the caller, which delivers and deletes it.

@@ -14,6 +14,7 @@
 #include "network/debugger_link.h"
 #include "network/kavo_builtins.h"
 #include "network/socket_pool.h"
+#include "network/steam/steam_session.h"
 #include "particles/particle_system.h"
 #include "physics/physics_world.h"
 #include "runtime/event_dispatch.h"
@@ -221,7 +222,7 @@ void DoAStep()
 
     HandleStep(STEP_BEGIN);
     ProcessNetworking();
-    // The Steam callbacks of the step come here.
+    Steam_Process();
     if (StepInterrupted()) return;
     if (timelineRunning) {
         HandleTimeLine();

@@ -29,6 +29,7 @@
 #include "network/debugger_link.h"
 #include "network/kavo_builtins.h"
 #include "network/network_builtins.h"
+#include "network/steam/steam_session.h"
 #include "particles/particle_system.h"
 #include "physics/physics_state.h"
 #include "runtime/command_line.h"
@@ -99,7 +100,7 @@ void QuitVM() { VM::Quit(); }
 const UnitStep kFinalisers[] = {
     {QuitKavoFunctions},
     {QuitNetworkingFunctions},
-    {nullptr},  // the Steam session
+    {Steam_Shutdown},
     {FINALIZE_Score},
     {FINALIZE_Code_Constant},
     {FINALIZE_Code_Function},

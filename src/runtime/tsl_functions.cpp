@@ -15,6 +15,7 @@
 #include "network/kavo_builtins.h"
 #include "network/network_builtins.h"
 #include "network/service_builtins.h"
+#include "network/steam/steam_builtins.h"
 #include "particles/particle_builtins.h"
 #include "physics/physics_builtins.h"
 #include "runtime/game_builtins.h"
@@ -23,6 +24,13 @@
 #include "script/misc_builtins.h"
 
 namespace {
+
+// The networking family, then the Steam family under the same label.
+void InitNetworkingAndSteamFunctions()
+{
+    InitNetworkingFunctions();
+    InitSteamFunctions();
+}
 
 void InitKavoThenMetroFunctions()
 {
@@ -53,7 +61,7 @@ const RegistrationStep kSteps[] = {
     {"Physics..", InitPhysicsFunctions},
     {"Gamepad..", nullptr},
     {"Buffers..", InitBufferFunctions},
-    {"Networking..", InitNetworkingFunctions},  // then the Steam family
+    {"Networking..", InitNetworkingAndSteamFunctions},
     {"Kavo..", InitKavoThenMetroFunctions},
 };
 

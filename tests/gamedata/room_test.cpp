@@ -332,7 +332,13 @@ TEST_F(RoomsTest, EnteringAnAssignedRoomGivesEachIdOnce)
 {
     ASSERT_TRUE(Room_Assign(2, 1));
     const CRoom* assigned = Room_Data(2);
-    EXPECT_EQ(Ids(assigned), (std::vector<int>{100021, 100020})) << "the stored instances come alive";
+    EXPECT_EQ(Ids(assigned), (std::vector<int>{100021, 100020})) << "the stored instances are copied";
+    // Held there, not in play: no event reaches them through their objects, no id finds them.
+    EXPECT_EQ(Object_Data(0)->m_Instances.GetCount(), 0);
+    EXPECT_EQ(Object_Data(1)->m_InstancesRecursive.GetCount(), 0);
+    EXPECT_EQ(Instance_Find(100020), nullptr);
+    EXPECT_EQ(Room_Data(Room_Duplicate(2))->m_Active.GetCount(), 2) << "a duplicate holds copies of them";
+    EXPECT_EQ(Object_Data(0)->m_Instances.GetCount(), 0);
     EXPECT_EQ(assigned->GetTileCount(), 1);
     EXPECT_EQ(assigned->GetStorage(), Room_Data(1)->GetStorage());
 
@@ -341,6 +347,7 @@ TEST_F(RoomsTest, EnteringAnAssignedRoomGivesEachIdOnce)
     EXPECT_EQ(ids, (std::vector<int>{100021, 100020}));
     EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size()) << "no id twice";
     EXPECT_EQ(Instance_Find(100020), entered->m_Active.GetLast());
+    EXPECT_EQ(Object_Data(0)->m_Instances.GetCount(), 1) << "only the entered room's instance is in play";
     EXPECT_EQ(entered->GetTileCount(), 1);
 
     // An instance added to the resource room's live list (not stored) is copied once.

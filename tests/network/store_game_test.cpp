@@ -21,20 +21,8 @@ using Lines = std::vector<std::string>;
 using nettest::kPackings;
 using nettest::Packing;
 using nettest::PackingName;
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using nettest::ReadText;
+using nettest::WriteText;
 
 size_t Count(const std::string& text, const std::string& part)
 {

@@ -173,7 +173,8 @@ std::string Pack(const std::string& project, const std::string& file, const std:
 
 Run Play(const std::string& gameFile, const RunOptions& options)
 {
-    std::vector<std::string> argv = {std::string(RUNNER_BINARY_DIR) + "/runner"};
+    std::vector<std::string> argv = {options.runner.empty() ? std::string(RUNNER_BINARY_DIR) + "/runner"
+                                                            : options.runner};
     argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
     if (options.gameArgument) {
         argv.push_back("-game");

@@ -10,6 +10,7 @@
 namespace gamerun {
 
 struct RunOptions {
+    std::string runner;                    // the runner to play with (empty: the one built)
     std::vector<std::string> environment;  // extra NAME=value entries for the runner
     std::vector<std::string> arguments;    // put before "-game FILE" (or instead, see gameArgument)
     bool gameArgument = true;              // pass "-game FILE"
