@@ -4,6 +4,7 @@
 // loader's seeds are games packed by gamepack, see scripts/fuzz.sh).
 // A new target adds one function here and one row to kTargets.
 #include "foundation/memory_manager.h"
+#include "graphics/model_3d.h"
 #include "library/ds_grid.h"
 #include "library/ds_list.h"
 #include "library/ds_map.h"
@@ -176,12 +177,31 @@ Seeds PacketSeeds()
             link + command + watch, stream + "raw bytes without a header"};
 }
 
+// Model files as d3d_model_save writes them: one command of every kind, a primitive of
+// vertices, and the same with CR LF line ends and with a count beyond its lines.
+Seeds ModelSeeds()
+{
+    std::vector<C3DModelEntry> every, primitive;
+    for (int kind = 0; kind < kModelEntryKinds; ++kind)
+        every.push_back({kind, {float(kind), -2.5f, 3, 4, 5, 6, 1, 1, 1, 24}});
+    primitive.push_back({0, {5}});
+    for (int i = 0; i < 4; ++i) primitive.push_back({9, {float(i), 20, 0, 0, 0, 1, 0.125f, 1, 16711680, 0.5f}});
+    primitive.push_back({1, {}});
+    auto text = [](const std::vector<C3DModelEntry>& entries) {
+        const std::vector<char> bytes = Model_FileText(entries);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    std::string crlf;
+    for (char c : text(primitive)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return {text(every), text(primitive), crlf, "100\n2000000000\n6 1 2 3 0 0 1\n"};
+}
+
 const struct {
     const char* target;
     Seeds (*make)();
 } kTargets[] = {
-    {"ds_text", DsTextSeeds}, {"ini", IniSeeds},     {"json", JsonSeeds},
-    {"png", PngSeeds},        {"sound", SoundSeeds}, {"packet", PacketSeeds},
+    {"ds_text", DsTextSeeds}, {"ini", IniSeeds},       {"json", JsonSeeds},   {"png", PngSeeds},
+    {"sound", SoundSeeds},    {"packet", PacketSeeds}, {"model", ModelSeeds},
 };
 
 }  // namespace

@@ -35,7 +35,10 @@ export RUNNER_UNATTENDED=1 ALSOFT_DRIVERS=null
 # worker and cache threads, still running when a test exits, can crash the leak checker's
 # thread tracer, and the cache would be written to the real home folder.
 export LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true XDG_CACHE_HOME="$tmp/cache"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+# The sanitizer's tracking of the dynamic TLS blocks of libraries loaded at run time (the GL
+# driver's) can read a block of this glibc as garbage, and the leak checker's tracer then
+# crashes after a test that passed; static TLS and every thread's stack are still scanned.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 

@@ -235,7 +235,12 @@ bool LoadSave::WriteFileReplacing(const char* name, const void* data, int size)
 {
     char path[kFileNameBufferSize];
     _GetSaveFileName(path, sizeof path, name);
-    if (path[0] == '\0') return false;
+    return _WriteFileReplacing(path, data, size);
+}
+
+bool LoadSave::_WriteFileReplacing(const char* path, const void* data, int size)
+{
+    if (path == nullptr || path[0] == '\0') return false;
     const std::string fresh = std::string(path) + ".new";
     if (!WriteAndClose(SaveArea::Open(fresh, "wb"), fresh.c_str(), data, size) || !SaveArea::Rename(fresh, path)) {
         SaveArea::Remove(fresh);

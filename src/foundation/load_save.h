@@ -47,6 +47,8 @@ public:
     // The same, written to a new file beside it that then replaces it, so that a failed
     // write leaves the old file whole.
     static bool WriteFileReplacing(const char* name, const void* data, int size);
+    // The same at a save-area path; false for a path outside the save area.
+    static bool _WriteFileReplacing(const char* path, const void* data, int size);
 
     static bool SaveFileExists(const char* name);
     static bool BundleFileExists(const char* name);

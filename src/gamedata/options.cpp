@@ -7,6 +7,8 @@
 #include "foundation/memory_manager.h"
 #include "gamedata/game_format.h"
 #include "gamedata/loader.h"
+#include "graphics/graphics_perf.h"
+#include "runtime/command_line.h"
 #include "script/vm.h"
 #include "shell/game_name.h"
 
@@ -141,5 +143,11 @@ void Platform_Setup(IniFile* options)
     g_MinorVersion = options->ReadInt("Mac", "MinorVersion", g_MinorVersion);
     g_BuildVersion = options->ReadInt("Mac", "BuildVersion", g_BuildVersion);
     // The orientation keys are read and not used on this platform.
+    // Debug mode as the "-debug" switch gives it, the overlay's timing bar and frame rate
+    // with it; "0" turns debug mode off again.
+    if (options->GetKey("Mac", "Debug")) {
+        DebugMode = options->ReadInt("Mac", "Debug", 0) != 0;
+        if (DebugMode) GraphicsPerf::ms_DisplayFlags = 2;
+    }
     if (options->GetKey("Mac", "Trace")) g_fVMTrace = options->ReadInt("Mac", "Trace", 0) != 0;
 }

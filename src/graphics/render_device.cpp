@@ -96,7 +96,7 @@ void GR_D3D_Set_Shading(bool smooth)
     g_States.SetRenderState(eRS_ShadeMode, smooth ? 2 : 1);
 }
 
-void GR_D3D_Set_Fog(bool on, unsigned colour, short nearDistance, short farDistance)
+void GR_D3D_Set_Fog(bool on, unsigned colour, float nearDistance, float farDistance)
 {
     set_fog = on;
     set_fog_color = GR_Color_To_D3DColor(colour, 255);
@@ -173,7 +173,7 @@ void GR_D3D_Settings_Init()
     GR_D3D_Set_Lighting(set_lighting);
     GR_D3D_Set_Shading(set_smooth);
     SetZBuffer(set_zbuffer);
-    GR_D3D_Set_Fog(set_fog, set_fog_color, static_cast<short>(set_fog_near), static_cast<short>(set_fog_far));
+    GR_D3D_Set_Fog(set_fog, set_fog_color, set_fog_near, set_fog_far);
     Graphics::SetTexture(0, nullptr);
     // Interpolation follows the wish of the window flags, not the last script setting.
     GR_D3D_Set_Texture_Interpolation(g_InterpolatePixels);
@@ -226,7 +226,11 @@ bool GR_D3D_Reset()
     return true;
 }
 
-void GR_D3D_End() { Graphics::Quit(); }
+void GR_D3D_End()
+{
+    GraphicsPerf::Quit();
+    Graphics::Quit();
+}
 
 bool GR_D3D_Start_Frame()
 {

@@ -37,7 +37,7 @@ void SetZBuffer(bool on);
 void GR_D3D_Set_Z_Write_Enable(bool on);
 void GR_D3D_Set_Lighting(bool on);
 void GR_D3D_Set_Shading(bool smooth);
-void GR_D3D_Set_Fog(bool on, unsigned colour, short nearDistance, short farDistance);
+void GR_D3D_Set_Fog(bool on, unsigned colour, float nearDistance, float farDistance);
 void GR_D3D_Set_Alpha_Test_Enable(bool on);
 void GR_D3D_Set_Alpha_Test_Ref(unsigned value);
 void GR_D3D_Set_Alpha_Test_Func(unsigned value);

@@ -6,6 +6,7 @@
 #include "audio/sound_builtins.h"
 #include "foundation/console.h"
 #include "gamedata/resource_builtins.h"
+#include "graphics/d3d_builtins.h"
 #include "graphics/graphic_functions.h"
 #include "library/buffer_builtins.h"
 #include "library/ds_builtins.h"
@@ -52,7 +53,7 @@ const RegistrationStep kSteps[] = {
     {"File..", InitFileFunctions},
     {"Resource..", InitResourceFunctions},
     {"Interaction..", InitInteractionFunctions},
-    {"3D..", nullptr},
+    {"3D..", Init3DFunctions},
     {"Particle..", InitParticlesFunctions},
     {"Misc..", InitMiscFunctions},
     {"DS..", InitDataStructuresFunctions},

@@ -3,6 +3,7 @@
 
 #include "foundation/memory_manager.h"
 #include "graphics/graphics.h"
+#include "graphics/graphics_3d.h"
 #include "graphics/render_device.h"
 #include "graphics/render_states.h"
 #include "graphics/rom_disk.h"
@@ -58,7 +59,11 @@ void EndFrame()
     g_View->endRender(kWidth, kHeight, g_fFlip);
 }
 
-void ResetSettings() { GR_D3D_Settings_Reset(); }
+void ResetSettings()
+{
+    GR_D3D_Settings_Reset();
+    GR_3D_Reset();
+}
 
 std::vector<uint32_t> Pixels(int x, int y, int w, int h)
 {

@@ -21,7 +21,8 @@ KVGLView& View();
 // One frame into the primary render target: begins with a black clear.
 void BeginFrame();
 void EndFrame();
-// Puts every remembered render setting back to its start value and rebuilds the states.
+// Puts every remembered render setting back to its start value and rebuilds the states;
+// the 3D unit starts afresh too (2D mode, identity world, lights off).
 void ResetSettings();
 
 // Pixels of the primary render target as read back by the device (flushes first):

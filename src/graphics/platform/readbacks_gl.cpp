@@ -1,5 +1,6 @@
 // Reading pixels back from the screen, textures and surfaces, and copying between
 // render targets. Every result holds bytes R, G, B, A per pixel, rows top first.
+#include "gamedata/sprite.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
 #include "graphics/platform/device_gl.h"
@@ -122,7 +123,10 @@ void Graphics::SurfaceCopy(Texture* destination, int x, int y, Texture* source, 
     // The destination is a texture target: its rows are drawn top first, as in every surface.
     int targetSign = g_RenderTargetActive;
     g_RenderTargetActive = -1;
+    // The copy's own projection leaves the sprites' culling as the game's projection has it.
+    const bool ignoreCull = CSprite::ms_ignoreCull;
     GR_3D_Projection_Ortho(0, 0, static_cast<float>(destination->width), static_cast<float>(destination->height), 0);
+    CSprite::ms_ignoreCull = ignoreCull;
     g_RenderTargetActive = targetSign;
     glViewport(0, 0, destination->width, destination->height);
     glScissor(0, 0, destination->width, destination->height);
