@@ -4,6 +4,7 @@
 #include "runtime/input.h"
 
 #include "foundation/text.h"
+#include "shell/gamepad.h"
 
 #include <cstring>
 
@@ -103,8 +104,9 @@ void IO_String_Set(const char* utf8)
 }
 
 void IO_Init() { IO_Clear(); }
-void IO_Quit() {}
-void IO_Start_Step() {}
+void IO_Quit() { GamepadQuitM(); }
+// The gamepads are read once per step.
+void IO_Start_Step() { GamepadUpdateM(); }
 void IO_Render() {}
 void DeleteAllVirtualKeys() {}
 

@@ -23,6 +23,7 @@
 #include "runtime/high_score.h"
 #include "runtime/interaction_builtins.h"
 #include "script/misc_builtins.h"
+#include "shell/gamepad_builtins.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ const RegistrationStep kSteps[] = {
     {"Sound..", InitSoundFunctions},
     {"DPlay..", InitDPlayFunctions},
     {"Physics..", InitPhysicsFunctions},
-    {"Gamepad..", nullptr},
+    {"Gamepad..", InitGamepadFunctions},
     {"Buffers..", InitBufferFunctions},
     {"Networking..", InitNetworkingAndSteamFunctions},
     {"Kavo..", InitKavoThenMetroFunctions},

@@ -14,6 +14,7 @@
 #include "runtime/startup.h"
 #include "shell/main_window.h"
 #include "shell/platform/game_view.h"
+#include "shell/platform/gamepad_devices.h"
 #include "shell/platform/stop_signals.h"
 #include "shell/platform/window.h"
 #include "shell/platform/window_fit.h"
@@ -62,6 +63,7 @@ std::string JoinedArguments(const std::vector<std::string>& arguments)
 void Mac_RunnerAppDelegate::applicationDidFinishLaunching(const std::vector<std::string>& arguments)
 {
     macRunnerDelegate = this;
+    EnumerateGamepads();
     g_ProcessArguments = arguments;
     SystemLog("Command Line = %s\n", JoinedArguments(arguments).c_str());
     ProcessCommandLine(arguments);
@@ -272,6 +274,7 @@ int RunApplication(int argc, char** argv)
             Timing_Sleep(kTimerMicroseconds);
     }
     if (delegate.startedUp()) Quit();
+    GamepadDevices_Reset();
     macRunnerDelegate = nullptr;
     return g_ExitStatus;
 }

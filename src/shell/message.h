@@ -11,3 +11,6 @@ bool Shell_Unattended();
 
 // The platform half: a modal message box; false when none could be shown.
 bool ShowMessageBoxM(const char* title, const char* text);
+// The platform half of the dialogs: a modal box with the labels as its buttons; the
+// index of the one chosen, -1 when none could be shown or it was closed without one.
+int ShowButtonBoxM(const char* title, const char* text, const char* const* labels, int count);

@@ -2,6 +2,7 @@
 #include "shell/platform/window_fit.h"
 
 #include "network/kavo_builtins.h"
+#include "shell/platform/gamepad_devices.h"
 #include "shell/platform/window.h"
 
 #include <SDL.h>
@@ -40,20 +41,22 @@ bool DesktopMinimised()
     return window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
+void SeeDesktopEvent(const SDL_Event& event, DesktopEvents& seen)
+{
+    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+        seen.closeRequested = true;
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshDesktopDrawable();
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReportWindowKeyStatus(false);
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        ReportWindowKeyStatus(true);
+    GamepadDeviceEvent(event);
+}
+
 DesktopEvents PumpDesktopEvents()
 {
     DesktopEvents seen;
     if (DesktopWindow() == nullptr) return seen;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
-            seen.closeRequested = true;
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            RefreshDesktopDrawable();
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-            ReportWindowKeyStatus(false);
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-            ReportWindowKeyStatus(true);
-    }
+    while (SDL_PollEvent(&event)) SeeDesktopEvent(event, seen);
     return seen;
 }

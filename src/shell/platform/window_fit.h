@@ -16,3 +16,7 @@ struct DesktopEvents {
 };
 // Takes every pending window-system event.
 DesktopEvents PumpDesktopEvents();
+// What the pump does with one event (the boxes that block the pump take their own events
+// and pass each one here too).
+union SDL_Event;
+void SeeDesktopEvent(const SDL_Event& event, DesktopEvents& seen);

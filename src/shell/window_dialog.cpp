@@ -1,0 +1,247 @@
+// The box drawn in the game window: layout, one frame of drawing, and the loop that
+// blocks the main loop until a button is chosen.
+#include "shell/window_dialog.h"
+
+#include "gamedata/background.h"
+#include "gamedata/sprite.h"
+#include "graphics/draw_colour.h"
+#include "graphics/render_device.h"
+#include "graphics/shapes.h"
+#include "graphics/text.h"
+#include "graphics/window.h"
+#include "runtime/input.h"
+#include "runtime/run_state.h"
+#include "shell/main_window.h"
+#include "shell/platform/dialog_events.h"
+#include "shell/platform/game_view.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFrameMilliseconds = 50;  // 20 frames a second
+constexpr int kPlainButtonHeight = 20;
+constexpr int kFieldHeight = 20, kFieldGap = 8;
+constexpr int kMessageSeparation = 20, kButtonSeparation = 10;
+
+uint32_t Colour(int r, int g, int b) { return GR_Draw_Create_Color(r, g, b); }
+
+void Fill(const DialogRect& r, uint32_t colour)
+{
+    GR_Draw_Set_Color(colour);
+    GR_Draw_Rectangle(float(r.x), float(r.y), float(r.x + r.w - 1), float(r.y + r.h - 1), false);
+}
+
+void Outline(const DialogRect& r)
+{
+    GR_Draw_Set_Color(Colour(0, 0, 0));
+    GR_Draw_Rectangle(float(r.x), float(r.y), float(r.x + r.w - 1), float(r.y + r.h - 1), true);
+}
+
+// Text centred across the width, black.
+void CentredText(const std::string& text, float x, float y, int width, int separation)
+{
+    GR_Draw_Set_Color(Colour(0, 0, 0));
+    const int textWidth = GR_Text_Width(text.c_str(), separation, width);
+    GR_Text_Draw(x + float(width) * 0.5f - float(textWidth / 2), y, text.c_str(), separation, width);
+}
+
+// What a field shows: its text, or one '*' per character when masked.
+std::string Shown(const WindowDialogField& field)
+{
+    if (!field.masked) return field.text;
+    std::string stars;
+    for (unsigned char c : field.text)
+        if ((c & 0xC0) != 0x80) stars.push_back('*');
+    return stars;
+}
+
+void EraseLastCharacter(std::string& text)
+{
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+    if (!text.empty()) text.pop_back();
+}
+
+// What the box changes of the game's drawing, put back when it goes.
+class SavedDrawing {
+public:
+    SavedDrawing()
+        : m_View(g_RenderView), m_Colour(GR_Draw_Get_Color()), m_Alpha(GR_Draw_Get_Alpha()),
+          m_Font(Graphics_Text::fontid), m_HAlign(Graphics_Text::halign), m_VAlign(Graphics_Text::valign)
+    {}
+    ~SavedDrawing()
+    {
+        GR_D3D_Set_View_Port(m_View.g_ViewPortX, m_View.g_ViewPortY, m_View.g_ViewPortW, m_View.g_ViewPortH);
+        GR_D3D_Set_View_Area(m_View.g_ViewAreaX, m_View.g_ViewAreaY, m_View.g_ViewAreaW, m_View.g_ViewAreaH,
+                             m_View.g_ViewAreaA);
+        GR_Draw_Set_Color(m_Colour);
+        GR_Draw_Set_Alpha(m_Alpha);
+        GR_Text_Set_Font(m_Font);
+        Graphics_Text::halign = m_HAlign;
+        Graphics_Text::valign = m_VAlign;
+    }
+    SavedDrawing(const SavedDrawing&) = delete;
+    SavedDrawing& operator=(const SavedDrawing&) = delete;
+
+private:
+    RenderView m_View;
+    uint32_t m_Colour;
+    float m_Alpha;
+    int m_Font, m_HAlign, m_VAlign;
+};
+
+struct DialogRun {
+    WindowDialog& dialog;
+    WindowDialogLayout layout;
+    std::vector<bool> wasDownOver;
+    int focus = 0;
+};
+
+// One frame: the box, its fields and buttons; the index of a button clicked, else -1.
+// A click is a release over a button after a frame (or within one) in which a mouse
+// button was held.
+int DrawFrame(DialogRun& run, float mouseX, float mouseY, bool held, bool pressed)
+{
+    const WindowDialog& dialog = run.dialog;
+    const WindowDialogLayout& layout = run.layout;
+    if (dialog.background)
+        dialog.background->DrawStretched(float(layout.box.x), float(layout.box.y), float(layout.box.w),
+                                         float(layout.box.h), 0xFFFFFF, 1.0f);
+    else
+        Fill(layout.box, Colour(128, 128, 128));
+    CentredText(dialog.message, float(layout.message.x), float(layout.message.y), layout.message.w, kMessageSeparation);
+    for (size_t i = 0; i < layout.fields.size(); ++i) {
+        const DialogRect& field = layout.fields[i];
+        Fill(field, Colour(255, 255, 255));
+        Outline(field);
+        std::string shown = Shown(dialog.fields[i]);
+        if (int(i) == run.focus) shown += "|";
+        GR_Draw_Set_Color(Colour(0, 0, 0));
+        GR_Text_Draw(float(field.x + 4), float(field.y + 2), shown.c_str(), -1, -1);
+    }
+    int clicked = -1;
+    for (size_t i = 0; i < layout.buttons.size(); ++i) {
+        const DialogRect& button = layout.buttons[i];
+        const bool inside = button.Contains(mouseX, mouseY);
+        if (!held && (run.wasDownOver[i] || pressed) && inside && clicked < 0) clicked = int(i);
+        if (dialog.buttonSprite) {
+            int frame = inside ? (held ? 2 : 1) : 0;
+            if (frame >= dialog.buttonSprite->GetCount()) frame = 0;
+            dialog.buttonSprite->DrawStretched(frame, float(button.x), float(button.y), float(button.w),
+                                               float(button.h), 0xFFFFFF, 1.0f);
+        } else {
+            Fill(button, inside ? (held ? Colour(192, 192, 192) : Colour(192, 192, 255)) : Colour(64, 64, 64));
+            Outline(button);
+        }
+        CentredText(dialog.buttons[i], float(button.x), float(button.y), button.w, kButtonSeparation);
+        run.wasDownOver[i] = held;
+    }
+    return clicked;
+}
+
+}  // namespace
+
+WindowDialogLayout LayoutWindowDialog(int W, int H, int buttonCount, int fieldCount, int textWidth, int spriteWidth,
+                                      int spriteHeight)
+{
+    WindowDialogLayout layout;
+    const float fw = float(W), fh = float(H);
+    layout.box = {int(fw / 4), int(fh / 4), int(fw / 2), int(fh / 2)};
+    const DialogRect& R = layout.box;
+    layout.message = {R.x + 30, R.y + 50, R.w - 60, R.h - 100};
+    const int n = std::clamp(buttonCount, 1, 3);
+    const int w = R.w;
+    const int spacing = w / (n + 1);
+    int buttonWidth = w - 2 * (w / 4);
+    if (spriteWidth > 0)
+        buttonWidth = spriteWidth;
+    else if (n > 1)
+        buttonWidth = std::max(1, std::min(spacing - kFieldGap, std::max(textWidth + 16, spacing / 2)));
+    const int buttonHeight = spriteHeight > 0 ? spriteHeight : kPlainButtonHeight;
+    const int buttonY = R.y + R.h - 20 - buttonHeight;
+    for (int j = 0; j < n; ++j) {
+        const int centre = n == 1 ? w / 2 : (j + 1) * spacing;
+        layout.buttons.push_back({centre + R.x - buttonWidth / 2, buttonY, buttonWidth, buttonHeight});
+    }
+    for (int i = 0; i < fieldCount; ++i)
+        layout.fields.push_back({layout.message.x, buttonY - (fieldCount - i) * (kFieldHeight + kFieldGap),
+                                 layout.message.w, kFieldHeight});
+    return layout;
+}
+
+int RunWindowDialog(WindowDialog& dialog) { return RunWindowDialog(dialog, GameView()); }
+
+int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
+{
+    if (view == nullptr || view->renderTarget() == nullptr || dialog.buttons.empty()) return kWindowDialogNotShown;
+    const int W = int(view->renderWidth()), H = int(view->renderHeight());
+
+    const bool wasPaused = Run_Paused;
+    Run_Paused = true;
+    int chosen = kWindowDialogClosed;
+    {
+        SavedDrawing saved;
+        GR_Text_Set_Font(-1);
+        Graphics_Text::halign = Graphics_Text::valign = 0;
+        int widest = 0;
+        for (const std::string& label : dialog.buttons)
+            widest = std::max(widest, GR_Text_Width(label.c_str(), kButtonSeparation, -1));
+        const int spriteWidth = dialog.buttonSprite ? dialog.buttonSprite->GetWidth() : 0;
+        const int spriteHeight = dialog.buttonSprite ? dialog.buttonSprite->GetHeight() : 0;
+        DialogRun run{dialog,
+                      LayoutWindowDialog(W, H, int(dialog.buttons.size()), int(dialog.fields.size()), widest,
+                                         spriteWidth, spriteHeight),
+                      std::vector<bool>(dialog.buttons.size(), false)};
+        if (!dialog.fields.empty()) StartDialogTextInput();
+        // The game's frame is under way: the box's frames end it, so it begins again after.
+        GR_D3D_Finish_Frame(false);
+        for (;;) {
+            const DialogEvents events = PumpDialogEvents();
+            if (events.closeRequested) {
+                RepostQuit();
+                break;
+            }
+            for (const DialogEdit& edit : events.edits) {
+                if (dialog.fields.empty()) break;
+                std::string& text = dialog.fields[size_t(run.focus)].text;
+                switch (edit.kind) {
+                case DialogEdit::TYPE: text += edit.text; break;
+                case DialogEdit::ERASE: EraseLastCharacter(text); break;
+                case DialogEdit::NEXT_FIELD: run.focus = (run.focus + 1) % int(dialog.fields.size()); break;
+                }
+            }
+            // The mouse in render-target pixels, through where the target was last shown.
+            const KVRectF area = view->renderArea;
+            const float mx = area.w > 0 ? (events.mouseX - area.x) * float(W) / area.w : -1;
+            const float my = area.h > 0 ? (events.mouseY - area.y) * float(H) / area.h : -1;
+
+            view->beginRender(false);
+            GR_D3D_Start_Frame();
+            GR_D3D_Set_View_Port(0, 0, W, H);
+            GR_D3D_Set_View_Area(0, 0, float(W), float(H), 0);
+            const int clicked = DrawFrame(run, mx, my, events.held, events.pressed);
+            GR_D3D_Finish_Frame(true);
+            view->endRender(GR_Window_Get_Region_Width(), GR_Window_Get_Region_Height(), true);
+            if (clicked >= 0) {
+                chosen = clicked;
+                break;
+            }
+            if (events.enter) {
+                chosen = 0;
+                break;
+            }
+            if (events.escape) {
+                chosen = int(dialog.buttons.size()) - 1;
+                break;
+            }
+            DialogSleep(kFrameMilliseconds);
+        }
+        if (!dialog.fields.empty()) StopDialogTextInput();
+        // The rest of the game's frame draws into its target again.
+        view->renderTarget()->bindRenderTarget();
+    }
+    GR_D3D_Start_Frame();
+    Run_Paused = wasPaused;
+    IO_Clear();
+    return chosen;
+}

@@ -1,0 +1,90 @@
+// The box drawn in the game window, on the test display, answered as a person would:
+// xdotool moves the pointer, clicks and types while the box blocks the test's thread.
+#include "shell/window_dialog.h"
+
+#include "runtime/run_state.h"
+#include "xdotool_person.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class WindowDialogOnScreen : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!xperson::HaveXdotool()) GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(xperson::OpenDevice()) << testgfx::Failure();
+    }
+};
+
+uint32_t Grey(int v) { return testgfx::RGBA(v, v, v); }
+
+TEST_F(WindowDialogOnScreen, AClickOnAButtonAnswersThatButtonAndTheLayoutIsAsDrawn)
+{
+    for (const bool paused : {false, true}) {
+        Run_Paused = paused;
+        WindowDialog box;
+        box.message = "Pick";
+        box.buttons = {"A", "B", "C"};
+        // 320 x 240: the box covers (80, 60)-(240, 180); three buttons, centres 40 apart,
+        // their tops at 140. The second one's centre is (160, 150).
+        int chosen;
+        {
+            xperson::Person person("xdotool mousemove --window WINDOW 160 150 click 1");
+            chosen = RunWindowDialog(box, &testgfx::View());
+        }
+        EXPECT_EQ(chosen, 1);
+        EXPECT_EQ(Run_Paused, paused) << "the pause state is put back";
+    }
+    const WindowDialogLayout layout = LayoutWindowDialog(testgfx::kWidth, testgfx::kHeight, 3, 0, 8, 0, 0);
+    const DialogRect& first = layout.buttons[0];
+    const DialogRect& second = layout.buttons[1];
+    const std::pair<std::pair<int, int>, uint32_t> expected[] = {
+        {{82, 62}, Grey(128)},                                         // inside the box
+        {{78, 62}, Grey(0)},                                           // outside it: the frame beneath
+        {{first.x + 2, first.y + 3}, Grey(64)},                        // a button away from the mouse
+        {{second.x + 2, second.y + 3}, testgfx::RGBA(192, 192, 255)},  // the one under it
+    };
+    // A button's outline: black along its edges.
+    bool outlined = false;
+    for (int x = first.x - 1; x <= first.x + 1; ++x) outlined |= testgfx::Pixel(x, first.y + 5) == Grey(0);
+    EXPECT_TRUE(outlined);
+    for (const auto& [at, colour] : expected)
+        EXPECT_EQ(testgfx::Hex(testgfx::Pixel(at.first, at.second)), testgfx::Hex(colour))
+            << "at " << at.first << "," << at.second;
+}
+
+TEST_F(WindowDialogOnScreen, TypingFillsTheFieldWithUtf8AndReturnAnswersIt)
+{
+    WindowDialog entry;
+    entry.message = "Name?";
+    entry.fields = {{"xy", false}};
+    entry.buttons = {"OK", "Cancel"};
+    int chosen;
+    {
+        xperson::Person person("xdotool mousemove --window WINDOW 10 10 && xdotool windowfocus --sync WINDOW && "
+                               "xdotool key --delay 30 BackSpace && xdotool type --delay 250 'héllo wörld' && "
+                               "xdotool key Return");
+        chosen = RunWindowDialog(entry, &testgfx::View());
+    }
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(entry.fields[0].text, "xhéllo wörld");
+}
+
+TEST_F(WindowDialogOnScreen, EscapeLeavesByTheLastButton)
+{
+    WindowDialog entry;
+    entry.fields = {{"keep", false}};
+    entry.buttons = {"OK", "Cancel"};
+    int chosen;
+    {
+        xperson::Person person("xdotool windowfocus --sync WINDOW && xdotool key Escape");
+        chosen = RunWindowDialog(entry, &testgfx::View());
+    }
+    EXPECT_EQ(chosen, 1);
+}
+
+}  // namespace
