@@ -1,7 +1,8 @@
 // Times the instance work of one step at room scale: a room's list filled in depth
 // order, lookups by id through the 512-bucket table, one movement step (friction,
 // gravity, the speed coupling and the move) and the bounding boxes recomputed after
-// it, plain and rotated. Prints one line per case.
+// it, plain and rotated, and a step's deactivation of what lies outside a region with
+// the activation of everything again. Prints one line per case.
 // Usage: bench_instance [instances]
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,12 @@
 #include "gamedata/room_table.h"
 #include "gamedata/sprite.h"
 #include "graphics/bitmap.h"
+#include "runtime/game_builtins.h"
 #include "runtime/instance.h"
+#include "runtime/main_loop.h"
 #include "runtime/run_state.h"
+#include "script/function_registry.h"
+#include "script/rvalue.h"
 
 namespace {
 
@@ -107,6 +112,28 @@ int main(int argc, char** argv)
         t1 = Timing_Time();
         Report(angle == 0 ? "bounding box (angle 0)" : "bounding box (rotated)", n * steps, t0, t1);
     }
+
+    // instance_deactivate_region(0, 0, 320, 240, false, true) then instance_activate_all(),
+    // each followed by the lists' update after its phase, as a game that keeps only what is
+    // near its view active does every step.
+    InitGameFunctions();
+    int deactivateRegion = -1, activateAll = -1;
+    Code_Function_Find("instance_deactivate_region", &deactivateRegion);
+    Code_Function_Find("instance_activate_all", &activateAll);
+    RValue region[6];
+    const double regionArgs[6] = {0, 0, 320, 240, 0, 1};
+    for (int i = 0; i < 6; ++i) region[i].SetReal(regionArgs[i]);
+    RValue answer;
+    CInstance* self = made.front();
+    t0 = Timing_Time();
+    for (int r = 0; r < steps; ++r) {
+        the_functions[deactivateRegion].f_routine(answer, self, self, 6, region);
+        UpdateActiveLists();
+        the_functions[activateAll].f_routine(answer, self, self, 0, nullptr);
+        UpdateActiveLists();
+    }
+    t1 = Timing_Time();
+    Report("deactivate outside a region, activate all", n * steps, t0, t1);
 
     room.ClearInstances();
     Run_Room = nullptr;

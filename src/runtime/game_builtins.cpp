@@ -1,7 +1,8 @@
 // The game built-ins that change rooms, end or restart the game, save and load it and
-// define room transitions, and the registration of the whole game family.
+// define room transitions and sleep, and the registration of the whole game family.
 #include "runtime/game_builtins.h"
 
+#include "foundation/timing.h"
 #include "gamedata/room_table.h"
 #include "graphics/transition.h"
 #include "runtime/room_commands.h"
@@ -9,6 +10,8 @@
 #include "runtime/saved_game.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +66,9 @@ BUILTIN(F_TransitionDefine)
 }
 BUILTIN(F_TransitionExists) { Result_Bool(result, GR_Transition_Exists(Arg_Round(argc, args, 0))); }
 
+// Milliseconds; a negative wait waits nothing.
+BUILTIN(F_Sleep) { Timing_Sleep(std::max(0, Round_Int32(Arg_Real(argc, args, 0) * 1000))); }
+
 const FunctionEntry kGameFunctions[] = {
     {"room_goto", F_RoomGoto, 1},
     {"room_goto_previous", F_RoomGotoPrevious, 0},
@@ -78,9 +84,7 @@ const FunctionEntry kGameFunctions[] = {
     {"game_load_buffer", F_GameLoadBuffer, 1},
     {"transition_define", F_TransitionDefine, 2},
     {"transition_exists", F_TransitionExists, 1},
-    // Sleeping is registered empty until it is built: its index stands, and a call
-    // reports a missing function.
-    {"sleep", nullptr, 1},
+    {"sleep", F_Sleep, 1},
 };
 
 }  // namespace

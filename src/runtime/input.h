@@ -34,8 +34,27 @@ extern unsigned char _IO_KeyDown[256], _IO_KeyPressed[256], _IO_KeyReleased[256]
 bool IO_Button_Down(int button, int device);
 bool IO_Button_Pressed(int button, int device);
 bool IO_Button_Released(int button, int device);
-bool IO_Wheel_Up();
-bool IO_Wheel_Down();
+// Clears the three flags of button 1-3 of device 0-4.
+void IO_Button_Clear(int button, int device);
+bool IO_Wheel_Up(int device = 0);
+bool IO_Wheel_Down(int device = 0);
+
+// Key queries (false for a code outside 0-255), and the clearing of a key's three flags.
+bool IO_Key_Down(int key);
+bool IO_Key_Pressed(int key);
+bool IO_Key_Released(int key);
+void IO_Key_Clear(int key);
+
+// The key map: key 0-255 through its entry, any other value unchanged; setting ignores a
+// key or a code outside 0-255; clearing makes it the identity again.
+int IO_Keymap_Get(int key);
+void IO_Keymap_Set(int key, int code);
+void IO_Keymap_Clear();
+
+// The double-click switch of device_mouse_dbclick_enable (true at the start); nothing
+// reads it on this platform.
+bool IO_DoubleClickAsRightButton();
+void IO_DoubleClickAsRightButton_Set(bool on);
 
 // The main pointer in window pixels, and the positions of pointer devices 0..4.
 constexpr int kPointerDevices = 5;

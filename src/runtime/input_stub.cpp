@@ -1,6 +1,6 @@
 // Minimal input state until the input unit lands: nothing is captured yet, so no key or
 // button is ever down and there is nothing to start or draw; the key, character, button
-// and typed-string values that games set themselves are kept.
+// and typed-string values and the key map that games set themselves are kept.
 #include "runtime/input.h"
 
 #include "foundation/text.h"
@@ -28,6 +28,12 @@ struct InputValues {
     uint16_t typed[kTypedCharacters + 1] = {};
     int typedCount = 0;
     char typedText[(kTypedCharacters + 1) * 3] = {};  // IO_String_Get's UTF-8 form
+    int keyMap[256];                                  // entry k: the code key k is reported as
+    bool doubleClickAsRightButton = true;
+    InputValues()
+    {
+        for (int k = 0; k < 256; ++k) keyMap[k] = k;
+    }
 };
 InputValues s_input;
 
@@ -113,5 +119,27 @@ void DeleteAllVirtualKeys() {}
 bool IO_Button_Down(int, int) { return false; }
 bool IO_Button_Pressed(int, int) { return false; }
 bool IO_Button_Released(int, int) { return false; }
-bool IO_Wheel_Up() { return false; }
-bool IO_Wheel_Down() { return false; }
+void IO_Button_Clear(int, int) {}
+bool IO_Wheel_Up(int) { return false; }
+bool IO_Wheel_Down(int) { return false; }
+
+bool IO_Key_Down(int key) { return KeyCode(key) && (_IO_KeyDown[key] & 1); }
+bool IO_Key_Pressed(int key) { return KeyCode(key) && (_IO_KeyPressed[key] & 1); }
+bool IO_Key_Released(int key) { return KeyCode(key) && (_IO_KeyReleased[key] & 1); }
+void IO_Key_Clear(int key)
+{
+    if (KeyCode(key)) _IO_KeyDown[key] = _IO_KeyPressed[key] = _IO_KeyReleased[key] = 0;
+}
+
+int IO_Keymap_Get(int key) { return KeyCode(key) ? s_input.keyMap[key] : key; }
+void IO_Keymap_Set(int key, int code)
+{
+    if (KeyCode(key) && KeyCode(code)) s_input.keyMap[key] = code;
+}
+void IO_Keymap_Clear()
+{
+    for (int k = 0; k < 256; ++k) s_input.keyMap[k] = k;
+}
+
+bool IO_DoubleClickAsRightButton() { return s_input.doubleClickAsRightButton; }
+void IO_DoubleClickAsRightButton_Set(bool on) { s_input.doubleClickAsRightButton = on; }

@@ -5,6 +5,7 @@
 
 #include "gamedata/object.h"
 #include "gamedata/room.h"
+#include "gamedata/sprite.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/instance.h"
@@ -14,6 +15,9 @@
 #include "script/builtin_args.h"
 #include "script/error.h"
 #include "script/function_registry.h"
+
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -30,8 +34,8 @@ void InstanceResult(RValue& result, const CInstance* inst)
 BUILTIN(F_CollisionPoint)
 {
     InstanceResult(result,
-                    Command_CollisionPoint(self, Arg_Float(argc, args, 0), Arg_Float(argc, args, 1),
-                                           Arg_Round(argc, args, 2), Arg_Flag(argc, args, 3), Arg_Flag(argc, args, 4)));
+                   Command_CollisionPoint(self, Arg_Float(argc, args, 0), Arg_Float(argc, args, 1),
+                                          Arg_Round(argc, args, 2), Arg_Flag(argc, args, 3), Arg_Flag(argc, args, 4)));
 }
 
 // The four-corner shapes.
@@ -39,8 +43,8 @@ template <CInstance* (*Command)(CInstance*, float, float, float, float, int, boo
 void CollisionShape(RValue& result, CInstance* self, int argc, RValue* args)
 {
     InstanceResult(result, Command(self, Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
-                                    Arg_Float(argc, args, 3), Arg_Round(argc, args, 4), Arg_Flag(argc, args, 5),
-                                    Arg_Flag(argc, args, 6)));
+                                   Arg_Float(argc, args, 3), Arg_Round(argc, args, 4), Arg_Flag(argc, args, 5),
+                                   Arg_Flag(argc, args, 6)));
 }
 
 BUILTIN(F_CollisionRectangle) { CollisionShape<Command_CollisionRectangle>(result, self, argc, args); }
@@ -51,7 +55,7 @@ BUILTIN(F_CollisionCircle)
 {
     const float x = Arg_Float(argc, args, 0), y = Arg_Float(argc, args, 1), r = Arg_Float(argc, args, 2);
     InstanceResult(result, Command_CollisionEllipse(self, x - r, y - r, x + r, y + r, Arg_Round(argc, args, 3),
-                                                     Arg_Flag(argc, args, 4), Arg_Flag(argc, args, 5)));
+                                                    Arg_Flag(argc, args, 4), Arg_Flag(argc, args, 5)));
 }
 
 // ---- Finding and counting ----
@@ -103,7 +107,7 @@ BUILTIN(F_InstanceFurthest) { InstanceAt<Command_InstanceFurthest>(result, argc,
 BUILTIN(F_InstancePlace)
 {
     InstanceResult(result, Command_InstancePlace(self, Arg_Float(argc, args, 0), Arg_Float(argc, args, 1),
-                                                  Arg_Trunc(argc, args, 2)));
+                                                 Arg_Trunc(argc, args, 2)));
 }
 
 // ---- Instance life ----
@@ -160,23 +164,170 @@ BUILTIN(F_PositionChange)
                      Arg_Flag(argc, args, 3));
 }
 
-// The activation rows are registered empty until deactivation is built: their indexes
-// stand, and a call reports a missing function.
+// ---- Activation ----
+
+// The scratch list of GetActiveList and GetDeactiveList: emptied at every use, so each
+// call overwrites the other's result; it only grows.
+std::vector<CInstance*>& ScratchList()
+{
+    static std::vector<CInstance*> list = [] {
+        std::vector<CInstance*> made;
+        made.reserve(32);
+        return made;
+    }();
+    return list;
+}
+
+// The room's active list, then its deactivated one (instances activated earlier in the
+// phase), keeping the instances the filter takes. An instance is in exactly one of the
+// two lists, once, so the scratch list never holds it twice.
+template <class Take>
+std::vector<CInstance*>& FillScratch(Take take)
+{
+    std::vector<CInstance*>& list = ScratchList();
+    list.clear();
+    if (Run_Room == nullptr) return list;
+    for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr; inst = inst->m_pNext)
+        if (take(inst)) list.push_back(inst);
+    for (CInstance* inst = Run_Room->m_Deactive.GetFirst(); inst != nullptr; inst = CInstanceChain::NextOf(inst))
+        if (take(inst)) list.push_back(inst);
+    return list;
+}
+
+// Files the instance once in the phase's list of changed activations. The set mirrors
+// the list so that a region change over thousands of instances stays linear; the main
+// loop only ever empties the list, so an empty list empties the set too.
+void QueueActivationChange(CInstance* inst)
+{
+    static std::unordered_set<CInstance*> queued;
+    if (g_InstanceActivateDeactive.empty()) queued.clear();
+    if (queued.insert(inst).second) g_InstanceActivateDeactive.push_back(inst);
+}
+
+// The flag changes at once; the room's lists follow after the phase.
+void SetDeactivated(CInstance* inst, bool deactivated)
+{
+    QueueActivationChange(inst);
+    inst->i_deactivated = deactivated;
+}
+
+// Walks the scratch list by index, re-reading its size at each step.
+template <class Pick>
+void SetEach(std::vector<CInstance*>& list, bool deactivated, Pick pick)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (pick(list[i])) SetDeactivated(list[i], deactivated);
+}
+
+bool Any(const CInstance*) { return true; }
+
+// Outside the rectangle by its box, or by its position when it has no sprite or mask;
+// touching counts as inside.
+bool OutsideRegion(CInstance* inst, float left, float top, float right, float bottom)
+{
+    if (Sprite_Exists(inst->i_sprite_index) || Sprite_Exists(inst->i_mask_index)) {
+        const tagKVRECT& box = inst->GetBoundingBox();
+        return left > box.right || box.left > right || top > box.bottom || box.top > bottom;
+    }
+    return left > inst->i_x || inst->i_x > right || top > inst->i_y || inst->i_y > bottom;
+}
+
+// (left, top, width, height, inside): the instances of the list inside the region, or
+// outside it.
+void SetRegion(std::vector<CInstance*>& list, bool deactivated, int argc, RValue* args)
+{
+    const float left = Arg_Float(argc, args, 0), top = Arg_Float(argc, args, 1);
+    const float right = left + Arg_Float(argc, args, 2), bottom = top + Arg_Float(argc, args, 3);
+    const bool inside = Arg_FlagFloat(argc, args, 4);
+    SetEach(list, deactivated,
+            [&](CInstance* inst) { return OutsideRegion(inst, left, top, right, bottom) != inside; });
+}
+
+// Self back after a deactivation of everything around it.
+void KeepSelf(CInstance* self, bool notme)
+{
+    if (self != nullptr && notme && !self->i_marked && self->i_deactivated) SetDeactivated(self, false);
+}
+
+BUILTIN(F_InstanceDeactivateAll)
+{
+    SetEach(GetActiveList(), true, Any);
+    if (self != nullptr && Arg_Flag(argc, args, 0) && !self->i_marked) SetDeactivated(self, false);
+}
+
+// Exactly the object's instances: those of its descendants stay active.
+BUILTIN(F_InstanceDeactivateObject)
+{
+    const int object = Arg_Round(argc, args, 0);
+    if (object == INSTANCE_ALL) {
+        SetEach(GetActiveList(), true, Any);
+    } else if (object == INSTANCE_SELF || object == INSTANCE_OTHER) {
+        if (CInstance* inst = object == INSTANCE_SELF ? self : other) SetDeactivated(inst, true);
+    } else if (object >= INSTANCE_ID_BASE) {
+        CInstance* inst = Instance_Find(object);
+        if (Active(inst)) SetDeactivated(inst, true);
+    } else if (Object_Exists(object)) {
+        SetEach(GetActiveList(), true, [object](const CInstance* inst) { return inst->i_objectindex == object; });
+    }
+}
+
+BUILTIN(F_InstanceDeactivateRegion)
+{
+    SetRegion(GetActiveList(), true, argc, args);
+    KeepSelf(self, Arg_FlagFloat(argc, args, 5));
+}
+
+BUILTIN(F_InstanceActivateAll) { SetEach(GetDeactiveList(), false, Any); }
+
+// The object's instances and its descendants'; the object need not exist.
+BUILTIN(F_InstanceActivateObject)
+{
+    const int object = Arg_Round(argc, args, 0);
+    if (object == INSTANCE_ALL) {
+        SetEach(GetDeactiveList(), false, Any);
+    } else if (object == INSTANCE_SELF || object == INSTANCE_OTHER) {
+        CInstance* inst = object == INSTANCE_SELF ? self : other;
+        if (inst != nullptr && !inst->i_marked) SetDeactivated(inst, false);
+    } else if (object >= INSTANCE_ID_BASE) {
+        CInstance* inst = Instance_Find(object);
+        if (inst != nullptr && !inst->i_marked && inst->i_deactivated) SetDeactivated(inst, false);
+    } else {
+        SetEach(GetDeactiveList(), false, [object](const CInstance* inst) {
+            return inst->i_objectindex == object || (inst->m_pObject && inst->m_pObject->IsDecendentOf(object));
+        });
+    }
+}
+
+BUILTIN(F_InstanceActivateRegion) { SetRegion(GetDeactiveList(), false, argc, args); }
+
 const FunctionEntry kInstanceFunctions[] = {
-    {"collision_point", F_CollisionPoint, 5},     {"collision_rectangle", F_CollisionRectangle, 7},
-    {"collision_circle", F_CollisionCircle, 6},   {"collision_ellipse", F_CollisionEllipse, 7},
-    {"collision_line", F_CollisionLine, 7},       {"instance_find", F_InstanceFind, 2},
-    {"instance_exists", F_InstanceExists, 1},     {"instance_number", F_InstanceNumber, 1},
-    {"instance_position", F_InstancePosition, 3}, {"instance_nearest", F_InstanceNearest, 3},
-    {"instance_furthest", F_InstanceFurthest, 3}, {"instance_place", F_InstancePlace, 3},
-    {"instance_create", F_InstanceCreate, 3},     {"instance_copy", F_InstanceCopy, 1},
-    {"instance_change", F_InstanceChange, 2},     {"instance_destroy", F_InstanceDestroy, 0},
-    {"instance_sprite", F_InstanceSprite, 1},     {"position_empty", F_PositionEmpty, 2},
-    {"position_meeting", F_PositionMeeting, 3},   {"position_destroy", F_PositionDestroy, 2},
-    {"position_change", F_PositionChange, 4},     {"instance_deactivate_all", nullptr, 1},
-    {"instance_deactivate_object", nullptr, 1},   {"instance_deactivate_region", nullptr, 6},
-    {"instance_activate_all", nullptr, 0},        {"instance_activate_object", nullptr, 1},
-    {"instance_activate_region", nullptr, 5},
+    {"collision_point", F_CollisionPoint, 5},
+    {"collision_rectangle", F_CollisionRectangle, 7},
+    {"collision_circle", F_CollisionCircle, 6},
+    {"collision_ellipse", F_CollisionEllipse, 7},
+    {"collision_line", F_CollisionLine, 7},
+    {"instance_find", F_InstanceFind, 2},
+    {"instance_exists", F_InstanceExists, 1},
+    {"instance_number", F_InstanceNumber, 1},
+    {"instance_position", F_InstancePosition, 3},
+    {"instance_nearest", F_InstanceNearest, 3},
+    {"instance_furthest", F_InstanceFurthest, 3},
+    {"instance_place", F_InstancePlace, 3},
+    {"instance_create", F_InstanceCreate, 3},
+    {"instance_copy", F_InstanceCopy, 1},
+    {"instance_change", F_InstanceChange, 2},
+    {"instance_destroy", F_InstanceDestroy, 0},
+    {"instance_sprite", F_InstanceSprite, 1},
+    {"position_empty", F_PositionEmpty, 2},
+    {"position_meeting", F_PositionMeeting, 3},
+    {"position_destroy", F_PositionDestroy, 2},
+    {"position_change", F_PositionChange, 4},
+    {"instance_deactivate_all", F_InstanceDeactivateAll, 1},
+    {"instance_deactivate_object", F_InstanceDeactivateObject, 1},
+    {"instance_deactivate_region", F_InstanceDeactivateRegion, 6},
+    {"instance_activate_all", F_InstanceActivateAll, 0},
+    {"instance_activate_object", F_InstanceActivateObject, 1},
+    {"instance_activate_region", F_InstanceActivateRegion, 5},
 };
 
 }  // namespace
@@ -189,6 +340,16 @@ bool KVTSL_instance_exists(CInstance* self, CInstance* other, int object)
     if (object < 0) return false;
     if (object >= INSTANCE_ID_BASE) return Active(Instance_Find(object));
     return Object_VisitListed(object, [](CInstance* inst) { return Active(inst); });
+}
+
+std::vector<CInstance*>& GetActiveList()
+{
+    return FillScratch([](const CInstance* inst) { return Active(inst); });
+}
+
+std::vector<CInstance*>& GetDeactiveList()
+{
+    return FillScratch([](const CInstance* inst) { return inst->i_deactivated && !inst->i_marked; });
 }
 
 void InitInstanceFunctions() { Function_Add_Table(kInstanceFunctions); }

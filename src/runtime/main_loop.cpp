@@ -19,6 +19,7 @@
 #include "physics/physics_world.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
+#include "runtime/game_restart.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
@@ -99,8 +100,7 @@ bool StepAndChangeRoom()
         if (Load_GameName) Command_LoadGame(Load_GameName);
         IO_Clear();
     } else if (change == ROOM_CHANGE_RESTART) {
-        Run_EndGame();
-        StartGame();
+        Game_Restart();
     } else if (change != ROOM_CHANGE_NONE) {
         // The kind asked for goes with this change only.
         const int transition = Transition_Kind;

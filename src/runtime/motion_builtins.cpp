@@ -38,17 +38,10 @@ BUILTIN(F_PlaceMeeting)
 }
 
 // 0 when a snapped axis is off its grid by 0.001 or more.
-BUILTIN(F_PlaceSnapped)
-{
-    const double hsnap = Arg_Real(argc, args, 0), vsnap = Arg_Real(argc, args, 1);
-    auto off = [](double v, double snap) {
-        return snap > 0 && std::fabs(v - std::nearbyint(v / snap) * snap) >= 0.001;
-    };
-    Result_Bool(result, !(off(self->i_x, hsnap) || off(self->i_y, vsnap)));
-}
+BUILTIN(F_PlaceSnapped) { Result_Bool(result, PlaceSnapped(self, Arg_Real(argc, args, 0), Arg_Real(argc, args, 1))); }
 
 // A random draw from lo up to (not including) hi, snapped down to a multiple of snap
-// when snap is 1 or more.
+// when snap is 1 or more; an empty range gives lo.
 int RandomPlace(int lo, int hi, int snap)
 {
     const int64_t span = std::clamp<int64_t>(int64_t(hi) - lo, INT32_MIN + 1, INT32_MAX);
@@ -57,30 +50,7 @@ int RandomPlace(int lo, int hi, int snap)
     return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-// At most 100 random places that keep the box inside the room; the first free one is
-// taken.
-BUILTIN(F_MoveRandom)
-{
-    if (Run_Room == nullptr) return;
-    const int hsnap = Arg_Round(argc, args, 0), vsnap = Arg_Round(argc, args, 1);
-    const float W = float(Run_Room->m_width), H = float(Run_Room->m_height);
-    int xmin = 0, xmax = int(W), ymin = 0, ymax = int(H);
-    if (Sprite_Exists(self->i_sprite_index) || Sprite_Exists(self->i_mask_index)) {
-        const tagKVRECT& box = self->GetBoundingBox();
-        xmin = RoundFloat_Int32(self->i_x - float(box.left));
-        xmax = RoundFloat_Int32(W + self->i_x - float(box.right));
-        ymin = RoundFloat_Int32(self->i_y - float(box.top));
-        ymax = RoundFloat_Int32(H + self->i_y - float(box.bottom));
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const int nx = RandomPlace(xmin, xmax, hsnap);
-        const int ny = RandomPlace(ymin, ymax, vsnap);
-        if (Command_IsFree(self, float(nx), float(ny))) {
-            self->SetPosition(float(nx), float(ny));
-            return;
-        }
-    }
-}
+BUILTIN(F_MoveRandom) { MoveRandom(self, Arg_Round(argc, args, 0), Arg_Round(argc, args, 1), 100); }
 
 BUILTIN(F_MoveSnap) { Command_Snap(self, Arg_Float(argc, args, 0), Arg_Float(argc, args, 1)); }
 
@@ -352,5 +322,35 @@ const FunctionEntry kMotionFunctions[] = {
 };
 
 }  // namespace
+
+bool PlaceSnapped(const CInstance* self, double hsnap, double vsnap)
+{
+    auto off = [](double v, double snap) {
+        return snap > 0 && std::fabs(v - std::nearbyint(v / snap) * snap) >= 0.001;
+    };
+    return !(off(self->i_x, hsnap) || off(self->i_y, vsnap));
+}
+
+void MoveRandom(CInstance* self, int hsnap, int vsnap, int attempts)
+{
+    if (Run_Room == nullptr) return;
+    const float W = float(Run_Room->m_width), H = float(Run_Room->m_height);
+    int xmin = 0, xmax = int(W), ymin = 0, ymax = int(H);
+    if (Sprite_Exists(self->i_sprite_index) || Sprite_Exists(self->i_mask_index)) {
+        const tagKVRECT& box = self->GetBoundingBox();
+        xmin = RoundFloat_Int32(self->i_x - float(box.left));
+        xmax = RoundFloat_Int32(W + self->i_x - float(box.right));
+        ymin = RoundFloat_Int32(self->i_y - float(box.top));
+        ymax = RoundFloat_Int32(H + self->i_y - float(box.bottom));
+    }
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const int nx = RandomPlace(xmin, xmax, hsnap);
+        const int ny = RandomPlace(ymin, ymax, vsnap);
+        if (Command_IsFree(self, float(nx), float(ny))) {
+            self->SetPosition(float(nx), float(ny));
+            return;
+        }
+    }
+}
 
 void InitMotionFunctions() { Function_Add_Table(kMotionFunctions); }

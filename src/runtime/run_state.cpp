@@ -1,6 +1,7 @@
 // The run globals and their start values.
 #include "runtime/run_state.h"
 
+#include "foundation/managed_text.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/room.h"
 #include "runtime/instance.h"
@@ -11,15 +12,7 @@ RunState g_Run;
 bool g_SteamWorkshop = false;
 
 namespace {
-void SetText(char*& target, const char* text)
-{
-    MemoryManager::Free(target);
-    target = nullptr;
-    if (text == nullptr) return;
-    const size_t n = std::strlen(text);
-    target = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, true));
-    std::memcpy(target, text, n);
-}
+void SetText(char*& target, const char* text) { ManagedText_Set(target, text); }
 }  // namespace
 
 void INITIALIZE_Run_Global()

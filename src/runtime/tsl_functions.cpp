@@ -19,6 +19,7 @@
 #include "network/steam/steam_builtins.h"
 #include "particles/particle_builtins.h"
 #include "physics/physics_builtins.h"
+#include "runtime/action_builtins.h"
 #include "runtime/game_builtins.h"
 #include "runtime/high_score.h"
 #include "runtime/interaction_builtins.h"
@@ -50,7 +51,7 @@ const RegistrationStep kSteps[] = {
     {"Game..", InitGameFunctions},
     {"Math..", InitMathFunctions},
     {"Graphic..", InitGraphicFunctions},
-    {"Action..", nullptr},
+    {"Action..", InitActionFunctions},
     {"File..", InitFileFunctions},
     {"Resource..", InitResourceFunctions},
     {"Interaction..", InitInteractionFunctions},

@@ -205,6 +205,14 @@ void Variable_Global_Init()
     ResizeFlags(10000);
 }
 
+void Variable_Global_Reset()
+{
+    delete Variable_Global;
+    Variable_Global = new CVariableList();
+    for (int flag = 0; flag < globdecl.length; ++flag)
+        if (globdecl.data[flag]) Variable_Global->Init(USER_VARIABLE_BASE + flag);
+}
+
 void Variable_Global_Declare(int id)
 {
     if (id < USER_VARIABLE_BASE) return;

@@ -66,6 +66,8 @@ struct GlobalDeclFlags {
 extern GlobalDeclFlags globdecl;
 
 void Variable_Global_Init();
+// An empty global scope for a new run of the game; the globalvar declarations stay.
+void Variable_Global_Reset();
 void Variable_Global_Declare(int id);
 bool Variable_Global_Declared(int id);
 bool Variable_Global_SetVar(int id, int index, RValue* value);

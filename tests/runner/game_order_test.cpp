@@ -174,7 +174,8 @@ INSTANTIATE_BOTH_CODE_FORMS(GamePersistence);
 
 // A restart ends the game and starts it afresh in the same frame: the persistent room
 // left behind and the persistent instance are not kept, so the first room and its
-// instances are created again; global variables stay.
+// instances are created again; no global variable stays (the game counts its runs in a
+// file).
 TEST(GameRestart, TheGameStartsAgainFromFreshRooms)
 {
     gamerun::TempFolder folder;
@@ -184,7 +185,9 @@ TEST(GameRestart, TheGameStartsAgainFromFreshRooms)
         ASSERT_EQ(gamerun::Pack(gamerun::GameProject("restart"), game,
                                 source ? std::vector<std::string>{"--source"} : std::vector<std::string>{}),
                   "");
-        gamerun::Run run = gamerun::Play(game);
+        gamerun::RunOptions options;
+        options.environment = {"XDG_DATA_HOME=" + folder.Path() + (source ? "/source" : "/bytecode")};
+        gamerun::Run run = gamerun::Play(game, options);
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
         const std::vector<std::string> expected = {

@@ -22,6 +22,22 @@ protected:
         return message.empty();
     }
     std::string Game() const { return m_folder.Path() + "/game.ios"; }
+    // Plays the packed game with a save area of its own, so that no other run's files are
+    // seen, going on past non-fatal errors (which the game reads in error_last).
+    gamerun::Run PlayPastErrors(gamerun::RunOptions options = {})
+    {
+        options.environment.push_back("XDG_DATA_HOME=" + m_folder.Path() + "/data");
+        options.arguments.push_back("-noerrors");
+        return gamerun::Play(Game(), options);
+    }
+    // Plays as PlayPastErrors does and saves the first presented frame to WindowPicture().
+    gamerun::Run PlayCapturingWindow()
+    {
+        gamerun::RunOptions options;
+        options.capturePath = WindowPicture();
+        return PlayPastErrors(options);
+    }
+    std::string WindowPicture() const { return m_folder.Path() + "/window.png"; }
 
 private:
     gamerun::TempFolder m_folder;

@@ -78,6 +78,14 @@ struct Picture {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // Whether any pixel of the box (corners included) is other than black.
+    bool AnyLit(int x0, int x1, int y0, int y1) const
+    {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if ((At(x, y) & 0xFFFFFFu) != 0) return true;
+        return false;
+    }
 };
 Picture ReadPicture(const std::string& path);
 // The PNG file a frame of RunOptions::captureFrames was saved to.
