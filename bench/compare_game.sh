@@ -5,10 +5,19 @@
 # same game with no repetitions (start-up, window and the first frames), so it counts the
 # interpreter inside the real runner; the ratios are runner / Lua and runner / LuaJIT.
 #   bench/compare_game.sh [NAME...]      (needs DISPLAY; see bench/README.md)
+# With RUNNER_BENCH_COUNT=1 every run is made under callgrind instead and the figures are
+# millions of instructions executed (each less the same run with no repetitions), which a
+# loaded machine does not disturb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/release_build.sh runner gamepack
-for tool in lua5.4 luajit; do
+COUNT=${RUNNER_BENCH_COUNT:-0}
+# Every program's repetitions are multiplied by this (runner and Lua alike), so that on a loaded
+# machine the interpreter's time stands out from the noise of start-up.
+SCALE=${RUNNER_BENCH_SCALE:-1}
+tools="lua5.4 luajit"
+[ "$COUNT" = 1 ] && tools+=" valgrind"
+for tool in $tools; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/setup.sh" >&2; exit 1; }
 done
 
@@ -49,9 +58,21 @@ project() {
 JSON
 }
 
-# CPU seconds (user + system) of one run of the runner on the game, and what it printed.
+# Millions of instructions of a command under callgrind (every process it forks counted).
+instructions() {
+  { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null || true; } |
+    awk '/Collected :/ { gsub(",", "", $4); n += $4 } END { printf "%.1f", n / 1e6 }'
+}
+
+# CPU seconds (user + system) of one run of the runner on the game, and what it printed
+# (millions of instructions when counting).
 play() {
   local game=$1 out=$2
+  if [ "$COUNT" = 1 ]; then
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$BUILD/runner" -game "$game" >"$out" 2>"$out.cg" || true
+    awk '/Collected :/ { gsub(",", "", $4); n += $4 } END { printf "%.1f\n", n / 1e6 }' "$out.cg"
+    return
+  fi
   python3 - "$BUILD/runner" "$game" "$out" <<'PY'
 import resource, subprocess, sys
 runner, game, out = sys.argv[1:4]
@@ -65,9 +86,27 @@ print("%.4f" % (r.ru_utime + r.ru_stime))
 PY
 }
 
-best_of() {  # best of three runs: prints seconds
-  local game=$1 out=$2 best=
-  for _ in 1 2 3; do
+# The Lua figure of a program: CPU seconds as lua_bench.lua reports them, or millions of
+# instructions less those of the same run with no repetitions. Prints the figure and the value.
+lua_figure() {
+  local tool=$1 name=$2 reps=$3
+  if [ "$COUNT" = 1 ]; then
+    local full empty value
+    full=$(instructions $tool bench/lua_bench.lua "$PROGRAMS" "$name" "$reps")
+    empty=$(instructions $tool bench/lua_bench.lua "$PROGRAMS" "$name" 0)
+    read -r _ _ _ value < <($tool bench/lua_bench.lua "$PROGRAMS" "$name" 1)
+    echo "$(awk -v a="$full" -v b="$empty" 'BEGIN { printf "%.1f", a - b }') $value"
+    return
+  fi
+  local seconds value
+  read -r _ _ seconds value < <($tool bench/lua_bench.lua "$PROGRAMS" "$name" "$reps")
+  echo "$seconds $value"
+}
+
+best_of() {  # best of three runs: prints seconds (one run when counting)
+  local game=$1 out=$2 best= runs="1 2 3"
+  [ "$COUNT" = 1 ] && runs=1
+  for _ in $runs; do
     local s
     s=$(play "$game" "$out")
     best=$(awk -v a="$s" -v b="${best:-1e9}" 'BEGIN { print (a < b) ? a : b }')
@@ -75,9 +114,12 @@ best_of() {  # best of three runs: prints seconds
   echo "$best"
 }
 
-printf '%-8s %5s %9s %8s %9s %8s %8s  %s\n' program reps runner_s lua_s luajit_s vs_lua vs_jit result
+unit=s
+[ "$COUNT" = 1 ] && unit=M
+printf '%-8s %5s %9s %8s %9s %8s %8s  %s\n' program reps "runner_$unit" "lua_$unit" "luajit_$unit" vs_lua vs_jit result
 while read -r name reps scripts instances; do
   [ $# -gt 0 ] && [[ ! " $* " =~ " $name " ]] && continue
+  reps=$((reps * SCALE))
   project "$name" "$reps" "$scripts" "$instances" "$work/$name"
   project "$name" 0 "$scripts" "$instances" "$work/${name}_empty"
   "$BUILD/gamepack" "$work/$name" -o "$work/$name.ios" >/dev/null
@@ -86,8 +128,8 @@ while read -r name reps scripts instances; do
   empty=$(best_of "$work/${name}_empty.ios" "$work/${name}_empty.out")
   seconds=$(awk -v a="$full" -v b="$empty" 'BEGIN { printf "%.4f", a - b }')
   value=$(grep '^| ' "$work/$name.out" | head -1 | cut -c3-)
-  read -r _ _ lua lua_value < <(lua5.4 bench/lua_bench.lua "$PROGRAMS" "$name" "$reps")
-  read -r _ _ jit _ < <(luajit -joff bench/lua_bench.lua "$PROGRAMS" "$name" "$reps")
+  read -r lua lua_value < <(lua_figure lua5.4 "$name" "$reps")
+  read -r jit _ < <(lua_figure "luajit -joff" "$name" "$reps")
   [ "$value" = "$lua_value" ] || value="$value (DIFFERS: Lua gives $lua_value)"
   vs_lua=$(awk -v a="$seconds" -v b="$lua" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
   vs_jit=$(awk -v a="$seconds" -v b="$jit" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')

@@ -7,6 +7,7 @@ local value
 local start = os.clock()
 for _ = 1, reps do value = chunk() end
 local seconds = os.clock() - start
+value = value or 0  -- no repetitions: what start-up alone costs
 if type(value) == "string" then
   print(string.format('%s %d %.4f "%s"', name, reps, seconds, value))
 else

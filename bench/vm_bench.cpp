@@ -3,7 +3,11 @@
 // time for the runs (compiling excluded) and the value the program returned.
 //
 //   bench_vm PROGRAMS_DIR [NAME...]
+//
+// With BENCH_VM_LIST set in the environment it also prints the listing of
+// each program's bytecode and of the scripts it calls before running it.
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -23,7 +27,10 @@
 #include "script/code.h"
 #include "script/constants.h"
 #include "script/error.h"
+#include "script/script.h"
 #include "script/variable_registry.h"
+#include "script/vm.h"
+#include "script/vm_disasm.h"
 #include "support/script_setup.h"
 
 namespace {
@@ -103,6 +110,15 @@ bool RunProgram(const std::string& dir, const Program& p)
     if (!code.Compile(p.name)) {
         std::fprintf(stderr, "bench_vm: %s: %s\n", p.name, Code_Error_String ? Code_Error_String : "");
         return false;
+    }
+    if (std::getenv("BENCH_VM_LIST")) {
+        auto list = [](const char* name, const CCode* block) {
+            std::string listing;
+            VM_Disassemble(block->m_pVM->m_pBuffer, block->m_pVM->m_size, &listing);
+            std::printf("%s:\n%s", name, listing.c_str());
+        };
+        list(p.name, &code);
+        for (size_t i = 0; i < p.scripts.size(); ++i) list(p.scripts[i], Script_Data(static_cast<int>(i))->GetCode());
     }
     Room room(p.instances);
     CInstance self(0, 0, 100000, 0, false);

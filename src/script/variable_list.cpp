@@ -116,6 +116,16 @@ void CVariableList::Clear()
     m_generation = ++ms_generations;
 }
 
+RVariable* CVariableList::TakeAll()
+{
+    RVariable* all = m_pHead;
+    for (RVariable* var = all; var; var = var->m_pNextAll) m_buckets[var->m_id & (BUCKETS - 1)] = nullptr;
+    m_pHead = nullptr;
+    m_count = 0;
+    m_generation = ++ms_generations;
+    return all;
+}
+
 void CVariableList::Add(RVariable* var)
 {
     RVariable*& bucket = m_buckets[var->m_id & (BUCKETS - 1)];

@@ -52,6 +52,10 @@ public:
     static void Free(RVariable* var);
 
     void Clear();
+    // Unlinks every variable at once and hands them to the caller as the chain
+    // of all variables (through m_pNextAll, most recently added first): the
+    // list is empty, with a new generation, and the records are the caller's.
+    RVariable* TakeAll();
     // Makes sure the variable exists (a new one holds the real 0).
     void Init(int id);
     // Links a prepared record; does not look for an existing one of the same id.

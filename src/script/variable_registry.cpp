@@ -14,6 +14,7 @@
 
 RBuiltinVariable builtin_variables[MAX_BUILTIN_VARIABLES];
 int builtin_numb = 0;
+uint64_t g_builtinVariablesGeneration = 1;
 char** VarNames = nullptr;
 int VarNumb = 0;
 CVariableList* Variable_Global = nullptr;
@@ -56,6 +57,7 @@ void Variable_BuiltIn_Add(const char* name, TGetVarRoutine getter, TSetVarRoutin
         return;
     }
     RBuiltinVariable& slot = builtin_variables[builtin_numb++];
+    ++g_builtinVariablesGeneration;
     MemoryManager::Free(slot.name);
     slot.name = CopyText(name);
     slot.f_getroutine = getter;
@@ -83,6 +85,7 @@ void FINALIZE_Variable_BuiltIn()
         slot = RBuiltinVariable{};
     }
     builtin_numb = 0;
+    ++g_builtinVariablesGeneration;
 }
 
 // ---- user variable names --------------------------------------------------

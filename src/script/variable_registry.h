@@ -28,6 +28,9 @@ struct RBuiltinVariable {
 
 extern RBuiltinVariable builtin_variables[MAX_BUILTIN_VARIABLES];
 extern int builtin_numb;
+// Changes whenever a built-in variable is registered or the table emptied
+// (the interpreter's decoded code relies on the getters it saw until then).
+extern uint64_t g_builtinVariablesGeneration;
 extern char** VarNames;
 extern int VarNumb;
 

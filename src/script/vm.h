@@ -10,6 +10,7 @@ class CVariableList;
 class IBuffer;
 struct RValue;
 struct RefString;
+struct RVariable;
 
 struct VMFastCode;
 
@@ -42,31 +43,40 @@ struct DynamicArrayOfRValue {
     RValue* items;
 };
 
-// The interpreter frame of one VM::Exec call. Positions saved inside the stack
-// (the frame base, the bases kept in call records) are distances from the top
-// of the stack block.
-struct VMExec {
-    uint8_t* stack = nullptr;         // lowest address of the value-stack block
+// The part of an interpreter frame that names the running code: a script
+// call saves it in its call record and the return puts it back whole.
+struct VMContext {
     CVariableList* locals = nullptr;  // local variables of the running script or block
     CInstance* self = nullptr;
     CInstance* other = nullptr;
-    const uint32_t* code = nullptr;  // the running block's words
-    int frameBase = 0;               // distance from the top to the innermost call record
+    CVariableList* selfVars = nullptr;  // self's variables (an empty list without self); see VM_SetSelf
+    const uint32_t* code = nullptr;     // the running block's words
     VMBuffer* codeBuffer = nullptr;
     const char* name = nullptr;
     VMBuffer* debugTable = nullptr;
     const char* debugText = nullptr;
-    int stackSize = 0;  // bytes the stack may use (grows in 16 KB steps)
+    // The records of the running call's local variables that the decoded code
+    // reaches by slot (see vm_calls.h); the shared unset records when none.
+    RVariable* localRecords = nullptr;
+    int localRecordCount = 0;
+    int frameBase = 0;  // distance from the top to the innermost call record
     int pc = 0;         // byte offset of the next instruction word
-    int depth = 0;      // script calls in progress in this frame
     int codeSize = 0;   // bytes of the running block's code
+};
+
+// The interpreter frame of one VM::Exec call. Positions saved inside the stack
+// (the frame base, the bases kept in call records) are distances from the top
+// of the stack block.
+struct VMExec : VMContext {
+    uint8_t* stack = nullptr;  // lowest address of the value-stack block
+    int stackSize = 0;         // bytes the stack may use (grows in 16 KB steps)
+    int depth = 0;             // script calls in progress in this frame
 
     // Layout of this platform (64-bit): the parts of call records and with
     // loops that hold pointers live beside the value stack, which keeps the
     // byte sizes game code relies on.
     uint8_t* stackTop = nullptr;               // one past the highest byte of the block
     struct VMFrameStorage* storage = nullptr;  // stack block and side records, pooled
-    CVariableList* selfVars = nullptr;         // self's variables (an empty list without self); see VM_SetSelf
     CVariableList* globalVars = nullptr;       // the global scope's list (an empty list before there is one)
     VMExec* outer = nullptr;                   // the frame whose code ran this one (through a built-in)
     bool aborted = false;                      // stopped by an error

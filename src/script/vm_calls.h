@@ -24,6 +24,12 @@ struct VMFrameStorage {
     RValue* slots = nullptr;        // the argument slots of each call depth, 16 a call; unused ones are zero
     VMCallRecord* calls = nullptr;  // one per call depth (the frame's depth counts them)
     std::vector<VMWithRecord> withs;
+    // The slotted locals of the calls in progress, taken in call order:
+    // kLocalRecordCapacity records, made on first use; those below `ready`
+    // have been set up, those from `top` on are free (and unset).
+    RVariable* records = nullptr;
+    int recordTop = 0;
+    int recordReady = 0;
 };
 
 // Makes the instance the running code's self (and its variables the frame's).
@@ -35,6 +41,20 @@ inline void VM_SetSelf(VMExec* exec, CInstance* self)
 
 namespace vm {
 
+// Candidates of the with loops of every frame: each loop over three or more
+// instances owns a run that starts with a null entry.
+extern std::vector<CInstance*> g_withInstances;
+
+// Bytes a with loop's record takes on the value stack: saved self and other,
+// then the state words (a 0; or the next instance above a 0; or -1, cursor, array).
+inline int WithRecordBytes(const VMWithRecord& w) { return 8 + (w.mode == 0 ? 4 : w.mode == 1 ? 8 : 12); }
+inline uint8_t* WithRecordLow(const VMExec* e, const VMWithRecord& w)
+{
+    return e->stackTop - w.recordPos - WithRecordBytes(w);
+}
+// The with loops of the running script (those above its caller's).
+inline int WithBase(const VMExec* e) { return e->depth == 0 ? 0 : e->storage->calls[e->depth - 1].withCount; }
+
 // Drops with loops above the given count (script returns, exits, aborted runs).
 void TrimWiths(VMExec* e, int count);
 
@@ -43,8 +63,9 @@ void TrimWiths(VMExec* e, int count);
 // then the caller's slots are the running ones again.
 inline void ReleaseSlots(const VMCallRecord& rec)
 {
-    RValue* slots = Argument.slots;
-    for (int i = 0; i < Argument.used; ++i) {
+    RValue* const slots = Argument.slots;
+    const int used = Argument.used;
+    for (int i = 0; i < used; ++i) {
         if (slots[i].kind == VALUE_STRING && slots[i].str) slots[i].str->Release();
         slots[i] = RValue();
     }
@@ -57,21 +78,13 @@ inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
 {
     const VMCallRecord& rec = e->storage->calls[e->depth - 1];
     uint8_t* record = e->stackTop - e->frameBase;
+    if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
     ReleaseSlots(rec);
     --g_localVarsSP;
     if (__builtin_expect(static_cast<int>(e->storage->withs.size()) > rec.withCount, 0)) TrimWiths(e, rec.withCount);
-    e->pc = rec.pc;
-    VM_SetSelf(e, rec.self);
-    e->other = rec.other;
-    e->codeBuffer = rec.codeBuffer;
-    e->code = rec.codeBuffer ? rec.codeBuffer->m_pBuffer : nullptr;
-    e->codeSize = rec.codeBuffer ? rec.codeBuffer->m_size : 0;
-    e->debugTable = rec.debugTable;
-    e->debugText = rec.debugText;
-    e->name = rec.name;
+    static_cast<VMContext&>(*e) = rec.caller;
+    VM_SetSelf(e, e->self);  // self's list as it is now
     g_ArgumentCount = rec.argumentCount;
-    e->frameBase = rec.frameBase;
-    e->locals = rec.locals;
     --e->depth;
     uint8_t* sp = record + kCallRecordSize - 16;
     Store(sp, result);
@@ -93,16 +106,22 @@ inline CVariableList* TakeLocals()
 
 // Calls script number scriptIndex with the n variables on top as its
 // arguments: the running code becomes the script's, from its start (a script
-// without bytecode leaves the real 0 instead).
-inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
+// without bytecode leaves the real 0 instead). Decoded code names where it
+// goes on after the return (VMCallRecord::resume), and hands over the pc
+// after the call (returnPc) instead of setting the frame's: the call record
+// then reads the frame without waiting for that store.
+inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n, const void* resume = nullptr,
+                           VMFastCode* resumeCode = nullptr, int returnPc = -1)
 {
     CScript* script = Script_Data(scriptIndex);
     if (!script) {
+        if (returnPc >= 0) e->pc = returnPc;
         VMError(e, "call to non-existent script\n");
         return sp;
     }
     CCode* code = script->GetCode();
     if (!code || !code->m_pVM) {
+        if (returnPc >= 0) e->pc = returnPc;
         for (int i = 0; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
         sp += 16 * n;
         sp -= 16;
@@ -112,6 +131,7 @@ inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
     if (__builtin_expect(g_fVMTrace, 0)) dbg_csol->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
     VMFrameStorage* st = e->storage;
     if (__builtin_expect(g_localVarsSP >= kMaxCallDepth, 0)) {
+        if (returnPc >= 0) e->pc = returnPc;
         VMError(e, "Stack overflow...");
         return sp;
     }
@@ -127,19 +147,18 @@ inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
     Argument.slots = slots;
     Argument.used = kept;
 
-    st->calls[e->depth] = VMCallRecord{e->pc,
-                                       e->self,
-                                       e->other,
-                                       e->codeBuffer,
-                                       e->debugTable,
-                                       e->debugText,
-                                       e->name,
-                                       g_ArgumentCount,
-                                       e->frameBase,
-                                       e->locals,
-                                       static_cast<int>(st->withs.size()),
-                                       caller.slots,
-                                       caller.used};
+    VMCallRecord& rec = st->calls[e->depth];
+    rec.caller = *e;
+    if (returnPc >= 0) rec.caller.pc = returnPc;
+    rec.argumentCount = g_ArgumentCount;
+    rec.withCount = static_cast<int>(st->withs.size());
+    rec.arguments = caller.slots;
+    rec.argumentsUsed = caller.used;
+    rec.resume = resume;
+    rec.resumeCode = resumeCode;
+    // The decoded code takes the callee's slot records once it runs it.
+    e->localRecords = g_unsetLocalRecords;
+    e->localRecordCount = 0;
     e->codeBuffer = code->m_pVM;
     e->code = code->m_pVM->m_pBuffer;
     e->codeSize = code->m_pVM->m_size;

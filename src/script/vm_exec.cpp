@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "foundation/console.h"
@@ -29,11 +30,26 @@ bool Extension_Call_DLL_Function(int id, int argc, RValue* args, RValue* result)
 VMExec* g_pCurrentExec = nullptr;
 bool g_fVMTrace = false;
 
+RVariable vm::g_unsetLocalRecords[vm::kMaxLocalSlots];
+
+namespace {
+struct UnsetRecordsInstaller {
+    UnsetRecordsInstaller()
+    {
+        for (RVariable& r : vm::g_unsetLocalRecords) r.m_value.kind = vm::kUnsetKind;
+    }
+} g_installUnsetRecords;
+}  // namespace
+
 CVariableList** g_ppLocalVars = nullptr;
 int g_localVarsSP = 0;
 int g_numLocalVars = 0;
 
 using namespace vm;
+
+// Candidates of the with loops of every frame: each loop over three or more
+// instances owns a run that starts with a null entry.
+std::vector<CInstance*> vm::g_withInstances;
 
 namespace {
 
@@ -51,10 +67,6 @@ std::vector<VMFrameStorage*>& FramePool()
     return *pool;
 }
 int g_frameStorageInUse = 0;
-
-// Candidates of the with loops of every frame: each loop over three or more
-// instances owns a run that starts with a null entry.
-std::vector<CInstance*> g_withInstances;
 
 VMFrameStorage* AcquireStorage()
 {
@@ -78,15 +90,6 @@ inline uint8_t* At(const VMExec* e, int distance) { return e->stackTop - distanc
 inline int Distance(const VMExec* e, const uint8_t* p) { return static_cast<int>(e->stackTop - p); }
 
 // ---- With loops -------------------------------------------------------------
-
-// Bytes the loop's record takes on the value stack: saved self and other, then
-// the state words (a 0; or the next instance above a 0; or -1, cursor, array).
-int WithRecordBytes(const VMWithRecord& w) { return 8 + (w.mode == 0 ? 4 : w.mode == 1 ? 8 : 12); }
-
-inline uint8_t* WithRecordLow(const VMExec* e, const VMWithRecord& w)
-{
-    return At(e, w.recordPos) - WithRecordBytes(w);
-}
 
 // Ends the innermost with loop: the candidates go, self and other come back.
 uint8_t* LeaveWith(VMExec* e)
@@ -114,7 +117,6 @@ void vm::TrimWiths(VMExec* e, int count)
 namespace {
 
 // The with loops of the running script (those above its caller's).
-int WithBase(const VMExec* e) { return e->depth == 0 ? 0 : e->storage->calls[e->depth - 1].withCount; }
 
 inline bool Countable(const CInstance* inst) { return inst && !inst->i_marked && !inst->i_deactivated; }
 
@@ -159,6 +161,7 @@ bool WriteVariable(VMExec* e, int selector, int id, int index, RValue* value)
     switch (selector) {
     case INSTANCE_LOCAL:
         if (!e->locals) return false;
+        if (e->localRecords != g_unsetLocalRecords) LinkLocalRecord(e, id);
         e->locals->SetVar(id, index, value);
         return true;
     case INSTANCE_UNQUALIFIED:
@@ -252,6 +255,56 @@ void StoreVariable(VMExec* e, int selector, int id, int index, RValue* value)
     bool ok = WriteVariable(e, selector, id, index, value);
     value->Free();
     if (!ok || g_fIndexOutOfRange) ReportWriteError(e, id);
+}
+
+void ReserveLocalRecords(VMExec* e, int count)
+{
+    VMFrameStorage* st = e->storage;
+    if (count <= 0 || count > kMaxLocalSlots || st->recordTop + count > kLocalRecordCapacity) return;
+    if (!st->records) st->records = static_cast<RVariable*>(::operator new(sizeof(RVariable) * kLocalRecordCapacity));
+    const int end = st->recordTop + count;
+    for (; st->recordReady < end; ++st->recordReady) {
+        RVariable* r = new (&st->records[st->recordReady]) RVariable{};
+        r->m_value.kind = kUnsetKind;
+    }
+    e->localRecords = st->records + st->recordTop;
+    e->localRecordCount = count;
+    st->recordTop = end;
+}
+
+void ReleaseLocalRecords(VMExec* e)
+{
+    RVariable* const first = e->localRecords;
+    RVariable* const end = first + e->localRecordCount;
+    RVariable* var = e->locals ? e->locals->TakeAll() : nullptr;
+    while (var) {
+        RVariable* next = var->m_pNextAll;
+        var->m_value.Free();
+        if (var >= first && var < end) {
+            FreeVariableArray(var);
+            var->m_pNext = var->m_pNextAll = nullptr;
+            var->m_value.kind = kUnsetKind;
+        } else {
+            CVariableList::Free(var);
+        }
+        var = next;
+    }
+    e->storage->recordTop = static_cast<int>(first - e->storage->records);
+    e->localRecords = g_unsetLocalRecords;
+    e->localRecordCount = 0;
+}
+
+void LinkLocalRecord(VMExec* e, int id)
+{
+    const int slot = VM_LocalSlot(e->codeBuffer, id);
+    if (slot < 0 || slot >= e->localRecordCount) return;
+    RVariable* r = e->localRecords + slot;
+    if (r->m_value.kind != kUnsetKind || e->locals->Find(id)) return;
+    r->m_value = RValue();
+    r->m_id = id;
+    r->m_rowCount = 0;
+    r->m_pRows = nullptr;
+    e->locals->Add(r);
 }
 
 uint8_t* CallBuiltIn(VMExec* e, uint8_t* sp, int index, int n)
@@ -600,11 +653,14 @@ namespace {
 void UnwindCalls(VMExec* e)
 {
     while (e->depth > 0) {
+        if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
         const VMCallRecord& rec = e->storage->calls[--e->depth];
         ReleaseSlots(rec);
         --g_localVarsSP;
-        e->frameBase = rec.frameBase;
-        e->locals = rec.locals;
+        e->frameBase = rec.caller.frameBase;
+        e->locals = rec.caller.locals;
+        e->localRecords = rec.caller.localRecords;
+        e->localRecordCount = rec.caller.localRecordCount;
         g_ArgumentCount = rec.argumentCount;
     }
 }
@@ -620,8 +676,8 @@ bool ProvideErrorContext(ErrorCodeContext* context)
     if (e->storage) {
         for (int d = e->depth - 1; d >= 0; --d) {
             const VMCallRecord& rec = e->storage->calls[d];
-            if (!rec.codeBuffer) break;
-            context->callers.push_back(rec.name);
+            if (!rec.caller.codeBuffer) break;
+            context->callers.push_back(rec.caller.name);
         }
     }
     context->locals = e->locals;
@@ -713,6 +769,7 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
     frame.debugTable = debugTable;
     frame.debugText = debugText;
     frame.frameBase = kStackTopPad;
+    frame.localRecords = g_unsetLocalRecords;
     const int savedArgumentCount = g_ArgumentCount;
     VMExec* const outer = g_pCurrentExec;
     frame.outer = outer;
@@ -778,6 +835,7 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
     }
 
     if (frame.aborted) UnwindCalls(&frame);
+    if (frame.localRecords != g_unsetLocalRecords) ReleaseLocalRecords(&frame);
     TrimWiths(&frame, 0);
     g_ArgumentCount = savedArgumentCount;
     if (result && !frame.aborted && !frame.exited && sp <= empty - 16) {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/memory_manager.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
 #include "script/arguments.h"
@@ -38,7 +39,7 @@ namespace {
 #define FAST_ARITH(M, X) M(X, Add) M(X, Sub) M(X, Mul) M(X, Div) M(X, Rem) M(X, Mod)
 // The scopes whose user variables a push or pop with a constant selector
 // finds itself, in the order of VarKind.
-#define FAST_SCOPES(M, X) M(X, Local) M(X, Self) M(X, Global) M(X, Unqualified)
+#define FAST_SCOPES(M, X) M(X, Local) M(X, Self) M(X, Global) M(X, Unqualified) M(X, Slot)
 
 // Handlers, in the order of the label table in RunFast. Every specialised
 // handler stands for one instruction of the list and falls back to that
@@ -50,13 +51,20 @@ enum FOp : uint16_t {
     X(Push4)                                                                                                           \
     X(Push8)                                                                                                           \
     X(PushText)                                                                                                        \
-    FAST_SCOPES(SCOPE_OPS_PUSH, X) X(PushBuiltIn) X(PushArgument) X(PushVariable) FAST_SCOPES(SCOPE_OPS_PUSH_AT, X)    \
-        FAST_SCOPES(SCOPE_OPS_POP, X) X(PopVariable) FAST_SCOPES(SCOPE_OPS_POP_AT, X) X(PushAtStack) X(PopAtStack)     \
-            X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst)          \
-                FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV)  \
-                    X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)     \
-                        X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)           \
-                            FAST_ARITH(FUSED_OPS, X) X(CompareVarConst) X(CompareVarVar)
+    FAST_SCOPES(SCOPE_OPS_PUSH, X)                                                                                     \
+    X(PushBuiltIn)                                                                                                     \
+    X(PushArgument)                                                                                                    \
+    X(PushVariable)                                                                                                    \
+    FAST_SCOPES(SCOPE_OPS_PUSH_AT, X)                                                                                  \
+    FAST_SCOPES(SCOPE_OPS_POP, X)                                                                                      \
+    X(PopVariable)                                                                                                     \
+    FAST_SCOPES(SCOPE_OPS_POP_AT, X)                                                                                   \
+    X(PushAtStack) X(PopAtStack) X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar)          \
+        X(StoreElementConst) FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV)       \
+            X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV)          \
+                X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)    \
+                    FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)        \
+                        COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PopEnv) X(RetVar)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -70,6 +78,15 @@ enum FOp : uint16_t {
 // plain variable op variable followed by a store.
 #define FUSED_OPS(X, NAME)                                                                                             \
     X(NAME##VarVar) X(NAME##VarConst) X(NAME##VarVarStore) X(NAME##VarConstStore) X(NAME##Store) X(NAME##ConstStore)
+// A variable (or slotted local) compared with an int constant and the branch
+// on the result, one handler per comparison, in the order of the opcodes.
+#define COMPARE_OPS(X, S)                                                                                              \
+    X(Compare##S##ConstLt)                                                                                             \
+    X(Compare##S##ConstLe) X(Compare##S##ConstEq) X(Compare##S##ConstNe) X(Compare##S##ConstGe) X(Compare##S##ConstGt)
+// The same runs when every variable of the run is a local in its slot.
+#define FUSED_SLOT_OPS(X, NAME)                                                                                        \
+    X(NAME##SlotVarVar)                                                                                                \
+    X(NAME##SlotVarConst) X(NAME##SlotVarVarStore) X(NAME##SlotVarConstStore) X(NAME##SlotStore) X(NAME##SlotConstStore)
 #define FAST_ENUM(name) F_##name,
     FAST_OPS(FAST_ENUM)
 #undef FAST_ENUM
@@ -95,21 +112,22 @@ struct FInsn {
     // The variable this instruction found last, valid while its list keeps
     // the generation it had then.
     RVariable* cacheVar;
-    uint64_t cacheGeneration;  // of the list it was found in (unique to that list)
-    int32_t slot;              // argument slot of a push of argument0 ... argument15
-    int32_t varKind;           // a plain variable push or pop: VarKind, else -1
-    int32_t listOffset;        // of the frame's field holding the list (kVarLocal ... kVarGlobal)
-    int32_t plainKind;         // the handler `plain` names (label addresses are not compared)
-    VMHandler handler;         // the instruction's own handler (null for one that does nothing)
+    uint64_t cacheGeneration;      // of the list it was found in (unique to that list)
+    int32_t slot;                  // argument slot of a push of argument0 ... argument15, or a local's SlotOffset
+    int32_t varKind;               // a plain variable push or pop: VarKind, else -1
+    CVariableList* VMExec::*list;  // the frame's field holding the list (kVarLocal ... kVarGlobal)
+    int32_t plainKind;             // the handler `plain` names (label addresses are not compared)
+    VMHandler handler;             // the instruction's own handler (null for one that does nothing)
 };
 
 // Where a plain push or pop finds its variable: the first three in a list the
 // frame points at, the unqualified ones in self's list unless globalvar
-// declared them, argument0 ... argument15 in the argument slots.
-enum VarKind : int32_t { kVarLocal, kVarSelf, kVarGlobal, kVarUnqualified, kVarArgument };
+// declared them, a slotted local in the call's record of its slot, argument0
+// ... argument15 in the argument slots.
+enum VarKind : int32_t { kVarLocal, kVarSelf, kVarGlobal, kVarUnqualified, kVarSlot, kVarArgument };
 
 // Where a frame keeps the list of each of the first three kinds.
-const int32_t kListOffset[3] = {offsetof(VMExec, locals), offsetof(VMExec, selfVars), offsetof(VMExec, globalVars)};
+CVariableList* VMExec::*const kListField[3] = {&VMExec::locals, &VMExec::selfVars, &VMExec::globalVars};
 
 #define FAST_COUNT(X, NAME) +1
 constexpr int kScopeCount = 0 FAST_SCOPES(FAST_COUNT, _);
@@ -117,6 +135,10 @@ constexpr int kArithCount = 0 FAST_ARITH(FAST_COUNT, _);
 #undef FAST_COUNT
 // Distances between the handlers of two neighbouring arithmetic instructions.
 constexpr int kPairStride = F_Sub_VV - F_Add_VV, kFusedStride = F_SubVarVar - F_AddVarVar;
+static_assert(F_SubSlotVarVar - F_AddSlotVarVar == kFusedStride, "slot runs in the order of the others");
+static_assert(F_CompareVarConstGt - F_CompareVarConstLt == eVM_SetGt - eVM_SetLt &&
+                  F_CompareSlotConstGt - F_CompareSlotConstLt == eVM_SetGt - eVM_SetLt,
+              "comparisons in the order of their opcodes");
 
 // Whether a handler is one of the scoped pushes or pops of the first.
 inline bool InScopes(int kind, int first) { return kind >= first && kind < first + kScopeCount; }
@@ -124,9 +146,24 @@ inline bool InScopes(int kind, int first) { return kind >= first && kind < first
 }  // namespace
 
 struct VMFastCode {
-    std::vector<FInsn> insns;     // the last one is the end of the code
-    std::vector<int32_t> byWord;  // instruction index of each word, -1 inside an operand
+    std::vector<FInsn> insns;      // the last one is the end of the code
+    std::vector<int32_t> byWord;   // instruction index of each word, -1 inside an operand
+    std::vector<int32_t> slotIds;  // the local variable of each slot
     int size = 0;
+    // The built-in variables' generation when the block was decoded: the
+    // decoded argument pushes stand for the getters of then.
+    uint64_t builtinGeneration = 0;
+
+    // The slot of a local variable, given on its first sight; -1 when the
+    // slots are all given.
+    int SlotFor(int id)
+    {
+        for (size_t k = 0; k < slotIds.size(); ++k)
+            if (slotIds[k] == id) return static_cast<int>(k);
+        if (slotIds.size() >= static_cast<size_t>(kMaxLocalSlots)) return -1;
+        slotIds.push_back(id);
+        return static_cast<int>(slotIds.size()) - 1;
+    }
 
     FInsn* At(int pc)
     {
@@ -194,8 +231,21 @@ int ArgumentSlotOf(int id)
     return (slot < ARGUMENT_SLOTS && !(digits[0] == '0' && digits[1])) ? slot : -1;
 }
 
+// Where a slot's record lies among the call's records, in bytes (FInsn::slot of a slotted local).
+int SlotOffset(int slot) { return slot * static_cast<int>(sizeof(RVariable)); }
+
+// The scope of a scoped push or pop: a local variable in its slot when it gets one.
+int ScopeWithSlot(VMFastCode* fc, FInsn& f, int kind)
+{
+    if (kind != kVarLocal) return kind;
+    const int slot = fc->SlotFor(f.id);
+    if (slot < 0) return kVarLocal;
+    f.slot = SlotOffset(slot);
+    return kVarSlot;
+}
+
 // Picks the handler of one instruction and fills its operands.
-int Decode(FInsn& f, const uint32_t* operand)
+int Decode(VMFastCode* fc, FInsn& f, const uint32_t* operand)
 {
     const uint32_t w = f.word, op = VM_Opcode(w), t1 = VM_Type1(w), t2 = VM_Type2(w);
     switch (op) {
@@ -233,7 +283,7 @@ int Decode(FInsn& f, const uint32_t* operand)
             }
             const int kind = ScopeOf(f.sel);
             if (kind < 0) return indexed ? F_Generic : F_PushVariable;
-            return (indexed ? F_PushLocalAt : F_PushLocal) + kind;
+            return (indexed ? F_PushLocalAt : F_PushLocal) + ScopeWithSlot(fc, f, kind);
         }
         default: return F_Generic;
         }
@@ -247,9 +297,10 @@ int Decode(FInsn& f, const uint32_t* operand)
         f.sel = VM_Immediate(w) + ((v & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0);
         const int kind = IsUserVariable(f.id) ? ScopeOf(f.sel) : -1;
         if (kind < 0) return indexed ? F_Generic : F_PopVariable;
-        return (indexed ? F_PopLocalAt : F_PopLocal) + kind;
+        return (indexed ? F_PopLocalAt : F_PopLocal) + ScopeWithSlot(fc, f, kind);
     }
     case eVM_B: return F_B;
+    case eVM_PopEnv: return w == VM_POPENV_BREAK_OUT ? F_Generic : F_PopEnv;
     case eVM_Bt: return F_Bt;
     case eVM_Bf: return F_Bf;
     case eVM_PopZ:
@@ -322,7 +373,7 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
     for (size_t i = 0; i < n; ++i) {
         fc->insns[i].varKind = VarKindOf(plain[i]);
         if (fc->insns[i].varKind >= 0 && fc->insns[i].varKind <= kVarGlobal)
-            fc->insns[i].listOffset = kListOffset[fc->insns[i].varKind];
+            fc->insns[i].list = kListField[fc->insns[i].varKind];
     }
     auto isPush = [&](size_t i) { return i < n && (InScopes(plain[i], F_PushLocal) || plain[i] == F_PushArgument); };
     auto isStore = [&](size_t i) {
@@ -333,17 +384,26 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
             if (k >= n || targeted[k]) return false;
         return true;
     };
+    // Whether the variables of a run are all locals in slots (an index past
+    // the end stands for no variable).
+    auto slotted = [&](size_t a, size_t b) {
+        return fc->insns[a].varKind == kVarSlot && (b >= n || fc->insns[b].varKind == kVarSlot);
+    };
     for (size_t i = 0; i < n; ++i) {
         for (int f = 0; f < kArithCount; ++f) {
-            const int vv = F_Add_VV + f * kPairStride, vc = F_AddConst + f, base = F_AddVarVar + f * kFusedStride;
+            const int vv = F_Add_VV + f * kPairStride, vc = F_AddConst + f;
+            const int base = F_AddVarVar + f * kFusedStride, slots = F_AddSlotVarVar + f * kFusedStride;
             if (isPush(i) && isPush(i + 1) && i + 2 < n && plain[i + 2] == vv && free(i + 1, i + 2)) {
-                kinds[i] = isStore(i + 3) ? base + 2 : base;
+                const bool store = isStore(i + 3);
+                const bool all = slotted(i, i + 1) && (!store || slotted(i + 3, n));
+                kinds[i] = (all ? slots : base) + (store ? 2 : 0);
             } else if (isPush(i) && i + 2 < n && kinds[i + 1] == vc && free(i + 1, i + 2)) {
-                kinds[i] = isStore(i + 3) ? base + 3 : base + 1;
+                const bool store = isStore(i + 3);
+                kinds[i] = (slotted(i, store ? i + 3 : n) ? slots : base) + (store ? 3 : 1);
             } else if (kinds[i] == vv && isStore(i + 1)) {
-                kinds[i] = base + 4;
+                kinds[i] = (slotted(i + 1, n) ? slots : base) + 4;
             } else if (kinds[i] == vc && isStore(i + 2) && !targeted[i + 1]) {
-                kinds[i] = base + 5;
+                kinds[i] = (slotted(i + 2, n) ? slots : base) + 5;
             }
         }
         // a[i] and a[3] through a constant selector: the index and the selector
@@ -358,9 +418,15 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
                    (plain[k] == F_PopAtStack && VM_Type2(fc->insns[k].word) == eVM_Variable);
         };
         // The run's selector, as the element's push or pop would take it from the stack.
+        // A local array gets its slot.
         auto selectorFor = [&](size_t k) {
             const bool add = static_cast<uint32_t>(fc->insns[k].constant) & VM_VAR_ADD_100000;
             fc->insns[i].sel = fc->insns[i].constant + (add ? USER_VARIABLE_BASE : 0);
+            if (fc->insns[i].sel != INSTANCE_LOCAL) return;
+            const int slot = fc->SlotFor(fc->insns[k].id);
+            if (slot < 0) return;
+            fc->insns[k].slot = SlotOffset(slot);
+            fc->insns[k].varKind = kVarSlot;
         };
         if (intPush(i) && isPush(i + 1) && i + 2 < n && plain[i + 2] == F_ConvVI && elementAt(i + 3) &&
             free(i + 1, i + 3)) {
@@ -385,11 +451,16 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
             kinds[i] = F_AppendVar;
             continue;
         }
+        if (isPush(i) && kinds[i] == plain[i] && i + 1 < n && plain[i + 1] == F_Ret &&
+            VM_Type1(fc->insns[i + 1].word) == eVM_Variable && free(i + 1, i + 1)) {
+            kinds[i] = F_RetVar;
+            continue;
+        }
         if (isPush(i) && i + 3 < n && kinds[i + 1] == F_CompareConst && free(i + 1, i + 3)) {
-            kinds[i] = F_CompareVarConst;
+            kinds[i] = (slotted(i, n) ? F_CompareSlotConstLt : F_CompareVarConstLt) + fc->insns[i + 1].sel - eVM_SetLt;
             fc->insns[i].target = fc->insns[i + 1].target;
         } else if (isPush(i) && isPush(i + 1) && i + 3 < n && kinds[i + 2] == F_SetBranch_VV && free(i + 1, i + 3)) {
-            kinds[i] = F_CompareVarVar;
+            kinds[i] = slotted(i, i + 1) ? F_CompareSlotSlot : F_CompareVarVar;
         }
     }
 }
@@ -397,6 +468,7 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
 VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
 {
     auto* fc = new VMFastCode;
+    fc->builtinGeneration = g_builtinVariablesGeneration;
     const int words = code->m_size / 4;
     fc->size = words * 4;
     fc->byWord.assign(words + 1, -1);
@@ -408,7 +480,7 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
         const int operandWords = VM_OperandSize(f.word) / 4;
         if (at + 1 + operandWords > words) break;  // cut short by the end: the end comes first
         f.next = f.pos + 4 + 4 * operandWords;
-        kinds.push_back(Decode(f, code->m_pBuffer + at + 1));
+        kinds.push_back(Decode(fc, f, code->m_pBuffer + at + 1));
         fc->byWord[at] = static_cast<int32_t>(fc->insns.size());
         fc->insns.push_back(f);
         at += 1 + operandWords;
@@ -427,7 +499,7 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
         const int64_t target = int64_t(f.pos) + 4 * int64_t(VM_BranchDistance(f.word));
         FInsn* t = (target >= 0 && target <= fc->size) ? fc->At(static_cast<int>(target)) : nullptr;
         if (t) targeted[t - fc->insns.data()] = true;
-        if (kinds[i] == F_B || kinds[i] == F_Bt || kinds[i] == F_Bf) {
+        if (kinds[i] == F_B || kinds[i] == F_Bt || kinds[i] == F_Bf || kinds[i] == F_PopEnv) {
             if (t)
                 f.target = t;
             else
@@ -470,6 +542,10 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
         fc->insns[i].handler = Handler(VM_Opcode(fc->insns[i].word));
     }
     FuseVariables(fc, kinds, plainKinds, targeted);
+    // A variable stored into a slotted local, the commonest store, skips the
+    // choice of how to take the value.
+    for (size_t i = 0; i < fc->insns.size(); ++i)
+        if (kinds[i] == F_PopSlot && VM_Type2(fc->insns[i].word) == eVM_Variable) kinds[i] = F_PopSlotV;
     for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].op = labels[kinds[i]];
     return fc;
 }
@@ -567,8 +643,10 @@ ALWAYS_INLINE inline void PushReal(uint8_t*& sp, double v)
 }
 
 // Copies a stored value for the stack (one more reference of a text).
-ALWAYS_INLINE inline RValue Copy(const RValue& v)
+// Both move values in two 8-byte words (see LoadV).
+ALWAYS_INLINE inline RValue Copy(const RValue& stored)
 {
+    const RValue v = LoadV(stored);
     if (v.kind == VALUE_STRING && v.str) v.str->AddRef();
     return v;
 }
@@ -576,8 +654,8 @@ ALWAYS_INLINE inline RValue Copy(const RValue& v)
 // Overwrites a stored scalar with a value the caller hands over.
 ALWAYS_INLINE inline void Replace(RValue& slot, const RValue& value)
 {
-    RValue old = slot;
-    slot = value;
+    RValue old = LoadV(slot);
+    StoreV(slot, value);
     old.Free();
 }
 
@@ -625,10 +703,18 @@ ALWAYS_INLINE inline bool DeclaredGlobal(int id)
 
 // The variable of a scoped push or pop, when it exists (an unqualified one
 // only while globalvar has not declared it; then the plain way decides).
+// The record of a slotted local, when the variable exists.
+ALWAYS_INLINE inline RVariable* SlotRecord(const FInsn* ip, VMExec* e)
+{
+    RVariable* var = reinterpret_cast<RVariable*>(reinterpret_cast<uint8_t*>(e->localRecords) + ip->slot);
+    return var->m_value.kind != kUnsetKind ? var : nullptr;
+}
+
 template <int Scope>
 ALWAYS_INLINE inline RVariable* FindInScope(FInsn* ip, VMExec* e)
 {
     switch (Scope) {
+    case kVarSlot: return SlotRecord(ip, e);
     case kVarLocal: return FindCached(ip, e->locals);
     case kVarSelf: return FindCached(ip, e->selfVars);
     case kVarGlobal: return FindCached(ip, e->globalVars);
@@ -636,19 +722,33 @@ ALWAYS_INLINE inline RVariable* FindInScope(FInsn* ip, VMExec* e)
     }
 }
 
-// The scalar a plain variable push or pop reaches, when it exists (argument
-// slots only while the built-in reading them is the one decoded: the table's
-// slots above its count are empty, so the getter alone tells).
+// A slotted local's value in the call's records (`locals`), when it exists.
+ALWAYS_INLINE inline RValue* SlotValue(uint8_t* locals, const FInsn* f)
+{
+    RValue* v = &reinterpret_cast<RVariable*>(locals + f->slot)->m_value;
+    return v->kind != kUnsetKind ? v : nullptr;
+}
+ALWAYS_INLINE inline bool SlotReal(const uint8_t* locals, const FInsn* f, double* out)
+{
+    const RValue* v = &reinterpret_cast<const RVariable*>(locals + f->slot)->m_value;
+    if (v->kind != VALUE_REAL) return false;
+    *out = v->real;
+    return true;
+}
+
+// The scalar a plain variable push or pop reaches, when it exists (an
+// argument slot: the decoded code runs only while the built-in variables are
+// those it was decoded against).
 ALWAYS_INLINE inline RValue* ValueOf(FInsn* f, VMExec* e)
 {
     const CVariableList* list;
+    if (f->varKind == kVarSlot) return SlotValue(reinterpret_cast<uint8_t*>(e->localRecords), f);
+    if (f->varKind == kVarArgument) return &Argument.slots[f->slot];
     if (__builtin_expect(f->varKind <= kVarGlobal, 1)) {
-        list = *reinterpret_cast<CVariableList* const*>(reinterpret_cast<const char*>(e) + f->listOffset);
-    } else if (f->varKind == kVarUnqualified) {
-        if (DeclaredGlobal(f->id)) return nullptr;
-        list = e->selfVars;
+        list = e->*(f->list);
     } else {
-        return builtin_variables[f->id].f_getroutine == f->a.getter ? &Argument.slots[f->slot] : nullptr;
+        if (DeclaredGlobal(f->id)) return nullptr;  // unqualified, and declared by globalvar
+        list = e->selfVars;
     }
     RVariable* var = FindCached(f, list);
     return var ? &var->m_value : nullptr;
@@ -672,15 +772,37 @@ ALWAYS_INLINE inline const CVariableList* ListOfSelector(VMExec* e, int selector
     }
 }
 
-// The existing element of an array run (`run` its first instruction, with the
-// selector; `element` its push or pop), when access is a plain list access.
+// a[n] = value with n the length of the first row: the row grows by one
+// inside its block, as the plain store grows it (the block's tail beyond the
+// length is zero, the real 0), when the block has room; null otherwise.
+__attribute__((noinline)) RValue* AppendedItem(RVariable* var, int index)
+{
+    if (index <= 0 || index >= ARRAY_ROW_SPAN || var->m_rowCount <= 0) return nullptr;
+    RArrayRow& row = var->m_pRows[0];
+    const size_t needed = sizeof(RValue) * (static_cast<size_t>(index) + 1);
+    if (index != row.length || static_cast<size_t>(MemoryManager::GetSize(row.items)) < needed) return nullptr;
+    row.length = index + 1;
+    return &row.items[index];
+}
+
+// The element of an array run (`run` its first instruction, with the
+// selector; `element` its push or pop), when access is a plain list access:
+// an existing one, or for a write the one just past the end of the first row.
 template <bool Write>
 ALWAYS_INLINE inline RValue* ElementOf(VMExec* e, const FInsn* run, FInsn* element, int index)
 {
-    const CVariableList* list = ListOfSelector(e, run->sel, element->id, Write);
-    if (!list) return nullptr;
-    RVariable* var = FindCached(element, list);
-    return var ? ExistingItem(var, index) : nullptr;
+    RVariable* var;
+    if (element->varKind == kVarSlot) {
+        var = SlotRecord(element, e);
+    } else {
+        const CVariableList* list = ListOfSelector(e, run->sel, element->id, Write);
+        if (!list) return nullptr;
+        var = FindCached(element, list);
+    }
+    if (!var) return nullptr;
+    RValue* item = ExistingItem(var, index);
+    if (Write && __builtin_expect(!item, 0)) return AppendedItem(var, index);
+    return item;
 }
 
 // Appends a text to a string variable, in place when only the variable holds its text.
@@ -718,14 +840,30 @@ ALWAYS_INLINE inline bool AppendToStored(RValue* z, const RValue& l, const RValu
     return true;
 }
 
-// The number a plain variable push would push, when it is a real.
-ALWAYS_INLINE inline bool RealOf(FInsn* f, VMExec* e, double* out)
+// Stores a real into a stored value (a real stays one: only its number changes).
+ALWAYS_INLINE inline void StoreReal(RValue* z, double v)
 {
-    const RValue* v = ValueOf(f, e);
-    if (!v || v->kind != VALUE_REAL) return false;
-    *out = v->real;
-    return true;
+    if (z->kind == VALUE_REAL)
+        z->real = v;
+    else
+        Replace(*z, RValue(v));
 }
+
+// Whether two plain pushes or pops name the same variable.
+ALWAYS_INLINE inline bool SameVariable(const FInsn* a, const FInsn* b)
+{
+    return a->id == b->id && a->varKind == b->varKind;
+}
+
+// Where a plain variable push finds its number, when it is a real (null otherwise).
+ALWAYS_INLINE inline RValue* RealAt(FInsn* f, VMExec* e, double* out)
+{
+    RValue* v = ValueOf(f, e);
+    if (!v || v->kind != VALUE_REAL) return nullptr;
+    *out = v->real;
+    return v;
+}
+ALWAYS_INLINE inline bool RealOf(FInsn* f, VMExec* e, double* out) { return RealAt(f, e, out) != nullptr; }
 
 // The popped value of a pop instruction, as a variable; false for a type that is no value.
 #define TAKE_VALUE(type, out)                                                                                          \
@@ -738,6 +876,15 @@ ALWAYS_INLINE inline bool RealOf(FInsn* f, VMExec* e, double* out)
 }  // namespace
 
 void VM_FreeFastCode(VMFastCode* code) { delete code; }
+
+int VM_LocalSlot(const VMBuffer* code, int id)
+{
+    const VMFastCode* fc = code ? code->m_pFast : nullptr;
+    if (!fc) return -1;
+    for (size_t k = 0; k < fc->slotIds.size(); ++k)
+        if (fc->slotIds[k] == id) return static_cast<int>(k);
+    return -1;
+}
 
 // Runs the frame from its pc. True when the frame is done (its code ended at
 // depth 0, or an error stopped it); false when it must go on in the plain loop.
@@ -757,6 +904,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) bool VM_RunFast(VMExec* 
     uint8_t* sp = *spInOut;
     uint8_t* const empty = e->stackTop - kStackTopPad;
     uint8_t* low = e->stack + kStackLowWater;
+    uintptr_t span = static_cast<uintptr_t>(empty - low);  // the stack pointer's room above `low`
     VMBuffer* current = e->codeBuffer;
     VMFastCode* fc = nullptr;
     FInsn* ip = nullptr;
@@ -764,12 +912,17 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) bool VM_RunFast(VMExec* 
     int selector = 0;           // and the selector it took
     RVariable* var = nullptr;   // the variable a push or pop found
     RValue* element = nullptr;  // the array element a fused run reaches
+    uint8_t* locals = nullptr;  // the running call's slot records (VMExec::localRecords)
+    // The operands and result of the handler running now (one set for all, so
+    // that instrumented builds keep the function's frame small).
+    double l = 0, r = 0, v = 0, x = 0;
+    RValue* found = nullptr;  // where the first operand of a fused run is stored
+    RValue ret;               // the value a script returns
     bool done = true;
 
 #define NEXT_INSN()                                                                                                    \
     do {                                                                                                               \
-        if (__builtin_expect(static_cast<uintptr_t>(sp - low) > static_cast<uintptr_t>(empty - low), 0))               \
-            goto stack_check;                                                                                          \
+        if (__builtin_expect(static_cast<uintptr_t>(sp - low) > span, 0)) goto stack_check;                            \
         goto * ip->op;                                                                                                 \
     } while (0)
 #define ADVANCE()                                                                                                      \
@@ -794,7 +947,13 @@ resync:
     if (e->codeBuffer != current || !fc) {
         current = e->codeBuffer;
         fc = VM_FastCode(current, kLabels);
+        if (fc->builtinGeneration != g_builtinVariablesGeneration) goto stale;
     }
+    // A call that starts here takes its slot records (the slots are given
+    // when its block is decoded).
+    if (e->pc == 0 && e->localRecords == g_unsetLocalRecords && !fc->slotIds.empty())
+        ReserveLocalRecords(e, static_cast<int>(fc->slotIds.size()));
+    locals = reinterpret_cast<uint8_t*>(e->localRecords);
     ip = fc->At(e->pc);
     if (!ip) {
         done = false;  // a pc inside an operand: only the plain loop can follow it
@@ -816,7 +975,12 @@ stack_check:
     e->stackSize += kStackStep;
     e->stack = e->stackTop - e->stackSize;
     low = e->stack + kStackLowWater;
+    span = static_cast<uintptr_t>(empty - low);
     NEXT_INSN();
+
+stale:  // decoded before the built-in variables changed: the plain loop goes on
+    done = false;
+    goto finish;
 
 stop:  // a stop request: this frame and the frames around it end
     VM_StopFrames(e);
@@ -831,6 +995,7 @@ L_Generic:
     e->pc = ip->next;
     if (ip->handler) sp = ip->handler(ip->word, sp, reinterpret_cast<const uint8_t*>(e->code) + ip->pos + 4, e);
     if (e->aborted) goto finish;
+    locals = reinterpret_cast<uint8_t*>(e->localRecords);
     if (e->codeBuffer == current && e->pc == ip->next) ADVANCE();
     goto resync;
 
@@ -904,7 +1069,6 @@ L_PopAtStack : {
 }
     // ---- Array elements through a constant selector ----
 L_ElementVar : {
-    double x;
     if (sp - 20 < low || !RealOf(ip + 1, e, &x) || !(element = ElementOf<false>(e, ip, ip + 3, TruncToInt32(x))))
         goto * ip->plain;
     ip += 4;
@@ -918,7 +1082,6 @@ element_read:
     Store(sp, Copy(*element));
     goto * ip->op;
 L_StoreElementVar : {
-    double x;
     if (sp - 20 < low || sp + 16 > empty || !RealOf(ip + 1, e, &x) ||
         !(element = ElementOf<true>(e, ip, ip + 3, TruncToInt32(x))))
         goto * ip->plain;
@@ -955,12 +1118,10 @@ L_AppendVar : {
     goto * ip->op;
 }
 L_PushArgument:
-    if (builtin_variables[ip->id].f_getroutine != ip->a.getter) goto push_slow;
     sp -= 16;
     Store(sp, Copy(Argument.slots[ip->slot]));
     ADVANCE();
 L_PushBuiltIn : {
-    if (builtin_variables[ip->id].f_getroutine != ip->a.getter) goto push_slow;
     RValue value;
     SYNC_PC();
     g_fIndexOutOfRange = false;
@@ -1006,6 +1167,15 @@ pop_element : {
     Replace(*item, value);
     ADVANCE();
 }
+L_PopSlotV : {
+    RVariable* slot = reinterpret_cast<RVariable*>(locals + ip->slot);
+    if (slot->m_value.kind == kUnsetKind) goto pop_slow;
+    const RValue value = LoadV(sp);
+    sp += 16;
+    g_fIndexOutOfRange = false;
+    Replace(slot->m_value, value);
+    ADVANCE();
+}
 L_PopVariable:
 pop_slow : {
     RValue value;
@@ -1027,6 +1197,21 @@ L_B:
     if (VM_StopPending()) goto stop;
     ip = ip->target;
     goto * ip->op;  // the stack pointer is where the last check left it
+L_PopEnv : {
+    // The next instance of a with loop over its candidates, without leaving
+    // decoded code; the loop's other states and its end run the plain way.
+    std::vector<VMWithRecord>& withs = e->storage->withs;
+    if (static_cast<int>(withs.size()) <= WithBase(e)) goto L_Generic;
+    VMWithRecord& w = withs.back();
+    CInstance* next = w.mode == -1 ? g_withInstances[w.cursor - 1] : nullptr;
+    if (!next) goto L_Generic;
+    if (VM_StopPending()) goto stop;  // a branch back, as L_B
+    --w.cursor;
+    VM_SetSelf(e, next);
+    sp = WithRecordLow(e, w);
+    ip = ip->target;
+    NEXT_INSN();
+}
 L_Bt : {
     const bool flag = LoadU(sp) & 1;
     sp += 4;
@@ -1129,23 +1314,48 @@ L_CallBuiltIn : {
 L_CallScript : {
     const int n = static_cast<int>(VM_Count(ip->word));
     if (int64_t(16) * n > empty - sp) goto L_Generic;
-    SYNC_PC();
     const int depth = e->depth;
-    sp = CallScript(e, sp, ip->id, n);
+    sp = CallScript(e, sp, ip->id, n, ip + 1, fc, ip->next);
     CHECK_ABORT();
     if (e->depth == depth) ADVANCE();  // a script without bytecode gave 0
     current = e->codeBuffer;
     fc = VM_FastCode(current, kLabels);
+    if (fc->builtinGeneration != g_builtinVariablesGeneration) goto stale;
+    if (!fc->slotIds.empty()) ReserveLocalRecords(e, static_cast<int>(fc->slotIds.size()));
+    locals = reinterpret_cast<uint8_t*>(e->localRecords);
     ip = fc->insns.data();
     NEXT_INSN();
 }
-L_Ret : {
+L_Ret:
     if (e->depth == 0) goto L_Generic;
-    RValue result;
-    const int taken = TakeValueAt(VM_Type1(ip->word), sp, &result);
-    sp += taken >= 0 ? taken : -1 - taken;
-    sp = ReturnFromScript(e, result);
+    if (__builtin_expect(VM_Type1(ip->word) == eVM_Variable, 1)) {  // what the generator returns
+        ret = LoadV(sp);
+        sp += 16;
+    } else {
+        const int taken = TakeValueAt(VM_Type1(ip->word), sp, &ret);
+        sp += taken >= 0 ? taken : -1 - taken;
+    }
+    goto return_value;
+L_RetVar : {
+    // return x: the variable's value, without the push
+    const RValue* found;
+    if (e->depth == 0 || sp - 16 < low || !(found = ValueOf(ip, e))) goto * ip->plain;
+    ret = Copy(*found);
+    goto return_value;
+}
+return_value : {
+    const VMCallRecord& rec = e->storage->calls[e->depth - 1];
+    FInsn* const resume = static_cast<FInsn*>(const_cast<void*>(rec.resume));
+    VMFastCode* const resumeCode = rec.resumeCode;
+    sp = ReturnFromScript(e, ret);
+    locals = reinterpret_cast<uint8_t*>(e->localRecords);
     current = e->codeBuffer;
+    if (resumeCode) {
+        // called by decoded code: it goes on after its call
+        fc = resumeCode;
+        ip = resume;
+        NEXT_INSN();
+    }
     fc = VM_FastCode(current, kLabels);
     ip = fc->At(e->pc);
     if (!ip) {
@@ -1173,7 +1383,6 @@ L_Ret : {
 #define ARITH_HANDLER(NAME, OP, L, R)                                                                                  \
     L_##NAME##_##L##R:                                                                                                 \
     {                                                                                                                  \
-        double l, r, v;                                                                                                \
         LOAD_##R(sp, r);                                                                                               \
         LOAD_##L(sp + SIZE_##R, l);                                                                                    \
         if (!ArithD<Arith::OP>(l, r, &v)) goto L_Generic;                                                              \
@@ -1201,8 +1410,8 @@ L_Ret : {
     ARITH_HANDLER(NAME, OP, I, V)                                                                                      \
     ARITH_HANDLER(NAME, OP, V, D)                                                                                      \
     ARITH_HANDLER(NAME, OP, D, V)                                                                                      \
-    ARITH_HANDLER(NAME, OP, D, D) ARITH_HANDLER(NAME, OP, D, I) ARITH_HANDLER(NAME, OP, I, D)                          \
-        ARITH_INT_HANDLER(NAME, OP)
+    ARITH_HANDLER(NAME, OP, D, D)                                                                                      \
+    ARITH_HANDLER(NAME, OP, D, I) ARITH_HANDLER(NAME, OP, I, D) ARITH_INT_HANDLER(NAME, OP)
     ARITH_FAMILY(Add, Add)
     ARITH_FAMILY(Sub, Sub)
     ARITH_FAMILY(Mul, Mul)
@@ -1216,7 +1425,6 @@ L_Ret : {
     {                                                                                                                  \
         if (sp - 4 < low) goto L_Push4; /* the plain pair's stack check */                                             \
         const RValue t = LoadV(sp);                                                                                    \
-        double v;                                                                                                      \
         if (t.kind != VALUE_REAL || !ArithConst<Arith::OP>(t.real, ip->constant, &v)) goto L_Push4;                    \
         Store(sp, RValue(v));                                                                                          \
         ip += 2;                                                                                                       \
@@ -1241,106 +1449,120 @@ L_CompareConst : {
 // ---- Runs fused into one: operands from variables, results into one ----
 // Each first checks the deepest stack the plain run would reach; any
 // other doubt runs the first instruction alone and goes on from there.
-#define FUSED_HANDLERS(NAME, OP)                                                                                       \
-    L_##NAME##VarVar:                                                                                                  \
+#define FUSED_HANDLERS(NAME, OP, S, FIRST, REAL, VALUE, STORE)                                                         \
+    L_##NAME##S##VarVar:                                                                                               \
     {                                                                                                                  \
-        double l, r, v;                                                                                                \
-        if (sp - 32 < low || !RealOf(ip, e, &l) || !RealOf(ip + 1, e, &r) || !ArithD<Arith::OP>(l, r, &v))             \
-            goto * ip->plain;                                                                                          \
+        if (sp - 32 < low || !REAL(ip, &l) || !REAL(ip + 1, &r) || !ArithD<Arith::OP>(l, r, &v)) goto * ip->plain;     \
         PushReal(sp, v);                                                                                               \
         ip += 3;                                                                                                       \
         goto * ip->op;                                                                                                 \
     }                                                                                                                  \
-    L_##NAME##VarConst:                                                                                                \
+    L_##NAME##S##VarConst:                                                                                             \
     {                                                                                                                  \
-        double l, v;                                                                                                   \
-        if (sp - 20 < low || !RealOf(ip, e, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v)) goto * ip->plain;    \
+        if (sp - 20 < low || !REAL(ip, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v)) goto * ip->plain;         \
         PushReal(sp, v);                                                                                               \
         ip += 3;                                                                                                       \
         goto * ip->op;                                                                                                 \
     }                                                                                                                  \
-    L_##NAME##VarVarStore:                                                                                             \
+    L_##NAME##S##VarVarStore:                                                                                          \
     {                                                                                                                  \
-        double l, r, v;                                                                                                \
         RValue* z;                                                                                                     \
-        if (sp - 32 < low || !RealOf(ip, e, &l) || !RealOf(ip + 1, e, &r) || !ArithD<Arith::OP>(l, r, &v) ||           \
-            !(z = ValueOf(ip + 3, e)))                                                                                 \
+        if (sp - 32 < low || !FIRST(ip, &l) || !REAL(ip + 1, &r) || !ArithD<Arith::OP>(l, r, &v) ||                    \
+            !(z = STORE(ip + 3, ip)))                                                                                  \
             goto * ip->plain;                                                                                          \
         g_fIndexOutOfRange = false;                                                                                    \
-        Replace(*z, RValue(v));                                                                                        \
+        StoreReal(z, v);                                                                                               \
         ip += 4;                                                                                                       \
         goto * ip->op;                                                                                                 \
     }                                                                                                                  \
-    L_##NAME##VarConstStore:                                                                                           \
+    L_##NAME##S##VarConstStore:                                                                                        \
     {                                                                                                                  \
-        double l, v;                                                                                                   \
         RValue* z;                                                                                                     \
-        if (sp - 20 < low || !RealOf(ip, e, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v) ||                    \
-            !(z = ValueOf(ip + 3, e)))                                                                                 \
+        if (sp - 20 < low || !FIRST(ip, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v) ||                        \
+            !(z = STORE(ip + 3, ip)))                                                                                  \
             goto * ip->plain;                                                                                          \
         g_fIndexOutOfRange = false;                                                                                    \
-        Replace(*z, RValue(v));                                                                                        \
+        StoreReal(z, v);                                                                                               \
         ip += 4;                                                                                                       \
         goto * ip->op;                                                                                                 \
     }                                                                                                                  \
-    L_##NAME##Store:                                                                                                   \
+    L_##NAME##S##Store:                                                                                                \
     {                                                                                                                  \
         const RValue r = LoadV(sp), l = LoadV(sp + 16);                                                                \
-        double v;                                                                                                      \
         RValue* z;                                                                                                     \
         if (sp + 32 > empty) goto * ip->plain;                                                                         \
         if (l.kind != VALUE_REAL || r.kind != VALUE_REAL) {                                                            \
             /* x = x + text: appended to the variable's own text */                                                    \
-            if (Arith::OP != Arith::Add || !(z = ValueOf(ip + 1, e)) || !AppendToStored(z, l, r)) goto * ip->plain;    \
+            if (Arith::OP != Arith::Add || !(z = VALUE(ip + 1)) || !AppendToStored(z, l, r)) goto * ip->plain;         \
         } else {                                                                                                       \
-            if (!ArithD<Arith::OP>(l.real, r.real, &v) || !(z = ValueOf(ip + 1, e))) goto * ip->plain;                 \
-            Replace(*z, RValue(v));                                                                                    \
+            if (!ArithD<Arith::OP>(l.real, r.real, &v) || !(z = VALUE(ip + 1))) goto * ip->plain;                      \
+            StoreReal(z, v);                                                                                           \
         }                                                                                                              \
         sp += 32;                                                                                                      \
         g_fIndexOutOfRange = false;                                                                                    \
         ip += 2;                                                                                                       \
         goto * ip->op;                                                                                                 \
     }                                                                                                                  \
-    L_##NAME##ConstStore:                                                                                              \
+    L_##NAME##S##ConstStore:                                                                                           \
     {                                                                                                                  \
         const RValue l = LoadV(sp);                                                                                    \
-        double v;                                                                                                      \
         RValue* z;                                                                                                     \
         if (sp - 4 < low || sp + 16 > empty || l.kind != VALUE_REAL ||                                                 \
-            !ArithConst<Arith::OP>(l.real, ip->constant, &v) || !(z = ValueOf(ip + 2, e)))                             \
+            !ArithConst<Arith::OP>(l.real, ip->constant, &v) || !(z = VALUE(ip + 2)))                                  \
             goto * ip->plain;                                                                                          \
         sp += 16;                                                                                                      \
         g_fIndexOutOfRange = false;                                                                                    \
-        Replace(*z, RValue(v));                                                                                        \
+        StoreReal(z, v);                                                                                               \
         ip += 3;                                                                                                       \
         goto * ip->op;                                                                                                 \
     }
-    FUSED_HANDLERS(Add, Add)
-    FUSED_HANDLERS(Sub, Sub)
-    FUSED_HANDLERS(Mul, Mul)
-    FUSED_HANDLERS(Div, Div)
-    FUSED_HANDLERS(Rem, Rem)
-    FUSED_HANDLERS(Mod, Mod)
-L_CompareVarConst : {
-    double l;
-    if (sp - 20 < low || !RealOf(ip, e, &l)) goto * ip->plain;
-    const bool result = CompareReals(ip[1].sel, l - ip[1].constant, g_TSLMathEpsilon);
-    ip = (result == (ip[1].id != 0)) ? ip[1].target : ip + 4;
-    goto * ip->op;
-}
-L_CompareVarVar : {
-    double l, r;
-    if (sp - 32 < low || !RealOf(ip, e, &l) || !RealOf(ip + 1, e, &r)) goto * ip->plain;
-    const bool result = CompareReals(ip[2].sel, l - r, g_TSLMathEpsilon);
-    ip = (result == (ip[2].id != 0)) ? ip[3].target : ip + 4;
-    goto * ip->op;
-}
+#define VAR_REAL(insn, out) RealOf(insn, e, out)
+#define VAR_VALUE(insn) ValueOf(insn, e)
+// x = x op y: the variable the first push found is the one stored.
+#define VAR_FIRST(insn, out) (found = RealAt(insn, e, out))
+#define VAR_STORE(insn, first) (SameVariable(first, insn) ? found : ValueOf(insn, e))
+#define SLOT_REAL(insn, out) SlotReal(locals, insn, out)
+#define SLOT_VALUE(insn) SlotValue(locals, insn)
+#define SLOT_STORE(insn, first) SlotValue(locals, insn)
+#define SLOT_FIRST SLOT_REAL
+#define FUSED_FAMILY(NAME)                                                                                             \
+    FUSED_HANDLERS(NAME, NAME, , VAR_FIRST, VAR_REAL, VAR_VALUE, VAR_STORE)                                            \
+    FUSED_HANDLERS(NAME, NAME, Slot, SLOT_FIRST, SLOT_REAL, SLOT_VALUE, SLOT_STORE)
+    FUSED_FAMILY(Add)
+    FUSED_FAMILY(Sub)
+    FUSED_FAMILY(Mul)
+    FUSED_FAMILY(Div)
+    FUSED_FAMILY(Rem)
+    FUSED_FAMILY(Mod)
+#define COMPARE_HANDLER(S, REAL, OP)                                                                                   \
+    L_Compare##S##Const##OP:                                                                                           \
+    {                                                                                                                  \
+        if (sp - 20 < low || !REAL(ip, &l)) goto * ip->plain;                                                          \
+        const bool result = CompareReals(eVM_Set##OP, l - ip[1].constant, g_TSLMathEpsilon);                           \
+        ip = (result == (ip[1].id != 0)) ? ip[1].target : ip + 4;                                                      \
+        goto * ip->op;                                                                                                 \
+    }
+#define COMPARE_HANDLERS(S, REAL)                                                                                      \
+    COMPARE_HANDLER(S, REAL, Lt)                                                                                       \
+    COMPARE_HANDLER(S, REAL, Le)                                                                                       \
+    COMPARE_HANDLER(S, REAL, Eq) COMPARE_HANDLER(S, REAL, Ne) COMPARE_HANDLER(S, REAL, Ge) COMPARE_HANDLER(S, REAL, Gt)
+    COMPARE_HANDLERS(Var, VAR_REAL)
+    COMPARE_HANDLERS(Slot, SLOT_REAL)
+#define COMPARE_PAIR_HANDLER(S, REAL)                                                                                  \
+    L_Compare##S:                                                                                                      \
+    {                                                                                                                  \
+        if (sp - 32 < low || !REAL(ip, &l) || !REAL(ip + 1, &r)) goto * ip->plain;                                     \
+        const bool result = CompareReals(ip[2].sel, l - r, g_TSLMathEpsilon);                                          \
+        ip = (result == (ip[2].id != 0)) ? ip[3].target : ip + 4;                                                      \
+        goto * ip->op;                                                                                                 \
+    }
+    COMPARE_PAIR_HANDLER(VarVar, VAR_REAL)
+    COMPARE_PAIR_HANDLER(SlotSlot, SLOT_REAL)
 
 // ---- Comparisons; those followed by a branch take it themselves ----
 #define CMP_HANDLER(L, R)                                                                                              \
     L_Set_##L##R:                                                                                                      \
     {                                                                                                                  \
-        double l, r;                                                                                                   \
         LOAD_##R(sp, r);                                                                                               \
         LOAD_##L(sp + SIZE_##R, l);                                                                                    \
         sp += SIZE_##R + SIZE_##L - 4;                                                                                 \
@@ -1349,7 +1571,6 @@ L_CompareVarVar : {
     }                                                                                                                  \
     L_SetBranch_##L##R:                                                                                                \
     {                                                                                                                  \
-        double l, r;                                                                                                   \
         LOAD_##R(sp, r);                                                                                               \
         LOAD_##L(sp + SIZE_##R, l);                                                                                    \
         uint8_t* after = sp + SIZE_##R + SIZE_##L;                                                                     \

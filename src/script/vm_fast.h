@@ -14,6 +14,9 @@ bool VM_RunFast(VMExec* exec, uint8_t** sp);
 // The decoded form of a block, made on first use.
 VMFastCode* VM_FastCode(VMBuffer* code, const void* const* labels);
 void VM_FreeFastCode(VMFastCode* code);
+// The slot the decoded form of a block gives a local variable, -1 when it
+// has none (or the block was not decoded).
+int VM_LocalSlot(const VMBuffer* code, int id);
 
 // Set while breakpoint words stand in the code.
 extern bool g_VMBreakpointsInCode;

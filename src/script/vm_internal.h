@@ -16,19 +16,16 @@ struct RValue;
 // the frame's aligned slot array, and the caller's are found again through
 // `arguments`.
 struct VMCallRecord {
-    int pc;
-    CInstance* self;
-    CInstance* other;
-    VMBuffer* codeBuffer;
-    VMBuffer* debugTable;
-    const char* debugText;
-    const char* name;
-    int argumentCount;
-    int frameBase;
-    CVariableList* locals;
+    VMContext caller;   // the caller's running code, its pc the return's
+    int argumentCount;  // the caller's g_ArgumentCount
     int withCount;      // with loops of the caller
     RValue* arguments;  // the caller's argument slots
     int argumentsUsed;  // and their bound (ArgumentSlots::used)
+    // Where the decoded code goes on after the return: the caller's decoded
+    // instruction after the call and its block's decoded form (null when the
+    // call was not made by decoded code).
+    const void* resume;
+    VMFastCode* resumeCode;
 };
 
 // One with loop in progress. Its words on the value stack mirror the sizes of
@@ -67,6 +64,28 @@ constexpr int kMaxCallsPerFrame = kStackMax / kCallRecordSize + 1;
 // counts them (one list each). A frame's own calls stay below the frame's
 // bound.
 constexpr int kMaxCallDepth = kMaxCallsPerFrame;
+
+// Local variables in slots: the decoder gives each local variable that a
+// block names with the local selector one of up to kMaxLocalSlots slots, and
+// every call of the block takes that many variable records from its frame
+// (kLocalRecordCapacity a frame). A record is one of the call's locals list
+// once the variable exists (it is linked into the list then, so every
+// access by id finds it); until then its kind is kUnsetKind, which no value
+// has, so the decoded code's check for a real or a text sends it the plain
+// way. Locals beyond the slots, and calls that find no room, use the list
+// alone, as the plain loop does.
+constexpr int kMaxLocalSlots = 64;
+constexpr int kLocalRecordCapacity = kMaxCallsPerFrame * kMaxLocalSlots;
+constexpr int32_t kUnsetKind = -1;
+// The records a call without slotted locals points at: always unset.
+extern RVariable g_unsetLocalRecords[kMaxLocalSlots];
+// Takes count records for the running call (left unset when the frame has no
+// room), and gives the running call's records back, unlinking its locals.
+void ReserveLocalRecords(VMExec* e, int count);
+void ReleaseLocalRecords(VMExec* e);
+// Makes the slot record of a local variable the one its list holds, when the
+// running call has slots, the id has one and the list does not hold it yet.
+void LinkLocalRecord(VMExec* e, int id);
 
 // The handler of every instruction of the list (opcodes.h): it takes the
 // instruction word, the stack pointer, the operand (the word after the

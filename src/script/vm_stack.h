@@ -40,26 +40,32 @@ inline float LoadF(const uint8_t* p) { return Load<float>(p); }
 inline int32_t LoadI(const uint8_t* p) { return Load<int32_t>(p); }
 inline int64_t LoadL(const uint8_t* p) { return Load<int64_t>(p); }
 inline uint32_t LoadU(const uint8_t* p) { return Load<uint32_t>(p); }
-// A variable moves as two 8-byte halves (kind and flags, then the payload),
-// the widths its neighbours were stored with, so the processor can forward
-// stores to loads instead of stalling on a 16-byte access.
+// A variable moves as two 8-byte words (kind and flags as one, then the
+// payload) held in general registers, whoever wrote or reads it, so the
+// processor forwards each store to the load after it. The empty asm keeps the
+// compiler from joining the two loads into one 16-byte load, which cannot take
+// its data from two narrower stores still on their way to the cache and stalls
+// until they arrive.
 inline RValue LoadV(const uint8_t* p)
 {
+    uint64_t head = Load<uint64_t>(p), payload = Load<uint64_t>(p + 8);
+    asm("" : "+r"(head), "+r"(payload));
     RValue v;
-    v.kind = Load<int32_t>(p);
-    v.flags = Load<int32_t>(p + 4);
-    const uint64_t payload = Load<uint64_t>(p + 8);
+    std::memcpy(static_cast<void*>(&v), &head, 8);
     std::memcpy(&v.real, &payload, 8);
     return v;
 }
 inline void StoreV(uint8_t* p, const RValue& v)
 {
-    uint64_t payload;
+    uint64_t head, payload;
+    std::memcpy(&head, static_cast<const void*>(&v), 8);
     std::memcpy(&payload, &v.real, 8);
-    Store<int32_t>(p, v.kind);
-    Store<int32_t>(p + 4, v.flags);
+    Store<uint64_t>(p, head);
     Store<uint64_t>(p + 8, payload);
 }
+// The same for a value stored anywhere else (a variable, an array element, an argument slot).
+inline RValue LoadV(const RValue& v) { return LoadV(reinterpret_cast<const uint8_t*>(&v)); }
+inline void StoreV(RValue& to, const RValue& v) { StoreV(reinterpret_cast<uint8_t*>(&to), v); }
 inline void Store(uint8_t* p, const RValue& v) { StoreV(p, v); }
 
 // Truncation of a double toward zero as the processor does it: a value
@@ -96,16 +102,16 @@ inline double RealMod(double a, double b)
 
 // A numeric comparison (opcode set.lt ... set.gt) of the difference d = left
 // - right, equal within eps.
+// Tested in turn, the loop's < first: a chain of compares costs less than
+// the jump table a switch becomes.
 inline bool CompareReals(uint32_t opcode, double d, double eps)
 {
-    switch (opcode) {
-    case eVM_SetLt: return d < -eps;
-    case eVM_SetLe: return d <= eps;
-    case eVM_SetEq: return d > -eps && d < eps;
-    case eVM_SetNe: return d < -eps || d > eps;
-    case eVM_SetGe: return d >= -eps;
-    default: return d > eps;
-    }
+    if (opcode == eVM_SetLt) return d < -eps;
+    if (opcode == eVM_SetEq) return d > -eps && d < eps;
+    if (opcode == eVM_SetNe) return d < -eps || d > eps;
+    if (opcode == eVM_SetLe) return d <= eps;
+    if (opcode == eVM_SetGe) return d >= -eps;
+    return d > eps;
 }
 
 // The value of the type at p as a variable (a string's text moves into it);

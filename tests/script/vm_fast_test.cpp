@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/memory_manager.h"
+#include "gamedata/options.h"
 #include "runtime/instance.h"
 #include "script/code.h"
 #include "script/error.h"
@@ -31,6 +32,14 @@ protected:
         char number[64];
         std::snprintf(number, sizeof number, "%.17g", run.Real());
         return number;
+    }
+    // Compiles and runs a program that must run without an error.
+    static ScriptRun RunCleanly(const std::string& source)
+    {
+        ScriptRun r = RunProgram(source);
+        EXPECT_TRUE(r.compiled) << source << ": " << r.error;
+        EXPECT_FALSE(Code_Error_Occured) << source << ": " << (Code_Error_String ? Code_Error_String : "");
+        return r;
     }
     int a = Var("fa"), b = Var("fb"), c = Var("fc");
 };
@@ -298,6 +307,14 @@ TEST_P(VMFused, CompiledArrayLoopsOfLocals)
          "for (i = 0; i < 10; i += 1) { s += a[i]; } return s;",
          90},
         {"a[2] = 4; b = a[2] + a[0]; return b;", 4},
+        // Writes one past the end grow the row in place, through many growths
+        // of its block; a write further on leaves zeros between.
+        {"var i, s, a; for (i = 1; i < 1000; i += 1) { a[i] = i; } s = 0; "
+         "for (i = 1; i < 1000; i += 1) { s += a[i]; } return s;",
+         499500},
+        {"var a; a[1] = 1; a[2] = 2; a[5] = 5; a[6] = 6; return a[3] + a[4] + a[5] * 10 + a[6] * 100 + a[2];", 652},
+        {"for (i = 1; i < 300; i += 1) { arr[i] = i * 3; } return arr[299] + arr[150];", 1347},
+        {"var a; a[1] = 1; a[32001] = 2; a[32002] = 3; a[2] = 4; return a[32002] * 10 + a[2];", 34},
     };
     for (const Case& c : cases) {
         ScriptRun r = RunProgram(c.source);
@@ -425,6 +442,99 @@ TEST_P(VMFused, AppendingABuiltPieceGrowsTheVariablesOwnText)
 // Every way back into the interpreter counts toward one nesting limit:
 // recursion through script_execute and execute_string stops with the stack
 // overflow, as direct recursion does, and everything is unwound.
+// Local variables in slots: every call has its own, a local exists only once
+// written (reads before then follow option_variableerrors), locals beyond the
+// slots and those reached through a selector on the stack are the same
+// variables, and a call that ends, however it ends, leaves none behind.
+TEST_P(VMFused, LocalsInSlotsAreTheCallsOwn)
+{
+    std::string many = "var t; t = 0;";
+    for (int k = 0; k < 70; ++k)
+        many += " var v" + std::to_string(k) + "; v" + std::to_string(k) + " = " + std::to_string(k) + ";";
+    for (int k = 0; k < 70; ++k) many += " t += v" + std::to_string(k) + ";";
+    many += " return t;";
+    DefineScripts(
+        {{"scr_sum", "var n, rest; n = argument0; if (n <= 0) return 0; rest = scr_sum(n - 1); return n + rest;"},
+         {"scr_count", "var c; c += 1; return c;"},
+         {"scr_text", "var s; s = argument0; s += \"!\"; return s;"}});
+    struct Case {
+        std::string source;
+        double result;
+        const char* text;  // the text returned, when not a number
+    } cases[] = {
+        {"return scr_sum(60);", 1830, nullptr},
+        {"var t; t = 0; repeat (5) t += scr_count(); return t;", 5, nullptr},
+        {many, 2415, nullptr},
+        // the scalar through its slot, an element through the selector on the stack
+        {"var a; a[3] = 4; a = 2; a[1] = a + a[3]; return a[1] * 10 + a;", 62, nullptr},
+        {"var s; s = scr_text(\"a\") + scr_text(\"b\"); return s;", 0, "a!b!"},
+    };
+    for (const Case& c : cases) {
+        for (int run = 0; run < 2; ++run) {
+            ScriptRun r = RunCleanly(c.source);
+            if (c.text)
+                EXPECT_EQ(r.text, c.text) << c.source;
+            else
+                EXPECT_EQ(r.real, c.result) << c.source;
+            EXPECT_EQ(g_localVarsSP, 0) << c.source;
+        }
+    }
+}
+
+TEST_P(VMFused, LocalsBeforeTheirFirstWriteAndAfterAnAbortedCall)
+{
+    const int a = Var("a");
+    option_variableerrors = true;
+    ScriptRun unwritten = RunProgram("var a; return a + 1;");
+    EXPECT_TRUE(Code_Error_Occured);
+    EXPECT_STREQ(Code_Error_String,
+                 ("Push :: Execution Error - Variable Get -7.a(" + std::to_string(a) + ", 0)").c_str());
+    Code_Error_Occured = false;
+    ScriptRun written = RunProgram("var a; a = 2; return a + 1;");
+    option_variableerrors = false;
+    EXPECT_FALSE(Code_Error_Occured);
+    EXPECT_EQ(written.real, 3);
+
+    // A call stopped by an error in the middle of its locals: the next calls
+    // start without them (so reading one before writing it is the error again).
+    DefineScripts({{"scr_fail", "var p, q; p = \"text\"; q[2] = \"kept?\"; p -= 1; return 0;"},
+                   {"scr_fresh", "var p, q; return p;"}});
+    RunProgram("var keep; keep = 7; scr_fail(); return keep;");
+    EXPECT_TRUE(Code_Error_Occured);
+    EXPECT_STREQ(Code_Error_String, "DoSub :: Execution Engine - Cannot operate on string type");
+    EXPECT_EQ(g_localVarsSP, 0);
+    Code_Error_Occured = false;
+    option_variableerrors = true;
+    RunProgram("var keep; keep = 1; return scr_fresh() + keep;");
+    option_variableerrors = false;
+    EXPECT_TRUE(Code_Error_Occured);
+    EXPECT_STREQ(Code_Error_String,
+                 ("Push :: Execution Error - Variable Get -7.p(" + std::to_string(Var("p")) + ", 0)").c_str());
+}
+
+// with loops over many instances step to the next one without leaving decoded
+// code; what the body does (returns, nested loops, a break, x += 1 on each
+// instance) ends as the plain loop ends it.
+TEST_P(VMFused, WithLoopsOverManyInstances)
+{
+    for (int k = 0; k < 4; ++k) m_room->Add(k % 2);  // six instances, ids 100001 ... 100006
+    DefineScripts({{"scr_first_big", "with (all) { if (n > 3) return id; } return -1;"},
+                   {"scr_text", "var t; t = argument0 + \"!\"; return t;"}});
+    struct Case {
+        const char* source;
+        double result;
+    } cases[] = {
+        {"with (all) n = id - 100000; global.s = 0; with (all) { n += 1; global.s += n; } return global.s;", 27},
+        // walked from the last instance down: 100006 comes first
+        {"with (all) n = id - 100000; return scr_first_big() * 100 + (100006).n;", 10000606},
+        {"global.s = 0; with (all) with (all) global.s += 1; return global.s;", 36},
+        {"global.s = 0; with (all) { global.s += 1; if (global.s == 4) break; } return global.s;", 4},
+        {"with (all) n = 0; with (obj_b) n = 7; global.s = 0; with (all) global.s += n; return global.s;", 21},
+        {"return string_length(scr_text(\"ab\"));", 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunCleanly(c.source).real, c.result) << c.source;
+}
+
 TEST_P(VMFused, RecursionThroughBuiltInsMeetsTheOneLimit)
 {
     DefineScripts(
