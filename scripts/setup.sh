@@ -12,7 +12,7 @@ PACKAGES=(
   xvfb xauth xdotool
   googletest libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  zip unzip imagemagick lua5.4 luajit
+  zip unzip imagemagick lua5.4 luajit love
   python3
   xdg-utils
 )

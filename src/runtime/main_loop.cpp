@@ -29,6 +29,7 @@
 #include "runtime/startup.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <unordered_set>
 
 MainLoopState g_MainLoop;
@@ -127,6 +128,7 @@ void MainLoop_Init()
     Timing_Init();
     lasttime = lastfpstime = Timing_Time();
     Fps = newfps = 0;
+    if (const char* path = std::getenv("RUNNER_FRAME_TIMES")) g_MainLoop.frameTimes.reset(fopen(path, "w"));
     ProcessMessages();
     dbg_csol->Output("**********************************.\n");
     dbg_csol->Output("Entering main loop.\n");
@@ -142,16 +144,19 @@ int MainLoop_Process()
         Run_Running = false;
         return 60;
     }
+    // A frame that was not shown still waits for its time before the next one is made.
+    MainLoop_WaitUntilDue();
     curtime = Timing_Time();
     if (curtime < lasttime) lasttime = curtime;
     const int speed = RoomSpeed();
 
     // The wait runs from the last frame's due time, so a step's own time is taken off it
-    // and a long step leaves no debt for later frames.
+    // and a long step leaves no debt for later frames. The frame is made first and the
+    // wait comes just before it is shown (MainLoop_WaitUntilDue), so it is shown on time.
     const float wait = 1000000.0f / static_cast<float>(speed) - static_cast<float>(curtime - lasttime);
     slp = wait < 0 ? 0 : wait >= 1000000.0f ? 1000000 : static_cast<int64_t>(wait);
-    Timing_Wait(slp);
     lasttime = curtime + static_cast<uint64_t>(slp);
+    g_MainLoop.presentDue = g_MainLoop.frameDue = lasttime;
 
     if (lasttime < lastfpstime) lastfpstime = lasttime;
     if (lastfpstime / 1000000 != lasttime / 1000000) {
@@ -172,11 +177,30 @@ int MainLoop_Process()
         // game does not step.
         if (GR_Transition_Playing())
             GR_Transition_Frame();
-        else if (!StepAndChangeRoom())
+        else if (!StepAndChangeRoom()) {
+            g_MainLoop.frameTimes.reset();
             return 60;
+        }
     }
     TickDebugger();
     return Run_Room == nullptr ? 60 : RoomSpeed();
+}
+
+void MainLoop_WaitUntilDue()
+{
+    if (g_MainLoop.presentDue == 0) return;
+    const uint64_t now = Timing_Time();
+    g_MainLoop.frameWoke = g_MainLoop.presentDue > now ? Timing_Wait(int64_t(g_MainLoop.presentDue - now)) : now;
+    g_MainLoop.presentDue = 0;
+}
+
+void MainLoop_FramePresented()
+{
+    FILE* log = g_MainLoop.frameTimes.get();
+    if (log == nullptr || g_MainLoop.frameDue == 0) return;
+    fprintf(log, "%llu %llu %llu\n", static_cast<unsigned long long>(g_MainLoop.frameDue),
+            static_cast<unsigned long long>(g_MainLoop.frameWoke), static_cast<unsigned long long>(Timing_Time()));
+    g_MainLoop.frameDue = 0;
 }
 
 void DoAStep()

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 class CInstance;
@@ -17,6 +19,15 @@ struct MainLoopState {
     uint64_t lastfpstime = 0;  // start of the second being counted
     int newfps = 0;            // frames counted in it
     int64_t slp = 0;           // the last wait
+    // With RUNNER_FRAME_TIMES naming a file, each presented frame writes a line there: when
+    // it was due, when its wait ended and when it was presented (microseconds of
+    // Timing_Time), for the benchmarks.
+    struct FileCloser {
+        void operator()(FILE* file) const { fclose(file); }
+    };
+    std::unique_ptr<FILE, FileCloser> frameTimes;
+    uint64_t frameDue = 0, frameWoke = 0;  // of the frame stepped last, until it is presented
+    uint64_t presentDue = 0;               // when the frame stepped last is to be shown; 0 once waited for
     // The deferred change lists: instances whose object changed this phase (relinked
     // after it, then refiled under their new depth), and activation changes.
     std::vector<CInstance*> g_InstanceChangeArray;
@@ -38,6 +49,11 @@ void EndRoom(bool gameEnd);
 void MainLoop_Init();
 // One frame; the room speed (60 without a room or when the game ends).
 int MainLoop_Process();
+// Waits until the frame stepped last is due to be shown; the shell calls it just before it
+// shows the frame, and the next MainLoop_Process when the frame was not shown.
+void MainLoop_WaitUntilDue();
+// The shell has shown the frame MainLoop_Process stepped last (for the frame log).
+void MainLoop_FramePresented();
 void DoAStep();
 // The movement phase; true when the room's physics world moved the instances.
 bool HandleInstanceMovement(bool pathRunning);

@@ -9,6 +9,7 @@
 #include "graphics/graphics.h"
 #include "runtime/command_line.h"
 #include "runtime/game_paths.h"
+#include "runtime/main_loop.h"
 #include "runtime/run_state.h"
 #include "runtime/startup.h"
 #include "shell/main_window.h"
@@ -31,7 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Outside the running state nothing paces the steps but the timer's period.
+// Outside the running state nothing paces the steps but the timer's period; a tick that
+// moved the start-up on to its next state is followed by the next one at once.
 constexpr int64_t kTimerMicroseconds = 1000000 / 60;
 // A download that fails is tried again after a second, this many times in all.
 constexpr int kDownloadAttempts = 3;
@@ -281,9 +283,9 @@ void Mac_RunnerAppDelegate::performGameStep()
     case ENGINE_EXPANDING: expandArchive(); break;
     case ENGINE_DOWNLOAD_FAILED: retryDownload(); break;
     case ENGINE_GAME_KNOWN: enterState(ENGINE_SETTLING); break;
-    case ENGINE_SETTLING:
-        if (beenInStateForSecs(0.1f)) enterState(ENGINE_STARTING);
-        break;
+    // The desktop's events are pumped once between settling and starting; nothing else
+    // needs to settle before the game's window opens.
+    case ENGINE_SETTLING: enterState(ENGINE_STARTING); break;
     case ENGINE_STARTING:
         enterState(ENGINE_RUNNING);
         if (view) view->endRender(0, 0, true);
@@ -327,7 +329,10 @@ void Mac_RunnerAppDelegate::performGameStep()
             for (int frame : captureFrames)
                 if (frame == presentedFrames) view->captureNextFrame(CaptureFile(capturePath, frame, captureFrames));
         }
-        view->endRender(contentWidth, contentHeight, g_fFlip);
+        // A running game's frame is made at once and shown when it is due.
+        view->endRender(contentWidth, contentHeight, g_fFlip,
+                        state == ENGINE_RUNNING ? MainLoop_WaitUntilDue : nullptr);
+        if (state == ENGINE_RUNNING && g_fFlip) MainLoop_FramePresented();
     }
 }
 
@@ -369,12 +374,14 @@ int RunApplication(int argc, char** argv)
         const bool signalled = !ending && TakeStopSignal();
         if ((events.closeRequested || signalled) && !ending) delegate.windowWillClose();
         if (!delegate.timerFunc()) break;
+        const int stateBefore = delegate.engineState;
         if (delegate.bDoGameEngineStep) {
             delegate.bExecutingGameStep = true;
             delegate.performGameStep();
             delegate.bExecutingGameStep = false;
         }
-        if (delegate.engineState != ENGINE_RUNNING) Timing_Sleep(kTimerMicroseconds);
+        if (delegate.engineState != ENGINE_RUNNING && delegate.engineState == stateBefore)
+            Timing_Sleep(kTimerMicroseconds);
     }
     if (delegate.startedUp()) Quit();
     GamepadDevices_Reset();

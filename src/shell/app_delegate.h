@@ -36,6 +36,8 @@ public:
     // One step of the state machine.
     void performGameStep();
     void enterState(int state);
+    // True once the current state has lasted this long (a failed download waits before it
+    // is tried again).
     bool beenInStateForSecs(float seconds) const;
     // The window is closing: the run stops and the ending runs once.
     void windowWillClose();

@@ -2,7 +2,6 @@
 // with the splash frames and set up from the game's window flags.
 #include "shell/main_window.h"
 
-#include "foundation/timing.h"
 #include "gamedata/loader.h"
 #include "graphics/graphics.h"
 #include "graphics/render_device.h"
@@ -75,10 +74,6 @@ void MakeVisibleAndDisplaySplash()
     g_Sync = (flags & kFlagVSync) != 0;
     g_pGameView->setWaitForVBlank(g_Sync);
     SetDesktopResizable((flags & kFlagResizable) != 0);
-    for (int i = 0; i < 30; ++i) {
-        SplashFrame();
-        Timing_Sleep(10000);
-    }
     RaiseDesktopWindow();
 }
 

@@ -1,16 +1,14 @@
-// The microsecond clock on CLOCK_MONOTONIC. Waits sleep for most of their
-// time and spin only for the last stretch, so a waiting runner keeps its
-// precision without burning a whole core.
+// The microsecond clock on CLOCK_MONOTONIC. Waits sleep to their deadline on the same
+// clock, so a waiting runner takes no CPU time; the thread's timer slack is made as small
+// as the kernel allows so that a sleep ends within a few microseconds of its deadline.
 #include "foundation/timing.h"
 
+#include <sys/prctl.h>
+
+#include <cerrno>
 #include <ctime>
 
-namespace {
-// Sleeps cannot be trusted closer than this to the deadline.
-constexpr int64_t kSpinMicroseconds = 2000;
-}  // namespace
-
-void Timing_Init() {}
+void Timing_Init() { prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
 
 uint64_t Timing_Time()
 {
@@ -23,17 +21,13 @@ uint64_t Timing_Wait(int64_t microseconds)
 {
     uint64_t start = Timing_Time();
     if (microseconds <= 0) return start;
-    uint64_t deadline = start + static_cast<uint64_t>(microseconds);
-    uint64_t now = start;
-    while (now < deadline) {
-        int64_t left = static_cast<int64_t>(deadline - now);
-        if (left > kSpinMicroseconds) {
-            int64_t nap = left - kSpinMicroseconds;
-            timespec ts{static_cast<time_t>(nap / 1000000), static_cast<long>((nap % 1000000) * 1000)};
-            nanosleep(&ts, nullptr);
-        }
-        now = Timing_Time();
-    }
+    const uint64_t deadline = start + static_cast<uint64_t>(microseconds);
+    const timespec until{static_cast<time_t>(deadline / 1000000u), static_cast<long>(deadline % 1000000u) * 1000};
+    // An absolute deadline is not stretched by the time a signal handler takes.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {}
+    uint64_t now = Timing_Time();
+    // The microsecond reading may round below a deadline the sleep passed by nanoseconds.
+    while (now < deadline) now = Timing_Time();
     return now;
 }
 

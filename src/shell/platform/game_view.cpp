@@ -233,7 +233,7 @@ void KVGLView::windowResized()
     renderArea = getTrackingFillRect();
 }
 
-void KVGLView::endRender(int width, int height, bool flip)
+void KVGLView::endRender(int width, int height, bool flip, void (*beforeSwap)())
 {
     popRenderBufferStack();
     popRenderBufferStack();
@@ -244,8 +244,11 @@ void KVGLView::endRender(int width, int height, bool flip)
             glViewport(0, 0, m_ViewWidth, m_ViewHeight);
             glScissor(0, 0, m_ViewWidth, m_ViewHeight);
             glDisable(GL_SCISSOR_TEST);
-            ClearBlack();
             renderArea = getTrackingFillRect();
+            // Only the bars beside a letterboxed picture show the clear: a picture that
+            // fills the window covers every pixel of it (its quad draws without blending).
+            if (renderArea.x > 0 || renderArea.y > 0 || renderArea.w < m_ViewWidth || renderArea.h < m_ViewHeight)
+                ClearBlack();
             renderRenderTarget(m_pRenderTarget.get(), renderArea, width, height);
         });
         if (!m_CapturePath.empty()) {
@@ -254,8 +257,16 @@ void KVGLView::endRender(int width, int height, bool flip)
             m_CapturePath.clear();
         }
     }
-    glFinish();
-    if (flip) SwapDesktopWindow();
+    // The swap finishes the frame it shows; without one the frame is finished here.
+    if (flip) {
+        if (beforeSwap != nullptr) {
+            glFlush();
+            beforeSwap();
+        }
+        SwapDesktopWindow();
+    } else {
+        glFinish();
+    }
 }
 
 void KVGLView::renderRenderTarget(GLRenderTarget* target, const KVRectF& to, int fromWidth, int fromHeight)

@@ -42,7 +42,9 @@ public:
     // Drops this tick's render targets; with flip, draws the primary target into the
     // window (its fill rectangle, renderArea) and presents it. (width, height) is the
     // size the frame was meant for: the blit is scaled unless it is the target's size.
-    void endRender(int width, int height, bool flip);
+    // beforeSwap, when given, runs between the frame's last drawing and its swap (the GL
+    // work already sent off meanwhile).
+    void endRender(int width, int height, bool flip, void (*beforeSwap)() = nullptr);
     // Draws the target's texture into the rectangle of the window, linear filtering only
     // when scaled and texture interpolation is on.
     void renderRenderTarget(GLRenderTarget* target, const KVRectF& to, int fromWidth, int fromHeight);
