@@ -66,7 +66,12 @@ TEST_F(WindowDialogOnScreen, TypingFillsTheFieldWithUtf8AndReturnAnswersIt)
     int chosen;
     {
         xperson::Person person("xdotool mousemove --window WINDOW 10 10 && xdotool windowfocus --sync WINDOW && "
-                               "xdotool key --delay 30 BackSpace && xdotool type --delay 250 'héllo wörld' && "
+                               "xdotool key --delay 30 BackSpace && xdotool type --delay 250 'h' && "
+                               // A character without a key is typed on a key code mapped for it
+                               // and unmapped half the delay later: a long delay leaves a loaded
+                               // client the time to read it.
+                               "xdotool type --delay 2000 'é' && xdotool type --delay 250 'llo w' && "
+                               "xdotool type --delay 2000 'ö' && xdotool type --delay 250 'rld' && "
                                "xdotool key Return");
         chosen = RunWindowDialog(entry, &testgfx::View());
     }
