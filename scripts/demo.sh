@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the runner and the game-file writer, packs the bundled
-# demo game from its source folder (demo/) and plays it until its window is closed.
+# game, Rock Rain, from its source folder (demo/) and plays it until its window is closed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -9,4 +9,5 @@ if [ ! -f build/CMakeCache.txt ]; then
 fi
 cmake --build build -j "$(nproc)" --target runner gamepack
 ./build/gamepack demo -o build/demo.ios
+cp demo/options.ini build/options.ini
 exec ./build/runner -game build/demo.ios "$@"
