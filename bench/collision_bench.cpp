@@ -6,6 +6,7 @@
 // Needs a display (Xvfb).
 // Usage: bench_collision [instances] [steps]   # 1000, 200
 #include "bench_display.h"
+#include "bench_game.h"
 #include "foundation/memory_manager.h"
 #include "foundation/random.h"
 #include "gamedata/loader.h"
@@ -67,7 +68,7 @@ gamepack::Object Object(const char* name, const char* sprite, const char* with)
     return o;
 }
 
-bool LoadBenchGame()
+bool LoadRingsAndDiscs()
 {
     gamepack::Project p;
     p.name = "collision_bench";
@@ -86,20 +87,9 @@ bool LoadBenchGame()
     }
     p.sprites = {ring, disc};
     p.objects = {Object("obj_ring", "spr_ring", "obj_disc"), Object("obj_disc", "spr_disc", "obj_ring")};
-    std::vector<uint8_t> bytes;
-    std::string error;
     gamepack::WriteOptions options;
     options.source = true;
-    if (!gamepack::WriteGame(p, options, bytes, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return false;
-    }
-    uint8_t* block = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size() + 1));
-    std::memcpy(block, bytes.data(), bytes.size());
-    g_pGameFileBuffer = block;
-    g_GameFileLength = int(bytes.size());
-    g_GameFileSize = g_GameFileLength + 128;
-    if (!GetResolution(g_pGameFileBuffer, g_GameFileLength) || !RunnerLoadWad()) return false;
+    if (!LoadBenchGame(p, options)) return false;
     Function_Add("bench_hit", F_BenchHit, 0);
     Variable_Global_Init();
     if (!PrepareGame()) return false;
@@ -118,7 +108,7 @@ int main(int argc, char** argv)
     const int steps = argc > 2 ? std::atoi(argv[2]) : 200;
     KVGLView view;
     if (!OpenBenchDisplay(view, 64, 64)) return 1;
-    if (!LoadBenchGame()) {
+    if (!LoadRingsAndDiscs()) {
         std::fprintf(stderr, "the benchmark's game did not load\n");
         return 1;
     }

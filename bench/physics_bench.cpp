@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_game.h"
 #include "foundation/memory_manager.h"
 #include "foundation/timing.h"
 #include "gamedata/loader.h"
@@ -53,19 +54,7 @@ bool LoadObjects()
     gamepack::Project p;
     p.name = "physics_bench";
     p.objects = {Counting("box", {"box", "pit"}), Counting("pit", {"box"})};
-    gamepack::WriteOptions options;
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!gamepack::WriteGame(p, options, bytes, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return false;
-    }
-    uint8_t* block = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size() + 1));
-    std::memcpy(block, bytes.data(), bytes.size());
-    g_pGameFileBuffer = block;
-    g_GameFileLength = int(bytes.size());
-    g_GameFileSize = g_GameFileLength + 128;
-    if (!GetResolution(g_pGameFileBuffer, g_GameFileLength) || !RunnerLoadWad()) return false;
+    if (!LoadBenchGame(p, gamepack::WriteOptions())) return false;
     Variable_Global_Init();
     if (!PrepareGame()) return false;
     Create_Object_Lists();
