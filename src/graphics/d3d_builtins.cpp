@@ -14,6 +14,7 @@
 
 #include "foundation/console.h"
 #include "foundation/load_save.h"
+#include "gamedata/resource_files.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 
@@ -130,12 +131,8 @@ BUILTIN(F_D3DModelLoad)
     Result_Real(result, -1);
     if (!Arg_IsReal(argc, args, 0) || !Arg_IsText(argc, args, 1)) return;
     const char* name = Arg_StringText(argc, args, 1);
-    char path[kModelPathSize] = "";
-    if (LoadSave::SaveFileExists(name)) {
-        LoadSave::_GetSaveFileName(path, sizeof path, name);
-    } else if (LoadSave::BundleFileExists(name)) {
-        LoadSave::_GetBundleFileName(path, sizeof path, name);
-    } else {
+    char path[kResolvedNameSize];
+    if (!Resource_ResolveFile(name, path)) {
         Result_Real(result, 0);
         dbg_csol->Output("d3d_model_load - unable to find file %s\n", name);
         return;

@@ -19,6 +19,8 @@ ModelState g_Models;
 
 namespace {
 constexpr const char* kModelVersion = "100";
+// The colour mark of a recording with no vertex that follows the drawing colour.
+constexpr uint32_t kNoColourFollowers = 1u;
 
 // Kinds, colours, closed flags and step counts are kept as numbers and replayed as the
 // nearest integer.
@@ -166,8 +168,9 @@ GraphicsRecorder* C3D_Model::Record(int64_t texture)
         follows = follows || FollowsDrawingColour(e.kind);
     }
     g_PrimBuilder.g_pRecorder = nullptr;
-    // Nothing to recolour: no later colour can match a vertex.
-    if (!follows) recorder->SetColourMark(0);
+    // Nothing to recolour: the mark takes a value no drawing colour has (their bit 0 is
+    // clear), so a later draw in another colour never scans or uploads the vertices again.
+    if (!follows) recorder->SetColourMark(kNoColourFollowers);
     return recorder;
 }
 
@@ -185,7 +188,7 @@ void C3D_Model::Draw(float x, float y, float z, int64_t texture)
     GraphicsRecorder* recorder = Find(texture);
     if (recorder == nullptr) {
         recorder = Record(texture);
-    } else if (recorder->ColourMark() != GR_3D_Drawing_Colour()) {
+    } else if (recorder->ColourMark() != kNoColourFollowers && recorder->ColourMark() != GR_3D_Drawing_Colour()) {
         recorder->ChangeColour(Draw_Color);
     }
     recorder->Draw(x, y, z);
