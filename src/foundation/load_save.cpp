@@ -178,14 +178,21 @@ char* LoadSave::ReadSaveFile(const char* name, int* size)
     return _ReadFile(path, size);
 }
 
-char* LoadSave::ReadBundleFile(const char* name, int* size)
+void LoadSave::BundleReadPath(char* path, int length, const char* name)
 {
     // A full path is read as it stands. A relative name always means the
     // bundle, never a file of that name in whatever folder the runner was
     // started from.
-    if (name != nullptr && name[0] == '/' && _FileExists(name)) return _ReadFile(name, size);
+    if (name != nullptr && name[0] == '/' && _FileExists(name))
+        std::snprintf(path, static_cast<size_t>(length), "%s", name);
+    else
+        _GetBundleFileName(path, length, name);
+}
+
+char* LoadSave::ReadBundleFile(const char* name, int* size)
+{
     char path[kFileNameBufferSize];
-    _GetBundleFileName(path, sizeof path, name);
+    BundleReadPath(path, sizeof path, name);
     return _ReadFile(path, size);
 }
 

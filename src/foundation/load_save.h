@@ -40,6 +40,9 @@ public:
     static char* _ReadFile(const char* path, int* size);
     static char* ReadSaveFile(const char* name, int* size);
     static char* ReadBundleFile(const char* name, int* size);
+    // The file ReadBundleFile reads for the name: a full path that exists as it stands,
+    // else the bundle's file of that name.
+    static void BundleReadPath(char* path, int length, const char* name);
     // Writes the whole file into the save area, creating missing folders;
     // false when any byte could not be written.
     static bool WriteFile(const char* name, const void* data, int size);

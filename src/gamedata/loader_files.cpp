@@ -93,12 +93,9 @@ std::string GameFileFault(const uint8_t* head, uint64_t size)
 // refused without reading it whole. False after printing why.
 bool GameFileHeadIsSound(const std::string& path)
 {
-    // The file the whole-file read takes: a full path as it stands, else the bundle's.
+    // The file the whole-file read takes.
     char file[kFileNameBufferSize];
-    if (path[0] == '/' && LoadSave::_FileExists(path.c_str()))
-        std::snprintf(file, sizeof file, "%s", path.c_str());
-    else
-        LoadSave::_GetBundleFileName(file, sizeof file, path.c_str());
+    LoadSave::BundleReadPath(file, sizeof file, path.c_str());
     FILE* in = std::fopen(file, "rb");
     if (!in) return true;  // the whole-file read reports what keeps it from being read
     uint8_t head[8] = {};

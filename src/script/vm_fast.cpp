@@ -59,10 +59,11 @@ enum FOp : uint16_t {
     FAST_SCOPES(SCOPE_OPS_POP, X)                                                                                      \
     X(PopVariable)                                                                                                     \
     FAST_SCOPES(SCOPE_OPS_POP_AT, X)                                                                                   \
-    X(PushAtStack) X(PopAtStack) X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar)          \
-        X(StoreElementConst) FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV)       \
-            X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV)          \
-                X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)    \
+    X(PushAtStack)                                                                                                     \
+    X(PopAtStack) X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst)    \
+        FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV)          \
+            X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)             \
+                X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)                   \
                     FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)        \
                         COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PopEnv) X(RetVar)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
@@ -154,12 +155,18 @@ struct VMFastCode {
     // decoded argument pushes stand for the getters of then.
     uint64_t builtinGeneration = 0;
 
+    // The slot given to a local variable, or -1.
+    int FindSlot(int id) const
+    {
+        for (size_t k = 0; k < slotIds.size(); ++k)
+            if (slotIds[k] == id) return static_cast<int>(k);
+        return -1;
+    }
     // The slot of a local variable, given on its first sight; -1 when the
     // slots are all given.
     int SlotFor(int id)
     {
-        for (size_t k = 0; k < slotIds.size(); ++k)
-            if (slotIds[k] == id) return static_cast<int>(k);
+        if (const int found = FindSlot(id); found >= 0) return found;
         if (slotIds.size() >= static_cast<size_t>(kMaxLocalSlots)) return -1;
         slotIds.push_back(id);
         return static_cast<int>(slotIds.size()) - 1;
@@ -742,10 +749,12 @@ ALWAYS_INLINE inline bool SlotReal(const uint8_t* locals, const FInsn* f, double
 ALWAYS_INLINE inline RValue* ValueOf(FInsn* f, VMExec* e)
 {
     const CVariableList* list;
-    if (f->varKind == kVarSlot) return SlotValue(reinterpret_cast<uint8_t*>(e->localRecords), f);
-    if (f->varKind == kVarArgument) return &Argument.slots[f->slot];
     if (__builtin_expect(f->varKind <= kVarGlobal, 1)) {
         list = e->*(f->list);
+    } else if (f->varKind == kVarSlot) {
+        return SlotValue(reinterpret_cast<uint8_t*>(e->localRecords), f);
+    } else if (f->varKind == kVarArgument) {
+        return &Argument.slots[f->slot];
     } else {
         if (DeclaredGlobal(f->id)) return nullptr;  // unqualified, and declared by globalvar
         list = e->selfVars;
@@ -880,10 +889,7 @@ void VM_FreeFastCode(VMFastCode* code) { delete code; }
 int VM_LocalSlot(const VMBuffer* code, int id)
 {
     const VMFastCode* fc = code ? code->m_pFast : nullptr;
-    if (!fc) return -1;
-    for (size_t k = 0; k < fc->slotIds.size(); ++k)
-        if (fc->slotIds[k] == id) return static_cast<int>(k);
-    return -1;
+    return fc ? fc->FindSlot(id) : -1;
 }
 
 // Runs the frame from its pc. True when the frame is done (its code ended at

@@ -154,8 +154,10 @@ FILE* Open(const std::string& path, const char* mode, bool makeFolders)
     std::vector<std::string> names;
     const int flags = mode ? FlagsOf(mode) : -1;
     if (flags < 0 || !NamesBelow(path, names) || names.empty()) {
-        if (flags >= 0) Outside(path);
-        errno = EINVAL;
+        if (flags >= 0)
+            Outside(path);
+        else
+            errno = EINVAL;
         return nullptr;
     }
     Descriptor folder = WalkTo(names, false, makeFolders && (flags & O_CREAT) != 0);
