@@ -6,6 +6,7 @@
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 #include "library/ds_map.h"
+#include "library/file_paths.h"
 #include "network/http_request.h"
 #include "network/network_state.h"
 #include "network/platform/achievement_service.h"
@@ -42,13 +43,6 @@ bool AddEntry(int type, const char* name, uint32_t value)
     return true;
 }
 
-std::string SavePath(const char* name)
-{
-    char path[kFileNameBufferSize];
-    LoadSave::_GetSaveFileName(path, sizeof path, name);
-    return path;
-}
-
 // The records of the file in order; reading ends at a record the data does not hold
 // whole.
 void ReadRecords(const uint8_t* data, size_t size)
@@ -63,8 +57,7 @@ void ReadRecords(const uint8_t* data, size_t size)
         if (end == nullptr) break;
         const size_t next = static_cast<const uint8_t*>(end) - data + 1;
         if (size - next < 4) break;
-        AddEntry(type, reinterpret_cast<const char*>(name), GetU32(data + next));
-        ++added;
+        if (AddEntry(type, reinterpret_cast<const char*>(name), GetU32(data + next))) ++added;
         at = next + 4;
     }
     if (at < size)

@@ -35,8 +35,8 @@ void CloseRecording()
 // A playback file must hold whole records, at least one.
 bool PlaybackFileIsWhole(FILE* file)
 {
-    if (std::fseek(file, 0, SEEK_END) != 0) return false;
-    const long size = std::ftell(file);
+    // A file that cannot be measured (a pipe) is refused with the same message.
+    const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
     std::rewind(file);
     if (size > 0 && size % static_cast<long>(kInputRecordSize) == 0) return true;
     dbg_csol->Output("The recording file %s is damaged or short: %ld bytes is not a whole number of %d-byte steps; "

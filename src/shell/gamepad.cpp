@@ -30,8 +30,6 @@ TSGamePad::TSGamePad(int buttons, int axes)
       m_Axes(size_t(std::max(axes, 0)))
 {}
 
-void TSGamePad::SetGamePadCount(int n) { Pads().resize(size_t(std::max(n, 0))); }
-
 int TSGamePad::GamePadCount() { return int(Pads().size()); }
 
 TSGamePad* TSGamePad::GamePad(int i) { return i >= 0 && i < GamePadCount() ? Pads()[size_t(i)].get() : nullptr; }

@@ -12,8 +12,7 @@ public:
     TSGamePad() = default;
     TSGamePad(int buttons, int axes);
 
-    // Resizes the pad table to n entries; new entries are empty.
-    static void SetGamePadCount(int n);
+    // The entries of the pad table.
     static int GamePadCount();
     // The pad at index i; null for an empty entry or an index outside the table.
     static TSGamePad* GamePad(int i);

@@ -35,7 +35,7 @@ const char* Text(int argc, RValue* args, int i) { return Arg_TextOrEmpty(argc, a
 double Rounded(int argc, RValue* args, int i) { return Arg_Round(argc, args, i); }
 
 // The bindings that only pass their arguments on: none, a name, or a name and two
-// rounded numbers.
+// rounded numbers (one or two).
 template <double (*Wrapper)()>
 BUILTIN(F_Steam_Question)
 {
@@ -46,6 +46,12 @@ template <double (*Wrapper)(const char*)>
 BUILTIN(F_Steam_Named)
 {
     if (SteamReal(result, argc, args, "s")) Result_Real(result, Wrapper(Text(argc, args, 0)));
+}
+
+template <double (*Wrapper)(const char*, double)>
+BUILTIN(F_Steam_NamedRounded)
+{
+    if (SteamReal(result, argc, args, "sr")) Result_Real(result, Wrapper(Text(argc, args, 0), Rounded(argc, args, 1)));
 }
 
 template <double (*Wrapper)(const char*, double, double)>
@@ -116,11 +122,7 @@ constexpr auto F_Steam_SetAchievement = F_Steam_Named<Steam_UserStats_SetAchieve
 constexpr auto F_Steam_GetAchievement = F_Steam_Named<Steam_UserStats_GetAchievement>;
 constexpr auto F_Steam_ClearAchievement = F_Steam_Named<Steam_UserStats_ClearAchievement>;
 
-BUILTIN(F_Steam_SetStatInt)
-{
-    if (SteamReal(result, argc, args, "sr"))
-        Result_Real(result, Steam_UserStats_SetStatInt(Text(argc, args, 0), Rounded(argc, args, 1)));
-}
+constexpr auto F_Steam_SetStatInt = F_Steam_NamedRounded<Steam_UserStats_SetStatInt>;
 
 BUILTIN(F_Steam_SetStatFloat)
 {
@@ -143,11 +145,7 @@ constexpr auto F_Steam_ResetAllStatsAchievements = F_Steam_Question<Steam_UserSt
 constexpr auto F_Steam_StatsReady = F_Steam_Question<Steam_UserStats_StatsReady>;
 constexpr auto F_Steam_CreateLeaderboard = F_Steam_NamedRange<Steam_UserStats_CreateLeaderboard>;
 
-BUILTIN(F_Steam_UploadScore)
-{
-    if (SteamReal(result, argc, args, "sr"))
-        Result_Real(result, Steam_UserStats_UploadScore(Text(argc, args, 0), Rounded(argc, args, 1)));
-}
+constexpr auto F_Steam_UploadScore = F_Steam_NamedRounded<Steam_UserStats_UploadScore>;
 
 constexpr auto F_Steam_DownloadScoresUserRange = F_Steam_NamedRange<Steam_UserStats_DownloadScoresAroundUser>;
 constexpr auto F_Steam_DownloadScores = F_Steam_NamedRange<Steam_UserStats_DownloadScores>;

@@ -8,6 +8,7 @@
 #include "foundation/console.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
+#include "gamedata/resource_files.h"
 #include "network/steam/steam_callbacks.h"
 #include "network/steam/steam_session.h"
 #include "network/steam/steam_state.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kLocalPathSize = 1024;
 // The largest cloud file read back: Steam keeps no larger one.
 constexpr int32_t kCloudFileMax = 100 * 1024 * 1024;
 
@@ -202,12 +202,8 @@ double Steam_RemoteStorage_FileWrite(const char* name, const char* data, int siz
 
 double Steam_RemoteStorage_FileWriteFile(const char* cloudName, const char* localFile)
 {
-    char path[kLocalPathSize] = "";
-    if (LoadSave::SaveFileExists(localFile))
-        LoadSave::_GetSaveFileName(path, sizeof path, localFile);
-    else if (LoadSave::BundleFileExists(localFile))
-        LoadSave::_GetBundleFileName(path, sizeof path, localFile);
-    if (path[0] == '\0') {
+    char path[kResolvedNameSize];
+    if (!Resource_ResolveFile(localFile, path)) {
         dbg_csol->Output("Failed to find local file %s\n", localFile);
         return 0;
     }

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "foundation/console.h"
-#include "foundation/load_save.h"
 #include "gamedata/loader.h"
+#include "gamedata/resource_files.h"
 #include "network/steam/steam_callbacks.h"
 #include "network/steam/steam_session.h"
 #include "network/steam/steam_state.h"
@@ -16,7 +16,6 @@ const char* const s_pszOverlayNames[] = {"Friends",  "Community",         "Playe
 
 // Persona names are at most this many bytes; a longer answer is cut.
 constexpr size_t kPersonaNameMax = 128;
-constexpr int kScreenshotPathSize = 1024;
 
 // The listener of the screenshot requests of the Steam overlay.
 class ScreenshotCallbacks final : public SteamListener {
@@ -93,12 +92,8 @@ double Steam_Screenshots_IsScreenshotRequested()
 
 double Steam_Screenshots_SendScreenshotToSteam(const char* file, double width, double height)
 {
-    char path[kScreenshotPathSize] = "";
-    if (LoadSave::SaveFileExists(file))
-        LoadSave::_GetSaveFileName(path, sizeof path, file);
-    else if (LoadSave::BundleFileExists(file))
-        LoadSave::_GetBundleFileName(path, sizeof path, file);
-    if (path[0] == '\0') {
+    char path[kResolvedNameSize];
+    if (!Resource_ResolveFile(file, path)) {
         dbg_csol->Output("steam_send_screenshot: failed to find file %s\n", file);
         return -1;
     }
