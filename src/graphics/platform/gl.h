@@ -7,3 +7,12 @@
 #endif
 #include <GL/gl.h>
 #include <GL/glext.h>
+
+// Turns a GL capability on or off.
+inline void GL_Switch(GLenum capability, bool on)
+{
+    if (on)
+        glEnable(capability);
+    else
+        glDisable(capability);
+}

@@ -34,13 +34,6 @@ float BitsToFloat(unsigned bits)
     return f;
 }
 
-void Switch(GLenum capability, bool on)
-{
-    if (on)
-        glEnable(capability);
-    else
-        glDisable(capability);
-}
 }  // namespace
 
 int ConvertBlend(int blend, int* extra)
@@ -76,10 +69,10 @@ void Graphics::SetRenderState(eRenderState state, unsigned value)
     switch (state) {
     case eRS_ZEnable:
         g_ZEnable = value != 0;
-        Switch(GL_DEPTH_TEST, value != 0);
+        GL_Switch(GL_DEPTH_TEST, value != 0);
         break;
     case eRS_ZWriteEnable: glDepthMask(value != 0 ? GL_TRUE : GL_FALSE); break;
-    case eRS_AlphaTestEnable: Switch(GL_ALPHA_TEST, value != 0); break;
+    case eRS_AlphaTestEnable: GL_Switch(GL_ALPHA_TEST, value != 0); break;
     case eRS_SrcBlend:
         g_SrcBlend = ConvertBlend(static_cast<int>(value), nullptr);
         glBlendFunc(g_SrcBlend, g_DestBlend);
@@ -108,12 +101,12 @@ void Graphics::SetRenderState(eRenderState state, unsigned value)
         g_AlphaFunc = ConvertComparison(static_cast<int>(value));
         glAlphaFunc(g_AlphaFunc, static_cast<float>(g_AlphaRef) / 255.0f);
         break;
-    case eRS_AlphaBlendEnable: Switch(GL_BLEND, value != 0); break;
+    case eRS_AlphaBlendEnable: GL_Switch(GL_BLEND, value != 0); break;
     case eRS_FogEnable:
         g_FogState = value != 0;
         glHint(GL_FOG_HINT, GL_DONT_CARE);
         glFogf(GL_FOG_DENSITY, 1.0f);
-        Switch(GL_FOG, value != 0);
+        GL_Switch(GL_FOG, value != 0);
         break;
     case eRS_FogColour: {
         const float colour[4] = {(value & 0xFF) / 255.0f, ((value >> 8) & 0xFF) / 255.0f,
@@ -126,7 +119,7 @@ void Graphics::SetRenderState(eRenderState state, unsigned value)
     case eRS_FogEnd: glFogf(GL_FOG_END, BitsToFloat(value)); break;
     case eRS_Lighting:
         g_LightingEnable = value != 0;
-        Switch(GL_LIGHTING, value != 0);
+        GL_Switch(GL_LIGHTING, value != 0);
         break;
     case eRS_ColourWriteEnable:
         g_ColourWriteEnable = value;

@@ -191,13 +191,14 @@ void KVGLView::beginRender(bool splash)
         }
     });
     glEnable(GL_SCISSOR_TEST);
-    glEnable(GL_BLEND);
-    // Depth testing is on only while the render states ask for it (3D mode with hidden
-    // surfaces on): 2D drawing neither tests nor writes depth.
-    if (g_ZEnable)
-        glEnable(GL_DEPTH_TEST);
-    else
-        glDisable(GL_DEPTH_TEST);
+    // The last frame's copy into the window turned blending and depth testing off, and the
+    // clear above needed depth writes: GL goes back to what the render states hold, so a
+    // game's own choice (blending off, depth writes off) lasts beyond its frame. Depth
+    // testing is on only while the render states ask for it (3D mode with hidden surfaces
+    // on): 2D drawing neither tests nor writes depth.
+    GL_Switch(GL_BLEND, g_States.Applied(eRS_AlphaBlendEnable) != 0);
+    GL_Switch(GL_DEPTH_TEST, g_ZEnable != 0);
+    glDepthMask(g_States.Applied(eRS_ZWriteEnable) != 0 ? GL_TRUE : GL_FALSE);
 }
 
 void KVGLView::renderSplash()
