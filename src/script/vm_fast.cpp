@@ -60,7 +60,8 @@ enum FOp : uint16_t {
     X(PopVariable)                                                                                                     \
     FAST_SCOPES(SCOPE_OPS_POP_AT, X)                                                                                   \
     X(PushAtStack)                                                                                                     \
-    X(PopAtStack) X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst)    \
+    X(PopAtStack)                                                                                                      \
+    X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst)                  \
         FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV)          \
             X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)             \
                 X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)                   \
@@ -151,6 +152,8 @@ struct VMFastCode {
     std::vector<int32_t> byWord;   // instruction index of each word, -1 inside an operand
     std::vector<int32_t> slotIds;  // the local variable of each slot
     int size = 0;
+    int slotCount = 0;      // slotIds.size()
+    bool noLocals = false;  // no word of the block can reach a local variable
     // The built-in variables' generation when the block was decoded: the
     // decoded argument pushes stand for the getters of then.
     uint64_t builtinGeneration = 0;
@@ -472,6 +475,25 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
     }
 }
 
+// Whether any word of the code, read as an instruction (a jump may land
+// anywhere, and the plain loop follows it), pushes or pops a variable
+// through the local selector or through a selector taken from the stack.
+bool ReachesLocals(const VMBuffer* code)
+{
+    const int words = code->m_size / 4;
+    for (int at = 0; at < words; ++at) {
+        const uint32_t w = code->m_pBuffer[at], op = VM_Opcode(w), t1 = VM_Type1(w);
+        const bool variable =
+            (op == eVM_Push && t1 == eVM_Variable) || (op == eVM_Pop && (t1 == eVM_Variable || t1 == eVM_Int));
+        if (!variable) continue;
+        if (at + 1 >= words) return true;
+        const uint32_t v = code->m_pBuffer[at + 1];
+        if (!(v & VM_VAR_IMMEDIATE)) return true;
+        if (VM_Immediate(w) + ((v & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0) == INSTANCE_LOCAL) return true;
+    }
+    return false;
+}
+
 VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
 {
     auto* fc = new VMFastCode;
@@ -554,6 +576,8 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
     for (size_t i = 0; i < fc->insns.size(); ++i)
         if (kinds[i] == F_PopSlot && VM_Type2(fc->insns[i].word) == eVM_Variable) kinds[i] = F_PopSlotV;
     for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].op = labels[kinds[i]];
+    fc->slotCount = static_cast<int>(fc->slotIds.size());
+    fc->noLocals = !ReachesLocals(code);
     return fc;
 }
 
@@ -922,8 +946,9 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) bool VM_RunFast(VMExec* 
     // The operands and result of the handler running now (one set for all, so
     // that instrumented builds keep the function's frame small).
     double l = 0, r = 0, v = 0, x = 0;
-    RValue* found = nullptr;  // where the first operand of a fused run is stored
-    RValue ret;               // the value a script returns
+    RValue* found = nullptr;                         // where the first operand of a fused run is stored
+    RValue ret;                                      // the value a script returns
+    CVariableList* const noLocals = VM_EmptyList();  // the locals of calls of code without any
     bool done = true;
 
 #define NEXT_INSN()                                                                                                    \
@@ -957,8 +982,7 @@ resync:
     }
     // A call that starts here takes its slot records (the slots are given
     // when its block is decoded).
-    if (e->pc == 0 && e->localRecords == g_unsetLocalRecords && !fc->slotIds.empty())
-        ReserveLocalRecords(e, static_cast<int>(fc->slotIds.size()));
+    if (e->pc == 0 && e->localRecords == g_unsetLocalRecords && fc->slotCount) ReserveLocalRecords(e, fc->slotCount);
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
     ip = fc->At(e->pc);
     if (!ip) {
@@ -1320,17 +1344,35 @@ L_CallBuiltIn : {
 L_CallScript : {
     const int n = static_cast<int>(VM_Count(ip->word));
     if (int64_t(16) * n > empty - sp) goto L_Generic;
-    const int depth = e->depth;
-    sp = CallScript(e, sp, ip->id, n, ip + 1, fc, ip->next);
-    CHECK_ABORT();
-    if (e->depth == depth) ADVANCE();  // a script without bytecode gave 0
-    current = e->codeBuffer;
-    fc = VM_FastCode(current, kLabels);
-    if (fc->builtinGeneration != g_builtinVariablesGeneration) goto stale;
-    if (!fc->slotIds.empty()) ReserveLocalRecords(e, static_cast<int>(fc->slotIds.size()));
+    // A script with decoded code that is up to date is entered here; any
+    // other call (no such script, no bytecode, not decoded yet, the nesting
+    // limit, a trace) goes the plain way.
+    const CScript* script = Script_Data(ip->id);
+    const CCode* code = script ? script->GetCode() : nullptr;
+    VMBuffer* const words = code ? code->m_pVM : nullptr;
+    VMFastCode* const callee = words ? words->m_pFast : nullptr;
+    if (!callee || callee->builtinGeneration != g_builtinVariablesGeneration || g_localVarsSP >= kMaxCallDepth ||
+        g_fVMTrace)
+        goto call_plain;
+    sp = EnterScript(e, sp, code, n, ip->next, ip + 1, fc, callee->noLocals ? noLocals : nullptr);
+    current = words;
+    fc = callee;
+    if (fc->slotCount) ReserveLocalRecords(e, fc->slotCount);
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
     ip = fc->insns.data();
     NEXT_INSN();
+}
+call_plain : {
+    const int depth = e->depth;
+    SYNC_PC();
+    sp = CallScript(e, sp, ip->id, static_cast<int>(VM_Count(ip->word)));
+    CHECK_ABORT();
+    if (e->depth == depth) ADVANCE();  // a script without bytecode gave 0
+    // The call record goes on after the call in decoded code.
+    VMCallRecord& rec = e->storage->calls[depth];
+    rec.resume = ip + 1;
+    rec.resumeCode = fc;
+    goto resync;
 }
 L_Ret:
     if (e->depth == 0) goto L_Generic;

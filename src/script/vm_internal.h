@@ -14,18 +14,27 @@ struct RValue;
 // the record's 296 bytes (a 40-byte head and room for 16 argument slots), so
 // stack depth counts as it always has; the callee's slots themselves live in
 // the frame's aligned slot array, and the caller's are found again through
-// `arguments`.
+// `arguments`. The record keeps only what the return cannot find again: the
+// caller's words and size follow from its block, its name and debug table
+// from its script, and self and other are the callee's own (a with loop that
+// a return cuts short gives back the ones it saved).
 struct VMCallRecord {
-    VMContext caller;   // the caller's running code, its pc the return's
-    int argumentCount;  // the caller's g_ArgumentCount
-    int withCount;      // with loops of the caller
-    RValue* arguments;  // the caller's argument slots
-    int argumentsUsed;  // and their bound (ArgumentSlots::used)
+    VMBuffer* codeBuffer;     // the caller's block
+    const CCode* script;      // the caller's script (null: the frame's own block)
+    CVariableList* locals;    // the caller's locals
+    RVariable* localRecords;  // and its slot records
+    RValue* arguments;        // the caller's argument slots
     // Where the decoded code goes on after the return: the caller's decoded
     // instruction after the call and its block's decoded form (null when the
     // call was not made by decoded code).
     const void* resume;
     VMFastCode* resumeCode;
+    int pc;                // the caller's pc after the call
+    int frameBase;         // the caller's
+    int localRecordCount;  // the caller's
+    int argumentCount;     // the caller's g_ArgumentCount
+    int argumentsUsed;     // the bound of the caller's slots (ArgumentSlots::used)
+    int withCount;         // with loops of the caller
 };
 
 // One with loop in progress. Its words on the value stack mirror the sizes of

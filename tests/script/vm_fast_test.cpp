@@ -535,6 +535,29 @@ TEST_P(VMFused, WithLoopsOverManyInstances)
     for (const Case& c : cases) EXPECT_EQ(RunCleanly(c.source).real, c.result) << c.source;
 }
 
+// Scripts that name no local variable run without a locals list of their own
+// but still count toward the nesting limit; the scripts they call (deeper
+// than the lists made so far) get their own lists, and the caller's locals
+// are its own again after the calls.
+TEST_P(VMFused, ScriptsWithoutLocalsAndScriptsWithThem)
+{
+    DefineScripts(
+        {{"scr_deep", "if (argument0 > 0) return scr_deep(argument0 - 1, argument1); return scr_var(argument1);"},
+         {"scr_var", "var t; t = argument0 * 2; with (all) t += 0; return t;"}});
+    struct Case {
+        const char* source;
+        double result;
+    } cases[] = {
+        {"return scr_deep(40, 21);", 42},
+        {"var a; a = 3; return scr_deep(100, a) + a;", 9},
+        {"var a, b; a = 1; b = scr_deep(5, 4); return scr_deep(200, b) * 10 + a;", 161},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunCleanly(c.source).real, c.result) << c.source;
+        EXPECT_EQ(g_localVarsSP, 0) << c.source;
+    }
+}
+
 TEST_P(VMFused, RecursionThroughBuiltInsMeetsTheOneLimit)
 {
     DefineScripts(
