@@ -548,7 +548,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
         VMError(e, "Cannot use local in with statement");
         return sp;
     }
-    VMWithRecord w{e->self, e->other, Distance(e, sp), 0, nullptr, 0, 0};
+    VMWithRecord w{e->self, e->other, Distance(e, sp), 0, {nullptr}};
     CInstance* first = nullptr;
     int count = 0;
     if (selector == INSTANCE_SELF || selector == INSTANCE_UNQUALIFIED) {

@@ -61,7 +61,9 @@ enum FOp : uint16_t {
     FAST_SCOPES(SCOPE_OPS_POP_AT, X)                                                                                   \
     X(PushAtStack)                                                                                                     \
     X(PopAtStack)                                                                                                      \
-    X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst)                  \
+    X(AppendConst)                                                                                                     \
+    X(AppendVar)                                                                                                       \
+    X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst) X(ElementSlot) X(StoreElementSlot)           \
         FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV)          \
             X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)             \
                 X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)                   \
@@ -442,6 +444,9 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
             free(i + 1, i + 3)) {
             kinds[i] = plain[i + 3] == F_PushAtStack ? F_ElementVar : F_StoreElementVar;
             selectorFor(i + 3);
+            // a[i] with both the array and the index locals in slots
+            if (fc->insns[i + 3].varKind == kVarSlot && fc->insns[i + 1].varKind == kVarSlot)
+                kinds[i] = kinds[i] == F_ElementVar ? F_ElementSlot : F_StoreElementSlot;
             continue;
         }
         if (intPush(i) && intPush(i + 1) && elementAt(i + 2) && free(i + 1, i + 2)) {
@@ -922,7 +927,8 @@ int VM_LocalSlot(const VMBuffer* code, int id)
 // keeps one indirect jump at the end of every handler instead of folding them
 // into a few shared ones, so the processor predicts each handler's successor
 // on its own (about 440 dispatch jumps instead of 26).
-__attribute__((optimize("no-gcse", "no-crossjumping"))) bool VM_RunFast(VMExec* e, uint8_t** spInOut)
+__attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize"))) bool VM_RunFast(VMExec* e,
+                                                                                                 uint8_t** spInOut)
 {
     static const void* const kLabels[] = {
 #define FAST_LABEL(name) &&L_##name,
@@ -1103,6 +1109,24 @@ L_ElementVar : {
         goto * ip->plain;
     ip += 4;
     goto element_read;
+}
+L_ElementSlot : {
+    RVariable* array = reinterpret_cast<RVariable*>(locals + ip[3].slot);
+    if (sp - 20 < low || !SlotReal(locals, ip + 1, &x) || array->m_value.kind == kUnsetKind ||
+        !(element = ExistingItem(array, TruncToInt32(x))))
+        goto * ip->plain;
+    ip += 4;
+    goto element_read;
+}
+L_StoreElementSlot : {
+    RVariable* array = reinterpret_cast<RVariable*>(locals + ip[3].slot);
+    if (sp - 20 < low || sp + 16 > empty || !SlotReal(locals, ip + 1, &x) || array->m_value.kind == kUnsetKind)
+        goto * ip->plain;
+    const int at = TruncToInt32(x);
+    element = ExistingItem(array, at);
+    if (__builtin_expect(!element, 0) && !(element = AppendedItem(array, at))) goto * ip->plain;
+    ip += 4;
+    goto element_write;
 }
 L_ElementConst:
     if (sp - 8 < low || !(element = ElementOf<false>(e, ip, ip + 2, ip[1].constant))) goto * ip->plain;

@@ -44,10 +44,17 @@ struct VMWithRecord {
     CInstance* savedOther;
     int recordPos;  // distance from the top of the stack to the record's lowest byte
     int mode;       // 0: no further instance; 1: `next` follows; -1: walk the candidates down
-    CInstance* next;
-    int arrayBase;  // first entry of this loop in the shared candidate array (a null)
-    int cursor;     // the candidate running now
+    // The state of mode 1, or of mode -1 (32 bytes a record, so that counting
+    // the records of the vector is a shift).
+    union {
+        CInstance* next;
+        struct {
+            int arrayBase;  // first entry of this loop in the shared candidate array (a null)
+            int cursor;     // the candidate running now
+        };
+    };
 };
+static_assert(sizeof(VMWithRecord) == 32, "a with record is 32 bytes");
 
 // A list that never holds a variable: what code without self reads.
 CVariableList* VM_EmptyList();

@@ -391,6 +391,35 @@ TEST_P(VMFused, TextsAppendedToThemselves)
     }
 }
 
+// An element of a local array read or written through a local index when
+// the array or the element is not there goes the plain way, errors and all.
+TEST_P(VMFused, LocalArrayElementsThatAreNotThere)
+{
+    const std::string a = std::to_string(Var("a"));
+    struct Case {
+        const char* source;
+        std::string error;
+    } cases[] = {
+        {"var i, a; i = 0; return a[i];", "Push :: Execution Error - Variable Get -7.a(" + a + ", 0)"},
+        {"var i, a; a[0] = 1; i = 5; return a[i];",
+         "Push :: Execution Error - Variable Index [0,5] out of range [0,-1] - -7.a(" + a + ",5)"},
+        {"var i, a; a[0] = 1; i = -1; return a[i];",
+         "Push :: Execution Error - Variable Index [0,-1] out of range [0,-1] - -7.a(" + a + ",-1)"},
+        {"var i, a; a[0] = 1; i = -1; a[i] = 2; return a[0];",
+         "Pop :: Execution Error - Variable index out of range a"},
+        {"var i, a; i = 3; a[i] = 2; return a[i] + a[0];", ""},
+        {"var i, a; a = \"t\"; i = 2; a[i] = 2; return a[i] + a[1];", ""},
+    };
+    option_variableerrors = true;
+    for (const Case& c : cases) {
+        Code_Error_Occured = false;
+        ScriptRun r = RunProgram(c.source);
+        ASSERT_TRUE(r.compiled) << c.source << ": " << r.error;
+        EXPECT_EQ(Code_Error_Occured ? Code_Error_String : "", c.error) << c.source;
+    }
+    option_variableerrors = false;
+}
+
 // Texts longer than the managed heap's largest block are refused with the
 // operator's error, sizes checked before they are multiplied.
 TEST_P(VMFused, TextsBeyondTheLongestAreRefused)
