@@ -63,12 +63,15 @@ enum FOp : uint16_t {
     X(PopAtStack)                                                                                                      \
     X(AppendConst)                                                                                                     \
     X(AppendVar)                                                                                                       \
-    X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst) X(ElementSlot) X(StoreElementSlot)           \
-        FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV)          \
-            X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)             \
-                X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)                   \
-                    FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)        \
-                        COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PopEnv) X(RetVar)
+    X(ElementVar)                                                                                                      \
+    X(ElementConst)                                                                                                    \
+    X(StoreElementVar)                                                                                                 \
+    X(StoreElementConst) X(ElementSlot) X(StoreElementSlot) FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf)   \
+        X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB)       \
+            X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set)           \
+                PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)                   \
+                    FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PopEnv)        \
+                        X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -91,6 +94,11 @@ enum FOp : uint16_t {
 #define FUSED_SLOT_OPS(X, NAME)                                                                                        \
     X(NAME##SlotVarVar)                                                                                                \
     X(NAME##SlotVarConst) X(NAME##SlotVarVarStore) X(NAME##SlotVarConstStore) X(NAME##SlotStore) X(NAME##SlotConstStore)
+// The same runs when every operand is an argument (argument0 ... argument15)
+// and nothing is stored.
+#define FUSED_ARG_OPS(X, NAME)                                                                                         \
+    X(NAME##ArgVarVar)                                                                                                 \
+    X(NAME##ArgVarConst) X(NAME##ArgVarVarStore) X(NAME##ArgVarConstStore) X(NAME##ArgStore) X(NAME##ArgConstStore)
 #define FAST_ENUM(name) F_##name,
     FAST_OPS(FAST_ENUM)
 #undef FAST_ENUM
@@ -139,9 +147,11 @@ constexpr int kArithCount = 0 FAST_ARITH(FAST_COUNT, _);
 #undef FAST_COUNT
 // Distances between the handlers of two neighbouring arithmetic instructions.
 constexpr int kPairStride = F_Sub_VV - F_Add_VV, kFusedStride = F_SubVarVar - F_AddVarVar;
-static_assert(F_SubSlotVarVar - F_AddSlotVarVar == kFusedStride, "slot runs in the order of the others");
+static_assert(F_SubSlotVarVar - F_AddSlotVarVar == kFusedStride && F_SubArgVarVar - F_AddArgVarVar == kFusedStride,
+              "slot and argument runs in the order of the others");
 static_assert(F_CompareVarConstGt - F_CompareVarConstLt == eVM_SetGt - eVM_SetLt &&
-                  F_CompareSlotConstGt - F_CompareSlotConstLt == eVM_SetGt - eVM_SetLt,
+                  F_CompareSlotConstGt - F_CompareSlotConstLt == eVM_SetGt - eVM_SetLt &&
+                  F_CompareArgConstGt - F_CompareArgConstLt == eVM_SetGt - eVM_SetLt,
               "comparisons in the order of their opcodes");
 
 // Whether a handler is one of the scoped pushes or pops of the first.
@@ -401,17 +411,25 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
     auto slotted = [&](size_t a, size_t b) {
         return fc->insns[a].varKind == kVarSlot && (b >= n || fc->insns[b].varKind == kVarSlot);
     };
+    // Whether the operands of a run are all arguments.
+    auto arguments = [&](size_t a, size_t b) {
+        return fc->insns[a].varKind == kVarArgument && (b >= n || fc->insns[b].varKind == kVarArgument);
+    };
     for (size_t i = 0; i < n; ++i) {
         for (int f = 0; f < kArithCount; ++f) {
             const int vv = F_Add_VV + f * kPairStride, vc = F_AddConst + f;
             const int base = F_AddVarVar + f * kFusedStride, slots = F_AddSlotVarVar + f * kFusedStride;
+            const int args = F_AddArgVarVar + f * kFusedStride;
             if (isPush(i) && isPush(i + 1) && i + 2 < n && plain[i + 2] == vv && free(i + 1, i + 2)) {
                 const bool store = isStore(i + 3);
                 const bool all = slotted(i, i + 1) && (!store || slotted(i + 3, n));
-                kinds[i] = (all ? slots : base) + (store ? 2 : 0);
+                kinds[i] = (all ? slots : !store && arguments(i, i + 1) ? args : base) + (store ? 2 : 0);
             } else if (isPush(i) && i + 2 < n && kinds[i + 1] == vc && free(i + 1, i + 2)) {
                 const bool store = isStore(i + 3);
-                kinds[i] = (slotted(i, store ? i + 3 : n) ? slots : base) + (store ? 3 : 1);
+                kinds[i] = (slotted(i, store ? i + 3 : n) ? slots
+                            : !store && arguments(i, n)   ? args
+                                                          : base) +
+                           (store ? 3 : 1);
             } else if (kinds[i] == vv && isStore(i + 1)) {
                 kinds[i] = (slotted(i + 1, n) ? slots : base) + 4;
             } else if (kinds[i] == vc && isStore(i + 2) && !targeted[i + 1]) {
@@ -472,7 +490,10 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
             continue;
         }
         if (isPush(i) && i + 3 < n && kinds[i + 1] == F_CompareConst && free(i + 1, i + 3)) {
-            kinds[i] = (slotted(i, n) ? F_CompareSlotConstLt : F_CompareVarConstLt) + fc->insns[i + 1].sel - eVM_SetLt;
+            kinds[i] = (slotted(i, n)     ? F_CompareSlotConstLt
+                        : arguments(i, n) ? F_CompareArgConstLt
+                                          : F_CompareVarConstLt) +
+                       fc->insns[i + 1].sel - eVM_SetLt;
             fc->insns[i].target = fc->insns[i + 1].target;
         } else if (isPush(i) && isPush(i + 1) && i + 3 < n && kinds[i + 2] == F_SetBranch_VV && free(i + 1, i + 3)) {
             kinds[i] = slotted(i, i + 1) ? F_CompareSlotSlot : F_CompareVarVar;
@@ -767,6 +788,15 @@ ALWAYS_INLINE inline RValue* SlotValue(uint8_t* locals, const FInsn* f)
 ALWAYS_INLINE inline bool SlotReal(const uint8_t* locals, const FInsn* f, double* out)
 {
     const RValue* v = &reinterpret_cast<const RVariable*>(locals + f->slot)->m_value;
+    if (v->kind != VALUE_REAL) return false;
+    *out = v->real;
+    return true;
+}
+
+// The number in an argument slot, when it holds one.
+ALWAYS_INLINE inline bool ArgumentReal(const FInsn* f, double* out)
+{
+    const RValue* v = &Argument.slots[f->slot];
     if (v->kind != VALUE_REAL) return false;
     *out = v->real;
     return true;
@@ -1387,9 +1417,10 @@ L_CallScript : {
     NEXT_INSN();
 }
 call_plain : {
+    // The instruction's own handler makes the call.
     const int depth = e->depth;
     SYNC_PC();
-    sp = CallScript(e, sp, ip->id, static_cast<int>(VM_Count(ip->word)));
+    sp = ip->handler(ip->word, sp, reinterpret_cast<const uint8_t*>(e->code) + ip->pos + 4, e);
     CHECK_ABORT();
     if (e->depth == depth) ADVANCE();  // a script without bytecode gave 0
     // The call record goes on after the call in decoded code.
@@ -1521,7 +1552,7 @@ L_CompareConst : {
 // ---- Runs fused into one: operands from variables, results into one ----
 // Each first checks the deepest stack the plain run would reach; any
 // other doubt runs the first instruction alone and goes on from there.
-#define FUSED_HANDLERS(NAME, OP, S, FIRST, REAL, VALUE, STORE)                                                         \
+#define FUSED_OPERAND_HANDLERS(NAME, OP, S, REAL)                                                                      \
     L_##NAME##S##VarVar:                                                                                               \
     {                                                                                                                  \
         if (sp - 32 < low || !REAL(ip, &l) || !REAL(ip + 1, &r) || !ArithD<Arith::OP>(l, r, &v)) goto * ip->plain;     \
@@ -1535,7 +1566,9 @@ L_CompareConst : {
         PushReal(sp, v);                                                                                               \
         ip += 3;                                                                                                       \
         goto * ip->op;                                                                                                 \
-    }                                                                                                                  \
+    }
+#define FUSED_HANDLERS(NAME, OP, S, FIRST, REAL, VALUE, STORE)                                                         \
+    FUSED_OPERAND_HANDLERS(NAME, OP, S, REAL)                                                                          \
     L_##NAME##S##VarVarStore:                                                                                          \
     {                                                                                                                  \
         RValue* z;                                                                                                     \
@@ -1597,9 +1630,16 @@ L_CompareConst : {
 #define SLOT_VALUE(insn) SlotValue(locals, insn)
 #define SLOT_STORE(insn, first) SlotValue(locals, insn)
 #define SLOT_FIRST SLOT_REAL
+#define ARG_REAL(insn, out) ArgumentReal(insn, out)
 #define FUSED_FAMILY(NAME)                                                                                             \
     FUSED_HANDLERS(NAME, NAME, , VAR_FIRST, VAR_REAL, VAR_VALUE, VAR_STORE)                                            \
-    FUSED_HANDLERS(NAME, NAME, Slot, SLOT_FIRST, SLOT_REAL, SLOT_VALUE, SLOT_STORE)
+    FUSED_HANDLERS(NAME, NAME, Slot, SLOT_FIRST, SLOT_REAL, SLOT_VALUE, SLOT_STORE)                                    \
+    FUSED_OPERAND_HANDLERS(NAME, NAME, Arg, ARG_REAL)                                                                  \
+    /* the argument runs that store are never chosen: they run as the others */                                        \
+    L_##NAME##ArgVarVarStore : goto L_##NAME##VarVarStore;                                                             \
+    L_##NAME##ArgVarConstStore : goto L_##NAME##VarConstStore;                                                         \
+    L_##NAME##ArgStore : goto L_##NAME##Store;                                                                         \
+    L_##NAME##ArgConstStore : goto L_##NAME##ConstStore;
     FUSED_FAMILY(Add)
     FUSED_FAMILY(Sub)
     FUSED_FAMILY(Mul)
@@ -1620,6 +1660,7 @@ L_CompareConst : {
     COMPARE_HANDLER(S, REAL, Eq) COMPARE_HANDLER(S, REAL, Ne) COMPARE_HANDLER(S, REAL, Ge) COMPARE_HANDLER(S, REAL, Gt)
     COMPARE_HANDLERS(Var, VAR_REAL)
     COMPARE_HANDLERS(Slot, SLOT_REAL)
+    COMPARE_HANDLERS(Arg, ARG_REAL)
 #define COMPARE_PAIR_HANDLER(S, REAL)                                                                                  \
     L_Compare##S:                                                                                                      \
     {                                                                                                                  \

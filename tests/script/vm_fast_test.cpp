@@ -587,6 +587,27 @@ TEST_P(VMFused, ScriptsWithoutLocalsAndScriptsWithThem)
     }
 }
 
+// Runs whose operands are all arguments, with numbers and with texts (which
+// go the plain way).
+TEST_P(VMFused, RunsOverArguments)
+{
+    DefineScripts({{"scr_add", "return argument0 + argument1;"},
+                   {"scr_less", "if (argument0 < 2) return 1; return 0;"},
+                   {"scr_dec", "return argument0 - 1;"}});
+    struct Case {
+        const char* source;
+        double result;
+    } cases[] = {
+        {"return scr_add(1, 2);", 3},
+        {"return string_length(scr_add(\"ab\", \"cde\"));", 5},
+        {"return scr_less(1) * 10 + scr_less(3);", 10},
+        {"return scr_less(1.99999) * 10 + scr_less(2);", 10},
+        {"return scr_add(scr_dec(3), 0.5);", 2.5},
+        {"return scr_dec(scr_dec(-1));", -3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunCleanly(c.source).real, c.result) << c.source;
+}
+
 TEST_P(VMFused, RecursionThroughBuiltInsMeetsTheOneLimit)
 {
     DefineScripts(
