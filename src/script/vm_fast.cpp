@@ -66,12 +66,13 @@ enum FOp : uint16_t {
     X(ElementVar)                                                                                                      \
     X(ElementConst)                                                                                                    \
     X(StoreElementVar)                                                                                                 \
-    X(StoreElementConst) X(ElementSlot) X(StoreElementSlot) FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf)   \
-        X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB)       \
-            X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set)           \
-                PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)                   \
-                    FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PopEnv)        \
-                        X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)
+    X(StoreElementConst)                                                                                               \
+    X(ElementSlot) X(StoreElementSlot) FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8)      \
+        X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV)     \
+            X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)        \
+                FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)            \
+                    COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PopEnv) X(RetVar)                            \
+                        FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -503,12 +504,14 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
 
 // Whether any word of the code, read as an instruction (a jump may land
 // anywhere, and the plain loop follows it), pushes or pops a variable
-// through the local selector or through a selector taken from the stack.
+// through the local selector or through a selector taken from the stack. A
+// breakpoint word counts as one: it stands for a word not seen here.
 bool ReachesLocals(const VMBuffer* code)
 {
     const int words = code->m_size / 4;
     for (int at = 0; at < words; ++at) {
         const uint32_t w = code->m_pBuffer[at], op = VM_Opcode(w), t1 = VM_Type1(w);
+        if (op == eVM_Break && VM_Count(w) == 0) return true;
         const bool variable =
             (op == eVM_Push && t1 == eVM_Variable) || (op == eVM_Pop && (t1 == eVM_Variable || t1 == eVM_Int));
         if (!variable) continue;
