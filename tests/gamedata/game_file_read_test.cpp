@@ -25,8 +25,20 @@ void SetGameName(const std::string& path)
     g_InitFilePathBuffer = false;  // as the application does: the prefixes follow the new name
 }
 
+// Leaves no game folder and no save folder behind for the next test in the process.
+struct NoGameAfterwards {
+    ~NoGameAfterwards()
+    {
+        MemoryManager::Free(g_pGameName);
+        g_pGameName = nullptr;
+        g_InitFilePathBuffer = false;
+        SetSaveFolderName(nullptr);
+    }
+};
+
 TEST(RunnerLoadGame, ReadsTheFileAndAppliesOptionsIni)
 {
+    NoGameAfterwards restore;
     char folderTemplate[] = "/tmp/runner_loadgame_XXXXXX";
     const std::string folder = mkdtemp(folderTemplate);
     const std::vector<uint8_t> bytes = PackGame(ProjectFromTests("gamedata/minimal_game"));
