@@ -710,6 +710,8 @@ CVariableList* VM_EmptyList()
     return empty;
 }
 
+CVariableList* const vm::g_noLocals = VM_EmptyList();
+
 void VM_RefreshGlobals(VMExec* exec) { exec->globalVars = Variable_Global ? Variable_Global : VM_EmptyList(); }
 
 bool VM_FrameAborted(const VMExec* exec) { return exec->aborted; }

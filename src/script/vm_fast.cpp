@@ -67,9 +67,10 @@ enum FOp : uint16_t {
     X(ElementConst)                                                                                                    \
     X(StoreElementVar)                                                                                                 \
     X(StoreElementConst)                                                                                               \
-    X(ElementSlot) X(StoreElementSlot) FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8)      \
-        X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV)     \
-            X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)        \
+    X(ElementSlot)                                                                                                     \
+    X(StoreElementSlot) FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI)    \
+        X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)       \
+            X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)                       \
                 FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)            \
                     COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PopEnv) X(RetVar)                            \
                         FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)
@@ -985,9 +986,8 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     // The operands and result of the handler running now (one set for all, so
     // that instrumented builds keep the function's frame small).
     double l = 0, r = 0, v = 0, x = 0;
-    RValue* found = nullptr;                         // where the first operand of a fused run is stored
-    RValue ret;                                      // the value a script returns
-    CVariableList* const noLocals = VM_EmptyList();  // the locals of calls of code without any
+    RValue* found = nullptr;  // where the first operand of a fused run is stored
+    RValue ret;               // the value a script returns
     bool done = true;
 
 #define NEXT_INSN()                                                                                                    \
@@ -1411,7 +1411,7 @@ L_CallScript : {
     if (!callee || callee->builtinGeneration != g_builtinVariablesGeneration || g_localVarsSP >= kMaxCallDepth ||
         g_fVMTrace)
         goto call_plain;
-    sp = EnterScript(e, sp, code, n, ip->next, ip + 1, fc, callee->noLocals ? noLocals : nullptr);
+    sp = EnterScript(e, sp, code, n, ip->next, ip + 1, fc, callee->noLocals ? g_noLocals : nullptr);
     current = words;
     fc = callee;
     if (fc->slotCount) ReserveLocalRecords(e, fc->slotCount);

@@ -56,8 +56,12 @@ struct VMWithRecord {
 };
 static_assert(sizeof(VMWithRecord) == 32, "a with record is 32 bytes");
 
-// A list that never holds a variable: what code without self reads.
+// A list that never holds a variable: what code without self reads, and the
+// locals of calls of code that names none (g_noLocals, the same list).
 CVariableList* VM_EmptyList();
+namespace vm {
+extern CVariableList* const g_noLocals;
+}
 
 // Points the frame at the global scope's list again (after code that may have replaced it).
 void VM_RefreshGlobals(VMExec* exec);
