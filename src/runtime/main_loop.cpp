@@ -28,6 +28,7 @@
 #include "runtime/saved_game.h"
 #include "runtime/startup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_set>
@@ -147,13 +148,15 @@ int MainLoop_Process()
     // A frame that was not shown still waits for its time before the next one is made.
     MainLoop_WaitUntilDue();
     curtime = Timing_Time();
-    if (curtime < lasttime) lasttime = curtime;
     const int speed = RoomSpeed();
 
     // The wait runs from the last frame's due time, so a step's own time is taken off it
     // and a long step leaves no debt for later frames. The frame is made first and the
-    // wait comes just before it is shown (MainLoop_WaitUntilDue), so it is shown on time.
-    const float wait = 1000000.0f / static_cast<float>(speed) - static_cast<float>(curtime - lasttime);
+    // wait comes just before it is shown (MainLoop_WaitToPresent), so it is shown on time.
+    // A frame shown a little before its time (its swap started early) keeps the cadence:
+    // the next one is still due a whole period after it.
+    const int64_t since = static_cast<int64_t>(curtime) - static_cast<int64_t>(lasttime);
+    const float wait = 1000000.0f / static_cast<float>(speed) - static_cast<float>(since);
     slp = wait < 0 ? 0 : wait >= 1000000.0f ? 1000000 : static_cast<int64_t>(wait);
     lasttime = curtime + static_cast<uint64_t>(slp);
     g_MainLoop.presentDue = g_MainLoop.frameDue = lasttime;
@@ -186,16 +189,35 @@ int MainLoop_Process()
     return Run_Room == nullptr ? 60 : RoomSpeed();
 }
 
-void MainLoop_WaitUntilDue()
+namespace {
+// Sleeps until `lead` microseconds before the frame stepped last is due.
+void WaitForDue(int64_t lead)
 {
-    if (g_MainLoop.presentDue == 0) return;
+    MainLoopState& m = g_MainLoop;
+    if (m.presentDue == 0) return;
     const uint64_t now = Timing_Time();
-    g_MainLoop.frameWoke = g_MainLoop.presentDue > now ? Timing_Wait(int64_t(g_MainLoop.presentDue - now)) : now;
-    g_MainLoop.presentDue = 0;
+    const uint64_t ahead = static_cast<uint64_t>(lead);
+    const uint64_t until = m.presentDue > ahead ? m.presentDue - ahead : 0;
+    m.presentWaited = until > now;
+    m.frameWoke = m.presentWaited ? Timing_Wait(static_cast<int64_t>(until - now)) : now;
+    m.presentDue = 0;
 }
+}  // namespace
+
+void MainLoop_WaitUntilDue() { WaitForDue(0); }
+
+void MainLoop_WaitToPresent() { WaitForDue(g_MainLoop.presentLead); }
 
 void MainLoop_FramePresented()
 {
+    MainLoopState& m = g_MainLoop;
+    if (m.presentWaited) {
+        // A swap that took long once (the display server busy) counts as 2 ms, so it moves
+        // the mean a little only, and no frame starts showing more than 2 ms early.
+        const int64_t swap = std::min<int64_t>(static_cast<int64_t>(Timing_Time() - m.frameWoke), 2000);
+        m.presentLead = std::clamp<int64_t>(m.presentLead + (swap - m.presentLead) / 8, 0, 2000);
+        m.presentWaited = false;
+    }
     FILE* log = g_MainLoop.frameTimes.get();
     if (log == nullptr || g_MainLoop.frameDue == 0) return;
     fprintf(log, "%llu %llu %llu\n", static_cast<unsigned long long>(g_MainLoop.frameDue),

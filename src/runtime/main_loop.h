@@ -28,6 +28,11 @@ struct MainLoopState {
     std::unique_ptr<FILE, FileCloser> frameTimes;
     uint64_t frameDue = 0, frameWoke = 0;  // of the frame stepped last, until it is presented
     uint64_t presentDue = 0;               // when the frame stepped last is to be shown; 0 once waited for
+    // How long showing a frame takes once its wait has ended (a running mean of the swaps,
+    // microseconds): the wait before a swap ends that much before the frame is due, so that
+    // the frame is shown when it is due rather than one swap later.
+    int64_t presentLead = 0;
+    bool presentWaited = false;  // the frame being shown slept until its time
     // The deferred change lists: instances whose object changed this phase (relinked
     // after it, then refiled under their new depth), and activation changes.
     std::vector<CInstance*> g_InstanceChangeArray;
@@ -49,10 +54,14 @@ void EndRoom(bool gameEnd);
 void MainLoop_Init();
 // One frame; the room speed (60 without a room or when the game ends).
 int MainLoop_Process();
-// Waits until the frame stepped last is due to be shown; the shell calls it just before it
-// shows the frame, and the next MainLoop_Process when the frame was not shown.
+// Waits until the frame stepped last is due; the next MainLoop_Process calls it when the
+// frame was not shown.
 void MainLoop_WaitUntilDue();
-// The shell has shown the frame MainLoop_Process stepped last (for the frame log).
+// The shell calls it just before it shows the frame: waits until the frame is due less the
+// time showing it takes.
+void MainLoop_WaitToPresent();
+// The shell has shown the frame MainLoop_Process stepped last (for the swap time and the
+// frame log).
 void MainLoop_FramePresented();
 void DoAStep();
 // The movement phase; true when the room's physics world moved the instances.

@@ -331,7 +331,7 @@ void Mac_RunnerAppDelegate::performGameStep()
         }
         // A running game's frame is made at once and shown when it is due.
         view->endRender(contentWidth, contentHeight, g_fFlip,
-                        state == ENGINE_RUNNING ? MainLoop_WaitUntilDue : nullptr);
+                        state == ENGINE_RUNNING ? MainLoop_WaitToPresent : nullptr);
         if (state == ENGINE_RUNNING && g_fFlip) MainLoop_FramePresented();
     }
 }

@@ -9,6 +9,7 @@
 #include "graphics/texture.h"
 
 #include <cstring>
+#include <vector>
 
 using testgfx::Hex;
 using testgfx::Pixel;
@@ -154,6 +155,53 @@ TEST_F(BatchTest, TheVertexLimitFlushesFirst)
     EXPECT_EQ(next, static_cast<void*>(SrcVerts)) << "the new vertices start a new batch at index 0";
     EXPECT_EQ(g_CurrentVertexCount, 3);
     Graphics::ResetVBuffers();
+}
+
+// A triangle list whose quads share corners goes out indexed: the same triangles, in the
+// same order, must give the same picture as the vertices drawn one by one. The list mixes
+// lone triangles (which shift the quads off every sixth vertex), quads in both corner
+// orders the drawers write, a pair sharing only one corner, and overlapping translucent
+// colours so that the drawing order shows.
+TEST_F(BatchTest, QuadsSharingCornersDrawTheSamePictureAsTheirVertices)
+{
+    std::vector<SVertexNoTex_Float> list;
+    auto triangle = [&](float x, float y, uint32_t colour) {
+        list.push_back({x, y, 0, colour});
+        list.push_back({x + 12, y, 0, colour});
+        list.push_back({x, y + 12, 0, colour});
+    };
+    // Corners a b c d clockwise from the top left; order gives the six corners drawn.
+    auto quad = [&](float x, float y, uint32_t colour, const int(&order)[6]) {
+        const SVertexNoTex_Float corners[4] = {
+            {x, y, 0, colour}, {x + 10, y, 0, colour}, {x + 10, y + 10, 0, colour}, {x, y + 10, 0, colour}};
+        for (int k : order) list.push_back(corners[k]);
+    };
+    const int listOrder[6] = {0, 1, 2, 2, 3, 0}, partOrder[6] = {0, 1, 3, 1, 2, 3}, oneShared[6] = {0, 1, 2, 2, 3, 1};
+    triangle(2, 2, 0x800000FF);
+    quad(6, 6, 0x8000FF00, listOrder);
+    quad(10, 4, 0x80FF0000, partOrder);
+    triangle(8, 8, 0x80FFFFFF);
+    quad(30, 2, 0xFF00FFFF, oneShared);
+    quad(14, 10, 0x80FF00FF, listOrder);
+    triangle(40, 10, 0xFFFFFF00);
+    const int count = static_cast<int>(list.size());
+
+    auto picture = [&] { return testgfx::Pixels(0, 0, 56, 28); };
+    Graphics::Clear(0xFF000000, 1.0f, 0, 7);
+    Graphics::DrawArrayEx(ePrimType_TriangleList, count, list.data(), sizeof(SVertexNoTex_Float));
+    const std::vector<uint32_t> plain = picture();
+
+    Graphics::Clear(0xFF000000, 1.0f, 0, 7);
+    g_numVertexBatches = 0;
+    std::memcpy(Graphics::AllocVerts(ePrimType_TriangleList, nullptr, sizeof(SVertexNoTex_Float), count), list.data(),
+                sizeof(SVertexNoTex_Float) * list.size());
+    const std::vector<uint32_t> batched = picture();
+    EXPECT_EQ(g_numVertexBatches, 1);
+    ASSERT_EQ(batched.size(), plain.size());
+    int differing = 0;
+    for (size_t i = 0; i < plain.size(); ++i) differing += batched[i] != plain[i];
+    EXPECT_EQ(differing, 0) << "first pixels: " << Hex(plain[0]) << " " << Hex(batched[0]);
+    EXPECT_NE(Hex(plain[8 * 56 + 12]), Hex(RGBA(0, 0, 0))) << "the shapes were drawn";
 }
 
 TEST_F(BatchTest, FreeVertsGivesBackUnusedVertices)

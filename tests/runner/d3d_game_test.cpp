@@ -1,7 +1,7 @@
 // A packed game that draws in 3D (a lit block and a textured cylinder in perspective, fog,
 // the transform stack, an orthographic projection back to 2D, a model recoloured and
-// textured), writes and reads model files, damaged ones among them, and with "-debug"
-// shows the performance overlay; as bytecode and as source.
+// textured, a block in 3D over 2D drawing), writes and reads model files, damaged ones
+// among them, and with "-debug" shows the performance overlay; as bytecode and as source.
 #include "support/code_forms.h"
 
 #include <gtest/gtest.h>
@@ -75,12 +75,13 @@ protected:
         options.environment = {"XDG_DATA_HOME=" + m_data.Path()};
         options.arguments = arguments;
         options.capturePath = m_data.Path() + "/window.png";
-        options.captureFrames = {5, 15, 25, 35, 45};
+        options.captureFrames = {5, 15, 25, 35, 45, 55};
         return gamerun::Play(Game(), options);
     }
     gamerun::Picture Frame(int frame)
     {
-        return gamerun::ReadPicture(gamerun::CapturedFrame(m_data.Path() + "/window.png", frame, {5, 15, 25, 35, 45}));
+        return gamerun::ReadPicture(
+            gamerun::CapturedFrame(m_data.Path() + "/window.png", frame, {5, 15, 25, 35, 45, 55}));
     }
     std::string Saved(const std::string& name) { return ReadFile(m_data.Path() + "/d3d/" + name); }
     void ExpectOverlay(const gamerun::Run& run);
@@ -147,6 +148,8 @@ TEST_P(D3DGame, DrawsInThreeDimensionsAndKeepsModelFiles)
         {"the model with the texture: green half", 45, 125, 60, kLime, 2},
         {"the model with the texture: blue half", 45, 135, 60, kBlue, 2},
         {"no overlay without -debug", 45, 5, 5, kBlack, 0},
+        {"a block drawn in 3D after a 2D rectangle shows over it", 55, 60, 45, kWhite, 2},
+        {"the rectangle beside the block", 55, 25, 25, kRed, 0},
     };
     for (const Probe& p : probes) {
         const gamerun::Picture window = Frame(p.frame);

@@ -1,6 +1,7 @@
 // Frame pacing in the real runner, read from its frame log (RUNNER_FRAME_TIMES): frames are
-// never due sooner than the room speed allows, and each is shown only once its wait for its
-// due time has ended. No upper bound is checked: a loaded machine may make any frame late.
+// never due sooner than the room speed allows, and each is shown only once its wait has
+// ended, which is at most 2 ms (the time its swap is expected to take) before it is due.
+// No upper bound is checked: a loaded machine may make any frame late.
 #include "support/game_run.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST(FramePacing, FramesAreDueAtTheRoomSpeedAndShownAfterTheirWait)
     ASSERT_GE(frames.size(), 9u) << run.output;
     for (size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE("frame " + std::to_string(i));
-        EXPECT_GE(frames[i].woke, frames[i].due);
+        EXPECT_GE(frames[i].woke + 2000, frames[i].due);
         EXPECT_GE(frames[i].shown, frames[i].woke);
         if (i == 0) continue;
         // Frames 0-4 are room0's (30 a second); from the change on, room1's (50 a second).

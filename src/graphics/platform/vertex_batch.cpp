@@ -41,6 +41,93 @@ void JoinToPreviousStrip()
 
 const GLenum kPrimitives[] = {GL_TRIANGLES, GL_POINTS,         GL_LINES,       GL_LINE_STRIP,
                               GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+
+// Index list of the batch being drawn, one entry per vertex the drawers wrote.
+uint16_t g_QuadIndices[kMaxBatchVertices];
+static_assert(kMaxBatchVertices <= 65536, "batch indices are 16-bit");
+
+bool SameVertex(const unsigned char* a, const unsigned char* b, size_t size) { return std::memcmp(a, b, size) == 0; }
+
+// Rewrites a triangle list whose quads came as six vertices (two triangles sharing two
+// corners) into four vertices a quad plus an index list naming the same six corners in
+// their order: the driver then transforms and sets up a third fewer vertices for the same
+// triangles. Anything that is not such a pair stays three vertices a triangle. Returns the
+// vertex count left; the index list has `count` entries.
+int ShareQuadCorners(unsigned char* base, int count, size_t size)
+{
+    int kept = 0;
+    auto keep = [&](const unsigned char* vertex) {
+        unsigned char* to = base + static_cast<size_t>(kept) * size;
+        if (to != vertex) std::memcpy(to, vertex, size);
+        return static_cast<uint16_t>(kept++);
+    };
+    int i = 0;
+    uint16_t* index = g_QuadIndices;
+    for (; i + 6 <= count; i += 3) {
+        const unsigned char* v = base + static_cast<size_t>(i) * size;
+        auto at = [&](int k) { return v + static_cast<size_t>(k) * size; };
+        // (a b c)(c d a) and (a b c)(b d c): the orders the quad drawers write.
+        const bool repeatsC = SameVertex(at(3), at(2), size) && SameVertex(at(5), at(0), size);
+        const bool repeatsB = !repeatsC && SameVertex(at(3), at(1), size) && SameVertex(at(5), at(2), size);
+        if (!repeatsC && !repeatsB) {
+            for (int k = 0; k < 3; ++k) *index++ = keep(at(k));
+            continue;
+        }
+        const uint16_t a = keep(at(0)), b = keep(at(1)), c = keep(at(2)), d = keep(at(4));
+        const uint16_t quad[6] = {a, b, c, repeatsC ? c : b, d, repeatsC ? a : c};
+        std::memcpy(index, quad, sizeof quad);
+        index += 6;
+        i += 3;
+    }
+    for (; i < count; ++i) *index++ = keep(base + static_cast<size_t>(i) * size);
+    return kept;
+}
+
+// Points GL's client arrays at vertices of the given layout.
+void PointArraysAt(unsigned char* base, int vertexSize)
+{
+    GLint components = GR_3DMode ? 3 : 2;
+    bool textured = g_pLastTexture != nullptr;
+
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(components, GL_FLOAT, vertexSize, base);
+    if (vertexSize == 36) {
+        glColorPointer(4, GL_UNSIGNED_BYTE, vertexSize, base + 24);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, vertexSize, base + 12);
+        if (textured) {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, vertexSize, base + 28);
+        } else {
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+    } else {
+        glColorPointer(4, GL_UNSIGNED_BYTE, vertexSize, base + 12);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        if (vertexSize == 24 && textured) {
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, vertexSize, base + 16);
+        } else {
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+    }
+}
+
+// Draws the batch's store; a triangle list goes out indexed when its quads share corners.
+void DrawBatch(ePrimType kind, int count, int vertexSize)
+{
+    if (kind == ePrimType_TriangleList && count >= 6) {
+        int kept = ShareQuadCorners(SrcVerts, count, static_cast<size_t>(vertexSize));
+        if (kept < count) {
+            PointArraysAt(SrcVerts, vertexSize);
+            glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(kept - 1), count, GL_UNSIGNED_SHORT,
+                                g_QuadIndices);
+            return;
+        }
+    }
+    Graphics::DrawArrayEx(kind, count, SrcVerts, vertexSize);
+}
 }  // namespace
 
 alignas(16) unsigned char SrcVerts[kMaxBatchVertices * kMaxVertexSize];
@@ -97,7 +184,7 @@ void Graphics::Flush()
         SetTexture(0, g_pLastTexture);
         LogFlushError(2);
         if (g_CurrentVertexCount > 0)
-            DrawArrayEx(static_cast<ePrimType>(g_LastPrimType), g_CurrentVertexCount, SrcVerts, g_LastVertexSize);
+            DrawBatch(static_cast<ePrimType>(g_LastPrimType), g_CurrentVertexCount, g_LastVertexSize);
         LogFlushError(3);
         ResetVBuffers();
         ++g_numVertexBatches;
@@ -109,33 +196,7 @@ void Graphics::Flush()
 void Graphics::DrawArrayEx(ePrimType kind, int count, void* vertices, int vertexSize)
 {
     GLenum primitive = (kind >= 1 && kind <= 6) ? kPrimitives[kind] : GL_TRIANGLES;
-    auto* base = static_cast<unsigned char*>(vertices);
-    GLint components = GR_3DMode ? 3 : 2;
-    bool textured = g_pLastTexture != nullptr;
-
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(components, GL_FLOAT, vertexSize, base);
-    if (vertexSize == 36) {
-        glColorPointer(4, GL_UNSIGNED_BYTE, vertexSize, base + 24);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, vertexSize, base + 12);
-        if (textured) {
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, vertexSize, base + 28);
-        } else {
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
-    } else {
-        glColorPointer(4, GL_UNSIGNED_BYTE, vertexSize, base + 12);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        if (vertexSize == 24 && textured) {
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, vertexSize, base + 16);
-        } else {
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        }
-    }
+    PointArraysAt(static_cast<unsigned char*>(vertices), vertexSize);
     glDrawArrays(primitive, 0, count);
 }
 

@@ -9,6 +9,7 @@
 #include "graphics/platform/gl.h"
 #include "graphics/png_decode.h"
 #include "graphics/render_device.h"
+#include "graphics/render_states.h"
 #include "runtime/game_paths.h"
 #include "shell/platform/window.h"
 
@@ -191,7 +192,12 @@ void KVGLView::beginRender(bool splash)
     });
     glEnable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
+    // Depth testing is on only while the render states ask for it (3D mode with hidden
+    // surfaces on): 2D drawing neither tests nor writes depth.
+    if (g_ZEnable)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
 }
 
 void KVGLView::renderSplash()
