@@ -123,16 +123,20 @@ bool RunProgram(const std::string& dir, const Program& p)
     Room room(p.instances);
     CInstance self(0, 0, 100000, 0, false);
     RValue value;
+    // BENCH_VM_SCALE=K runs K times the repetitions, so that a timing stands
+    // out from a loaded machine's noise.
+    const char* scale = std::getenv("BENCH_VM_SCALE");
+    const int repetitions = p.repetitions * (scale && std::atoi(scale) > 0 ? std::atoi(scale) : 1);
     double start = CpuSeconds();
-    for (int i = 0; i < p.repetitions; ++i) {
+    for (int i = 0; i < repetitions; ++i) {
         value.Free();
         Code_Execute(&self, &self, &code, &value);
     }
     double seconds = CpuSeconds() - start;
     if (value.IsString())
-        std::printf("%s %d %.4f \"%s\"\n", p.name, p.repetitions, seconds, value.GetString());
+        std::printf("%s %d %.4f \"%s\"\n", p.name, repetitions, seconds, value.GetString());
     else
-        std::printf("%s %d %.4f %.17g\n", p.name, p.repetitions, seconds, value.GetReal());
+        std::printf("%s %d %.4f %.17g\n", p.name, repetitions, seconds, value.GetReal());
     value.Free();
     return true;
 }

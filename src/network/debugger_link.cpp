@@ -308,8 +308,9 @@ void Debug_DoSingleStep(bool byLine)
     g_SingleStepCurrentLine = -1;
     g_SingleStepCurrentScript = nullptr;
     if (const VMExec* e = g_pCurrentExec) {
-        g_SingleStepCurrentLine = VM::DebugLineNumber(VM::DebugInfo(e->debugTable, e->pc), e->debugText);
-        g_SingleStepCurrentScript = e->debugText;
+        g_SingleStepCurrentScript = VM_RunningDebugText(e);
+        g_SingleStepCurrentLine =
+            VM::DebugLineNumber(VM::DebugInfo(VM_RunningDebugTable(e), e->pc), g_SingleStepCurrentScript);
     }
     Run_Paused = false;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class CCode;
 class CInstance;
 class CVariableList;
 class IBuffer;
@@ -43,8 +44,9 @@ struct DynamicArrayOfRValue {
     RValue* items;
 };
 
-// The part of an interpreter frame that names the running code: a script
-// call saves it in its call record and the return puts it back whole.
+// The part of an interpreter frame that names the running code. A script
+// call saves what its return cannot find again (see VMCallRecord); the words
+// and size follow from the block, the name and debug table from the script.
 struct VMContext {
     CVariableList* locals = nullptr;  // local variables of the running script or block
     CInstance* self = nullptr;
@@ -52,9 +54,7 @@ struct VMContext {
     CVariableList* selfVars = nullptr;  // self's variables (an empty list without self); see VM_SetSelf
     const uint32_t* code = nullptr;     // the running block's words
     VMBuffer* codeBuffer = nullptr;
-    const char* name = nullptr;
-    VMBuffer* debugTable = nullptr;
-    const char* debugText = nullptr;
+    const CCode* script = nullptr;  // the running script's code; null in the frame's own block
     // The records of the running call's local variables that the decoded code
     // reaches by slot (see vm_calls.h); the shared unset records when none.
     RVariable* localRecords = nullptr;
@@ -79,9 +79,19 @@ struct VMExec : VMContext {
     struct VMFrameStorage* storage = nullptr;  // stack block and side records, pooled
     CVariableList* globalVars = nullptr;       // the global scope's list (an empty list before there is one)
     VMExec* outer = nullptr;                   // the frame whose code ran this one (through a built-in)
-    bool aborted = false;                      // stopped by an error
-    bool exited = false;                       // ended through exit at depth 0
+    // The frame's own block: its name and debug table (the running script's
+    // while a script runs; see VM_RunningName and its kin).
+    const char* name = nullptr;
+    VMBuffer* debugTable = nullptr;
+    const char* debugText = nullptr;
+    bool aborted = false;  // stopped by an error
+    bool exited = false;   // ended through exit at depth 0
 };
+
+// The name, debug table and debug text of the code a frame runs now.
+const char* VM_RunningName(const VMExec* exec);
+VMBuffer* VM_RunningDebugTable(const VMExec* exec);
+const char* VM_RunningDebugText(const VMExec* exec);
 
 // The innermost running frame; null when no game code runs.
 extern VMExec* g_pCurrentExec;

@@ -63,14 +63,25 @@ void TrimWiths(VMExec* e, int count);
 // then the caller's slots are the running ones again.
 inline void ReleaseSlots(const VMCallRecord& rec)
 {
-    RValue* const slots = Argument.slots;
-    const int used = Argument.used;
-    for (int i = 0; i < used; ++i) {
-        if (slots[i].kind == VALUE_STRING && slots[i].str) slots[i].str->Release();
-        slots[i] = RValue();
+    for (RValue *slot = Argument.slots, *end = slot + Argument.used; slot < end; ++slot) {
+        if (slot->kind == VALUE_STRING && slot->str) slot->str->Release();
+        StoreV(*slot, RValue());
     }
     Argument.slots = rec.arguments;
     Argument.used = rec.argumentsUsed;
+}
+
+// The with loops of the frame, all scripts' (the call records count them).
+inline int WithCount(const VMExec* e) { return static_cast<int>(e->storage->withs.size()); }
+
+// Ends the with loops that a return cuts short: self and other come back
+// from the first of them, which saved the ones the call began with.
+__attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e, int count)
+{
+    const VMWithRecord& first = e->storage->withs[count];
+    VM_SetSelf(e, first.savedSelf);
+    e->other = first.savedOther;
+    TrimWiths(e, count);
 }
 
 // Ends the innermost script call with the result; the caller's code runs on.
@@ -81,9 +92,17 @@ inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
     if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
     ReleaseSlots(rec);
     --g_localVarsSP;
-    if (__builtin_expect(static_cast<int>(e->storage->withs.size()) > rec.withCount, 0)) TrimWiths(e, rec.withCount);
-    static_cast<VMContext&>(*e) = rec.caller;
-    VM_SetSelf(e, e->self);  // self's list as it is now
+    if (__builtin_expect(WithCount(e) > rec.withCount, 0)) LeaveWithsOfCall(e, rec.withCount);
+    VMBuffer* const code = rec.codeBuffer;
+    e->codeBuffer = code;
+    e->code = code->m_pBuffer;
+    e->codeSize = code->m_size;
+    e->script = rec.script;
+    e->locals = rec.locals;
+    e->localRecords = rec.localRecords;
+    e->localRecordCount = rec.localRecordCount;
+    e->frameBase = rec.frameBase;
+    e->pc = rec.pc;
     g_ArgumentCount = rec.argumentCount;
     --e->depth;
     uint8_t* sp = record + kCallRecordSize - 16;
@@ -104,24 +123,75 @@ inline CVariableList* TakeLocals()
     return KVAllocLocalStack();
 }
 
+// Runs the script's code (a block with bytecode) with the n variables on
+// top as its arguments, from its start. The call saves the caller's pc
+// after the call (returnPc) and, for decoded code, where it goes on after
+// the return (VMCallRecord::resume). Code that never names a local variable
+// runs with the shared empty list (noLocals) instead of one of its own, which
+// it still counts toward the nesting limit; null takes a list.
+inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, int returnPc, const void* resume,
+                            VMFastCode* resumeCode, CVariableList* noLocals)
+{
+    VMFrameStorage* st = e->storage;
+    // The callee's arguments, the first on top, move into its own slots (the
+    // others are zero already); those past the 16 slots are dropped. The call
+    // record takes their place.
+    RValue* slots = st->slots + kArgumentSlots * e->depth;
+    const int kept = n < kArgumentSlots ? n : kArgumentSlots;
+    for (int i = 0; i < kept; ++i) StoreV(slots[i], LoadV(sp + 16 * i));
+    for (int i = kept; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
+    uint8_t* record = sp + 16 * n - kCallRecordSize;
+
+    VMCallRecord& rec = st->calls[e->depth];
+    rec.codeBuffer = e->codeBuffer;
+    rec.script = e->script;
+    rec.locals = e->locals;
+    rec.localRecords = e->localRecords;
+    rec.arguments = Argument.slots;
+    rec.resume = resume;
+    rec.resumeCode = resumeCode;
+    rec.pc = returnPc;
+    rec.frameBase = e->frameBase;
+    rec.localRecordCount = e->localRecordCount;
+    rec.argumentCount = g_ArgumentCount;
+    rec.argumentsUsed = Argument.used;
+    rec.withCount = WithCount(e);
+    Argument.slots = slots;
+    Argument.used = kept;
+    // The decoded code takes the callee's slot records once it runs it.
+    e->localRecords = g_unsetLocalRecords;
+    e->localRecordCount = 0;
+    VMBuffer* const words = code->m_pVM;
+    e->codeBuffer = words;
+    e->code = words->m_pBuffer;
+    e->codeSize = words->m_size;
+    e->script = code;
+    e->pc = 0;
+    e->frameBase = static_cast<int>(e->stackTop - record);
+    g_ArgumentCount = n;
+    if (noLocals) {
+        e->locals = noLocals;
+        ++g_localVarsSP;
+    } else {
+        e->locals = TakeLocals();
+    }
+    ++e->depth;
+    return record;
+}
+
 // Calls script number scriptIndex with the n variables on top as its
 // arguments: the running code becomes the script's, from its start (a script
-// without bytecode leaves the real 0 instead). Decoded code names where it
-// goes on after the return (VMCallRecord::resume), and hands over the pc
-// after the call (returnPc) instead of setting the frame's: the call record
-// then reads the frame without waiting for that store.
-inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n, const void* resume = nullptr,
-                           VMFastCode* resumeCode = nullptr, int returnPc = -1)
+// without bytecode leaves the real 0 instead). The caller's pc is the one
+// after the call.
+inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
 {
     CScript* script = Script_Data(scriptIndex);
     if (!script) {
-        if (returnPc >= 0) e->pc = returnPc;
         VMError(e, "call to non-existent script\n");
         return sp;
     }
     CCode* code = script->GetCode();
     if (!code || !code->m_pVM) {
-        if (returnPc >= 0) e->pc = returnPc;
         for (int i = 0; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
         sp += 16 * n;
         sp -= 16;
@@ -129,48 +199,11 @@ inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n, const
         return sp;
     }
     if (__builtin_expect(g_fVMTrace, 0)) dbg_csol->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
-    VMFrameStorage* st = e->storage;
     if (__builtin_expect(g_localVarsSP >= kMaxCallDepth, 0)) {
-        if (returnPc >= 0) e->pc = returnPc;
         VMError(e, "Stack overflow...");
         return sp;
     }
-    // The callee's arguments, the first on top, move into its own slots (the
-    // others are zero already); those past the 16 slots are dropped. The call
-    // record takes their place.
-    RValue* slots = st->slots + kArgumentSlots * e->depth;
-    const int kept = n < kArgumentSlots ? n : kArgumentSlots;
-    for (int i = 0; i < kept; ++i) slots[i] = LoadV(sp + 16 * i);
-    for (int i = kept; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
-    uint8_t* record = sp + 16 * n - kCallRecordSize;
-    const ArgumentSlots caller = Argument;
-    Argument.slots = slots;
-    Argument.used = kept;
-
-    VMCallRecord& rec = st->calls[e->depth];
-    rec.caller = *e;
-    if (returnPc >= 0) rec.caller.pc = returnPc;
-    rec.argumentCount = g_ArgumentCount;
-    rec.withCount = static_cast<int>(st->withs.size());
-    rec.arguments = caller.slots;
-    rec.argumentsUsed = caller.used;
-    rec.resume = resume;
-    rec.resumeCode = resumeCode;
-    // The decoded code takes the callee's slot records once it runs it.
-    e->localRecords = g_unsetLocalRecords;
-    e->localRecordCount = 0;
-    e->codeBuffer = code->m_pVM;
-    e->code = code->m_pVM->m_pBuffer;
-    e->codeSize = code->m_pVM->m_size;
-    e->name = code->m_pName;
-    e->debugTable = code->m_pDebugInfo;
-    e->debugText = code->m_pDebugText;
-    e->pc = 0;
-    e->frameBase = static_cast<int>(e->stackTop - record);
-    g_ArgumentCount = n;
-    e->locals = TakeLocals();
-    ++e->depth;
-    return record;
+    return EnterScript(e, sp, code, n, e->pc, nullptr, nullptr, nullptr);
 }
 
 }  // namespace vm

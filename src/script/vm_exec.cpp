@@ -548,7 +548,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
         VMError(e, "Cannot use local in with statement");
         return sp;
     }
-    VMWithRecord w{e->self, e->other, Distance(e, sp), 0, nullptr, 0, 0};
+    VMWithRecord w{e->self, e->other, Distance(e, sp), 0, {nullptr}};
     CInstance* first = nullptr;
     int count = 0;
     if (selector == INSTANCE_SELF || selector == INSTANCE_UNQUALIFIED) {
@@ -657,10 +657,11 @@ void UnwindCalls(VMExec* e)
         const VMCallRecord& rec = e->storage->calls[--e->depth];
         ReleaseSlots(rec);
         --g_localVarsSP;
-        e->frameBase = rec.caller.frameBase;
-        e->locals = rec.caller.locals;
-        e->localRecords = rec.caller.localRecords;
-        e->localRecordCount = rec.caller.localRecordCount;
+        e->frameBase = rec.frameBase;
+        e->locals = rec.locals;
+        e->localRecords = rec.localRecords;
+        e->localRecordCount = rec.localRecordCount;
+        e->script = rec.script;
         g_ArgumentCount = rec.argumentCount;
     }
 }
@@ -669,15 +670,15 @@ bool ProvideErrorContext(ErrorCodeContext* context)
 {
     VMExec* e = g_pCurrentExec;
     if (!e) return false;
-    context->name = e->name;
-    context->line = VM::DebugLineNumber(VM::DebugInfo(e->debugTable, e->pc), e->debugText);
+    context->name = VM_RunningName(e);
+    context->line = VM::DebugLineNumber(VM::DebugInfo(VM_RunningDebugTable(e), e->pc), VM_RunningDebugText(e));
     context->depth = e->depth;
     context->callers.clear();
     if (e->storage) {
         for (int d = e->depth - 1; d >= 0; --d) {
             const VMCallRecord& rec = e->storage->calls[d];
-            if (!rec.caller.codeBuffer) break;
-            context->callers.push_back(rec.caller.name);
+            if (!rec.codeBuffer) break;
+            context->callers.push_back(rec.script ? rec.script->m_pName : e->name);
         }
     }
     context->locals = e->locals;
@@ -693,11 +694,23 @@ struct ErrorContextInstaller {
 
 uint8_t* PerformReturn(uint8_t* sp, VMExec* e) { return ReturnFromScript(e, RValue()); }
 
+const char* VM_RunningName(const VMExec* exec) { return exec->script ? exec->script->m_pName : exec->name; }
+VMBuffer* VM_RunningDebugTable(const VMExec* exec)
+{
+    return exec->script ? exec->script->m_pDebugInfo : exec->debugTable;
+}
+const char* VM_RunningDebugText(const VMExec* exec)
+{
+    return exec->script ? exec->script->m_pDebugText : exec->debugText;
+}
+
 CVariableList* VM_EmptyList()
 {
     static CVariableList* empty = new CVariableList();
     return empty;
 }
+
+CVariableList* const vm::g_noLocals = VM_EmptyList();
 
 void VM_RefreshGlobals(VMExec* exec) { exec->globalVars = Variable_Global ? Variable_Global : VM_EmptyList(); }
 
@@ -816,8 +829,9 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
             break;
         }
         if (g_DoLineSingleStep) {
-            int line = VM::DebugLineNumber(VM::DebugInfo(frame.debugTable, frame.pc), frame.debugText);
-            if (frame.debugText != g_SingleStepCurrentScript || line != g_SingleStepCurrentLine) {
+            const char* text = VM_RunningDebugText(&frame);
+            int line = VM::DebugLineNumber(VM::DebugInfo(VM_RunningDebugTable(&frame), frame.pc), text);
+            if (text != g_SingleStepCurrentScript || line != g_SingleStepCurrentLine) {
                 g_DoLineSingleStep = false;
                 g_DoSingleStep = true;
             }
@@ -878,8 +892,11 @@ void VMError(VMExec* exec, const char* format, ...)
 
 CVariableList* KVAllocLocalStack()
 {
-    if (g_localVarsSP == g_numLocalVars) {
+    // Calls of code without locals count without a list, so the count may
+    // have passed the lists made so far.
+    if (g_localVarsSP >= g_numLocalVars) {
         int capacity = g_numLocalVars ? g_numLocalVars * 2 : 16;
+        while (capacity <= g_localVarsSP) capacity *= 2;
         MemoryManager::SetLength(&g_ppLocalVars, sizeof(CVariableList*) * capacity, __FILE__, __LINE__);
         g_numLocalVars = capacity;
     }

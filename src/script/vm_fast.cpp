@@ -60,12 +60,20 @@ enum FOp : uint16_t {
     X(PopVariable)                                                                                                     \
     FAST_SCOPES(SCOPE_OPS_POP_AT, X)                                                                                   \
     X(PushAtStack)                                                                                                     \
-    X(PopAtStack) X(AppendConst) X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst)    \
-        FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV)          \
-            X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)             \
-                X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)                   \
-                    FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)        \
-                        COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PopEnv) X(RetVar)
+    X(PopAtStack)                                                                                                      \
+    X(AppendConst)                                                                                                     \
+    X(AppendVar)                                                                                                       \
+    X(ElementVar)                                                                                                      \
+    X(ElementConst)                                                                                                    \
+    X(StoreElementVar)                                                                                                 \
+    X(StoreElementConst)                                                                                               \
+    X(ElementSlot)                                                                                                     \
+    X(StoreElementSlot) FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI)    \
+        X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)       \
+            X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)                       \
+                FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)            \
+                    COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PopEnv) X(RetVar)                            \
+                        FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -88,6 +96,11 @@ enum FOp : uint16_t {
 #define FUSED_SLOT_OPS(X, NAME)                                                                                        \
     X(NAME##SlotVarVar)                                                                                                \
     X(NAME##SlotVarConst) X(NAME##SlotVarVarStore) X(NAME##SlotVarConstStore) X(NAME##SlotStore) X(NAME##SlotConstStore)
+// The same runs when every operand is an argument (argument0 ... argument15)
+// and nothing is stored.
+#define FUSED_ARG_OPS(X, NAME)                                                                                         \
+    X(NAME##ArgVarVar)                                                                                                 \
+    X(NAME##ArgVarConst) X(NAME##ArgVarVarStore) X(NAME##ArgVarConstStore) X(NAME##ArgStore) X(NAME##ArgConstStore)
 #define FAST_ENUM(name) F_##name,
     FAST_OPS(FAST_ENUM)
 #undef FAST_ENUM
@@ -136,9 +149,11 @@ constexpr int kArithCount = 0 FAST_ARITH(FAST_COUNT, _);
 #undef FAST_COUNT
 // Distances between the handlers of two neighbouring arithmetic instructions.
 constexpr int kPairStride = F_Sub_VV - F_Add_VV, kFusedStride = F_SubVarVar - F_AddVarVar;
-static_assert(F_SubSlotVarVar - F_AddSlotVarVar == kFusedStride, "slot runs in the order of the others");
+static_assert(F_SubSlotVarVar - F_AddSlotVarVar == kFusedStride && F_SubArgVarVar - F_AddArgVarVar == kFusedStride,
+              "slot and argument runs in the order of the others");
 static_assert(F_CompareVarConstGt - F_CompareVarConstLt == eVM_SetGt - eVM_SetLt &&
-                  F_CompareSlotConstGt - F_CompareSlotConstLt == eVM_SetGt - eVM_SetLt,
+                  F_CompareSlotConstGt - F_CompareSlotConstLt == eVM_SetGt - eVM_SetLt &&
+                  F_CompareArgConstGt - F_CompareArgConstLt == eVM_SetGt - eVM_SetLt,
               "comparisons in the order of their opcodes");
 
 // Whether a handler is one of the scoped pushes or pops of the first.
@@ -151,6 +166,8 @@ struct VMFastCode {
     std::vector<int32_t> byWord;   // instruction index of each word, -1 inside an operand
     std::vector<int32_t> slotIds;  // the local variable of each slot
     int size = 0;
+    int slotCount = 0;      // slotIds.size()
+    bool noLocals = false;  // no word of the block can reach a local variable
     // The built-in variables' generation when the block was decoded: the
     // decoded argument pushes stand for the getters of then.
     uint64_t builtinGeneration = 0;
@@ -396,17 +413,25 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
     auto slotted = [&](size_t a, size_t b) {
         return fc->insns[a].varKind == kVarSlot && (b >= n || fc->insns[b].varKind == kVarSlot);
     };
+    // Whether the operands of a run are all arguments.
+    auto arguments = [&](size_t a, size_t b) {
+        return fc->insns[a].varKind == kVarArgument && (b >= n || fc->insns[b].varKind == kVarArgument);
+    };
     for (size_t i = 0; i < n; ++i) {
         for (int f = 0; f < kArithCount; ++f) {
             const int vv = F_Add_VV + f * kPairStride, vc = F_AddConst + f;
             const int base = F_AddVarVar + f * kFusedStride, slots = F_AddSlotVarVar + f * kFusedStride;
+            const int args = F_AddArgVarVar + f * kFusedStride;
             if (isPush(i) && isPush(i + 1) && i + 2 < n && plain[i + 2] == vv && free(i + 1, i + 2)) {
                 const bool store = isStore(i + 3);
                 const bool all = slotted(i, i + 1) && (!store || slotted(i + 3, n));
-                kinds[i] = (all ? slots : base) + (store ? 2 : 0);
+                kinds[i] = (all ? slots : !store && arguments(i, i + 1) ? args : base) + (store ? 2 : 0);
             } else if (isPush(i) && i + 2 < n && kinds[i + 1] == vc && free(i + 1, i + 2)) {
                 const bool store = isStore(i + 3);
-                kinds[i] = (slotted(i, store ? i + 3 : n) ? slots : base) + (store ? 3 : 1);
+                kinds[i] = (slotted(i, store ? i + 3 : n) ? slots
+                            : !store && arguments(i, n)   ? args
+                                                          : base) +
+                           (store ? 3 : 1);
             } else if (kinds[i] == vv && isStore(i + 1)) {
                 kinds[i] = (slotted(i + 1, n) ? slots : base) + 4;
             } else if (kinds[i] == vc && isStore(i + 2) && !targeted[i + 1]) {
@@ -439,6 +464,9 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
             free(i + 1, i + 3)) {
             kinds[i] = plain[i + 3] == F_PushAtStack ? F_ElementVar : F_StoreElementVar;
             selectorFor(i + 3);
+            // a[i] with both the array and the index locals in slots
+            if (fc->insns[i + 3].varKind == kVarSlot && fc->insns[i + 1].varKind == kVarSlot)
+                kinds[i] = kinds[i] == F_ElementVar ? F_ElementSlot : F_StoreElementSlot;
             continue;
         }
         if (intPush(i) && intPush(i + 1) && elementAt(i + 2) && free(i + 1, i + 2)) {
@@ -464,12 +492,36 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
             continue;
         }
         if (isPush(i) && i + 3 < n && kinds[i + 1] == F_CompareConst && free(i + 1, i + 3)) {
-            kinds[i] = (slotted(i, n) ? F_CompareSlotConstLt : F_CompareVarConstLt) + fc->insns[i + 1].sel - eVM_SetLt;
+            kinds[i] = (slotted(i, n)     ? F_CompareSlotConstLt
+                        : arguments(i, n) ? F_CompareArgConstLt
+                                          : F_CompareVarConstLt) +
+                       fc->insns[i + 1].sel - eVM_SetLt;
             fc->insns[i].target = fc->insns[i + 1].target;
         } else if (isPush(i) && isPush(i + 1) && i + 3 < n && kinds[i + 2] == F_SetBranch_VV && free(i + 1, i + 3)) {
             kinds[i] = slotted(i, i + 1) ? F_CompareSlotSlot : F_CompareVarVar;
         }
     }
+}
+
+// Whether any word of the code, read as an instruction (a jump may land
+// anywhere, and the plain loop follows it), pushes or pops a variable
+// through the local selector or through a selector taken from the stack. A
+// breakpoint word counts as one: it stands for a word not seen here.
+bool ReachesLocals(const VMBuffer* code)
+{
+    const int words = code->m_size / 4;
+    for (int at = 0; at < words; ++at) {
+        const uint32_t w = code->m_pBuffer[at], op = VM_Opcode(w), t1 = VM_Type1(w);
+        if (op == eVM_Break && VM_Count(w) == 0) return true;
+        const bool variable =
+            (op == eVM_Push && t1 == eVM_Variable) || (op == eVM_Pop && (t1 == eVM_Variable || t1 == eVM_Int));
+        if (!variable) continue;
+        if (at + 1 >= words) return true;
+        const uint32_t v = code->m_pBuffer[at + 1];
+        if (!(v & VM_VAR_IMMEDIATE)) return true;
+        if (VM_Immediate(w) + ((v & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0) == INSTANCE_LOCAL) return true;
+    }
+    return false;
 }
 
 VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
@@ -554,6 +606,8 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
     for (size_t i = 0; i < fc->insns.size(); ++i)
         if (kinds[i] == F_PopSlot && VM_Type2(fc->insns[i].word) == eVM_Variable) kinds[i] = F_PopSlotV;
     for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].op = labels[kinds[i]];
+    fc->slotCount = static_cast<int>(fc->slotIds.size());
+    fc->noLocals = !ReachesLocals(code);
     return fc;
 }
 
@@ -743,6 +797,15 @@ ALWAYS_INLINE inline bool SlotReal(const uint8_t* locals, const FInsn* f, double
     return true;
 }
 
+// The number in an argument slot, when it holds one.
+ALWAYS_INLINE inline bool ArgumentReal(const FInsn* f, double* out)
+{
+    const RValue* v = &Argument.slots[f->slot];
+    if (v->kind != VALUE_REAL) return false;
+    *out = v->real;
+    return true;
+}
+
 // The scalar a plain variable push or pop reaches, when it exists (an
 // argument slot: the decoded code runs only while the built-in variables are
 // those it was decoded against).
@@ -898,7 +961,8 @@ int VM_LocalSlot(const VMBuffer* code, int id)
 // keeps one indirect jump at the end of every handler instead of folding them
 // into a few shared ones, so the processor predicts each handler's successor
 // on its own (about 440 dispatch jumps instead of 26).
-__attribute__((optimize("no-gcse", "no-crossjumping"))) bool VM_RunFast(VMExec* e, uint8_t** spInOut)
+__attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize"))) bool VM_RunFast(VMExec* e,
+                                                                                                 uint8_t** spInOut)
 {
     static const void* const kLabels[] = {
 #define FAST_LABEL(name) &&L_##name,
@@ -957,8 +1021,7 @@ resync:
     }
     // A call that starts here takes its slot records (the slots are given
     // when its block is decoded).
-    if (e->pc == 0 && e->localRecords == g_unsetLocalRecords && !fc->slotIds.empty())
-        ReserveLocalRecords(e, static_cast<int>(fc->slotIds.size()));
+    if (e->pc == 0 && e->localRecords == g_unsetLocalRecords && fc->slotCount) ReserveLocalRecords(e, fc->slotCount);
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
     ip = fc->At(e->pc);
     if (!ip) {
@@ -1079,6 +1142,24 @@ L_ElementVar : {
         goto * ip->plain;
     ip += 4;
     goto element_read;
+}
+L_ElementSlot : {
+    RVariable* array = reinterpret_cast<RVariable*>(locals + ip[3].slot);
+    if (sp - 20 < low || !SlotReal(locals, ip + 1, &x) || array->m_value.kind == kUnsetKind ||
+        !(element = ExistingItem(array, TruncToInt32(x))))
+        goto * ip->plain;
+    ip += 4;
+    goto element_read;
+}
+L_StoreElementSlot : {
+    RVariable* array = reinterpret_cast<RVariable*>(locals + ip[3].slot);
+    if (sp - 20 < low || sp + 16 > empty || !SlotReal(locals, ip + 1, &x) || array->m_value.kind == kUnsetKind)
+        goto * ip->plain;
+    const int at = TruncToInt32(x);
+    element = ExistingItem(array, at);
+    if (__builtin_expect(!element, 0) && !(element = AppendedItem(array, at))) goto * ip->plain;
+    ip += 4;
+    goto element_write;
 }
 L_ElementConst:
     if (sp - 8 < low || !(element = ElementOf<false>(e, ip, ip + 2, ip[1].constant))) goto * ip->plain;
@@ -1320,17 +1401,36 @@ L_CallBuiltIn : {
 L_CallScript : {
     const int n = static_cast<int>(VM_Count(ip->word));
     if (int64_t(16) * n > empty - sp) goto L_Generic;
-    const int depth = e->depth;
-    sp = CallScript(e, sp, ip->id, n, ip + 1, fc, ip->next);
-    CHECK_ABORT();
-    if (e->depth == depth) ADVANCE();  // a script without bytecode gave 0
-    current = e->codeBuffer;
-    fc = VM_FastCode(current, kLabels);
-    if (fc->builtinGeneration != g_builtinVariablesGeneration) goto stale;
-    if (!fc->slotIds.empty()) ReserveLocalRecords(e, static_cast<int>(fc->slotIds.size()));
+    // A script with decoded code that is up to date is entered here; any
+    // other call (no such script, no bytecode, not decoded yet, the nesting
+    // limit, a trace) goes the plain way.
+    const CScript* script = Script_Data(ip->id);
+    const CCode* code = script ? script->GetCode() : nullptr;
+    VMBuffer* const words = code ? code->m_pVM : nullptr;
+    VMFastCode* const callee = words ? words->m_pFast : nullptr;
+    if (!callee || callee->builtinGeneration != g_builtinVariablesGeneration || g_localVarsSP >= kMaxCallDepth ||
+        g_fVMTrace)
+        goto call_plain;
+    sp = EnterScript(e, sp, code, n, ip->next, ip + 1, fc, callee->noLocals ? g_noLocals : nullptr);
+    current = words;
+    fc = callee;
+    if (fc->slotCount) ReserveLocalRecords(e, fc->slotCount);
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
     ip = fc->insns.data();
     NEXT_INSN();
+}
+call_plain : {
+    // The instruction's own handler makes the call.
+    const int depth = e->depth;
+    SYNC_PC();
+    sp = ip->handler(ip->word, sp, reinterpret_cast<const uint8_t*>(e->code) + ip->pos + 4, e);
+    CHECK_ABORT();
+    if (e->depth == depth) ADVANCE();  // a script without bytecode gave 0
+    // The call record goes on after the call in decoded code.
+    VMCallRecord& rec = e->storage->calls[depth];
+    rec.resume = ip + 1;
+    rec.resumeCode = fc;
+    goto resync;
 }
 L_Ret:
     if (e->depth == 0) goto L_Generic;
@@ -1455,7 +1555,7 @@ L_CompareConst : {
 // ---- Runs fused into one: operands from variables, results into one ----
 // Each first checks the deepest stack the plain run would reach; any
 // other doubt runs the first instruction alone and goes on from there.
-#define FUSED_HANDLERS(NAME, OP, S, FIRST, REAL, VALUE, STORE)                                                         \
+#define FUSED_OPERAND_HANDLERS(NAME, OP, S, REAL)                                                                      \
     L_##NAME##S##VarVar:                                                                                               \
     {                                                                                                                  \
         if (sp - 32 < low || !REAL(ip, &l) || !REAL(ip + 1, &r) || !ArithD<Arith::OP>(l, r, &v)) goto * ip->plain;     \
@@ -1469,7 +1569,9 @@ L_CompareConst : {
         PushReal(sp, v);                                                                                               \
         ip += 3;                                                                                                       \
         goto * ip->op;                                                                                                 \
-    }                                                                                                                  \
+    }
+#define FUSED_HANDLERS(NAME, OP, S, FIRST, REAL, VALUE, STORE)                                                         \
+    FUSED_OPERAND_HANDLERS(NAME, OP, S, REAL)                                                                          \
     L_##NAME##S##VarVarStore:                                                                                          \
     {                                                                                                                  \
         RValue* z;                                                                                                     \
@@ -1531,9 +1633,16 @@ L_CompareConst : {
 #define SLOT_VALUE(insn) SlotValue(locals, insn)
 #define SLOT_STORE(insn, first) SlotValue(locals, insn)
 #define SLOT_FIRST SLOT_REAL
+#define ARG_REAL(insn, out) ArgumentReal(insn, out)
 #define FUSED_FAMILY(NAME)                                                                                             \
     FUSED_HANDLERS(NAME, NAME, , VAR_FIRST, VAR_REAL, VAR_VALUE, VAR_STORE)                                            \
-    FUSED_HANDLERS(NAME, NAME, Slot, SLOT_FIRST, SLOT_REAL, SLOT_VALUE, SLOT_STORE)
+    FUSED_HANDLERS(NAME, NAME, Slot, SLOT_FIRST, SLOT_REAL, SLOT_VALUE, SLOT_STORE)                                    \
+    FUSED_OPERAND_HANDLERS(NAME, NAME, Arg, ARG_REAL)                                                                  \
+    /* the argument runs that store are never chosen: they run as the others */                                        \
+    L_##NAME##ArgVarVarStore : goto L_##NAME##VarVarStore;                                                             \
+    L_##NAME##ArgVarConstStore : goto L_##NAME##VarConstStore;                                                         \
+    L_##NAME##ArgStore : goto L_##NAME##Store;                                                                         \
+    L_##NAME##ArgConstStore : goto L_##NAME##ConstStore;
     FUSED_FAMILY(Add)
     FUSED_FAMILY(Sub)
     FUSED_FAMILY(Mul)
@@ -1554,6 +1663,7 @@ L_CompareConst : {
     COMPARE_HANDLER(S, REAL, Eq) COMPARE_HANDLER(S, REAL, Ne) COMPARE_HANDLER(S, REAL, Ge) COMPARE_HANDLER(S, REAL, Gt)
     COMPARE_HANDLERS(Var, VAR_REAL)
     COMPARE_HANDLERS(Slot, SLOT_REAL)
+    COMPARE_HANDLERS(Arg, ARG_REAL)
 #define COMPARE_PAIR_HANDLER(S, REAL)                                                                                  \
     L_Compare##S:                                                                                                      \
     {                                                                                                                  \

@@ -14,18 +14,27 @@ struct RValue;
 // the record's 296 bytes (a 40-byte head and room for 16 argument slots), so
 // stack depth counts as it always has; the callee's slots themselves live in
 // the frame's aligned slot array, and the caller's are found again through
-// `arguments`.
+// `arguments`. The record keeps only what the return cannot find again: the
+// caller's words and size follow from its block, its name and debug table
+// from its script, and self and other are the callee's own (a with loop that
+// a return cuts short gives back the ones it saved).
 struct VMCallRecord {
-    VMContext caller;   // the caller's running code, its pc the return's
-    int argumentCount;  // the caller's g_ArgumentCount
-    int withCount;      // with loops of the caller
-    RValue* arguments;  // the caller's argument slots
-    int argumentsUsed;  // and their bound (ArgumentSlots::used)
+    VMBuffer* codeBuffer;     // the caller's block
+    const CCode* script;      // the caller's script (null: the frame's own block)
+    CVariableList* locals;    // the caller's locals
+    RVariable* localRecords;  // and its slot records
+    RValue* arguments;        // the caller's argument slots
     // Where the decoded code goes on after the return: the caller's decoded
     // instruction after the call and its block's decoded form (null when the
     // call was not made by decoded code).
     const void* resume;
     VMFastCode* resumeCode;
+    int pc;                // the caller's pc after the call
+    int frameBase;         // the caller's
+    int localRecordCount;  // the caller's
+    int argumentCount;     // the caller's g_ArgumentCount
+    int argumentsUsed;     // the bound of the caller's slots (ArgumentSlots::used)
+    int withCount;         // with loops of the caller
 };
 
 // One with loop in progress. Its words on the value stack mirror the sizes of
@@ -35,13 +44,24 @@ struct VMWithRecord {
     CInstance* savedOther;
     int recordPos;  // distance from the top of the stack to the record's lowest byte
     int mode;       // 0: no further instance; 1: `next` follows; -1: walk the candidates down
-    CInstance* next;
-    int arrayBase;  // first entry of this loop in the shared candidate array (a null)
-    int cursor;     // the candidate running now
+    // The state of mode 1, or of mode -1 (32 bytes a record, so that counting
+    // the records of the vector is a shift).
+    union {
+        CInstance* next;
+        struct {
+            int arrayBase;  // first entry of this loop in the shared candidate array (a null)
+            int cursor;     // the candidate running now
+        };
+    };
 };
+static_assert(sizeof(VMWithRecord) == 32, "a with record is 32 bytes");
 
-// A list that never holds a variable: what code without self reads.
+// A list that never holds a variable: what code without self reads, and the
+// locals of calls of code that names none (g_noLocals, the same list).
 CVariableList* VM_EmptyList();
+namespace vm {
+extern CVariableList* const g_noLocals;
+}
 
 // Points the frame at the global scope's list again (after code that may have replaced it).
 void VM_RefreshGlobals(VMExec* exec);

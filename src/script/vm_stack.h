@@ -60,6 +60,7 @@ inline void StoreV(uint8_t* p, const RValue& v)
     uint64_t head, payload;
     std::memcpy(&head, static_cast<const void*>(&v), 8);
     std::memcpy(&payload, &v.real, 8);
+    asm("" : "+r"(head), "+r"(payload));  // no joining into one 16-byte store either
     Store<uint64_t>(p, head);
     Store<uint64_t>(p + 8, payload);
 }

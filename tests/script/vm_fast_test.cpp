@@ -391,6 +391,35 @@ TEST_P(VMFused, TextsAppendedToThemselves)
     }
 }
 
+// An element of a local array read or written through a local index when
+// the array or the element is not there goes the plain way, errors and all.
+TEST_P(VMFused, LocalArrayElementsThatAreNotThere)
+{
+    const std::string a = std::to_string(Var("a"));
+    struct Case {
+        const char* source;
+        std::string error;
+    } cases[] = {
+        {"var i, a; i = 0; return a[i];", "Push :: Execution Error - Variable Get -7.a(" + a + ", 0)"},
+        {"var i, a; a[0] = 1; i = 5; return a[i];",
+         "Push :: Execution Error - Variable Index [0,5] out of range [0,-1] - -7.a(" + a + ",5)"},
+        {"var i, a; a[0] = 1; i = -1; return a[i];",
+         "Push :: Execution Error - Variable Index [0,-1] out of range [0,-1] - -7.a(" + a + ",-1)"},
+        {"var i, a; a[0] = 1; i = -1; a[i] = 2; return a[0];",
+         "Pop :: Execution Error - Variable index out of range a"},
+        {"var i, a; i = 3; a[i] = 2; return a[i] + a[0];", ""},
+        {"var i, a; a = \"t\"; i = 2; a[i] = 2; return a[i] + a[1];", ""},
+    };
+    option_variableerrors = true;
+    for (const Case& c : cases) {
+        Code_Error_Occured = false;
+        ScriptRun r = RunProgram(c.source);
+        ASSERT_TRUE(r.compiled) << c.source << ": " << r.error;
+        EXPECT_EQ(Code_Error_Occured ? Code_Error_String : "", c.error) << c.source;
+    }
+    option_variableerrors = false;
+}
+
 // Texts longer than the managed heap's largest block are refused with the
 // operator's error, sizes checked before they are multiplied.
 TEST_P(VMFused, TextsBeyondTheLongestAreRefused)
@@ -531,6 +560,50 @@ TEST_P(VMFused, WithLoopsOverManyInstances)
         {"global.s = 0; with (all) { global.s += 1; if (global.s == 4) break; } return global.s;", 4},
         {"with (all) n = 0; with (obj_b) n = 7; global.s = 0; with (all) global.s += n; return global.s;", 21},
         {"return string_length(scr_text(\"ab\"));", 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunCleanly(c.source).real, c.result) << c.source;
+}
+
+// Scripts that name no local variable run without a locals list of their own
+// but still count toward the nesting limit; the scripts they call (deeper
+// than the lists made so far) get their own lists, and the caller's locals
+// are its own again after the calls.
+TEST_P(VMFused, ScriptsWithoutLocalsAndScriptsWithThem)
+{
+    DefineScripts(
+        {{"scr_deep", "if (argument0 > 0) return scr_deep(argument0 - 1, argument1); return scr_var(argument1);"},
+         {"scr_var", "var t; t = argument0 * 2; with (all) t += 0; return t;"}});
+    struct Case {
+        const char* source;
+        double result;
+    } cases[] = {
+        {"return scr_deep(40, 21);", 42},
+        {"var a; a = 3; return scr_deep(100, a) + a;", 9},
+        {"var a, b; a = 1; b = scr_deep(5, 4); return scr_deep(200, b) * 10 + a;", 161},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RunCleanly(c.source).real, c.result) << c.source;
+        EXPECT_EQ(g_localVarsSP, 0) << c.source;
+    }
+}
+
+// Runs whose operands are all arguments, with numbers and with texts (which
+// go the plain way).
+TEST_P(VMFused, RunsOverArguments)
+{
+    DefineScripts({{"scr_add", "return argument0 + argument1;"},
+                   {"scr_less", "if (argument0 < 2) return 1; return 0;"},
+                   {"scr_dec", "return argument0 - 1;"}});
+    struct Case {
+        const char* source;
+        double result;
+    } cases[] = {
+        {"return scr_add(1, 2);", 3},
+        {"return string_length(scr_add(\"ab\", \"cde\"));", 5},
+        {"return scr_less(1) * 10 + scr_less(3);", 10},
+        {"return scr_less(1.99999) * 10 + scr_less(2);", 10},
+        {"return scr_add(scr_dec(3), 0.5);", 2.5},
+        {"return scr_dec(scr_dec(-1));", -3},
     };
     for (const Case& c : cases) EXPECT_EQ(RunCleanly(c.source).real, c.result) << c.source;
 }
