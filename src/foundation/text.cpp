@@ -224,4 +224,12 @@ int String_Replace_Hash(char* text)
     return utf8_strlen(text);
 }
 
+std::string String_With_Hash_Breaks(const char* text)
+{
+    std::string copy = text ? text : "";
+    String_Replace_Hash(copy.data());
+    copy.resize(std::strlen(copy.c_str()));
+    return copy;
+}
+
 void FINALIZE_All() {}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Concatenates the non-null, non-empty parts into the destination (a managed
 // block or null), resized to fit; returns the (possibly moved) block. When no
@@ -45,6 +46,9 @@ int utf8_strncmp(const char* a, const char* b, int n);
 // In place: '#' becomes CR, "\#" becomes '#'. Returns the character count of
 // the result; null gives 0.
 int String_Replace_Hash(char* text);
+// A copy of the text with its '#' line breaks replaced as String_Replace_Hash does, all
+// of it (multi-byte characters included); null gives the empty text.
+std::string String_With_Hash_Breaks(const char* text);
 
 // Teardown hook of the runner's unit finalisation.
 void FINALIZE_All();

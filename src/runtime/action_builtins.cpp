@@ -298,8 +298,7 @@ BUILTIN(F_ActionMessage)
     if (Arg_IsText(argc, args, 0)) {
         const char* given = Arg_Text(argc, args, 0);
         if (given == nullptr) return;
-        text = given;
-        text.resize(size_t(String_Replace_Hash(text.data())));
+        text = String_With_Hash_Breaks(given);
     } else {
         char number[64];
         std::snprintf(number, sizeof number, "%e", Arg_Real(argc, args, 0));

@@ -85,8 +85,7 @@ BUILTIN(F_ActionIfObject)
 // A number asks with an empty text.
 BUILTIN(F_ActionIfQuestion)
 {
-    std::string text = Arg_TextOrEmpty(argc, args, 0);
-    text.resize(size_t(String_Replace_Hash(text.data())));
+    const std::string text = String_With_Hash_Breaks(Arg_TextOrEmpty(argc, args, 0));
     Result_Bool(result, InputQuery::Question("", text.c_str()));
     IO_Clear();
 }

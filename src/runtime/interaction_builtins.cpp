@@ -145,8 +145,7 @@ bool MessageText(int argc, RValue* args, std::string& text)
     if (Arg_IsText(argc, args, 0)) {
         const char* given = Arg_Text(argc, args, 0);
         if (given == nullptr) return false;
-        text = given;
-        text.resize(size_t(String_Replace_Hash(text.data())));
+        text = String_With_Hash_Breaks(given);
         return true;
     }
     const double v = Arg_Real(argc, args, 0);

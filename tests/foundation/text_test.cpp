@@ -186,6 +186,9 @@ TEST(TextHelpers, ReplaceHash)
     EXPECT_EQ(String_Replace_Hash(utf8), 2);
     EXPECT_STREQ(utf8, "\xC3\xA9\r");
     EXPECT_EQ(String_Replace_Hash(nullptr), 0);
+    // The copying form keeps every byte of a text with multi-byte characters.
+    EXPECT_EQ(String_With_Hash_Breaks("h\xC3\xA9llo#w\\#"), "h\xC3\xA9llo\rw#");
+    EXPECT_EQ(String_With_Hash_Breaks(nullptr), "");
 }
 
 TEST(Console, OutputPrintsToStandardOutput)

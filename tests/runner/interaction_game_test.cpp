@@ -61,6 +61,7 @@ TEST_P(InteractionGame, DialogsNoticesAndHighScores)
                               "\n2.50\n",
                               "\none\rtwo\n",
                               "\nhash #\n",
+                              "\nh\xC3\xA9llo\rw\xC3\xB6rld\n",
                               "Dialog question: Sure?\n  answered: Yes",
                               "Dialog input: Number?\n  answered: 3\n",
                               "Dialog message: Pick\n  answered: A",
