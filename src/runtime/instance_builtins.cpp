@@ -170,11 +170,7 @@ BUILTIN(F_PositionChange)
 // call overwrites the other's result; it only grows.
 std::vector<CInstance*>& ScratchList()
 {
-    static std::vector<CInstance*> list = [] {
-        std::vector<CInstance*> made;
-        made.reserve(32);
-        return made;
-    }();
+    static std::vector<CInstance*> list;
     return list;
 }
 
@@ -194,15 +190,10 @@ std::vector<CInstance*>& FillScratch(Take take)
     return list;
 }
 
-// Files the instance once in the phase's list of changed activations. The set mirrors
-// the list so that a region change over thousands of instances stays linear; the main
-// loop only ever empties the list, so an empty list empties the set too.
-void QueueActivationChange(CInstance* inst)
-{
-    static std::unordered_set<CInstance*> queued;
-    if (g_InstanceActivateDeactive.empty()) queued.clear();
-    if (queued.insert(inst).second) g_InstanceActivateDeactive.push_back(inst);
-}
+// Files the instance in the phase's list of changed activations. The room's lists are
+// rebuilt from the flags after the phase whenever the list is not empty, so an instance
+// filed twice costs one entry more and nothing else.
+void QueueActivationChange(CInstance* inst) { g_InstanceActivateDeactive.push_back(inst); }
 
 // The flag changes at once; the room's lists follow after the phase.
 void SetDeactivated(CInstance* inst, bool deactivated)
@@ -252,7 +243,7 @@ void KeepSelf(CInstance* self, bool notme)
 BUILTIN(F_InstanceDeactivateAll)
 {
     SetEach(GetActiveList(), true, Any);
-    if (self != nullptr && Arg_Flag(argc, args, 0) && !self->i_marked) SetDeactivated(self, false);
+    KeepSelf(self, Arg_Flag(argc, args, 0));
 }
 
 // Exactly the object's instances: those of its descendants stay active.

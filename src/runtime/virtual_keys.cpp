@@ -12,6 +12,7 @@
 #include "script/constants.h"
 #include "shell/platform/window.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -40,8 +41,12 @@ void Place(SVirtualKeyDef& key, int x, int y, int w, int h)
     key.y = y;
     key.w = w;
     key.h = h;
-    key.right = x + w;
-    key.bottom = y + h;
+    // Any numbers a script gives: the far edges are clamped to the 32-bit range.
+    auto edge = [](int from, int size) {
+        return static_cast<int>(std::clamp<int64_t>(int64_t(from) + size, INT32_MIN, INT32_MAX));
+    };
+    key.right = edge(x, w);
+    key.bottom = edge(y, h);
 }
 
 // A built-in constant named by the text, ignoring case: its value's low 8 bits, else 0.
