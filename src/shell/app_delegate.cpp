@@ -6,6 +6,7 @@
 #include "foundation/load_save.h"
 #include "foundation/save_area.h"
 #include "foundation/timing.h"
+#include "foundation/user_defaults.h"
 #include "graphics/graphics.h"
 #include "runtime/command_line.h"
 #include "runtime/game_paths.h"
@@ -17,7 +18,6 @@
 #include "shell/platform/gamepad_devices.h"
 #include "shell/platform/input_capture.h"
 #include "shell/platform/stop_signals.h"
-#include "shell/platform/user_defaults.h"
 #include "shell/platform/window.h"
 #include "shell/platform/window_fit.h"
 
@@ -154,10 +154,10 @@ void Mac_RunnerAppDelegate::startDownload()
     if (m_Source.host.empty() || m_Source.port.empty()) {
         // The source is named by the person who runs the runner: until then the loopback
         // address and the usual port stand in, and the next step downloads from them.
-        if (m_Source.host.empty()) UserDefaults_Set(kAssetHostKey, kAssetDefaultHost);
-        if (m_Source.port.empty()) UserDefaults_Set(kAssetPortKey, kAssetDefaultPort);
+        if (m_Source.host.empty()) UserDefaults_Set(kAssetSection, kAssetHostKey, kAssetDefaultHost);
+        if (m_Source.port.empty()) UserDefaults_Set(kAssetSection, kAssetPortKey, kAssetDefaultPort);
         dbg_csol->Output("No download source was set: the user defaults (%s) now name host %s, port %s\n",
-                         UserDefaultsPath().c_str(), m_Source.host.empty() ? kAssetDefaultHost : m_Source.host.c_str(),
+                         UserDefaults_Path().c_str(), m_Source.host.empty() ? kAssetDefaultHost : m_Source.host.c_str(),
                          m_Source.port.empty() ? kAssetDefaultPort : m_Source.port.c_str());
         const AssetSource written = ReadAssetSource();
         if (written.host.empty() || written.port.empty())
@@ -222,7 +222,7 @@ void Mac_RunnerAppDelegate::checkDownload()
     if (digest != m_Source.digest) {
         SaveArea::Remove(m_DownloadPath);
         giveUp("The downloaded archive is refused: its SHA-256 is " + (digest.empty() ? "unreadable" : digest) +
-               ", but the user defaults (" + UserDefaultsPath() + ") expect " + m_Source.digest);
+               ", but the user defaults (" + UserDefaults_Path() + ") expect " + m_Source.digest);
         return;
     }
     const std::string archive = std::string(GetSavePrePend()) + "game/" + kAssetArchiveName;

@@ -2,8 +2,8 @@
 #include "shell/asset_download.h"
 
 #include "foundation/sha256.h"
+#include "foundation/user_defaults.h"
 #include "network/platform/http_client.h"
-#include "shell/platform/user_defaults.h"
 
 #include <cctype>
 #include <cstdio>
@@ -70,15 +70,15 @@ bool Sha256Text(const std::string& digest)
 AssetSource ReadAssetSource()
 {
     AssetSource source;
-    source.host = Trimmed(UserDefaults_Get(kAssetHostKey));
-    source.port = Trimmed(UserDefaults_Get(kAssetPortKey));
-    source.digest = Lowered(Trimmed(UserDefaults_Get(kAssetDigestKey)));
+    source.host = Trimmed(UserDefaults_Get(kAssetSection, kAssetHostKey));
+    source.port = Trimmed(UserDefaults_Get(kAssetSection, kAssetPortKey));
+    source.digest = Lowered(Trimmed(UserDefaults_Get(kAssetSection, kAssetDigestKey)));
     return source;
 }
 
 std::string AssetSourceProblem(const AssetSource& source)
 {
-    const std::string where = " (" + UserDefaultsPath() + ")";
+    const std::string where = " (" + UserDefaults_Path() + ")";
     if (!UsableHost(source.host))
         return "the host \"" + source.host + "\" of the user defaults" + where + " is no host name or address";
     if (!UsablePort(source.port))

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "network/store/store_text.h"
-#include "network/store/user_defaults.h"
+#include "foundation/user_defaults.h"
 
 TEST(StoreText, TheServerAddressKeepsEveryCharacterOfAHostPortAndPath)
 {

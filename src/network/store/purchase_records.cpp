@@ -4,7 +4,7 @@
 
 #include "foundation/console.h"
 #include "network/store/store_text.h"
-#include "network/store/user_defaults.h"
+#include "foundation/user_defaults.h"
 
 namespace {
 

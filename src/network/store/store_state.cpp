@@ -8,7 +8,7 @@
 #include "gamedata/loader.h"
 #include "network/store/local_store.h"
 #include "network/store/purchase_controller.h"
-#include "network/store/user_defaults.h"
+#include "foundation/user_defaults.h"
 
 #include <filesystem>
 

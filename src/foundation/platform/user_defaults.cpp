@@ -1,5 +1,5 @@
 // The user defaults file, read and changed line by line.
-#include "network/store/user_defaults.h"
+#include "foundation/user_defaults.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +7,9 @@
 #include <fstream>
 #include <mutex>
 #include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,8 +102,13 @@ std::string UserDefaults_Path()
     if (xdg != nullptr && xdg[0] == '/') {
         base = xdg;
     } else {
+        // Without a usable HOME, the account's own home folder.
         const char* home = std::getenv("HOME");
-        base = std::string(home != nullptr ? home : "") + "/.config";
+        if (home == nullptr || home[0] != '/') {
+            const passwd* user = getpwuid(getuid());
+            home = user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "/tmp";
+        }
+        base = std::string(home) + "/.config";
     }
     return base + "/runner/defaults.ini";
 }
