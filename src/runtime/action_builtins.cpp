@@ -237,7 +237,7 @@ BUILTIN(F_ActionSetAlarm)
 {
     const int alarm = Arg_Round(argc, args, 1);
     int steps = Arg_Round(argc, args, 0);
-    if (Argument_Relative && self->GetTimer(alarm) >= 0) steps += self->GetTimer(alarm);
+    if (Argument_Relative && self->GetTimer(alarm) >= 0) steps = Counter_Add(steps, self->GetTimer(alarm));
     self->SetTimer(alarm, steps);
 }
 

@@ -8,6 +8,8 @@
 
 #include "script/rvalue.h"
 
+#include <cstdint>
+
 class CInstance;
 
 // Empties the action particle slots, then registers the 131 actions in their order.
@@ -22,6 +24,9 @@ void Action_RelativePosition(const CInstance* self, float& x, float& y);
 // A value of self's with the argument added while the relative flag is set, else the
 // argument.
 float Action_Relative(float current, float argument);
+// Score, lives and alarms are 32-bit counters: a relative change past either end wraps
+// around (two's complement) instead of overflowing.
+inline int32_t Counter_Add(int32_t current, int32_t change) { return int32_t(uint32_t(current) + uint32_t(change)); }
 
 // The typed entries of the actions that native code calls directly.
 void KVTSL_action_move(CInstance* self, const char* pattern, float speed);

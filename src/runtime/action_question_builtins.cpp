@@ -43,10 +43,6 @@ bool Compare3(T c, T value, int operation)
     return operation == 1 ? c < value : operation == 2 ? c > value : c == value;
 }
 
-// Score and lives are 32-bit counters: a relative change past either end wraps around
-// (two's complement) instead of overflowing.
-int32_t Counter_Add(int32_t current, int32_t change) { return int32_t(uint32_t(current) + uint32_t(change)); }
-
 // ---- Questions ----
 
 // Objects other than 0: self at (x, y) meets nothing at all; 0: nothing solid.
@@ -226,7 +222,7 @@ BUILTIN(F_ActionDrawLifeImages)
     if (sprite == nullptr || Lives < 1) return;
     float x = Arg_Float(argc, args, 0), y = Arg_Float(argc, args, 1);
     Action_RelativePosition(self, x, y);
-    for (int i = 0; i < Lives; ++i) sprite->Draw(0, x + float(i * sprite->GetWidth()), y, 1, 1, 0, 0xFFFFFF, 1);
+    for (int i = 0; i < Lives; ++i) sprite->Draw(0, x + float(i) * float(sprite->GetWidth()), y, 1, 1, 0, 0xFFFFFF, 1);
 }
 
 BUILTIN(F_ActionSetHealth)

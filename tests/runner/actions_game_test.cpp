@@ -35,6 +35,7 @@ TEST_P(ActionsGame, ActionsAnswerAsSpecified)
         "nested event relative 0",
         "relative after the nested event 1",
         "alarms 15 5",
+        "alarm past the top -2147483576",
         "score 15 if 15 1 below 20 1",
         "score past the top -2147483648",
         "no more lives",
