@@ -12,6 +12,7 @@
 #include "script/code.h"
 #include "script/error.h"
 #include "script/vm.h"
+#include "script/vm_fast.h"
 #include "script/vm_gamefile.h"
 
 ScriptTable Script_Main_items;
@@ -66,6 +67,7 @@ namespace {
 
 void ResizeTable(int n)
 {
+    ++g_VMCodeGeneration;
     MemoryManager::SetLength(&Script_Main_items.items, sizeof(CScript*) * n, __FILE__, __LINE__);
     MemoryManager::SetLength(&Script_Main_names, sizeof(char*) * n, __FILE__, __LINE__);
     Script_Main_items.count = n;
@@ -76,6 +78,7 @@ void ResizeTable(int n)
 
 void Script_Free()
 {
+    ++g_VMCodeGeneration;
     for (int i = 0; i < Script_Main_number; ++i) {
         delete Script_Main_items.items[i];
         MemoryManager::Free(Script_Main_names[i]);

@@ -61,10 +61,24 @@ void TrimWiths(VMExec* e, int count);
 // Empties the argument slots of a call that ends: their texts are released
 // and every slot becomes zero again (the real 0), ready for the next call;
 // then the caller's slots are the running ones again.
+// Empties the slots from `slot` to `end`, releasing their texts (out of
+// line, so that the loop of ReleaseSlots calls nothing on its usual path and
+// keeps the interpreter's registers).
+__attribute__((noinline)) inline void EmptySlotsWithTexts(RValue* slot, RValue* end)
+{
+    for (; slot < end; ++slot) {
+        if (slot->kind == VALUE_STRING && slot->str) slot->str->Release();
+        StoreV(*slot, RValue());
+    }
+}
+
 inline void ReleaseSlots(const VMCallRecord& rec)
 {
     for (RValue *slot = Argument.slots, *end = slot + Argument.used; slot < end; ++slot) {
-        if (slot->kind == VALUE_STRING && slot->str) slot->str->Release();
+        if (__builtin_expect(slot->kind == VALUE_STRING, 0)) {
+            EmptySlotsWithTexts(slot, end);
+            break;
+        }
         StoreV(*slot, RValue());
     }
     Argument.slots = rec.arguments;

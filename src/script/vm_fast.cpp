@@ -27,6 +27,7 @@
 extern double g_TSLMathEpsilon;
 
 bool g_VMPlainLoopOnly = false;
+uint64_t g_VMCodeGeneration = 1;  // 0 is an empty call cache
 
 using namespace vm;
 
@@ -68,12 +69,13 @@ enum FOp : uint16_t {
     X(StoreElementVar)                                                                                                 \
     X(StoreElementConst)                                                                                               \
     X(ElementSlot)                                                                                                     \
-    X(StoreElementSlot) FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI)    \
-        X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)       \
-            X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)                       \
-                FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)            \
-                    COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PopEnv) X(RetVar)                            \
-                        FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)
+    X(StoreElementSlot)                                                                                                \
+    FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV)    \
+        X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret)      \
+            FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X)                   \
+                COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot)                \
+                    X(CompareSlotSlot) X(PopSlotV) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X)                    \
+                        COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -89,6 +91,8 @@ enum FOp : uint16_t {
     X(NAME##VarVar) X(NAME##VarConst) X(NAME##VarVarStore) X(NAME##VarConstStore) X(NAME##Store) X(NAME##ConstStore)
 // A variable (or slotted local) compared with an int constant and the branch
 // on the result, one handler per comparison, in the order of the opcodes.
+// The step of a counting loop (a slotted local plus or minus an int constant
+// and the branch back to that local's comparison) runs the comparison too.
 #define COMPARE_OPS(X, S)                                                                                              \
     X(Compare##S##ConstLt)                                                                                             \
     X(Compare##S##ConstLe) X(Compare##S##ConstEq) X(Compare##S##ConstNe) X(Compare##S##ConstGe) X(Compare##S##ConstGt)
@@ -121,12 +125,17 @@ struct FInsn {
         uint64_t bits;          // a 4- or 8-byte constant
         RefString* text;        // a string constant
         TGetVarRoutine getter;  // a built-in variable's getter
+        const CCode* code;      // a script call's callee, found last
     } a;
     FInsn* target;  // a branch's target (also of a comparison that branches)
     // The variable this instruction found last, valid while its list keeps
-    // the generation it had then.
-    RVariable* cacheVar;
-    uint64_t cacheGeneration;      // of the list it was found in (unique to that list)
+    // the generation it had then; for a script call, the decoded form of the
+    // callee it found last, valid while g_VMCodeGeneration is the same.
+    union {
+        RVariable* cacheVar;
+        VMFastCode* callee;
+    };
+    uint64_t cacheGeneration;      // of the list it was found in (unique to that list), or of the code
     int32_t slot;                  // argument slot of a push of argument0 ... argument15, or a local's SlotOffset
     int32_t varKind;               // a plain variable push or pop: VarKind, else -1
     CVariableList* VMExec::*list;  // the frame's field holding the list (kVarLocal ... kVarGlobal)
@@ -153,7 +162,9 @@ static_assert(F_SubSlotVarVar - F_AddSlotVarVar == kFusedStride && F_SubArgVarVa
               "slot and argument runs in the order of the others");
 static_assert(F_CompareVarConstGt - F_CompareVarConstLt == eVM_SetGt - eVM_SetLt &&
                   F_CompareSlotConstGt - F_CompareSlotConstLt == eVM_SetGt - eVM_SetLt &&
-                  F_CompareArgConstGt - F_CompareArgConstLt == eVM_SetGt - eVM_SetLt,
+                  F_CompareArgConstGt - F_CompareArgConstLt == eVM_SetGt - eVM_SetLt &&
+                  F_CompareStepAddConstGt - F_CompareStepAddConstLt == eVM_SetGt - eVM_SetLt &&
+                  F_CompareStepSubConstLt - F_CompareStepAddConstLt == eVM_SetGt - eVM_SetLt + 1,
               "comparisons in the order of their opcodes");
 
 // Whether a handler is one of the scoped pushes or pops of the first.
@@ -503,6 +514,25 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
     }
 }
 
+// The step of a counting loop: `x = x + c` (or `- c`) into a slotted local,
+// then `b` back to a comparison of that local with a constant, become one
+// instruction that steps, passes the branch back and compares. The b and the
+// comparison keep their own handlers for any other way into them.
+void FuseLoopSteps(VMFastCode* fc, std::vector<int>& kinds)
+{
+    const size_t n = fc->insns.size();
+    for (size_t i = 0; i + 4 < n; ++i) {
+        const bool add = kinds[i] == F_AddSlotVarConstStore, sub = kinds[i] == F_SubSlotVarConstStore;
+        if ((!add && !sub) || kinds[i + 4] != F_B) continue;
+        const FInsn* back = fc->insns[i + 4].target;
+        const int head = static_cast<int>(back - fc->insns.data());
+        if (back > &fc->insns[i] || kinds[head] < F_CompareSlotConstLt || kinds[head] > F_CompareSlotConstGt ||
+            back->slot != fc->insns[i + 3].slot)
+            continue;
+        kinds[i] = (add ? F_CompareStepAddConstLt : F_CompareStepSubConstLt) + (kinds[head] - F_CompareSlotConstLt);
+    }
+}
+
 // Whether any word of the code, read as an instruction (a jump may land
 // anywhere, and the plain loop follows it), pushes or pops a variable
 // through the local selector or through a selector taken from the stack. A
@@ -605,6 +635,7 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
     // choice of how to take the value.
     for (size_t i = 0; i < fc->insns.size(); ++i)
         if (kinds[i] == F_PopSlot && VM_Type2(fc->insns[i].word) == eVM_Variable) kinds[i] = F_PopSlotV;
+    FuseLoopSteps(fc, kinds);
     for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].op = labels[kinds[i]];
     fc->slotCount = static_cast<int>(fc->slotIds.size());
     fc->noLocals = !ReachesLocals(code);
@@ -788,6 +819,12 @@ ALWAYS_INLINE inline RValue* SlotValue(uint8_t* locals, const FInsn* f)
 {
     RValue* v = &reinterpret_cast<RVariable*>(locals + f->slot)->m_value;
     return v->kind != kUnsetKind ? v : nullptr;
+}
+// The same when it holds a real (null for anything else, unset included).
+ALWAYS_INLINE inline RValue* SlotRealValue(uint8_t* locals, const FInsn* f)
+{
+    RValue* v = &reinterpret_cast<RVariable*>(locals + f->slot)->m_value;
+    return v->kind == VALUE_REAL ? v : nullptr;
 }
 ALWAYS_INLINE inline bool SlotReal(const uint8_t* locals, const FInsn* f, double* out)
 {
@@ -1403,16 +1440,27 @@ L_CallScript : {
     if (int64_t(16) * n > empty - sp) goto L_Generic;
     // A script with decoded code that is up to date is entered here; any
     // other call (no such script, no bytecode, not decoded yet, the nesting
-    // limit, a trace) goes the plain way.
-    const CScript* script = Script_Data(ip->id);
-    const CCode* code = script ? script->GetCode() : nullptr;
-    VMBuffer* const words = code ? code->m_pVM : nullptr;
-    VMFastCode* const callee = words ? words->m_pFast : nullptr;
-    if (!callee || callee->builtinGeneration != g_builtinVariablesGeneration || g_localVarsSP >= kMaxCallDepth ||
-        g_fVMTrace)
+    // limit, a trace) goes the plain way. The callee found is kept until
+    // a decoded block is freed or the script table changes.
+    const CCode* code;
+    VMFastCode* callee;
+    if (__builtin_expect(ip->cacheGeneration == g_VMCodeGeneration, 1)) {
+        code = ip->a.code;
+        callee = ip->callee;
+    } else {
+        const CScript* script = Script_Data(ip->id);
+        code = script ? script->GetCode() : nullptr;
+        VMBuffer* const words = code ? code->m_pVM : nullptr;
+        callee = words ? words->m_pFast : nullptr;
+        if (!callee) goto call_plain;
+        ip->a.code = code;
+        ip->callee = callee;
+        ip->cacheGeneration = g_VMCodeGeneration;
+    }
+    if (callee->builtinGeneration != g_builtinVariablesGeneration || g_localVarsSP >= kMaxCallDepth || g_fVMTrace)
         goto call_plain;
     sp = EnterScript(e, sp, code, n, ip->next, ip + 1, fc, callee->noLocals ? g_noLocals : nullptr);
-    current = words;
+    current = code->m_pVM;
     fc = callee;
     if (fc->slotCount) ReserveLocalRecords(e, fc->slotCount);
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
@@ -1661,6 +1709,28 @@ L_CompareConst : {
     COMPARE_HANDLER(S, REAL, Lt)                                                                                       \
     COMPARE_HANDLER(S, REAL, Le)                                                                                       \
     COMPARE_HANDLER(S, REAL, Eq) COMPARE_HANDLER(S, REAL, Ne) COMPARE_HANDLER(S, REAL, Ge) COMPARE_HANDLER(S, REAL, Gt)
+// The step of a counting loop: the store of `x = x op c` (the handler of
+// that run), the branch back, and the comparison of x that the branch reaches.
+#define STEP_HANDLER(OP, CMP)                                                                                          \
+    L_CompareStep##OP##Const##CMP:                                                                                     \
+    {                                                                                                                  \
+        if (sp - 20 < low || !SlotReal(locals, ip, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v) ||             \
+            !(found = SlotRealValue(locals, ip + 3)))                                                                  \
+            goto * ip->plain;                                                                                          \
+        g_fIndexOutOfRange = false;                                                                                    \
+        found->real = v;                                                                                               \
+        ip += 4; /* the branch back */                                                                                 \
+        if (VM_StopPending()) goto stop;                                                                               \
+        ip = ip->target; /* the comparison, of the real just stored */                                                 \
+        const bool result = CompareReals(eVM_Set##CMP, v - ip[1].constant, g_TSLMathEpsilon);                          \
+        ip = (result == (ip[1].id != 0)) ? ip[1].target : ip + 4;                                                      \
+        goto * ip->op;                                                                                                 \
+    }
+#define STEP_HANDLERS(OP)                                                                                              \
+    STEP_HANDLER(OP, Lt)                                                                                               \
+    STEP_HANDLER(OP, Le) STEP_HANDLER(OP, Eq) STEP_HANDLER(OP, Ne) STEP_HANDLER(OP, Ge) STEP_HANDLER(OP, Gt)
+    STEP_HANDLERS(Add)
+    STEP_HANDLERS(Sub)
     COMPARE_HANDLERS(Var, VAR_REAL)
     COMPARE_HANDLERS(Slot, SLOT_REAL)
     COMPARE_HANDLERS(Arg, ARG_REAL)
@@ -1730,4 +1800,8 @@ VMFastCode* VM_FastCode(VMBuffer* code, const void* const* labels)
     return code->m_pFast;
 }
 
-VMBuffer::~VMBuffer() { VM_FreeFastCode(m_pFast); }
+VMBuffer::~VMBuffer()
+{
+    if (m_pFast) ++g_VMCodeGeneration;  // no call keeps it as its callee
+    VM_FreeFastCode(m_pFast);
+}

@@ -169,6 +169,7 @@ TEST_P(RunnerScriptFaults, SignalsEndAnEndlessLoopThroughTheGameEnd)
         {SIGTERM, "while (true) { x += 1; }"},
         {SIGINT, "do { x += 1; } until (x < 0);"},
         {SIGTERM, "for (i = 0; i >= 0; i += 1) { x = scr_more(x); }"},
+        {SIGTERM, "var k; for (k = 0; k >= 0; k += 1) { x += 1; }"},
     };
     for (const Case& c : cases) {
         gamerun::RunOptions options;

@@ -335,6 +335,40 @@ TEST_P(VMFused, CompiledArrayLoopsOfLocals)
     }
 }
 
+// The step of a counting loop over a local runs with its branch back and the
+// comparison: every comparison, steps up and down, a body that changes the
+// counter (to a text too, which leaves the step to the plain way), continue.
+TEST_P(VMFused, CountingLoopsOfLocals)
+{
+    struct Case {
+        const char* source;
+        double result;
+    } cases[] = {
+        {"var i, s; s = 0; for (i = 0; i < 5; i += 1) s += i; return s * 100 + i;", 1005},
+        {"var i, s; s = 0; for (i = 0; i <= 5; i += 2) s += i; return s * 100 + i;", 606},
+        {"var i, s; s = 0; for (i = 10; i > 0; i -= 3) s += i; return s * 100 + i;", 2198},
+        {"var i, s; s = 0; for (i = 10; i >= 1; i -= 3) s += i; return s * 100 + i;", 2198},
+        {"var i, s; s = 0; for (i = 0; i != 6; i += 2) s += i; return s * 100 + i;", 606},
+        {"var i, s; s = 0; for (i = 0; i == 0; i += 1) s += 7; return s * 100 + i;", 701},
+        {"var i, s; s = 0; for (i = 0; i < 9; i += 1) { if (i == 2) i = 6; s += i; } return s * 100 + i;", 2209},
+        {"var i, s; s = 0; for (i = 0; i < 5; i += 1) { if (i mod 2) continue; s += i; } return s * 100 + i;", 605},
+        {"var i, s; s = 0; for (i = 0.5; i < 3; i += 1) s += i; return s * 100 + i;", 453.5},
+        {"var i, j, s; s = 0; for (i = 0; i < 30; i += 1) for (j = i; j > 0; j -= 1) s += 1; return s;", 435},
+        {"var i, s; s = 0; for (i = 0; i < 3; i += 1) { if (i == 1) i = \"1\"; s += 1; } return s;", 0},
+    };
+    for (const Case& c : cases) {
+        ScriptRun r = RunProgram(c.source);
+        ASSERT_TRUE(r.compiled) << c.source << ": " << r.error;
+        if (c.result == 0) {
+            EXPECT_TRUE(Code_Error_Occured) << c.source;  // a text plus a number
+            Code_Error_Occured = false;
+            continue;
+        }
+        EXPECT_FALSE(Code_Error_Occured) << c.source;
+        EXPECT_EQ(r.real, c.result) << c.source;
+    }
+}
+
 TEST_P(VMFused, RecursionThroughFusedRunsOverflowsAtTheSameDepth)
 {
     // rec(n): if (argument0 > 0) rec(argument0 - 1); counting the levels in a global.
