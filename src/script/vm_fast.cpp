@@ -70,12 +70,14 @@ enum FOp : uint16_t {
     X(StoreElementConst)                                                                                               \
     X(ElementSlot)                                                                                                     \
     X(StoreElementSlot)                                                                                                \
-    FAST_ARITH(CONST_OP, X) X(CompareConst) X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV)    \
-        X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret)      \
-            FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X)                   \
-                COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot)                \
-                    X(CompareSlotSlot) X(PopSlotV) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X)                    \
-                        COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub)
+    FAST_ARITH(CONST_OP, X)                                                                                            \
+    X(CompareConst)                                                                                                    \
+    X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB)    \
+        X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set)     \
+            PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)                       \
+                FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal)      \
+                    X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd)       \
+                        COMPARE_OPS(X, StepSub)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -635,6 +637,9 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
     // choice of how to take the value.
     for (size_t i = 0; i < fc->insns.size(); ++i)
         if (kinds[i] == F_PopSlot && VM_Type2(fc->insns[i].word) == eVM_Variable) kinds[i] = F_PopSlotV;
+    // And a push of one, most often of a real, tries that first.
+    for (size_t i = 0; i < fc->insns.size(); ++i)
+        if (kinds[i] == F_PushSlot) kinds[i] = F_PushSlotReal;
     FuseLoopSteps(fc, kinds);
     for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].op = labels[kinds[i]];
     fc->slotCount = static_cast<int>(fc->slotIds.size());
@@ -1135,6 +1140,17 @@ L_PushText:
     FAST_SCOPES(SCOPE_HANDLERS, _)
 #undef SCOPE_HANDLERS
 
+L_PushSlotReal : {
+    // The kind and flags of a real are both zero: its first word is 0.
+    const uint8_t* const value =
+        reinterpret_cast<const uint8_t*>(&reinterpret_cast<const RVariable*>(locals + ip->slot)->m_value);
+    const uint64_t head = Load<uint64_t>(value), payload = Load<uint64_t>(value + 8);
+    if (head != 0) goto L_PushSlot;
+    sp -= 16;
+    Store<uint64_t>(sp, head);
+    Store<uint64_t>(sp + 8, payload);
+    ADVANCE();
+}
 push_found:
     if (!var) goto push_slow;
     sp -= 16;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "script/opcodes.h"
 #include "script/rvalue.h"
 
@@ -70,17 +72,10 @@ inline void StoreV(RValue& to, const RValue& v) { StoreV(reinterpret_cast<uint8_
 inline void Store(uint8_t* p, const RValue& v) { StoreV(p, v); }
 
 // Truncation of a double toward zero as the processor does it: a value
-// outside the range (or NaN) gives the lowest integer of the width.
-inline int32_t TruncToInt32(double x)
-{
-    if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(x);
-}
-inline int64_t TruncToInt64(double x)
-{
-    if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0)) return INT64_MIN;
-    return static_cast<int64_t>(x);
-}
+// outside the range (or NaN) gives the lowest integer of the width. The
+// processor's own conversion gives exactly that, in one instruction.
+inline int32_t TruncToInt32(double x) { return _mm_cvttsd_si32(_mm_set_sd(x)); }
+inline int64_t TruncToInt64(double x) { return _mm_cvttsd_si64(_mm_set_sd(x)); }
 
 // Numbers this close to zero refuse to divide.
 constexpr double kZeroDivisor = 1e-10;
