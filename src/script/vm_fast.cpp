@@ -72,8 +72,10 @@ enum FOp : uint16_t {
     X(StoreElementSlot)                                                                                                \
     FAST_ARITH(CONST_OP, X)                                                                                            \
     X(CompareConst)                                                                                                    \
-    X(B) X(Bt) X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB)    \
-        X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set)     \
+    X(B)                                                                                                               \
+    X(Bt)                                                                                                              \
+    X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB)     \
+        X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set)               \
             PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)                       \
                 FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal)      \
                     X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd)       \
@@ -128,6 +130,7 @@ struct FInsn {
         RefString* text;        // a string constant
         TGetVarRoutine getter;  // a built-in variable's getter
         const CCode* code;      // a script call's callee, found last
+        double real;            // the constant a loop step compares with
     } a;
     FInsn* target;  // a branch's target (also of a comparison that branches)
     // The variable this instruction found last, valid while its list keeps
@@ -136,6 +139,7 @@ struct FInsn {
     union {
         RVariable* cacheVar;
         VMFastCode* callee;
+        FInsn* otherwise;  // a loop step: where a false comparison goes (`target` where a true one does)
     };
     uint64_t cacheGeneration;      // of the list it was found in (unique to that list), or of the code
     int32_t slot;                  // argument slot of a push of argument0 ... argument15, or a local's SlotOffset
@@ -532,6 +536,13 @@ void FuseLoopSteps(VMFastCode* fc, std::vector<int>& kinds)
             back->slot != fc->insns[i + 3].slot)
             continue;
         kinds[i] = (add ? F_CompareStepAddConstLt : F_CompareStepSubConstLt) + (kinds[head] - F_CompareSlotConstLt);
+        // The comparison's constant as a real, and where each result goes.
+        FInsn& step = fc->insns[i];
+        const FInsn& constant = back[1];
+        step.a.real = constant.constant;
+        FInsn* const body = &fc->insns[head + 4];
+        step.target = constant.id != 0 ? constant.target : body;
+        step.otherwise = constant.id != 0 ? body : constant.target;
     }
 }
 
@@ -961,6 +972,22 @@ ALWAYS_INLINE inline void StoreReal(RValue* z, double v)
         z->real = v;
     else
         Replace(*z, RValue(v));
+}
+
+// The numeric comparison of l with r, equal within eps, as CompareReals
+// gives it for the difference l - r (r - l is exactly its negation, so the
+// bound needs no negation).
+template <uint32_t Op>
+ALWAYS_INLINE inline bool CompareRealWith(double l, double r, double eps)
+{
+    switch (Op) {
+    case eVM_SetLt: return r - l > eps;
+    case eVM_SetLe: return l - r <= eps;
+    case eVM_SetEq: return std::fabs(l - r) < eps;
+    case eVM_SetNe: return std::fabs(l - r) > eps;
+    case eVM_SetGe: return r - l <= eps;
+    default: return l - r > eps;
+    }
 }
 
 // Whether two plain pushes or pops name the same variable.
@@ -1735,11 +1762,12 @@ L_CompareConst : {
             goto * ip->plain;                                                                                          \
         g_fIndexOutOfRange = false;                                                                                    \
         found->real = v;                                                                                               \
-        ip += 4; /* the branch back */                                                                                 \
-        if (VM_StopPending()) goto stop;                                                                               \
-        ip = ip->target; /* the comparison, of the real just stored */                                                 \
-        const bool result = CompareReals(eVM_Set##CMP, v - ip[1].constant, g_TSLMathEpsilon);                          \
-        ip = (result == (ip[1].id != 0)) ? ip[1].target : ip + 4;                                                      \
+        if (VM_StopPending()) {                                                                                        \
+            ip += 4; /* at the branch back */                                                                          \
+            goto stop;                                                                                                 \
+        }                                                                                                              \
+        /* the comparison, of the real just stored */                                                                  \
+        ip = CompareRealWith<eVM_Set##CMP>(v, ip->a.real, g_TSLMathEpsilon) ? ip->target : ip->otherwise;              \
         goto * ip->op;                                                                                                 \
     }
 #define STEP_HANDLERS(OP)                                                                                              \

@@ -367,6 +367,24 @@ TEST_P(VMFused, CountingLoopsOfLocals)
         EXPECT_FALSE(Code_Error_Occured) << c.source;
         EXPECT_EQ(r.real, c.result) << c.source;
     }
+    // The comparison branching into the body when true (bt), as a compiler
+    // may lay a loop out, and the step into another local than it reads.
+    for (int into : {a, b}) {
+        Asm code;
+        const int back = code.Label(), body = code.Label(), exit = code.Label();
+        for (int local : {a, b, c}) code.PushShort(0).PopVar(eVM_Local, local, eVM_Int);
+        code.Mark(back);
+        code.PushVar(eVM_Local, into).PushShort(5).Op(eVM_SetLt, eVM_Int, eVM_Variable).Branch(eVM_Bt, body);
+        code.Branch(eVM_B, exit).Mark(body);
+        code.PushVar(eVM_Local, c).PushShort(1).Op(eVM_Add, eVM_Int, eVM_Variable).PopVar(eVM_Local, c, eVM_Variable);
+        if (into == b) code.PushVar(eVM_Local, b).PopVar(eVM_Local, a, eVM_Variable);
+        code.PushVar(eVM_Local, a)
+            .PushShort(2)
+            .Op(eVM_Add, eVM_Int, eVM_Variable)
+            .PopVar(eVM_Local, into, eVM_Variable);
+        code.Branch(eVM_B, back).Mark(exit).PushVar(eVM_Local, c).Ret();
+        EXPECT_EQ(Outcome(code), "3") << (into == a ? "a = a + 2" : "b = a + 2");
+    }
 }
 
 TEST_P(VMFused, RecursionThroughFusedRunsOverflowsAtTheSameDepth)
