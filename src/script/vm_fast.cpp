@@ -1260,10 +1260,12 @@ L_StoreElementConst:
         goto * ip->plain;
     ip += 3;
 element_write:
+    // Every way here checked that the value lies within the stack: taking it
+    // leaves the pointer within it.
     g_fIndexOutOfRange = false;
     Replace(*element, LoadV(sp));
     sp += 16;
-    NEXT_INSN();
+    goto * ip->op;
 L_AppendConst : {
     RValue* x;
     if (sp - 20 < low || !(x = ValueOf(ip, e)) || !Append(x, ip[1].a.text)) goto * ip->plain;
