@@ -114,6 +114,18 @@ void PointArraysAt(unsigned char* base, int vertexSize)
     }
 }
 
+// Past half a batch's worth of vertices drawn in a frame, the driver is told to start
+// rendering them (glFlush), so that it renders them while the next batch is filled
+// rather than all of the frame at its end. Only heavy frames pay the one more pass
+// over the picture that this costs a software rasterizer.
+void StartRenderingWhenHeavy(int count)
+{
+    g_Batch.g_VerticesUnstarted += count;
+    if (g_Batch.g_VerticesUnstarted < kMaxBatchVertices / 2) return;
+    glFlush();
+    g_Batch.g_VerticesUnstarted = 0;
+}
+
 // Draws the batch's store; a triangle list goes out indexed when its quads share corners.
 void DrawBatch(ePrimType kind, int count, int vertexSize)
 {
@@ -183,8 +195,10 @@ void Graphics::Flush()
         LogFlushError(1);
         SetTexture(0, g_pLastTexture);
         LogFlushError(2);
-        if (g_CurrentVertexCount > 0)
+        if (g_CurrentVertexCount > 0) {
             DrawBatch(static_cast<ePrimType>(g_LastPrimType), g_CurrentVertexCount, g_LastVertexSize);
+            StartRenderingWhenHeavy(g_CurrentVertexCount);
+        }
         LogFlushError(3);
         ResetVBuffers();
         ++g_numVertexBatches;
