@@ -171,6 +171,30 @@ TEST_P(VMOperators, EveryPairOfEveryBinaryOperator)
     }
 }
 
+TEST_P(VMOperators, BooleansCombineByTheirLowBits)
+{
+    struct Case {
+        uint32_t opcode;
+        bool left, right, result;
+    } cases[] = {
+        {eVM_Or, false, false, false}, {eVM_Or, false, true, true},  {eVM_Or, true, false, true},
+        {eVM_And, true, false, false}, {eVM_And, true, true, true},  {eVM_And, false, false, false},
+        {eVM_Xor, true, true, false},  {eVM_Xor, true, false, true}, {eVM_Xor, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string what =
+            std::to_string(c.opcode) + " " + std::to_string(c.left) + " " + std::to_string(c.right);
+        Asm a;
+        a.PushI(777).PushB(c.left).PushB(c.right).Op(c.opcode, eVM_Bool, eVM_Bool).Conv(eVM_Bool, eVM_Variable);
+        a.PopVar(eVM_Self, Var("r"), eVM_Variable).PopVar(eVM_Self, Var("s"), eVM_Int);
+        VMRun run;
+        Run(a, &run);
+        EXPECT_FALSE(run.error) << what << ": " << run.message;
+        EXPECT_EQ(Get(self, Var("r")).real, c.result ? 1 : 0) << what;
+        EXPECT_EQ(Get(self, Var("s")).real, 777) << what << ": the result took the wrong size";
+    }
+}
+
 TEST_P(VMOperators, ArithmeticEdgeCases)
 {
     struct Case {
@@ -197,21 +221,6 @@ TEST_P(VMOperators, ArithmeticEdgeCases)
          [](Asm& a) { a.PushD(6.9).PushD(3.2).Op(eVM_And, eVM_Double, eVM_Double).Conv(eVM_Double, eVM_Variable); }, 2,
          nullptr},
         {"-8 >> 1", [](Asm& a) { a.PushI(-8).PushI(1).Op(eVM_Shr, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); }, -4,
-         nullptr},
-        {"false | true booleans",
-         [](Asm& a) { a.PushB(false).PushB(true).Op(eVM_Or, eVM_Bool, eVM_Bool).Conv(eVM_Bool, eVM_Variable); }, 1,
-         nullptr},
-        {"false | false booleans",
-         [](Asm& a) { a.PushB(false).PushB(false).Op(eVM_Or, eVM_Bool, eVM_Bool).Conv(eVM_Bool, eVM_Variable); }, 0,
-         nullptr},
-        {"true & false booleans",
-         [](Asm& a) { a.PushB(true).PushB(false).Op(eVM_And, eVM_Bool, eVM_Bool).Conv(eVM_Bool, eVM_Variable); }, 0,
-         nullptr},
-        {"true ^ false booleans",
-         [](Asm& a) { a.PushB(true).PushB(false).Op(eVM_Xor, eVM_Bool, eVM_Bool).Conv(eVM_Bool, eVM_Variable); }, 1,
-         nullptr},
-        {"true ^ true booleans",
-         [](Asm& a) { a.PushB(true).PushB(true).Op(eVM_Xor, eVM_Bool, eVM_Bool).Conv(eVM_Bool, eVM_Variable); }, 0,
          nullptr},
         {"1 << 33 ints", [](Asm& a) { a.PushI(1).PushI(33).Op(eVM_Shl, eVM_Int, eVM_Int).Conv(eVM_Int, eVM_Variable); },
          2, nullptr},
