@@ -14,6 +14,7 @@
 #include "shell/main_window.h"
 #include "shell/platform/dialog_events.h"
 #include "shell/platform/game_view.h"
+#include "shell/platform/input_capture.h"
 
 #include <algorithm>
 
@@ -242,6 +243,9 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
     }
     GR_D3D_Start_Frame();
     Run_Paused = wasPaused;
+    // The box read the events while it was up, so a key released then still stands held in
+    // the window's capture: the capture forgets its keys as well as the game's input state.
+    ClearCapturedKeys();
     IO_Clear();
     return chosen;
 }

@@ -253,9 +253,12 @@ TEST_F(AudioEngineTest, AFinishedVoiceIsFoundUntilItsSourceIsTakenButNoLongerPla
     const int plain = Audio_PlaySound(0, 1, 0);
     const int emitter = Audio_CreateEmitter();
     const int placed = Audio_PlaySoundOn(emitter, 0, 0, 1);
-    for (int i = 0; i < 100 && (SourceState(plain) != AL_STOPPED || SourceState(placed) != AL_STOPPED); ++i)
+    // The mixer plays the 10 ms sound on its own thread: on a loaded machine that can take
+    // far longer than the sound lasts, so the wait is long and ends as soon as both stop.
+    for (int i = 0; i < 1000 && (SourceState(plain) != AL_STOPPED || SourceState(placed) != AL_STOPPED); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(SourceState(plain), AL_STOPPED);
+    ASSERT_EQ(SourceState(placed), AL_STOPPED);
     Ticks(1);
     EXPECT_NE(Audio_GetNoiseFromID(plain), nullptr);
     EXPECT_FALSE(Audio_SoundIsPlaying(plain));

@@ -3,6 +3,7 @@
 #include "shell/window_dialog.h"
 
 #include "runtime/run_state.h"
+#include "shell/platform/input_capture.h"
 #include "xdotool_person.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,23 @@ TEST_F(WindowDialogOnScreen, EscapeLeavesByTheLastButton)
         chosen = RunWindowDialog(entry, &testgfx::View());
     }
     EXPECT_EQ(chosen, 1);
+}
+
+TEST_F(WindowDialogOnScreen, AKeyHeldWhenTheBoxOpensIsNotHeldForTheGameAfterIt)
+{
+    // The key went down before the box, through the window's capture; its release comes
+    // while the box reads the events, so the capture never sees it.
+    InputCapture_Reset();
+    g_InputCapture.keysDown['A'] = g_InputCapture.keysDownEdge['A'] = 1;
+    WindowDialog box;
+    box.buttons = {"OK"};
+    {
+        xperson::Person person("xdotool windowfocus --sync WINDOW && xdotool key Return");
+        EXPECT_EQ(RunWindowDialog(box, &testgfx::View()), 0);
+    }
+    EXPECT_FALSE(g_InputCapture.keysDown['A']) << "the key would stay held until pressed again";
+    EXPECT_FALSE(g_InputCapture.keysDownEdge['A']);
+    InputCapture_Reset();
 }
 
 }  // namespace
