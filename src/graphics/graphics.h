@@ -207,6 +207,7 @@ struct BatchState {
     int g_CurrentVertexCount = 0;
     int g_LastBatchStart = 0;
     int g_numVertexBatches = 0;
+    int g_VerticesUnstarted = 0;  // drawn since the driver was last told to start rendering
 };
 extern BatchState g_Batch;
 

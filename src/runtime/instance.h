@@ -38,7 +38,8 @@ constexpr int INSTANCE_NO_BOX = -100000;
 // Path end actions.
 enum : int { PATH_END_STOP = 0, PATH_END_RESTART = 1, PATH_END_CONTINUE = 2, PATH_END_REVERSE = 3 };
 
-class CInstance {
+// Aligned to a cache line, so that the fields read first lie in as few lines as possible.
+class alignas(64) CInstance {
 public:
     // An instance with the default fields and an empty variable list, bound to its
     // object (SetObjectIndex); with joinObject false it is not entered in the object's
@@ -72,7 +73,13 @@ public:
         return i_bbox;
     }
     // Setters that mark the box dirty only when the value changes.
-    void SetPosition(float x, float y);
+    void SetPosition(float x, float y)
+    {
+        if (x == i_x && y == i_y) return;
+        i_x = x;
+        i_y = y;
+        i_bbox_dirty = true;
+    }
     void SetImageScaleX(float v);
     void SetImageScaleY(float v);
     void SetImageAngle(float v);
@@ -94,12 +101,15 @@ public:
     // hspeed and vspeed from direction and speed.
     void Compute_Speed2();
     // One step of friction and gravity.
-    void Adapt_Speed();
+    void Adapt_Speed()
+    {
+        if (i_friction != 0 || i_gravity != 0) ApplyFrictionAndGravity();
+    }
 
     // ---- Paths ----
     void Assign_Path(int path, float speed, float scale, float orientation, bool relative, int endAction);
     // One step along the path; true when an end was reached while path_speed was not 0.
-    bool Adapt_Path();
+    bool Adapt_Path() { return i_path_index >= 0 && FollowPath(); }
     void SetPathPosition(float v);
     void SetPathPositionPrevious(float v);
     void SetPathSpeed(float v) { i_path_speed = v; }
@@ -131,6 +141,29 @@ public:
     void Serialise(IBuffer* buffer);
     bool DeSerialise(IBuffer* buffer);
 
+    // The fields every step reads of every instance come first, so that a pass over the
+    // room touches one or two cache lines of each: list links, creation mark, position,
+    // motion and image (the first 64 bytes, with the table pointer)...
+    CInstance* m_pNext;
+    CInstance* m_pPrev;
+    uint64_t i_create_counter;
+    float i_x;
+    float i_y;
+    float i_xprevious, i_yprevious;
+    float i_hspeed, i_vspeed;
+    float i_image_index;
+    float i_image_speed;
+    // ... then what the passes test before acting and the event code's way in...
+    int i_sprite_index;
+    int i_path_index;
+    float i_path_position;
+    float i_path_positionprevious;
+    float i_speed;
+    float i_friction;
+    float i_gravity;
+    int i_objectindex;
+    CVariableList* m_pVariables;  // the instance's user variables, owned
+    CObjectTS* m_pObject;         // null when the index names no object
     bool i_bbox_dirty;
     bool i_visible;
     bool i_solid;
@@ -140,53 +173,35 @@ public:
     bool i_destroyed;     // the destroy event has started
     bool i_carried_over;  // a persistent instance brought into the room at its start
     bool i_created;       // the create event has run
-    uint64_t i_create_counter;
-    int i_id;
-    int i_objectindex;
-    CObjectTS* m_pObject;  // null when the index names no object
-    CPhysicsObject* m_pPhysicsObject;
-    int i_sprite_index;
-    float i_image_index;
-    float i_image_speed;
+    bool i_timeline_running;
+    bool i_timeline_loop;
+    bool i_precise;
+    int i_timeline_index;
+    // ... then what drawing reads, and the rest.
     float i_image_xscale;
     float i_image_yscale;
     float i_image_angle;
     float i_image_alpha;
     uint32_t i_image_blend;
     int i_mask_index;  // negative: the instance's own sprite
-    bool i_precise;
-    float i_x;
-    float i_y;
-    float i_xstart, i_ystart;
-    float i_xprevious, i_yprevious;
-    float i_direction;
-    float i_speed;
-    float i_friction;
-    float i_gravity_direction;
-    float i_gravity;
-    float i_hspeed, i_vspeed;
+    float i_depth;
+    float i_sort_depth;  // the depth under which the room filed it
     tagKVRECT i_bbox;
+    int i_id;
+    float i_xstart, i_ystart;
+    float i_direction;
+    float i_gravity_direction;
     int i_alarm[INSTANCE_ALARMS];
-    CVariableList* m_pVariables;  // the instance's user variables, owned
-    int i_path_index;
-    float i_path_position;
-    float i_path_positionprevious;
+    CPhysicsObject* m_pPhysicsObject;
     float i_path_speed;
     float i_path_scale;
     float i_path_orientation;
     int i_path_endaction;
     float i_path_xstart, i_path_ystart;
-    int i_timeline_index;
     float i_timeline_position;
     float i_timeline_speed;
-    bool i_timeline_running;
-    bool i_timeline_loop;
     CCode* m_pCreationCode;  // not owned: the room's
     CObjectTS* m_pPreviousObject;
-    CInstance* m_pNext;
-    CInstance* m_pPrev;
-    float i_depth;
-    float i_sort_depth;  // the depth under which the room filed it
 
     // Live instances by id; made before the game starts and kept for the whole run.
     static Hash<CInstance>* const ms_ID2Instance;
@@ -194,6 +209,8 @@ public:
     static uint64_t ms_CurrentCreateCounter;
 
 private:
+    void ApplyFrictionAndGravity();
+    bool FollowPath();
     // Leaves the object's instance lists and forgets the object.
     void LeaveObject();
     void TakeObjectDefaults(const CObjectTS* object);

@@ -87,7 +87,7 @@ void CInstance::AddTo_Speed(double degrees, double amount)
     Compute_Speed1();
 }
 
-void CInstance::Adapt_Speed()
+void CInstance::ApplyFrictionAndGravity()
 {
     if (i_friction != 0) {
         const float speed = i_speed;

@@ -56,7 +56,7 @@ void CInstance::SetPathPosition(float v) { i_path_position = std::clamp(v, 0.0f,
 
 void CInstance::SetPathPositionPrevious(float v) { i_path_positionprevious = std::clamp(v, 0.0f, 1.0f); }
 
-bool CInstance::Adapt_Path()
+bool CInstance::FollowPath()
 {
     const CPath* path = FollowablePath(i_path_index);
     if (!path) return false;

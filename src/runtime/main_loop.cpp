@@ -62,6 +62,10 @@ bool StepInterrupted()
 void AdvanceImages(bool& pathRunning, bool& timelineRunning)
 {
     pathRunning = timelineRunning = false;
+    // Only animation-end handlers run code in this pass, so until one runs the object
+    // last found without a handler has none still: its next instances skip the lookup.
+    bool quietKnown = false;
+    int quietObject = 0;
     for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
         CInstance* next = inst->m_pNext;
         inst->i_xprevious = inst->i_x;
@@ -71,7 +75,12 @@ void AdvanceImages(bool& pathRunning, bool& timelineRunning)
         const int frames = inst->GetImageNumber();
         if (std::trunc(inst->i_image_index) >= frames) {
             inst->i_image_index -= static_cast<float>(frames);
-            Perform_Event(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
+            int owner = 0;
+            if (!quietKnown || inst->i_objectindex != quietObject) {
+                quietKnown = Find_Event(inst->i_objectindex, EVENT_OTHER, OTHER_ANIMATION_END, &owner) == nullptr;
+                quietObject = inst->i_objectindex;
+                if (!quietKnown) Perform_Event(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
+            }
         }
         if (inst->i_path_index >= 0) pathRunning = true;
         if (inst->i_timeline_running && inst->i_timeline_index >= 0) timelineRunning = true;

@@ -90,11 +90,23 @@ CInstance* DrawableFrom(CInstance* inst)
     return inst;
 }
 
-void DrawInstance(CInstance* inst)
+// What a drawing pass has learned: the object last found without a draw handler. Only
+// draw handlers run code while instances are drawn, so until one runs that object still
+// has none and its next instances skip the lookup.
+struct DrawPass {
+    const CObjectTS* withoutHandler = nullptr;
+};
+
+void DrawInstance(CInstance* inst, DrawPass& pass)
 {
-    if (inst->m_pObject != nullptr && inst->m_pObject->HasEventRecursive(EVENT_DRAW, DRAW_NORMAL)) {
-        Perform_Event(inst, inst, EVENT_DRAW, DRAW_NORMAL);
-        return;
+    const CObjectTS* object = inst->m_pObject;
+    if (object != nullptr && object != pass.withoutHandler) {
+        if (object->HasEventRecursive(EVENT_DRAW, DRAW_NORMAL)) {
+            pass.withoutHandler = nullptr;
+            Perform_Event(inst, inst, EVENT_DRAW, DRAW_NORMAL);
+            return;
+        }
+        pass.withoutHandler = object;
     }
     const CSprite* sprite = Sprite_Exists(inst->i_sprite_index) ? Sprite_Data(inst->i_sprite_index) : nullptr;
     if (sprite == nullptr) return;
@@ -281,6 +293,7 @@ void DoSlowDrawRoom(const tagKVRECT& area)
         return t < tiles ? room->GetTile(t) : nullptr;
     };
     CInstance* inst = DrawableFrom(room->m_Active.GetLast());
+    DrawPass pass;
     for (;;) {
         const RTile* tile = nextTile();
         const bool particlesLeft = particles > PARTICLE_NO_DEPTH;
@@ -296,7 +309,7 @@ void DoSlowDrawRoom(const tagKVRECT& area)
         } else {
             SetDepth(inst->i_sort_depth);
             CInstance* previous = inst->m_pPrev;
-            DrawInstance(inst);
+            DrawInstance(inst, pass);
             inst = DrawableFrom(previous);
         }
     }
@@ -307,6 +320,7 @@ void DrawInstancesParticlesOnly(const tagKVRECT&)
 {
     float particles = ParticleSystem_LargestDepth();
     CInstance* inst = DrawableFrom(Run_Room->m_Active.GetLast());
+    DrawPass pass;
     while (particles > PARTICLE_NO_DEPTH || inst != nullptr) {
         if (particles > PARTICLE_NO_DEPTH && (inst == nullptr || particles > inst->i_sort_depth)) {
             if (GR_3DMode) SetDepth(particles);
@@ -316,17 +330,18 @@ void DrawInstancesParticlesOnly(const tagKVRECT&)
         }
         if (GR_3DMode) SetDepth(inst->i_sort_depth);
         CInstance* previous = inst->m_pPrev;
-        DrawInstance(inst);
+        DrawInstance(inst, pass);
         inst = DrawableFrom(previous);
     }
 }
 
 void DrawInstancesOnly(const tagKVRECT&)
 {
+    DrawPass pass;
     for (CInstance* inst = DrawableFrom(Run_Room->m_Active.GetLast()); inst != nullptr;) {
         if (GR_3DMode) SetDepth(inst->i_sort_depth);
         CInstance* previous = inst->m_pPrev;
-        DrawInstance(inst);
+        DrawInstance(inst, pass);
         inst = DrawableFrom(previous);
     }
 }

@@ -448,9 +448,31 @@ uint8_t* DoRem(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { retur
 uint8_t* DoMod(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kMod, word, sp, exec); }
 uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kAdd, word, sp, exec); }
 uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kSub, word, sp, exec); }
-uint8_t* DoAnd(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kAnd, word, sp, exec); }
-uint8_t* DoOr(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kOr, word, sp, exec); }
-uint8_t* DoXor(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kXor, word, sp, exec); }
+namespace {
+// Two booleans (the operands of && and || in a condition) combine without decoding:
+// the bit operation on their low bits, one boolean in place of both.
+template <class Op>
+inline uint8_t* BitsOfBooleans(const BinaryOp& op, uint32_t word, uint8_t* sp, VMExec* exec, Op bits)
+{
+    if (VM_TypeByte(word) != (eVM_Bool << 4 | eVM_Bool)) return Binary(op, word, sp, exec);
+    const uint32_t right = LoadU(sp), left = LoadU(sp + 4);
+    Store(sp + 4, bits(left, right) & 1u);
+    return sp + 4;
+}
+}  // namespace
+
+uint8_t* DoAnd(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec)
+{
+    return BitsOfBooleans(kAnd, word, sp, exec, [](uint32_t a, uint32_t b) { return a & b; });
+}
+uint8_t* DoOr(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec)
+{
+    return BitsOfBooleans(kOr, word, sp, exec, [](uint32_t a, uint32_t b) { return a | b; });
+}
+uint8_t* DoXor(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec)
+{
+    return BitsOfBooleans(kXor, word, sp, exec, [](uint32_t a, uint32_t b) { return a ^ b; });
+}
 uint8_t* DoShl(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kShl, word, sp, exec); }
 uint8_t* DoShr(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec) { return Binary(kShr, word, sp, exec); }
 

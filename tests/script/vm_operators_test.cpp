@@ -171,6 +171,30 @@ TEST_P(VMOperators, EveryPairOfEveryBinaryOperator)
     }
 }
 
+TEST_P(VMOperators, BooleansCombineByTheirLowBits)
+{
+    struct Case {
+        uint32_t opcode;
+        bool left, right, result;
+    } cases[] = {
+        {eVM_Or, false, false, false}, {eVM_Or, false, true, true},  {eVM_Or, true, false, true},
+        {eVM_And, true, false, false}, {eVM_And, true, true, true},  {eVM_And, false, false, false},
+        {eVM_Xor, true, true, false},  {eVM_Xor, true, false, true}, {eVM_Xor, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string what =
+            std::to_string(c.opcode) + " " + std::to_string(c.left) + " " + std::to_string(c.right);
+        Asm a;
+        a.PushI(777).PushB(c.left).PushB(c.right).Op(c.opcode, eVM_Bool, eVM_Bool).Conv(eVM_Bool, eVM_Variable);
+        a.PopVar(eVM_Self, Var("r"), eVM_Variable).PopVar(eVM_Self, Var("s"), eVM_Int);
+        VMRun run;
+        Run(a, &run);
+        EXPECT_FALSE(run.error) << what << ": " << run.message;
+        EXPECT_EQ(Get(self, Var("r")).real, c.result ? 1 : 0) << what;
+        EXPECT_EQ(Get(self, Var("s")).real, 777) << what << ": the result took the wrong size";
+    }
+}
+
 TEST_P(VMOperators, ArithmeticEdgeCases)
 {
     struct Case {

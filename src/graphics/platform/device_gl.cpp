@@ -168,6 +168,7 @@ void Graphics::SceneBegin()
     begin_end = true;
     GraphicsPerf::BeginFrame();
     g_fFlip = false;
+    g_Batch.g_VerticesUnstarted = 0;
     glEnable(GL_COLOR_MATERIAL);
     const float ambient[4] = {0, 0, 0, 1};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);

@@ -8,6 +8,7 @@
 #include "foundation/console.h"
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -46,14 +47,19 @@ const GLenum kPrimitives[] = {GL_TRIANGLES, GL_POINTS,         GL_LINES,       G
 uint16_t g_QuadIndices[kMaxBatchVertices];
 static_assert(kMaxBatchVertices <= 65536, "batch indices are 16-bit");
 
-bool SameVertex(const unsigned char* a, const unsigned char* b, size_t size) { return std::memcmp(a, b, size) == 0; }
+template <class Size>
+bool SameVertex(const unsigned char* a, const unsigned char* b, Size size)
+{
+    return std::memcmp(a, b, size) == 0;
+}
 
 // Rewrites a triangle list whose quads came as six vertices (two triangles sharing two
 // corners) into four vertices a quad plus an index list naming the same six corners in
 // their order: the driver then transforms and sets up a third fewer vertices for the same
 // triangles. Anything that is not such a pair stays three vertices a triangle. Returns the
 // vertex count left; the index list has `count` entries.
-int ShareQuadCorners(unsigned char* base, int count, size_t size)
+template <class Size>
+int ShareQuadCorners(unsigned char* base, int count, Size size)
 {
     int kept = 0;
     auto keep = [&](const unsigned char* vertex) {
@@ -81,6 +87,21 @@ int ShareQuadCorners(unsigned char* base, int count, size_t size)
     }
     for (; i < count; ++i) *index++ = keep(base + static_cast<size_t>(i) * size);
     return kept;
+}
+
+// The same for the store's vertex sizes, each known when compiled (so the compares and
+// copies are a few loads and stores, not calls).
+int ShareQuadCornersOfSize(unsigned char* base, int count, size_t size)
+{
+    using Textured = std::integral_constant<size_t, sizeof(SVertex_Float)>;
+    using Plain = std::integral_constant<size_t, sizeof(SVertexNoTex_Float)>;
+    using Lit = std::integral_constant<size_t, sizeof(SVertexNormal_Float)>;
+    switch (size) {
+    case Textured::value: return ShareQuadCorners(base, count, Textured{});
+    case Plain::value: return ShareQuadCorners(base, count, Plain{});
+    case Lit::value: return ShareQuadCorners(base, count, Lit{});
+    default: return ShareQuadCorners(base, count, size);
+    }
 }
 
 // Points GL's client arrays at vertices of the given layout.
@@ -114,11 +135,23 @@ void PointArraysAt(unsigned char* base, int vertexSize)
     }
 }
 
+// Past half a batch's worth of vertices drawn in a frame, the driver is told to start
+// rendering them (glFlush), so that it renders them while the next batch is filled
+// rather than all of the frame at its end. Only heavy frames pay the one more pass
+// over the picture that this costs a software rasterizer.
+void StartRenderingWhenHeavy(int count)
+{
+    g_Batch.g_VerticesUnstarted += count;
+    if (g_Batch.g_VerticesUnstarted < kMaxBatchVertices / 2) return;
+    glFlush();
+    g_Batch.g_VerticesUnstarted = 0;
+}
+
 // Draws the batch's store; a triangle list goes out indexed when its quads share corners.
 void DrawBatch(ePrimType kind, int count, int vertexSize)
 {
     if (kind == ePrimType_TriangleList && count >= 6) {
-        int kept = ShareQuadCorners(SrcVerts, count, static_cast<size_t>(vertexSize));
+        int kept = ShareQuadCornersOfSize(SrcVerts, count, static_cast<size_t>(vertexSize));
         if (kept < count) {
             PointArraysAt(SrcVerts, vertexSize);
             glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(kept - 1), count, GL_UNSIGNED_SHORT,
@@ -183,8 +216,10 @@ void Graphics::Flush()
         LogFlushError(1);
         SetTexture(0, g_pLastTexture);
         LogFlushError(2);
-        if (g_CurrentVertexCount > 0)
+        if (g_CurrentVertexCount > 0) {
             DrawBatch(static_cast<ePrimType>(g_LastPrimType), g_CurrentVertexCount, g_LastVertexSize);
+            StartRenderingWhenHeavy(g_CurrentVertexCount);
+        }
         LogFlushError(3);
         ResetVBuffers();
         ++g_numVertexBatches;
