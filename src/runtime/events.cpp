@@ -91,10 +91,14 @@ CEvent* Find_Event(int object, int type, int number, int* owner)
 
 void Perform_Event_Object(CInstance* self, CInstance* other, int object, int type, int number)
 {
-    if (RoomChangePending()) return;
     int owner = object;
-    CEvent* event = Find_Event(object, type, number, &owner);
-    if (!event) return;
+    if (CEvent* event = Find_Event(object, type, number, &owner))
+        Perform_Found_Event(self, other, event, owner, type, number);
+}
+
+void Perform_Found_Event(CInstance* self, CInstance* other, CEvent* event, int owner, int type, int number)
+{
+    if (RoomChangePending()) return;
     if (++g_nestingDepth > EVENT_NESTING_LIMIT) {
         Error_Show_Action(
             "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting", true);

@@ -16,6 +16,8 @@ CEvent* Find_Event(int object, int type, int number, int* owner);
 // event set to its owner, type and number meanwhile. Nothing while a room change is
 // pending or when there is no handler.
 void Perform_Event_Object(CInstance* self, CInstance* other, int object, int type, int number);
+// Runs a handler already found (Find_Event) as Perform_Event_Object does.
+void Perform_Found_Event(CInstance* self, CInstance* other, CEvent* event, int owner, int type, int number);
 // The same from self's own object; nothing for a null self.
 void Perform_Event(CInstance* self, CInstance* other, int type, int number);
 // Raises the event on every instance of the current room in list order, each as self

@@ -29,6 +29,7 @@
 #include "runtime/startup.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_set>
@@ -64,8 +65,8 @@ void AdvanceImages(bool& pathRunning, bool& timelineRunning)
     pathRunning = timelineRunning = false;
     // Only animation-end handlers run code in this pass, so until one runs the object
     // last found without a handler has none still: its next instances skip the lookup.
-    bool quietKnown = false;
-    int quietObject = 0;
+    constexpr int kNoneKnown = INT_MIN;  // no object's index
+    int quietObject = kNoneKnown;
     for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
         CInstance* next = inst->m_pNext;
         inst->i_xprevious = inst->i_x;
@@ -75,11 +76,14 @@ void AdvanceImages(bool& pathRunning, bool& timelineRunning)
         const int frames = inst->GetImageNumber();
         if (std::trunc(inst->i_image_index) >= frames) {
             inst->i_image_index -= static_cast<float>(frames);
-            int owner = 0;
-            if (!quietKnown || inst->i_objectindex != quietObject) {
-                quietKnown = Find_Event(inst->i_objectindex, EVENT_OTHER, OTHER_ANIMATION_END, &owner) == nullptr;
-                quietObject = inst->i_objectindex;
-                if (!quietKnown) Perform_Event(inst, inst, EVENT_OTHER, OTHER_ANIMATION_END);
+            if (inst->i_objectindex != quietObject) {
+                int owner = inst->i_objectindex;
+                if (CEvent* event = Find_Event(inst->i_objectindex, EVENT_OTHER, OTHER_ANIMATION_END, &owner)) {
+                    quietObject = kNoneKnown;
+                    Perform_Found_Event(inst, inst, event, owner, EVENT_OTHER, OTHER_ANIMATION_END);
+                } else {
+                    quietObject = inst->i_objectindex;
+                }
             }
         }
         if (inst->i_path_index >= 0) pathRunning = true;

@@ -58,9 +58,6 @@ inline int WithBase(const VMExec* e) { return e->depth == 0 ? 0 : e->storage->ca
 // Drops with loops above the given count (script returns, exits, aborted runs).
 void TrimWiths(VMExec* e, int count);
 
-// Empties the argument slots of a call that ends: their texts are released
-// and every slot becomes zero again (the real 0), ready for the next call;
-// then the caller's slots are the running ones again.
 // Empties the slots from `slot` to `end`, releasing their texts (out of
 // line, so that the loop of ReleaseSlots calls nothing on its usual path and
 // keeps the interpreter's registers).
@@ -72,6 +69,9 @@ __attribute__((noinline)) inline void EmptySlotsWithTexts(RValue* slot, RValue* 
     }
 }
 
+// Empties the argument slots of a call that ends: their texts are released
+// and every slot becomes zero again (the real 0), ready for the next call;
+// then the caller's slots are the running ones again.
 inline void ReleaseSlots(const VMCallRecord& rec)
 {
     for (RValue *slot = Argument.slots, *end = slot + Argument.used; slot < end; ++slot) {

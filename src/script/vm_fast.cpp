@@ -645,12 +645,12 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
     }
     FuseVariables(fc, kinds, plainKinds, targeted);
     // A variable stored into a slotted local, the commonest store, skips the
-    // choice of how to take the value.
-    for (size_t i = 0; i < fc->insns.size(); ++i)
+    // choice of how to take the value; a push of one, most often of a real,
+    // tries that first.
+    for (size_t i = 0; i < fc->insns.size(); ++i) {
         if (kinds[i] == F_PopSlot && VM_Type2(fc->insns[i].word) == eVM_Variable) kinds[i] = F_PopSlotV;
-    // And a push of one, most often of a real, tries that first.
-    for (size_t i = 0; i < fc->insns.size(); ++i)
         if (kinds[i] == F_PushSlot) kinds[i] = F_PushSlotReal;
+    }
     FuseLoopSteps(fc, kinds);
     for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].op = labels[kinds[i]];
     fc->slotCount = static_cast<int>(fc->slotIds.size());

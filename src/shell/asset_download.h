@@ -10,9 +10,9 @@
 
 class HttpClient;
 
-// The user-defaults keys of the download source, and what an empty host or port becomes.
 // The section of the user defaults that holds the keys below.
 constexpr const char* kAssetSection = "defaults";
+// The user-defaults keys of the download source, and what an empty host or port becomes.
 constexpr const char* kAssetHostKey = "host_ip_address_preference";
 constexpr const char* kAssetPortKey = "host_port_preference";
 constexpr const char* kAssetDigestKey = "host_archive_sha256_preference";
