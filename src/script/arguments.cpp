@@ -10,7 +10,7 @@ RValue g_baseSlots[ARGUMENT_SLOTS];
 }
 
 ArgumentSlots Argument{g_baseSlots};
-int g_ArgumentCount = 0;
+int& g_ArgumentCount = Argument.count;
 bool Argument_Relative = false;
 
 void Code_Main_SET_Argument(int slot, int kind, double real, const char* text)

@@ -10,9 +10,12 @@ constexpr int ARGUMENT_SLOTS = 16;
 // the callee's own 16 slots and back (outside any script, the base slots).
 // `used` bounds the slots that may hold anything but the real 0: slots from it
 // on were never handed out, so a call that ends has only those below it to empty.
+// `count` is the running script's argument count; a script call saves and
+// restores the three together as two 8-byte words.
 struct ArgumentSlots {
     RValue* slots;
     int used = ARGUMENT_SLOTS;
+    int count = 0;
     RValue& operator[](int slot)
     {
         if (slot >= used) used = slot + 1;
@@ -26,7 +29,7 @@ struct ArgumentSlots {
     RValue* end() { return slots + ARGUMENT_SLOTS; }
 };
 extern ArgumentSlots Argument;
-extern int g_ArgumentCount;  // arguments of the running script
+extern int& g_ArgumentCount;  // arguments of the running script (Argument.count)
 extern bool Argument_Relative;
 
 // Slot 0..15 gets the kind, a copy of the text and the real; other slots are ignored.

@@ -178,7 +178,7 @@ bool Script_Perform(int index, CInstance* self, CInstance* other, int count, RVa
     if (count > ARGUMENT_SLOTS) count = ARGUMENT_SLOTS;
     for (int i = 0; i < count && arguments && i < arguments->length; ++i) GetVariable(&slots[i], &arguments->items[i]);
     const ArgumentSlots caller = Argument;
-    Argument = ArgumentSlots{slots};
+    Argument = ArgumentSlots{slots, ARGUMENT_SLOTS, caller.count};
     Code_Execute_Special(self, other, script->GetCode(), result);
     Argument = caller;
     for (RValue& slot : slots) slot.Free();

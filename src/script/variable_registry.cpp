@@ -10,6 +10,7 @@
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
 #include "script/variable_list.h"
+#include "script/vm_fast.h"
 #include "shell/message.h"
 
 RBuiltinVariable builtin_variables[MAX_BUILTIN_VARIABLES];
@@ -58,6 +59,7 @@ void Variable_BuiltIn_Add(const char* name, TGetVarRoutine getter, TSetVarRoutin
     }
     RBuiltinVariable& slot = builtin_variables[builtin_numb++];
     ++g_builtinVariablesGeneration;
+    ++g_VMCodeGeneration;  // no decoded call keeps a callee decoded against the old ones
     MemoryManager::Free(slot.name);
     slot.name = CopyText(name);
     slot.f_getroutine = getter;
@@ -86,6 +88,7 @@ void FINALIZE_Variable_BuiltIn()
     }
     builtin_numb = 0;
     ++g_builtinVariablesGeneration;
+    ++g_VMCodeGeneration;
 }
 
 // ---- user variable names --------------------------------------------------

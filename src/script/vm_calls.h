@@ -3,6 +3,7 @@
 // live here inline and each loop takes them without a function call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,12 +18,21 @@
 #include "script/vm_internal.h"
 #include "script/vm_stack.h"
 
+static_assert(sizeof(ArgumentSlots) == 16 && offsetof(ArgumentSlots, count) == offsetof(ArgumentSlots, used) + 4,
+              "an argument window is two words, its bound and count the second");
+
+// One call depth of a frame: the call's record and the callee's argument
+// slots (unused ones are zero), found by one index.
+struct VMCallLevel {
+    VMCallRecord record;
+    RValue slots[vm::kArgumentSlots];
+};
+
 // The stack block of one nesting level of VM::Exec and its side records,
 // kept for reuse so that running a block allocates nothing once warm.
 struct VMFrameStorage {
     uint8_t* block = nullptr;
-    RValue* slots = nullptr;        // the argument slots of each call depth, 16 a call; unused ones are zero
-    VMCallRecord* calls = nullptr;  // one per call depth (the frame's depth counts them)
+    VMCallLevel* levels = nullptr;  // one per call depth (the frame's depth counts them)
     std::vector<VMWithRecord> withs;
     // The slotted locals of the calls in progress, taken in call order:
     // kLocalRecordCapacity records, made on first use; those below `ready`
@@ -41,6 +51,9 @@ inline void VM_SetSelf(VMExec* exec, CInstance* self)
 
 namespace vm {
 
+// The record of the call at depth d of the frame (0 the outermost).
+inline VMCallRecord& CallRecord(const VMExec* e, int d) { return e->storage->levels[d].record; }
+
 // Candidates of the with loops of every frame: each loop over three or more
 // instances owns a run that starts with a null entry.
 extern std::vector<CInstance*> g_withInstances;
@@ -53,7 +66,7 @@ inline uint8_t* WithRecordLow(const VMExec* e, const VMWithRecord& w)
     return e->stackTop - w.recordPos - WithRecordBytes(w);
 }
 // The with loops of the running script (those above its caller's).
-inline int WithBase(const VMExec* e) { return e->depth == 0 ? 0 : e->storage->calls[e->depth - 1].withCount; }
+inline int WithBase(const VMExec* e) { return e->depth == 0 ? 0 : CallRecord(e, e->depth - 1).withCount; }
 
 // Drops with loops above the given count (script returns, exits, aborted runs).
 void TrimWiths(VMExec* e, int count);
@@ -79,10 +92,9 @@ inline void ReleaseSlots(const VMCallRecord& rec)
             EmptySlotsWithTexts(slot, end);
             break;
         }
-        StoreV(*slot, RValue());
+        StoreZeroV(*slot);
     }
-    Argument.slots = rec.arguments;
-    Argument.used = rec.argumentsUsed;
+    CopyWords16(&Argument, &rec.arguments);
 }
 
 // The with loops of the frame, all scripts' (the call records count them).
@@ -101,7 +113,7 @@ __attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e, int count)
 // Ends the innermost script call with the result; the caller's code runs on.
 inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
 {
-    const VMCallRecord& rec = e->storage->calls[e->depth - 1];
+    const VMCallRecord& rec = CallRecord(e, e->depth - 1);
     uint8_t* record = e->stackTop - e->frameBase;
     if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
     ReleaseSlots(rec);
@@ -117,7 +129,6 @@ inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
     e->localRecordCount = rec.localRecordCount;
     e->frameBase = rec.frameBase;
     e->pc = rec.pc;
-    g_ArgumentCount = rec.argumentCount;
     --e->depth;
     uint8_t* sp = record + kCallRecordSize - 16;
     Store(sp, result);
@@ -141,37 +152,37 @@ inline CVariableList* TakeLocals()
 // top as its arguments, from its start. The call saves the caller's pc
 // after the call (returnPc) and, for decoded code, where it goes on after
 // the return (VMCallRecord::resume). Code that never names a local variable
-// runs with the shared empty list (noLocals) instead of one of its own, which
-// it still counts toward the nesting limit; null takes a list.
+// (noLocals) runs with the shared empty list instead of one of its own, which
+// it still counts toward the nesting limit.
 inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, int returnPc, const void* resume,
-                            VMFastCode* resumeCode, CVariableList* noLocals)
+                            VMFastCode* resumeCode, bool noLocals)
 {
-    VMFrameStorage* st = e->storage;
+    VMCallLevel& level = e->storage->levels[e->depth];
     // The callee's arguments, the first on top, move into its own slots (the
     // others are zero already); those past the 16 slots are dropped. The call
     // record takes their place.
-    RValue* slots = st->slots + kArgumentSlots * e->depth;
+    RValue* slots = level.slots;
     const int kept = n < kArgumentSlots ? n : kArgumentSlots;
     for (int i = 0; i < kept; ++i) StoreV(slots[i], LoadV(sp + 16 * i));
     for (int i = kept; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
     uint8_t* record = sp + 16 * n - kCallRecordSize;
 
-    VMCallRecord& rec = st->calls[e->depth];
+    VMCallRecord& rec = level.record;
     rec.codeBuffer = e->codeBuffer;
     rec.script = e->script;
     rec.locals = e->locals;
     rec.localRecords = e->localRecords;
-    rec.arguments = Argument.slots;
+    CopyWords16(&rec.arguments, &Argument);
     rec.resume = resume;
     rec.resumeCode = resumeCode;
     rec.pc = returnPc;
     rec.frameBase = e->frameBase;
     rec.localRecordCount = e->localRecordCount;
-    rec.argumentCount = g_ArgumentCount;
-    rec.argumentsUsed = Argument.used;
     rec.withCount = WithCount(e);
+    // The callee's slots, their bound and its count (one 8-byte word).
     Argument.slots = slots;
-    Argument.used = kept;
+    Store<uint64_t>(reinterpret_cast<uint8_t*>(&Argument.used),
+                    static_cast<uint32_t>(kept) | static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32);
     // The decoded code takes the callee's slot records once it runs it.
     e->localRecords = g_unsetLocalRecords;
     e->localRecordCount = 0;
@@ -182,9 +193,8 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
     e->script = code;
     e->pc = 0;
     e->frameBase = static_cast<int>(e->stackTop - record);
-    g_ArgumentCount = n;
     if (noLocals) {
-        e->locals = noLocals;
+        e->locals = g_noLocals;
         ++g_localVarsSP;
     } else {
         e->locals = TakeLocals();
@@ -217,7 +227,7 @@ inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
         VMError(e, "Stack overflow...");
         return sp;
     }
-    return EnterScript(e, sp, code, n, e->pc, nullptr, nullptr, nullptr);
+    return EnterScript(e, sp, code, n, e->pc, nullptr, nullptr, false);
 }
 
 }  // namespace vm

@@ -74,8 +74,7 @@ VMFrameStorage* AcquireStorage()
     if (g_frameStorageInUse == static_cast<int>(pool.size())) {
         VMFrameStorage* s = new VMFrameStorage;
         s->block = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockBytes, __FILE__, __LINE__, true));
-        s->slots = new RValue[kArgumentSlots * kMaxCallsPerFrame];
-        s->calls = new VMCallRecord[kMaxCallsPerFrame];
+        s->levels = new VMCallLevel[kMaxCallsPerFrame];
         pool.push_back(s);
     }
     VMFrameStorage* s = pool[g_frameStorageInUse++];
@@ -654,7 +653,7 @@ void UnwindCalls(VMExec* e)
 {
     while (e->depth > 0) {
         if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
-        const VMCallRecord& rec = e->storage->calls[--e->depth];
+        const VMCallRecord& rec = CallRecord(e, --e->depth);
         ReleaseSlots(rec);
         --g_localVarsSP;
         e->frameBase = rec.frameBase;
@@ -662,7 +661,6 @@ void UnwindCalls(VMExec* e)
         e->localRecords = rec.localRecords;
         e->localRecordCount = rec.localRecordCount;
         e->script = rec.script;
-        g_ArgumentCount = rec.argumentCount;
     }
 }
 
@@ -676,7 +674,7 @@ bool ProvideErrorContext(ErrorCodeContext* context)
     context->callers.clear();
     if (e->storage) {
         for (int d = e->depth - 1; d >= 0; --d) {
-            const VMCallRecord& rec = e->storage->calls[d];
+            const VMCallRecord& rec = CallRecord(e, d);
             if (!rec.codeBuffer) break;
             context->callers.push_back(rec.script ? rec.script->m_pName : e->name);
         }

@@ -74,12 +74,12 @@ enum FOp : uint16_t {
     X(CompareConst)                                                                                                    \
     X(B)                                                                                                               \
     X(Bt)                                                                                                              \
-    X(Bf) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB)     \
-        X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set)               \
-            PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)                       \
-                FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal)      \
-                    X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd)       \
-                        COMPARE_OPS(X, StepSub)
+    X(Bf)                                                                                                              \
+    X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) \
+        X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)  \
+            FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)                \
+                COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal) X(PopEnv) X(RetVar)                \
+                    FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -371,13 +371,14 @@ int Decode(VMFastCode* fc, FInsn& f, const uint32_t* operand)
     case eVM_Call:
         if (t1 != eVM_Int) return F_Generic;
         f.id = static_cast<int32_t>(operand[0]);
+        f.constant = 16 * static_cast<int32_t>(VM_Count(w));  // the bytes of the arguments
         if (f.id >= 0 && f.id < CALLABLE_SCRIPT_BASE) return F_CallBuiltIn;
         if (f.id >= CALLABLE_SCRIPT_BASE && f.id < CALLABLE_EXTENSION_BASE && VM_Count(w) <= ARGUMENT_SLOTS) {
             f.id -= CALLABLE_SCRIPT_BASE;
             return F_CallScript;
         }
         return F_Generic;
-    case eVM_Ret: return F_Ret;
+    case eVM_Ret: return t1 == eVM_Variable ? F_Ret : F_Generic;  // the generator returns variables
     case eVM_SetLt:
     case eVM_SetLe:
     case eVM_SetEq:
@@ -1472,23 +1473,23 @@ L_ConvSV : {
 
     // ---- Calls ----
 L_CallBuiltIn : {
-    const int n = static_cast<int>(VM_Count(ip->word));
-    if (int64_t(16) * n > empty - sp) goto L_Generic;
+    if (ip->constant > empty - sp) goto L_Generic;  // the arguments must lie within the stack
     SYNC_PC();
-    sp = CallBuiltIn(e, sp, ip->id, n);
+    sp = CallBuiltIn(e, sp, ip->id, static_cast<int>(VM_Count(ip->word)));
     CHECK_ABORT();
     ADVANCE();
 }
 
 L_CallScript : {
-    const int n = static_cast<int>(VM_Count(ip->word));
-    if (int64_t(16) * n > empty - sp) goto L_Generic;
+    if (ip->constant > empty - sp) goto L_Generic;  // the arguments must lie within the stack
     // A script with decoded code that is up to date is entered here; any
     // other call (no such script, no bytecode, not decoded yet, the nesting
     // limit, a trace) goes the plain way. The callee found is kept until
     // a decoded block is freed or the script table changes.
     const CCode* code;
     VMFastCode* callee;
+    // The generation also moves with the built-in variables, so a callee kept
+    // is one decoded against the built-in variables of now.
     if (__builtin_expect(ip->cacheGeneration == g_VMCodeGeneration, 1)) {
         code = ip->a.code;
         callee = ip->callee;
@@ -1497,14 +1498,13 @@ L_CallScript : {
         code = script ? script->GetCode() : nullptr;
         VMBuffer* const words = code ? code->m_pVM : nullptr;
         callee = words ? words->m_pFast : nullptr;
-        if (!callee) goto call_plain;
+        if (!callee || callee->builtinGeneration != g_builtinVariablesGeneration) goto call_plain;
         ip->a.code = code;
         ip->callee = callee;
         ip->cacheGeneration = g_VMCodeGeneration;
     }
-    if (callee->builtinGeneration != g_builtinVariablesGeneration || g_localVarsSP >= kMaxCallDepth || g_fVMTrace)
-        goto call_plain;
-    sp = EnterScript(e, sp, code, n, ip->next, ip + 1, fc, callee->noLocals ? g_noLocals : nullptr);
+    if (g_localVarsSP >= kMaxCallDepth || g_fVMTrace) goto call_plain;
+    sp = EnterScript(e, sp, code, static_cast<int>(VM_Count(ip->word)), ip->next, ip + 1, fc, callee->noLocals);
     current = code->m_pVM;
     fc = callee;
     if (fc->slotCount) ReserveLocalRecords(e, fc->slotCount);
@@ -1520,20 +1520,16 @@ call_plain : {
     CHECK_ABORT();
     if (e->depth == depth) ADVANCE();  // a script without bytecode gave 0
     // The call record goes on after the call in decoded code.
-    VMCallRecord& rec = e->storage->calls[depth];
+    VMCallRecord& rec = CallRecord(e, depth);
     rec.resume = ip + 1;
     rec.resumeCode = fc;
     goto resync;
 }
 L_Ret:
+    // A return of a variable (any other type goes the plain way).
     if (e->depth == 0) goto L_Generic;
-    if (__builtin_expect(VM_Type1(ip->word) == eVM_Variable, 1)) {  // what the generator returns
-        ret = LoadV(sp);
-        sp += 16;
-    } else {
-        const int taken = TakeValueAt(VM_Type1(ip->word), sp, &ret);
-        sp += taken >= 0 ? taken : -1 - taken;
-    }
+    ret = LoadV(sp);
+    sp += 16;
     goto return_value;
 L_RetVar : {
     // return x: the variable's value, without the push
@@ -1543,7 +1539,7 @@ L_RetVar : {
     goto return_value;
 }
 return_value : {
-    const VMCallRecord& rec = e->storage->calls[e->depth - 1];
+    const VMCallRecord& rec = CallRecord(e, e->depth - 1);
     FInsn* const resume = static_cast<FInsn*>(const_cast<void*>(rec.resume));
     VMFastCode* const resumeCode = rec.resumeCode;
     sp = ReturnFromScript(e, ret);

@@ -18,9 +18,9 @@ void VM_FreeFastCode(VMFastCode* code);
 // has none (or the block was not decoded).
 int VM_LocalSlot(const VMBuffer* code, int id);
 
-// Moves whenever a decoded block is freed or the script table changes: a
-// script call's decoded instruction keeps the callee it found while this
-// stays the same.
+// Moves whenever a decoded block is freed, the script table changes or the
+// built-in variables change: a script call's decoded instruction keeps the
+// callee it found while this stays the same.
 extern uint64_t g_VMCodeGeneration;
 
 // Set while breakpoint words stand in the code.

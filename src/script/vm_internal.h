@@ -5,10 +5,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "script/arguments.h"
 #include "script/opcodes.h"
 #include "script/vm.h"
-
-struct RValue;
 
 // The part of a script call record that holds pointers. The value stack keeps
 // the record's 296 bytes (a 40-byte head and room for 16 argument slots), so
@@ -23,7 +22,7 @@ struct VMCallRecord {
     const CCode* script;      // the caller's script (null: the frame's own block)
     CVariableList* locals;    // the caller's locals
     RVariable* localRecords;  // and its slot records
-    RValue* arguments;        // the caller's argument slots
+    ArgumentSlots arguments;  // the caller's argument slots, their bound and its g_ArgumentCount
     // Where the decoded code goes on after the return: the caller's decoded
     // instruction after the call and its block's decoded form (null when the
     // call was not made by decoded code).
@@ -32,8 +31,6 @@ struct VMCallRecord {
     int pc;                // the caller's pc after the call
     int frameBase;         // the caller's
     int localRecordCount;  // the caller's
-    int argumentCount;     // the caller's g_ArgumentCount
-    int argumentsUsed;     // the bound of the caller's slots (ArgumentSlots::used)
     int withCount;         // with loops of the caller
 };
 

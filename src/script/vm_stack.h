@@ -70,6 +70,22 @@ inline void StoreV(uint8_t* p, const RValue& v)
 inline RValue LoadV(const RValue& v) { return LoadV(reinterpret_cast<const uint8_t*>(&v)); }
 inline void StoreV(RValue& to, const RValue& v) { StoreV(reinterpret_cast<uint8_t*>(&to), v); }
 inline void Store(uint8_t* p, const RValue& v) { StoreV(p, v); }
+// Copies a 16-byte record (an argument window) the same way, as two 8-byte words.
+inline void CopyWords16(void* to, const void* from)
+{
+    uint64_t low = Load<uint64_t>(static_cast<const uint8_t*>(from)),
+             high = Load<uint64_t>(static_cast<const uint8_t*>(from) + 8);
+    asm("" : "+r"(low), "+r"(high));
+    Store<uint64_t>(static_cast<uint8_t*>(to), low);
+    Store<uint64_t>(static_cast<uint8_t*>(to) + 8, high);
+}
+// The real 0 is all zero bits: two 8-byte stores of zero, with no register to fill.
+inline void StoreZeroV(RValue& to)
+{
+    static_assert(VALUE_REAL == 0, "the real 0 is all zero bits");
+    Store<uint64_t>(reinterpret_cast<uint8_t*>(&to), 0);
+    Store<uint64_t>(reinterpret_cast<uint8_t*>(&to) + 8, 0);
+}
 
 // Truncation of a double toward zero as the processor does it: a value
 // outside the range (or NaN) gives the lowest integer of the width. The

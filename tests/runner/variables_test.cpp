@@ -1,6 +1,7 @@
 // A packed game played by the runner reads and writes built-in variables of every kind
 // (instance rows, global rows, array rows, argument rows), calls scripts with 0, 3 and
-// 16 arguments, nested, and execute_string with arguments, and uses a globalvar name
+// 16 arguments, nested, with fewer than they read and writing their own slots, recursively,
+// and execute_string with arguments, and uses a globalvar name
 // without global. - the same, packed as bytecode and as source text.
 #include "support/code_forms.h"
 
@@ -26,6 +27,9 @@ TEST_P(PackedVariables, ReadWriteAndCallAsSpecified)
         "execute_string 42",
         "execute_string texts ab3",
         "argument_count outside a script 0",
+        "fewer 0:000 2:a20 6:126 0:000",
+        "written 7 1:100",
+        "recursion 610 script_execute 207",
         // assigned unqualified after globalvar, then bumped by a script compiled before it
         "globalvar 6",
         "position 10 20 depth 5",

@@ -660,6 +660,42 @@ TEST_P(VMFused, RunsOverArguments)
     for (const Case& c : cases) EXPECT_EQ(RunCleanly(c.source).real, c.result) << c.source;
 }
 
+// The argument window of a call: slots past the count read 0, a slot the
+// callee writes (even past its count) is its own and empty for the next call
+// at that depth, texts pass through recursion, and every count comes back.
+TEST_P(VMFused, ArgumentWindowsOfCalls)
+{
+    DefineScripts(
+        {{"scr_read", "return string(argument_count) + \":\" + string(argument0) + string(argument1)"
+                      " + string(argument5) + string(argument15);"},
+         {"scr_write", "argument5 = \"w\"; argument1 = argument0 * 2; return argument1 + argument_count;"},
+         {"scr_cat", "if (argument0 <= 0) return argument1; return scr_cat(argument0 - 1, argument1 + \"x\");"},
+         {"scr_nest", "var t; t = scr_read(7); return t + \"/\" + scr_read(argument0, argument1)"
+                      " + string(argument_count);"},
+         {"scr_exec", "return string(argument_count) + string(script_execute(scr_count, 4, 5, 6))"
+                      " + string(argument_count);"},
+         {"scr_count", "return argument_count * 10 + argument2;"}});
+    struct Case {
+        const char* source;
+        const char* text;
+    } cases[] = {
+        {"return scr_read();", "0:0000"},
+        {"return scr_read(\"a\", 2);", "2:a200"},
+        {"return scr_read(1, 2, 3, 4, 5, 6) + scr_read();", "6:12600:0000"},
+        {"return string(scr_write(3)) + \" \" + scr_read(1);", "7 1:1000"},
+        {"scr_write(3); return scr_read(argument5, argument1);", "2:0000"},
+        {"return string(string_length(scr_cat(200, \"\")));", "200"},
+        {"return scr_cat(3, \"ab\");", "abxxx"},
+        {"return scr_nest(\"p\", \"q\");", "1:7000/2:pq002"},
+        {"return scr_exec(1, 2);", "2362"},
+    };
+    for (const Case& c : cases) {
+        const ScriptRun r = RunCleanly(c.source);
+        EXPECT_EQ(r.text, c.text) << c.source;
+        EXPECT_EQ(g_localVarsSP, 0) << c.source;
+    }
+}
+
 TEST_P(VMFused, RecursionThroughBuiltInsMeetsTheOneLimit)
 {
     DefineScripts(
