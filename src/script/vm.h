@@ -46,7 +46,8 @@ struct DynamicArrayOfRValue {
 
 // The part of an interpreter frame that names the running code. A script
 // call saves what its return cannot find again (see VMCallRecord); the words
-// and size follow from the block, the name and debug table from the script.
+// and size follow from the block. The running script (its name and debug
+// table) is the one the innermost call entered (VMCallLevel::script).
 struct VMContext {
     CVariableList* locals = nullptr;  // local variables of the running script or block
     CInstance* self = nullptr;
@@ -54,7 +55,6 @@ struct VMContext {
     CVariableList* selfVars = nullptr;  // self's variables (an empty list without self); see VM_SetSelf
     const uint32_t* code = nullptr;     // the running block's words
     VMBuffer* codeBuffer = nullptr;
-    const CCode* script = nullptr;  // the running script's code; null in the frame's own block
     // The records of the running call's local variables that the decoded code
     // reaches by slot (see vm_calls.h); the shared unset records when none.
     RVariable* localRecords = nullptr;

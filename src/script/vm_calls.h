@@ -21,10 +21,12 @@
 static_assert(sizeof(ArgumentSlots) == 16 && offsetof(ArgumentSlots, count) == offsetof(ArgumentSlots, used) + 4,
               "an argument window is two words, its bound and count the second");
 
-// One call depth of a frame: the call's record and the callee's argument
+// One call depth of a frame: the call's record, the script it entered (the
+// running script while it is the innermost call) and the callee's argument
 // slots (unused ones are zero), found by one index.
 struct VMCallLevel {
     VMCallRecord record;
+    const CCode* script;
     RValue slots[vm::kArgumentSlots];
 };
 
@@ -53,6 +55,11 @@ namespace vm {
 
 // The record of the call at depth d of the frame (0 the outermost).
 inline VMCallRecord& CallRecord(const VMExec* e, int d) { return e->storage->levels[d].record; }
+// The script whose code runs at depth d (null at 0: the frame's own block).
+inline const CCode* ScriptAtDepth(const VMExec* e, int d)
+{
+    return d == 0 ? nullptr : e->storage->levels[d - 1].script;
+}
 
 // Candidates of the with loops of every frame: each loop over three or more
 // instances owns a run that starts with a null entry.
@@ -123,7 +130,6 @@ inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
     e->codeBuffer = code;
     e->code = code->m_pBuffer;
     e->codeSize = code->m_size;
-    e->script = rec.script;
     e->locals = rec.locals;
     e->localRecords = rec.localRecords;
     e->localRecordCount = rec.localRecordCount;
@@ -155,7 +161,7 @@ inline CVariableList* TakeLocals()
 // (noLocals) runs with the shared empty list instead of one of its own, which
 // it still counts toward the nesting limit.
 inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, int returnPc, const void* resume,
-                            VMFastCode* resumeCode, bool noLocals)
+                            bool noLocals)
 {
     VMCallLevel& level = e->storage->levels[e->depth];
     // The callee's arguments, the first on top, move into its own slots (the
@@ -169,12 +175,10 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
 
     VMCallRecord& rec = level.record;
     rec.codeBuffer = e->codeBuffer;
-    rec.script = e->script;
     rec.locals = e->locals;
     rec.localRecords = e->localRecords;
     CopyWords16(&rec.arguments, &Argument);
     rec.resume = resume;
-    rec.resumeCode = resumeCode;
     rec.pc = returnPc;
     rec.frameBase = e->frameBase;
     rec.localRecordCount = e->localRecordCount;
@@ -190,7 +194,7 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
     e->codeBuffer = words;
     e->code = words->m_pBuffer;
     e->codeSize = words->m_size;
-    e->script = code;
+    level.script = code;
     e->pc = 0;
     e->frameBase = static_cast<int>(e->stackTop - record);
     if (noLocals) {
@@ -227,7 +231,7 @@ inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
         VMError(e, "Stack overflow...");
         return sp;
     }
-    return EnterScript(e, sp, code, n, e->pc, nullptr, nullptr, false);
+    return EnterScript(e, sp, code, n, e->pc, nullptr, false);
 }
 
 }  // namespace vm

@@ -660,7 +660,6 @@ void UnwindCalls(VMExec* e)
         e->locals = rec.locals;
         e->localRecords = rec.localRecords;
         e->localRecordCount = rec.localRecordCount;
-        e->script = rec.script;
     }
 }
 
@@ -674,9 +673,9 @@ bool ProvideErrorContext(ErrorCodeContext* context)
     context->callers.clear();
     if (e->storage) {
         for (int d = e->depth - 1; d >= 0; --d) {
-            const VMCallRecord& rec = CallRecord(e, d);
-            if (!rec.codeBuffer) break;
-            context->callers.push_back(rec.script ? rec.script->m_pName : e->name);
+            if (!CallRecord(e, d).codeBuffer) break;
+            const CCode* caller = ScriptAtDepth(e, d);
+            context->callers.push_back(caller ? caller->m_pName : e->name);
         }
     }
     context->locals = e->locals;
@@ -692,14 +691,20 @@ struct ErrorContextInstaller {
 
 uint8_t* PerformReturn(uint8_t* sp, VMExec* e) { return ReturnFromScript(e, RValue()); }
 
-const char* VM_RunningName(const VMExec* exec) { return exec->script ? exec->script->m_pName : exec->name; }
+const char* VM_RunningName(const VMExec* exec)
+{
+    const CCode* script = ScriptAtDepth(exec, exec->depth);
+    return script ? script->m_pName : exec->name;
+}
 VMBuffer* VM_RunningDebugTable(const VMExec* exec)
 {
-    return exec->script ? exec->script->m_pDebugInfo : exec->debugTable;
+    const CCode* script = ScriptAtDepth(exec, exec->depth);
+    return script ? script->m_pDebugInfo : exec->debugTable;
 }
 const char* VM_RunningDebugText(const VMExec* exec)
 {
-    return exec->script ? exec->script->m_pDebugText : exec->debugText;
+    const CCode* script = ScriptAtDepth(exec, exec->depth);
+    return script ? script->m_pDebugText : exec->debugText;
 }
 
 CVariableList* VM_EmptyList()

@@ -75,7 +75,8 @@ enum FOp : uint16_t {
     X(B)                                                                                                               \
     X(Bt)                                                                                                              \
     X(Bf)                                                                                                              \
-    X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) \
+    X(PopZ4)                                                                                                           \
+    X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI)          \
         X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)  \
             FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)                \
                 COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal) X(PopEnv) X(RetVar)                \
@@ -1504,7 +1505,7 @@ L_CallScript : {
         ip->cacheGeneration = g_VMCodeGeneration;
     }
     if (g_localVarsSP >= kMaxCallDepth || g_fVMTrace) goto call_plain;
-    sp = EnterScript(e, sp, code, static_cast<int>(VM_Count(ip->word)), ip->next, ip + 1, fc, callee->noLocals);
+    sp = EnterScript(e, sp, code, static_cast<int>(VM_Count(ip->word)), ip->next, ip + 1, callee->noLocals);
     current = code->m_pVM;
     fc = callee;
     if (fc->slotCount) ReserveLocalRecords(e, fc->slotCount);
@@ -1522,7 +1523,6 @@ call_plain : {
     // The call record goes on after the call in decoded code.
     VMCallRecord& rec = CallRecord(e, depth);
     rec.resume = ip + 1;
-    rec.resumeCode = fc;
     goto resync;
 }
 L_Ret:
@@ -1541,13 +1541,12 @@ L_RetVar : {
 return_value : {
     const VMCallRecord& rec = CallRecord(e, e->depth - 1);
     FInsn* const resume = static_cast<FInsn*>(const_cast<void*>(rec.resume));
-    VMFastCode* const resumeCode = rec.resumeCode;
     sp = ReturnFromScript(e, ret);
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
     current = e->codeBuffer;
-    if (resumeCode) {
-        // called by decoded code: it goes on after its call
-        fc = resumeCode;
+    if (resume) {
+        // called by decoded code: it goes on after its call, in its block's decoded form
+        fc = current->m_pFast;
         ip = resume;
         NEXT_INSN();
     }

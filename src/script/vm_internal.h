@@ -12,22 +12,21 @@
 // The part of a script call record that holds pointers. The value stack keeps
 // the record's 296 bytes (a 40-byte head and room for 16 argument slots), so
 // stack depth counts as it always has; the callee's slots themselves live in
-// the frame's aligned slot array, and the caller's are found again through
+// the call level of its depth (VMCallLevel), and the caller's are found again through
 // `arguments`. The record keeps only what the return cannot find again: the
-// caller's words and size follow from its block, its name and debug table
-// from its script, and self and other are the callee's own (a with loop that
-// a return cuts short gives back the ones it saved).
+// caller's words and size follow from its block, its script is the one the
+// call below entered (none at the outermost), and self and other are the
+// callee's own (a with loop that a return cuts short gives back the ones it
+// saved).
 struct VMCallRecord {
     VMBuffer* codeBuffer;     // the caller's block
-    const CCode* script;      // the caller's script (null: the frame's own block)
     CVariableList* locals;    // the caller's locals
     RVariable* localRecords;  // and its slot records
     ArgumentSlots arguments;  // the caller's argument slots, their bound and its g_ArgumentCount
     // Where the decoded code goes on after the return: the caller's decoded
-    // instruction after the call and its block's decoded form (null when the
+    // instruction after the call, in its block's decoded form (null when the
     // call was not made by decoded code).
     const void* resume;
-    VMFastCode* resumeCode;
     int pc;                // the caller's pc after the call
     int frameBase;         // the caller's
     int localRecordCount;  // the caller's
