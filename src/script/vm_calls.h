@@ -30,12 +30,40 @@ struct VMCallLevel {
     RValue slots[vm::kArgumentSlots];
 };
 
+// The with loops in progress of a frame, innermost last. Their number is kept
+// beside the records, so that a script call and its return read it with one load.
+class VMWithStack {
+public:
+    int Count() const { return m_count; }
+    void Push(const VMWithRecord& w)
+    {
+        m_records.push_back(w);
+        ++m_count;
+    }
+    void Pop()
+    {
+        m_records.pop_back();
+        --m_count;
+    }
+    void Clear()
+    {
+        m_records.clear();
+        m_count = 0;
+    }
+    VMWithRecord& Back() { return m_records.back(); }
+    VMWithRecord& operator[](int i) { return m_records[i]; }
+
+private:
+    std::vector<VMWithRecord> m_records;
+    int m_count = 0;
+};
+
 // The stack block of one nesting level of VM::Exec and its side records,
 // kept for reuse so that running a block allocates nothing once warm.
 struct VMFrameStorage {
     uint8_t* block = nullptr;
     VMCallLevel* levels = nullptr;  // one per call depth (the frame's depth counts them)
-    std::vector<VMWithRecord> withs;
+    VMWithStack withs;
     // The slotted locals of the calls in progress, taken in call order:
     // kLocalRecordCapacity records, made on first use; those below `ready`
     // have been set up, those from `top` on are free (and unset).
@@ -105,7 +133,7 @@ inline void ReleaseSlots(const VMCallRecord& rec)
 }
 
 // The with loops of the frame, all scripts' (the call records count them).
-inline int WithCount(const VMExec* e) { return static_cast<int>(e->storage->withs.size()); }
+inline int WithCount(const VMExec* e) { return e->storage->withs.Count(); }
 
 // Ends the with loops that a return cuts short: self and other come back
 // from the first of them, which saved the ones the call began with.

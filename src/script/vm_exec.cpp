@@ -78,7 +78,7 @@ VMFrameStorage* AcquireStorage()
         pool.push_back(s);
     }
     VMFrameStorage* s = pool[g_frameStorageInUse++];
-    s->withs.clear();
+    s->withs.Clear();
     return s;
 }
 
@@ -93,9 +93,9 @@ inline int Distance(const VMExec* e, const uint8_t* p) { return static_cast<int>
 // Ends the innermost with loop: the candidates go, self and other come back.
 uint8_t* LeaveWith(VMExec* e)
 {
-    std::vector<VMWithRecord>& withs = e->storage->withs;
-    VMWithRecord w = withs.back();
-    withs.pop_back();
+    VMWithStack& withs = e->storage->withs;
+    VMWithRecord w = withs.Back();
+    withs.Pop();
     if (w.mode == -1) g_withInstances.resize(w.arrayBase);
     VM_SetSelf(e, w.savedSelf);
     e->other = w.savedOther;
@@ -106,10 +106,10 @@ uint8_t* LeaveWith(VMExec* e)
 
 void vm::TrimWiths(VMExec* e, int count)
 {
-    std::vector<VMWithRecord>& withs = e->storage->withs;
-    while (static_cast<int>(withs.size()) > count) {
-        if (withs.back().mode == -1) g_withInstances.resize(withs.back().arrayBase);
-        withs.pop_back();
+    VMWithStack& withs = e->storage->withs;
+    while (withs.Count() > count) {
+        if (withs.Back().mode == -1) g_withInstances.resize(withs.Back().arrayBase);
+        withs.Pop();
     }
 }
 
@@ -587,7 +587,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
             g_withInstances.resize(base);
         }
     }
-    e->storage->withs.push_back(w);
+    e->storage->withs.Push(w);
     sp = WithRecordLow(e, w);
     std::memset(sp, 0, WithRecordBytes(w));
     if (count == 0) {
@@ -601,10 +601,10 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
 
 uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
 {
-    std::vector<VMWithRecord>& withs = e->storage->withs;
-    if (static_cast<int>(withs.size()) <= WithBase(e)) return sp;  // no loop of this script
+    VMWithStack& withs = e->storage->withs;
+    if (withs.Count() <= WithBase(e)) return sp;  // no loop of this script
     if (word == VM_POPENV_BREAK_OUT) return LeaveWith(e);
-    VMWithRecord& w = withs.back();
+    VMWithRecord& w = withs.Back();
     if (w.mode == -1) {
         CInstance* inst = g_withInstances[--w.cursor];
         if (!inst) return LeaveWith(e);

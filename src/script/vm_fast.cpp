@@ -76,8 +76,9 @@ enum FOp : uint16_t {
     X(Bt)                                                                                                              \
     X(Bf)                                                                                                              \
     X(PopZ4)                                                                                                           \
-    X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI)          \
-        X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)  \
+    X(PopZ8)                                                                                                           \
+    X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV)         \
+        X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)            \
             FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)                \
                 COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal) X(PopEnv) X(RetVar)                \
                     FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub)
@@ -1371,9 +1372,9 @@ L_B:
 L_PopEnv : {
     // The next instance of a with loop over its candidates, without leaving
     // decoded code; the loop's other states and its end run the plain way.
-    std::vector<VMWithRecord>& withs = e->storage->withs;
-    if (static_cast<int>(withs.size()) <= WithBase(e)) goto L_Generic;
-    VMWithRecord& w = withs.back();
+    VMWithStack& withs = e->storage->withs;
+    if (withs.Count() <= WithBase(e)) goto L_Generic;
+    VMWithRecord& w = withs.Back();
     CInstance* next = w.mode == -1 ? g_withInstances[w.cursor - 1] : nullptr;
     if (!next) goto L_Generic;
     if (VM_StopPending()) goto stop;  // a branch back, as L_B
@@ -1532,9 +1533,14 @@ L_Ret:
     sp += 16;
     goto return_value;
 L_RetVar : {
-    // return x: the variable's value, without the push
+    // return x: the variable's value, without the push (an argument, the
+    // usual case in a script, found before the other kinds)
     const RValue* found;
-    if (e->depth == 0 || sp - 16 < low || !(found = ValueOf(ip, e))) goto * ip->plain;
+    if (e->depth == 0 || sp - 16 < low) goto * ip->plain;
+    if (ip->varKind == kVarArgument)
+        found = &Argument.slots[ip->slot];
+    else if (!(found = ValueOf(ip, e)))
+        goto * ip->plain;
     ret = Copy(*found);
     goto return_value;
 }

@@ -40,8 +40,7 @@ struct VMWithRecord {
     CInstance* savedOther;
     int recordPos;  // distance from the top of the stack to the record's lowest byte
     int mode;       // 0: no further instance; 1: `next` follows; -1: walk the candidates down
-    // The state of mode 1, or of mode -1 (32 bytes a record, so that counting
-    // the records of the vector is a shift).
+    // The state of mode 1, or of mode -1 (32 bytes a record).
     union {
         CInstance* next;
         struct {
