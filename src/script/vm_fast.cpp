@@ -77,11 +77,12 @@ enum FOp : uint16_t {
     X(Bf)                                                                                                              \
     X(PopZ4)                                                                                                           \
     X(PopZ8)                                                                                                           \
-    X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV)         \
-        X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)            \
-            FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)                \
-                COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal) X(PopEnv) X(RetVar)                \
-                    FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub)
+    X(PopZV)                                                                                                           \
+    X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)   \
+        X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X)  \
+            COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) \
+                X(PopSlotV) X(PushSlotReal) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)       \
+                    COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -1506,7 +1507,11 @@ L_CallScript : {
         ip->cacheGeneration = g_VMCodeGeneration;
     }
     if (g_localVarsSP >= kMaxCallDepth || g_fVMTrace) goto call_plain;
-    sp = EnterScript(e, sp, code, static_cast<int>(VM_Count(ip->word)), ip->next, ip + 1, callee->noLocals);
+    {
+        const int n = static_cast<int>(VM_Count(ip->word));
+        if (n > kArgumentSlots) __builtin_unreachable();  // the decoder leaves longer calls to the plain way
+        sp = EnterScript(e, sp, code, n, ip->next, ip + 1, callee->noLocals);
+    }
     current = code->m_pVM;
     fc = callee;
     if (fc->slotCount) ReserveLocalRecords(e, fc->slotCount);
