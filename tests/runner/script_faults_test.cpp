@@ -185,6 +185,27 @@ TEST_P(RunnerScriptFaults, SignalsEndAnEndlessLoopThroughTheGameEnd)
     }
 }
 
+// An error two script calls deep, after calls that returned at the same depths, names the
+// failing script and its line and then its callers, innermost first.
+TEST_P(RunnerScriptFaults, AnErrorInsideCalledScriptsNamesThemInnermostFirst)
+{
+    const std::string step = "scr_outer(1); scr_outer(2, \"b\"); game_end();";
+    gamerun::Run run =
+        Play(WriteGame(m_folder.Path(), "", step,
+                       {{"scr_outer", "scr_inner(argument0);\nreturn scr_inner(argument0, \"t\");"},
+                        {"scr_inner", "var s;\ns = argument0;\nif (argument_count > 1) x = s - argument1;"
+                                      "\nreturn s;"}}));
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 1) << run.output << run.errors;
+    EXPECT_TRUE(Has(run, "DoSub :: Execution Engine - Cannot operate on string type")) << run.output;
+    // Code compiled from source is named as the runner's compiler names it.
+    const std::string script = GetParam() ? "Script." : "",
+                      event = GetParam() ? "Object.obj_main.Step.0" : "obj_main.step";
+    EXPECT_TRUE(Has(run, "stack frame is\n" + script + "scr_inner (line ")) << run.output;
+    EXPECT_TRUE(Has(run, ")\n" + script + "scr_outer\n" + event + "\n")) << run.output;
+    EXPECT_EQ(run.GameLog(), (std::vector<std::string>{"game end"})) << run.output;
+}
+
 std::string Packing(const testing::TestParamInfo<bool>& info) { return info.param ? "Source" : "Bytecode"; }
 INSTANTIATE_TEST_SUITE_P(Packed, RunnerScriptFaults, testing::Values(false, true), Packing);
 
