@@ -77,12 +77,12 @@ enum FOp : uint16_t {
     X(Bf)                                                                                                              \
     X(PopZ4)                                                                                                           \
     X(PopZ8)                                                                                                           \
-    X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV)         \
-        X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)            \
-            FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)                \
-                COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal) X(PopEnv) X(RetVar)                \
-                    FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub)   \
-                        EXPRESSION_OPS(X)
+    X(PopZV)                                                                                                           \
+    X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)   \
+        X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X)  \
+            COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) \
+                X(PopSlotV) X(PushSlotReal) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)       \
+                    COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub) EXPRESSION_OPS(X)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -602,7 +602,7 @@ void FuseLoopSteps(VMFastCode* fc, std::vector<int>& kinds)
         const FInsn* back = fc->insns[i + 4].target;
         const int head = static_cast<int>(back - fc->insns.data());
         if (back > &fc->insns[i] || kinds[head] < F_CompareSlotConstLt || kinds[head] > F_CompareSlotConstGt ||
-            back->slot != fc->insns[i + 3].slot)
+            back->slot != fc->insns[i + 3].slot || fc->insns[i].slot != fc->insns[i + 3].slot)
             continue;
         kinds[i] = (add ? F_CompareStepAddConstLt : F_CompareStepSubConstLt) + (kinds[head] - F_CompareSlotConstLt);
         // The comparison's constant as a real, and where each result goes.
@@ -1866,8 +1866,9 @@ L_CompareConst : {
 #define STEP_HANDLER(OP, CMP)                                                                                          \
     L_CompareStep##OP##Const##CMP:                                                                                     \
     {                                                                                                                  \
-        if (sp - 20 < low || !SlotReal(locals, ip, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v) ||             \
-            !(found = SlotRealValue(locals, ip + 3)))                                                                  \
+        /* the local stepped is the one read */                                                                        \
+        if (sp - 20 < low || !(found = SlotRealValue(locals, ip)) ||                                                   \
+            !ArithConst<Arith::OP>(found->real, ip[1].constant, &v))                                                   \
             goto * ip->plain;                                                                                          \
         g_fIndexOutOfRange = false;                                                                                    \
         found->real = v;                                                                                               \
