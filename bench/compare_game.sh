@@ -15,6 +15,9 @@ COUNT=${RUNNER_BENCH_COUNT:-0}
 # Every program's repetitions are multiplied by this (runner and Lua alike), so that on a loaded
 # machine the interpreter's time stands out from the noise of start-up.
 SCALE=${RUNNER_BENCH_SCALE:-1}
+# Rounds a figure is the best of (one when counting instructions).
+RUNS=${RUNNER_BENCH_RUNS:-5}
+[ "$COUNT" = 1 ] && RUNS=1
 tools="lua5.4 luajit"
 [ "$COUNT" = 1 ] && tools+=" valgrind"
 for tool in $tools; do
@@ -103,16 +106,7 @@ lua_figure() {
   echo "$seconds $value"
 }
 
-best_of() {  # best of three runs: prints seconds (one run when counting)
-  local game=$1 out=$2 best= runs="1 2 3"
-  [ "$COUNT" = 1 ] && runs=1
-  for _ in $runs; do
-    local s
-    s=$(play "$game" "$out")
-    best=$(awk -v a="$s" -v b="${best:-1e9}" 'BEGIN { print (a < b) ? a : b }')
-  done
-  echo "$best"
-}
+min() { awk -v a="$1" -v b="${2:-1e9}" 'BEGIN { print (a < b) ? a : b }'; }
 
 unit=s
 [ "$COUNT" = 1 ] && unit=M
@@ -124,13 +118,23 @@ while read -r name reps scripts instances; do
   project "$name" 0 "$scripts" "$instances" "$work/${name}_empty"
   "$BUILD/gamepack" "$work/$name" -o "$work/$name.ios" >/dev/null
   "$BUILD/gamepack" "$work/${name}_empty" -o "$work/${name}_empty.ios" >/dev/null
-  full=$(best_of "$work/$name.ios" "$work/$name.out")
-  empty=$(best_of "$work/${name}_empty.ios" "$work/${name}_empty.out")
+  # Rounds of every run in turn (the game, the empty game, Lua, LuaJIT), each figure the best
+  # of its rounds: a slow minute of the machine then falls on every side alike.
+  full= empty= lua= jit=
+  for ((round = 0; round < RUNS; round++)); do
+    full=$(min "$(play "$work/$name.ios" "$work/$name.out")" "$full")
+    empty=$(min "$(play "$work/${name}_empty.ios" "$work/${name}_empty.out")" "$empty")
+    read -r figure lua_value < <(lua_figure lua5.4 "$name" "$reps")
+    lua=$(min "$figure" "$lua")
+    read -r figure _ < <(lua_figure "luajit -joff" "$name" "$reps")
+    jit=$(min "$figure" "$jit")
+  done
   seconds=$(awk -v a="$full" -v b="$empty" 'BEGIN { printf "%.4f", a - b }')
   value=$(grep '^| ' "$work/$name.out" | head -1 | cut -c3-)
-  read -r lua lua_value < <(lua_figure lua5.4 "$name" "$reps")
-  read -r jit _ < <(lua_figure "luajit -joff" "$name" "$reps")
-  [ "$value" = "$lua_value" ] || value="$value (DIFFERS: Lua gives $lua_value)"
+  # The same number printed apart ("499999500000.00": string() shows two decimals for a whole
+  # number beyond 32 bits) is the same result.
+  same=$(awk -v a="$value" -v b="$lua_value" 'BEGIN { n = "^-?[0-9]+(\\.[0-9]+)?$"; print (a == b || (a ~ n && b ~ n && a + 0 == b + 0)) ? 1 : 0 }')
+  [ "$same" = 1 ] || value="$value (DIFFERS: Lua gives $lua_value)"
   vs_lua=$(awk -v a="$seconds" -v b="$lua" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
   vs_jit=$(awk -v a="$seconds" -v b="$jit" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
   printf '%-8s %5s %9s %8s %9s %8s %8s  %s\n' "$name" "$reps" "$seconds" "$lua" "$jit" "$vs_lua" "$vs_jit" "$value"
