@@ -9,6 +9,9 @@
 #include "graphics/texture.h"
 #include "graphics/texture_table.h"
 #include "shell/platform/game_view.h"
+#include "shell/platform/gl_render_target.h"
+
+#include <vector>
 
 #include <cstdio>
 #include <unistd.h>
@@ -51,6 +54,56 @@ TEST_F(ViewTest, PresentingDrawsTheTargetIntoItsRectangleTopRowsAtTheTop)
     EXPECT_EQ(Hex(WindowPixel(160, 90)), Hex(RGBA(0, 0, 0))) << "its bottom half was cleared";
     EXPECT_EQ(Hex(WindowPixel(300, 120)), Hex(RGBA(0, 0, 255))) << "right of the picture";
     EXPECT_EQ(Hex(WindowPixel(160, 200)), Hex(RGBA(0, 0, 255))) << "above the picture";
+    glEnable(GL_SCISSOR_TEST);
+    view.renderTarget()->bindRenderTarget();
+    Graphics::SetViewPort(0, 0, testgfx::kWidth, testgfx::kHeight);
+}
+
+// A picture at the target's own size is copied into the window: by every method it is
+// the quad's picture, pixel for pixel, wherever it lies (partly outside the window too).
+TEST_F(ViewTest, AnUnscaledPictureIsTheQuadsPictureByEveryCopyMethod)
+{
+    KVGLView& view = testgfx::View();
+    const WindowCopy::Method chosen = view.windowCopyMethod;
+    GLRenderTarget target(160, 120);
+    ASSERT_TRUE(target.isOk());
+    target.bindRenderTarget();
+    glViewport(0, 0, 160, 120);
+    glEnable(GL_SCISSOR_TEST);
+    // Rows 0..89 from the bottom green, the top 30 red with a white pixel at the top left:
+    // turning the picture over or moving it by a pixel shows.
+    const struct {
+        int x, y, w, h;
+        float r, g, b;
+    } fills[] = {{0, 0, 160, 90, 0, 1, 0}, {0, 90, 160, 30, 1, 0, 0}, {0, 119, 1, 1, 1, 1, 1}};
+    for (const auto& f : fills) {
+        glScissor(f.x, f.y, f.w, f.h);
+        glClearColor(f.r, f.g, f.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    std::vector<uint32_t> window(static_cast<size_t>(testgfx::kWidth) * testgfx::kHeight);
+    auto present = [&](WindowCopy::Method method, const KVRectF& to) {
+        view.windowCopyMethod = method;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, testgfx::kWidth, testgfx::kHeight);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        view.renderRenderTarget(&target, to, 160, 120);
+        glReadPixels(0, 0, testgfx::kWidth, testgfx::kHeight, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+        return window;
+    };
+    const KVRectF placements[] = {{0, 0, 160, 120}, {40, 60, 160, 120}, {200, 150, 160, 120}};
+    for (const KVRectF& to : placements) {
+        const std::vector<uint32_t> quad = present(WindowCopy::kQuad, to);
+        // The white pixel at the picture's top left, counted in GL's way from the bottom.
+        const int x = static_cast<int>(to.x), y = testgfx::kHeight - 1 - static_cast<int>(to.y);
+        EXPECT_EQ(Hex(quad[static_cast<size_t>(y) * testgfx::kWidth + x]), Hex(RGBA(255, 255, 255))) << to.x;
+        EXPECT_EQ(Hex(quad[static_cast<size_t>(y - 1) * testgfx::kWidth + x]), Hex(RGBA(255, 0, 0))) << to.x;
+        for (WindowCopy::Method method : {WindowCopy::kBlit, WindowCopy::kThroughMemory})
+            EXPECT_TRUE(present(method, to) == quad) << "method " << method << " at " << to.x << "," << to.y;
+    }
+    view.windowCopyMethod = chosen;
     glEnable(GL_SCISSOR_TEST);
     view.renderTarget()->bindRenderTarget();
     Graphics::SetViewPort(0, 0, testgfx::kWidth, testgfx::kHeight);

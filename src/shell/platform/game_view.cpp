@@ -1,4 +1,4 @@
-// The game view's frame bracket over the primary render target, the letterboxed blit
+// The game view's frame bracket over the primary render target, its letterboxed copy
 // into the window and the splash picture.
 #include "shell/platform/game_view.h"
 
@@ -16,6 +16,7 @@
 #include <SDL.h>
 #include <png.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -147,6 +148,7 @@ void KVGLView::prepareGL()
 {
     MakeDesktopContextCurrent();
     m_Splash = LoadTextureFile("splash.png");
+    windowCopyMethod = WindowCopy::Choose();
     m_RequiresClear = true;
 }
 
@@ -281,6 +283,18 @@ void KVGLView::renderRenderTarget(GLRenderTarget* target, const KVRectF& to, int
     if (target == nullptr || !target->isOk()) return;
     readWindowSize();
     const float w = target->width(), h = target->height();
+    // At the target's own size on whole pixels the quad below draws each pixel of the
+    // target once, unchanged: a copy makes the same picture.
+    const float x = std::round(to.x), y = std::round(to.y);
+    if (to.w == w && to.h == h && std::fabs(to.x - x) < 1e-3f && std::fabs(to.y - y) < 1e-3f) {
+        bool copied = false;
+        // GL counts the window's rows from the bottom.
+        WithFullColourMask([&] {
+            copied = m_WindowCopy.copy(*target, static_cast<int>(x), m_ViewHeight - static_cast<int>(y + h),
+                                       windowCopyMethod);
+        });
+        if (copied) return;
+    }
     const bool scaled = static_cast<float>(fromWidth) != w || static_cast<float>(fromHeight) != h;
     const GLint filter = scaled && set_texlinear ? GL_LINEAR : GL_NEAREST;
     // Half a texel in from every edge, so the edge texels are not blended with the border.

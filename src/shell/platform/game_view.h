@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shell/platform/gl_render_target.h"
+#include "shell/platform/window_copy.h"
 
 #include <memory>
 #include <string>
@@ -46,7 +47,8 @@ public:
     // work already sent off meanwhile).
     void endRender(int width, int height, bool flip, void (*beforeSwap)() = nullptr);
     // Draws the target's texture into the rectangle of the window, linear filtering only
-    // when scaled and texture interpolation is on.
+    // when scaled and texture interpolation is on; a picture of the target's own size on
+    // whole pixels is copied by windowCopyMethod instead (the same pixels).
     void renderRenderTarget(GLRenderTarget* target, const KVRectF& to, int fromWidth, int fromHeight);
     // Where the primary target goes in the current window (letterboxed unless
     // bTrackWindowSize).
@@ -56,6 +58,8 @@ public:
 
     GLRenderTarget* renderTarget() const { return m_pRenderTarget.get(); }
 
+    // How an unscaled picture goes into the window (chosen for the context by prepareGL).
+    WindowCopy::Method windowCopyMethod = WindowCopy::kQuad;
     // When set, the target is stretched over the whole window instead of letterboxed.
     bool bTrackWindowSize = false;
     // Where the target was last drawn in the window (the mouse is mapped through it).
@@ -73,6 +77,7 @@ private:
     void readWindowSize();
 
     std::unique_ptr<GLRenderTarget> m_pRenderTarget;
+    WindowCopy m_WindowCopy;
     float m_RenderWidth = 0, m_RenderHeight = 0;
     bool m_RequiresClear = true;
     KVTexture m_Splash;
