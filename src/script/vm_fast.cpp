@@ -82,7 +82,7 @@ enum FOp : uint16_t {
         X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X)  \
             COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) \
                 X(PopSlotV) X(PushSlotReal) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)       \
-                    COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub)
+                    COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub) EXPRESSION_OPS(X)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -112,6 +112,14 @@ enum FOp : uint16_t {
 #define FUSED_ARG_OPS(X, NAME)                                                                                         \
     X(NAME##ArgVarVar)                                                                                                 \
     X(NAME##ArgVarConst) X(NAME##ArgVarVarStore) X(NAME##ArgVarConstStore) X(NAME##ArgStore) X(NAME##ArgConstStore)
+// Expressions over slotted locals whose result goes into a slotted local or
+// an element of a local array, each run one instruction (see FuseExpressions).
+// The forms of x = y o ... come in three: o an addition, a subtraction, or
+// any operator (read from its word).
+#define EXPRESSION_OPS(X)                                                                                              \
+    UPDATE_OPS(X, UpdateSlotVV)                                                                                        \
+    UPDATE_OPS(X, UpdateSlotVC) UPDATE_OPS(X, UpdateSlotVVC) UPDATE_OPS(X, UpdateSlotElement) X(StoreElementSlotVC)
+#define UPDATE_OPS(X, FORM) X(FORM##Add) X(FORM##Sub) X(FORM##Any)
 #define FAST_ENUM(name) F_##name,
     FAST_OPS(FAST_ENUM)
 #undef FAST_ENUM
@@ -524,6 +532,64 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
     }
 }
 
+// Expressions whose every variable is a local in its slot, stored into one
+// (x the stored local, y, a, b and j locals, c an int constant, i, k and o
+// any of the arithmetic operators):
+//   x = y o (a i b)        push y, push a, push b, i, o, pop x
+//   x = y o (a i c)        push y, push a, push c, i, o, pop x
+//   x = y o ((a i b) k c)  push y, push a, push b, i, push c, k, o, pop x
+//   x = y o a[j]           push y, the element run of a[j], o, pop x
+//   a[j] = b i c           push b, push c, i, the element store run of a[j]
+// Each becomes one instruction at its first push; nothing may branch into it.
+void FuseExpressions(VMFastCode* fc, std::vector<int>& kinds, const std::vector<int>& plain,
+                     const std::vector<bool>& targeted)
+{
+    const size_t n = fc->insns.size();
+    auto slotPush = [&](size_t k) { return k < n && plain[k] == F_PushSlot; };
+    auto slotStore = [&](size_t k) {
+        return k < n && plain[k] == F_PopSlot && VM_Type2(fc->insns[k].word) == eVM_Variable;
+    };
+    // An operator on two variables, and an int constant pushed for one (its operator follows).
+    auto arith = [&](size_t k) {
+        const int pair = k < n ? plain[k] - F_Add_VV : -1;
+        return pair >= 0 && pair % kPairStride == 0 && pair / kPairStride < kArithCount;
+    };
+    auto constant = [&](size_t k) {
+        if (k + 1 >= n || plain[k] != F_Push4) return false;
+        const uint32_t w = fc->insns[k].word;
+        const int pair = plain[k + 1] - F_Add_VI;
+        return (VM_Type1(w) == eVM_None || VM_Type1(w) == eVM_Int) && pair >= 0 && pair % kPairStride == 0 &&
+               pair / kPairStride < kArithCount;
+    };
+    auto free = [&](size_t from, size_t to) {
+        for (size_t k = from; k <= to; ++k)
+            if (k >= n || targeted[k]) return false;
+        return true;
+    };
+    // The handler of an update form whose last operator (o) is at k.
+    auto update = [&](int form, size_t k) {
+        const int o = plain[k];
+        return form + (o == F_Add_VV ? 0 : o == F_Sub_VV ? 1 : 2);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (slotPush(i) && slotPush(i + 1) && slotPush(i + 2) && arith(i + 3)) {
+            if (arith(i + 4) && slotStore(i + 5) && free(i + 1, i + 5))
+                kinds[i] = update(F_UpdateSlotVVAdd, i + 4);
+            else if (constant(i + 4) && arith(i + 6) && slotStore(i + 7) && free(i + 1, i + 7))
+                kinds[i] = update(F_UpdateSlotVVCAdd, i + 6);
+        } else if (slotPush(i) && slotPush(i + 1) && constant(i + 2) && arith(i + 4) && slotStore(i + 5) &&
+                   free(i + 1, i + 5)) {
+            kinds[i] = update(F_UpdateSlotVCAdd, i + 4);
+        } else if (slotPush(i) && i + 1 < n && kinds[i + 1] == F_ElementSlot && arith(i + 5) && slotStore(i + 6) &&
+                   free(i + 1, i + 6)) {
+            kinds[i] = update(F_UpdateSlotElementAdd, i + 5);
+        } else if (slotPush(i) && constant(i + 1) && i + 3 < n && kinds[i + 3] == F_StoreElementSlot &&
+                   free(i + 1, i + 6)) {
+            kinds[i] = F_StoreElementSlotVC;
+        }
+    }
+}
+
 // The step of a counting loop: `x = x + c` (or `- c`) into a slotted local,
 // then `b` back to a comparison of that local with a constant, become one
 // instruction that steps, passes the branch back and compares. The b and the
@@ -537,7 +603,7 @@ void FuseLoopSteps(VMFastCode* fc, std::vector<int>& kinds)
         const FInsn* back = fc->insns[i + 4].target;
         const int head = static_cast<int>(back - fc->insns.data());
         if (back > &fc->insns[i] || kinds[head] < F_CompareSlotConstLt || kinds[head] > F_CompareSlotConstGt ||
-            back->slot != fc->insns[i + 3].slot)
+            back->slot != fc->insns[i + 3].slot || fc->insns[i].slot != fc->insns[i + 3].slot)
             continue;
         kinds[i] = (add ? F_CompareStepAddConstLt : F_CompareStepSubConstLt) + (kinds[head] - F_CompareSlotConstLt);
         // The comparison's constant as a real, and where each result goes.
@@ -655,6 +721,7 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
         if (kinds[i] == F_PopSlot && VM_Type2(fc->insns[i].word) == eVM_Variable) kinds[i] = F_PopSlotV;
         if (kinds[i] == F_PushSlot) kinds[i] = F_PushSlotReal;
     }
+    FuseExpressions(fc, kinds, plainKinds, targeted);
     FuseLoopSteps(fc, kinds);
     for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].op = labels[kinds[i]];
     fc->slotCount = static_cast<int>(fc->slotIds.size());
@@ -745,6 +812,43 @@ ALWAYS_INLINE inline bool ArithI(int32_t l, int32_t r, int32_t* out)
     }
     *out = static_cast<int32_t>(static_cast<uint32_t>(v));
     return true;
+}
+
+// The operator of an arithmetic instruction's opcode on two reals, and on a
+// real and an int constant (false as ArithD and ArithConst give it).
+ALWAYS_INLINE inline bool ArithOf(uint32_t opcode, double l, double r, double* out)
+{
+    switch (opcode) {
+    case eVM_Add: return ArithD<Arith::Add>(l, r, out);
+    case eVM_Sub: return ArithD<Arith::Sub>(l, r, out);
+    case eVM_Mul: return ArithD<Arith::Mul>(l, r, out);
+    case eVM_Div: return ArithD<Arith::Div>(l, r, out);
+    case eVM_Rem: return ArithD<Arith::Rem>(l, r, out);
+    default: return ArithD<Arith::Mod>(l, r, out);
+    }
+}
+ALWAYS_INLINE inline bool ArithOfConst(uint32_t opcode, double l, int32_t c, double* out)
+{
+    switch (opcode) {
+    case eVM_Add: return ArithConst<Arith::Add>(l, c, out);
+    case eVM_Sub: return ArithConst<Arith::Sub>(l, c, out);
+    case eVM_Mul: return ArithConst<Arith::Mul>(l, c, out);
+    case eVM_Div: return ArithConst<Arith::Div>(l, c, out);
+    case eVM_Rem: return ArithConst<Arith::Rem>(l, c, out);
+    default: return ArithConst<Arith::Mod>(l, c, out);
+    }
+}
+
+// An update form's last operator: Add, Sub, or Any (read from the word).
+enum class Outer { Add, Sub, Any };
+template <Outer O>
+ALWAYS_INLINE inline bool ArithOuter(uint32_t opcode, double l, double r, double* out)
+{
+    switch (O) {
+    case Outer::Add: *out = l + r; return true;
+    case Outer::Sub: *out = l - r; return true;
+    default: return ArithOf(opcode, l, r, out);
+    }
 }
 
 ALWAYS_INLINE inline void PushReal(uint8_t*& sp, double v)
@@ -1765,8 +1869,9 @@ L_CompareConst : {
 #define STEP_HANDLER(OP, CMP)                                                                                          \
     L_CompareStep##OP##Const##CMP:                                                                                     \
     {                                                                                                                  \
-        if (sp - 20 < low || !SlotReal(locals, ip, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v) ||             \
-            !(found = SlotRealValue(locals, ip + 3)))                                                                  \
+        /* the local stepped is the one read */                                                                        \
+        if (sp - 20 < low || !(found = SlotRealValue(locals, ip)) ||                                                   \
+            !ArithConst<Arith::OP>(found->real, ip[1].constant, &v))                                                   \
             goto * ip->plain;                                                                                          \
         g_fIndexOutOfRange = false;                                                                                    \
         found->real = v;                                                                                               \
@@ -1840,6 +1945,83 @@ L_SetBranch_II : {
     ip = (result == (ip->id != 0)) ? ip[1].target : ip + 2;
     NEXT_INSN();
 }
+
+// ---- Expressions over slotted locals (FuseExpressions) ----
+// Every operand is read and the target found before the store, so any
+// doubt (an operand no real, an unset local, a divisor that refuses, an
+// element that does not exist, a target that holds no real) runs the
+// first instruction the plain way with nothing changed. The targets are
+// reals, so only their numbers change (no RValue temporaries, which would
+// each take room in the instrumented builds' frame). Each checks the
+// deepest stack the plain run reaches.
+#define OPERATOR(k) VM_Opcode(ip[k].word)
+// The result into the real of the slotted local that the run's last instruction (at k) pops into.
+#define STORE_RESULT(k)                                                                                                \
+    do {                                                                                                               \
+        if (!(found = SlotRealValue(locals, ip + (k)))) goto * ip->plain;                                              \
+        g_fIndexOutOfRange = false;                                                                                    \
+        found->real = v;                                                                                               \
+        ip += (k) + 1;                                                                                                 \
+        goto * ip->op;                                                                                                 \
+    } while (0)
+#define UPDATE_HANDLERS(OUTER)                                                                                         \
+    L_UpdateSlotVV##OUTER:                                                                                             \
+    {                                                                                                                  \
+        if (sp - 48 < low || !SlotReal(locals, ip, &x) || !SlotReal(locals, ip + 1, &l) ||                             \
+            !SlotReal(locals, ip + 2, &r) || !ArithOf(OPERATOR(3), l, r, &v) ||                                        \
+            !ArithOuter<Outer::OUTER>(OPERATOR(4), x, v, &v))                                                          \
+            goto * ip->plain;                                                                                          \
+        STORE_RESULT(5);                                                                                               \
+    }                                                                                                                  \
+    L_UpdateSlotVC##OUTER:                                                                                             \
+    {                                                                                                                  \
+        if (sp - 36 < low || !SlotReal(locals, ip, &x) || !SlotReal(locals, ip + 1, &l) ||                             \
+            !ArithOfConst(OPERATOR(3), l, ip[2].constant, &v) || !ArithOuter<Outer::OUTER>(OPERATOR(4), x, v, &v))     \
+            goto * ip->plain;                                                                                          \
+        STORE_RESULT(5);                                                                                               \
+    }                                                                                                                  \
+    L_UpdateSlotVVC##OUTER:                                                                                            \
+    {                                                                                                                  \
+        if (sp - 48 < low || !SlotReal(locals, ip, &x) || !SlotReal(locals, ip + 1, &l) ||                             \
+            !SlotReal(locals, ip + 2, &r) || !ArithOf(OPERATOR(3), l, r, &v) ||                                        \
+            !ArithOfConst(OPERATOR(5), v, ip[4].constant, &v) || !ArithOuter<Outer::OUTER>(OPERATOR(6), x, v, &v))     \
+            goto * ip->plain;                                                                                          \
+        STORE_RESULT(7);                                                                                               \
+    }                                                                                                                  \
+    L_UpdateSlotElement##OUTER:                                                                                        \
+    {                                                                                                                  \
+        /* y, then a[j] as the element run at ip + 1 reads it */                                                       \
+        RVariable* array = reinterpret_cast<RVariable*>(locals + ip[4].slot);                                          \
+        if (sp - 36 < low || !SlotReal(locals, ip, &x) || !SlotReal(locals, ip + 2, &l) ||                             \
+            array->m_value.kind == kUnsetKind || !(element = ExistingItem(array, TruncToInt32(l))) ||                  \
+            element->kind != VALUE_REAL || !ArithOuter<Outer::OUTER>(OPERATOR(5), x, element->real, &v))               \
+            goto * ip->plain;                                                                                          \
+        STORE_RESULT(6);                                                                                               \
+    }
+    UPDATE_HANDLERS(Add)
+    UPDATE_HANDLERS(Sub)
+    UPDATE_HANDLERS(Any)
+L_StoreElementSlotVC : {
+    // b i c, then the element store run at ip + 3 (the element found last:
+    // growing the row is a change, made only when the store follows)
+    RVariable* array = reinterpret_cast<RVariable*>(locals + ip[6].slot);
+    if (sp - 36 < low || !SlotReal(locals, ip, &l) || !ArithOfConst(OPERATOR(2), l, ip[1].constant, &v) ||
+        !SlotReal(locals, ip + 4, &x) || array->m_value.kind == kUnsetKind)
+        goto * ip->plain;
+    const int at = TruncToInt32(x);
+    element = ExistingItem(array, at);
+    if (__builtin_expect(element != nullptr, 1)) {
+        if (element->kind != VALUE_REAL) goto * ip->plain;
+    } else if (!(element = AppendedItem(array, at))) {  // a grown row's new element is the real 0
+        goto * ip->plain;
+    }
+    g_fIndexOutOfRange = false;
+    element->real = v;
+    ip += 7;
+    goto * ip->op;
+}
+#undef OPERATOR
+#undef STORE_RESULT
 
 finish:
     *spInOut = sp;

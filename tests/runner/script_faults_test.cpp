@@ -45,6 +45,20 @@ protected:
     gamerun::TempFolder m_folder;
 };
 
+// Expressions over a script's locals in loops (updates by a product, a remainder, a
+// quotient, array elements written and summed) give the same sums on every call; a local
+// made a text inside its loop fails at its next update with the operator's error.
+TEST_P(RunnerScriptFaults, LocalExpressionsInLoopsAndALocalMadeAText)
+{
+    gamerun::Run run = Play(gamerun::GameProject("expressions"));
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 1) << run.output << run.errors;
+    EXPECT_TRUE(Has(run, "DoAdd :: Execution Error")) << run.output;
+    EXPECT_EQ(run.GameLog(), (std::vector<std::string>{"sums 2185 -189225 2940 1305", "again 2185 -189225 2940 1305",
+                                                       "s 12", "game end"}))
+        << run.output;
+}
+
 // A run-time error inside a script stops that script and the event that called it, and
 // the game ends through its ending: the game end event runs, the INI document it left
 // open is written, and the exit status is 1.

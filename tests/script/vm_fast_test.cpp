@@ -4,8 +4,11 @@
 // missing variables, errors, a stack near its limit).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "foundation/memory_manager.h"
 #include "gamedata/options.h"
@@ -15,6 +18,7 @@
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
+#include "script/vm_fast.h"
 #include "support/script_harness.h"
 #include "vm_asm.h"
 
@@ -712,6 +716,151 @@ TEST_P(VMFused, RecursionThroughBuiltInsMeetsTheOneLimit)
         EXPECT_LT(r.real, 443) << start;
         EXPECT_EQ(g_localVarsSP, 0) << start;
     }
+}
+
+// Expressions over locals that run as one instruction in decoded code
+// (x = y o (a i b), x = y o (a i c), x = y o ((a i b) k c), x = y o arr[j],
+// arr[j] = b i c) give what the plain loop gives, run by run, for every
+// operator and every kind of operand: reals of both signs, fractions,
+// numbers beyond 32 bits, zero divisors, bools, texts, locals never set,
+// elements out of range, and a local made a text inside the loop. Results,
+// their kinds and the error messages alike; the plain loop's own figures for
+// a few of them are checked too.
+TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
+{
+    const char* ops[] = {"+", "-", "*", "/", "div", "mod"};
+    // y, a, b as assigned (an empty text leaves the local unset)
+    struct Operands {
+        const char *y, *a, *b;
+    } operands[] = {
+        {"7", "-7", "3"},
+        {"7.5", "-9", "2.5"},
+        {"-6", "6", "-3"},
+        {"1", "5", "0"},
+        {"4", "10000000000", "-7"},
+        {"-3", "3000000000", "2000000000"},
+        {"2", "true", "4"},
+        {"\"t\"", "2", "3"},
+        {"1", "\"t\"", "3"},
+        {"1", "2", "\"t\""},
+        {"", "2", "3"},
+        {"1", "", "3"},
+        {"1", "2", ""},
+        {"0.5", "0.25", "0.00000000001"},
+    };
+    std::vector<std::string> bodies;
+    for (const char* o : ops)
+        for (const char* i : ops) {
+            bodies.push_back(std::string("t = u ") + o + " (a " + i + " b);");
+            bodies.push_back(std::string("t = u ") + o + " (a " + i + " 3);");
+            bodies.push_back(std::string("t = u ") + o + " ((a " + i + " b) " + o + " 7);");
+        }
+    for (const char* o : ops) {
+        for (const char* c : {"0", "-2", "100000"}) {
+            bodies.push_back(std::string("t = u ") + o + " (a " + o + " " + c + ");");
+            bodies.push_back(std::string("t = u ") + o + " ((a * b) " + o + " " + c + ");");
+            bodies.push_back(std::string("w[j] = b ") + o + " " + c + "; t = w[j];");
+        }
+        bodies.push_back(std::string("t = u ") + o + " w[j];");
+        if (std::strlen(o) > 1) continue;  // no div= or mod=
+        bodies.push_back(std::string("u ") + o + "= (a * b); t = u;");
+        bodies.push_back(std::string("u ") + o + "= w[j]; t = u;");
+    }
+    // where j points and what arr holds before
+    const char* arrays[] = {"j = 1;",
+                            "j = 2.7;",
+                            "j = 4;",
+                            "j = 9;",
+                            "j = -1;",
+                            "j = \"t\";",
+                            "j = 0;",
+                            "j = 1; w = 5;",
+                            "j = 1; w = \"t\";",
+                            "j = 1; w[1] = \"t\";",
+                            "j = 32001;"};
+    struct Outcome {
+        std::string value, error;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto play = [](const std::string& source, bool plain) {
+        g_VMPlainLoopOnly = plain;
+        Code_Error_Occured = false;
+        const ScriptRun r = RunProgram(source);
+        char number[64];
+        std::snprintf(number, sizeof number, "%.17g", r.real);
+        Outcome o{r.compiled ? (r.isString ? "text " + r.text : number) : "no compile: " + r.error,
+                  Code_Error_Occured ? Code_Error_String : ""};
+        o.error += r.output;
+        return o;
+    };
+    // Both engines run in each case: the table runs once.
+    int runs = 0;
+    for (const bool errors : {false, true}) {
+        option_variableerrors = errors;
+        for (const Operands& v : operands)
+            for (const std::string& body : bodies) {
+                if (GetParam() || (errors && *v.y && *v.a && *v.b)) continue;  // reading unset locals only
+                const bool element = body.find("w") != std::string::npos;
+                for (size_t k = 0; k < (element ? std::size(arrays) : 1); ++k) {
+                    // A built text left on the stack below an operation that an error stops
+                    // is not freed, on either engine: u *= a * b with b a text makes u one,
+                    // which the second round pushes before its error.
+                    if (body.rfind("u *=", 0) == 0 && v.b[0] == '"') continue;
+                    std::string source = "var t, u, a, b, j, w; w[0] = 1; w[1] = 10; w[2] = -4; w[3] = 0.5;";
+                    if (*v.y) source += std::string(" u = ") + v.y + ";";
+                    if (*v.a) source += std::string(" a = ") + v.a + ";";
+                    if (*v.b) source += std::string(" b = ") + v.b + ";";
+                    if (element) source += std::string(" ") + arrays[k];
+                    // twice, the second time after a was made a text
+                    for (const char* round : {" a = \"t\";", ""})
+                        source += std::string(" t = \"old\"; ") + body + round;
+                    source += " return t;";
+                    const Outcome decoded = play(source, false), plain = play(source, true);
+                    ASSERT_EQ(plain.value.rfind("no compile", 0), std::string::npos) << plain.value;
+                    EXPECT_EQ(decoded.value, plain.value) << source;
+                    EXPECT_EQ(decoded.error, plain.error) << source;
+                    ++runs;
+                }
+            }
+    }
+    g_VMPlainLoopOnly = GetParam();
+    option_variableerrors = false;
+    if (!GetParam()) {
+        EXPECT_GT(runs, 1000);
+    }
+    // The same in a loop over a counter, the updated local made a text on the way.
+    for (const char* source :
+         {"var i, j, s; s = 0; for (i = 0; i < 6; i += 1) for (j = 0; j < 6; j += 1) {"
+          " s += (i * j) mod 7; if (i == 4) s = \"s\"; } return s;",
+          "var i, s, a; s = 0; for (i = 0; i < 8; i += 1) { a[i] = i * 2; if (i == 5) a[3] = \"t\"; }"
+          " for (i = 0; i < 8; i += 1) s += a[i]; return s;"}) {
+        const Outcome decoded = play(source, false), plain = play(source, true);
+        EXPECT_EQ(decoded, plain) << source;
+        EXPECT_NE(plain.error, "") << source;
+    }
+    g_VMPlainLoopOnly = GetParam();
+    // What the plain loop itself gives for some of them.
+    struct Case {
+        const char* source;
+        const char* value;
+        const char* error;
+    } cases[] = {
+        {"var t, u, a, b; u = 1; a = -7; b = 3; t = u + (a mod b); return t;", "0", ""},
+        {"var t, u, a, b; u = 1; a = -6; b = 3; t = u * (a mod b); return t;", "-0", ""},
+        {"var t, u, a, b; u = 1; a = 7; b = 0; t = u + (a div b); return t;", "0", "DoRem :: Divide by zero"},
+        {"var t, u, a, b; u = 1; a = 7; b = 0.00000000001; t = u + (a / b); return t;", "0", "DoDiv :: Divide by zero"},
+        {"var t, u, a, b; u = \"t\"; a = 7; b = 2; t = u + (a * b); return t;", "0", "DoAdd :: Execution Error"},
+        {"var t, u, a, b; u = 2; a = 3000000000; b = 2000000000; t = u + ((a * b) mod 7); return t;", "8", ""},
+        {"var t, u, a, b; u = 0; a = 10000000000; t = u + (a div 3); return t;", "-715827882", ""},
+        {"var t, u, a, b; u = 0.5; a = 5; b = 2; t = u - ((a * b) / 4); return t;", "-2", ""},
+        {"var i, a; i = 0; a[0] = 1; a[i] = i * 2; a[3] = 4; return a[1];", "0", ""},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = play(c.source, GetParam());
+        EXPECT_EQ(o.value, c.value) << c.source;
+        EXPECT_EQ(o.error, c.error) << c.source;
+    }
+    g_VMPlainLoopOnly = GetParam();
 }
 
 VM_ENGINES(VMFused);
