@@ -286,25 +286,25 @@ static int TestFunction(const char* name, TRoutine routine, int argc)
 
 int VMTest::JoinFunction() { return TestFunction("vm_test_join", F_Join, -1); }
 
-int VMTest::ArgumentVariable()
+namespace {
+
+// The slot of a test's built-in variable, registered when the table lacks it: a test that
+// empties the built-in table in the same process takes it away, so no slot is kept.
+int TestVariable(const char* name, TGetVarRoutine get)
 {
-    static int slot = -1;
+    int slot = Variable_BuiltIn_Find(name);
     if (slot < 0) {
-        Variable_BuiltIn_Add("vm_test_argument", GetArgument, nullptr, false);
-        slot = Variable_BuiltIn_Find("vm_test_argument");
+        Variable_BuiltIn_Add(name, get, nullptr, false);
+        slot = Variable_BuiltIn_Find(name);
     }
     return slot;
 }
 
-int VMTest::ArgumentCountVariable()
-{
-    static int slot = -1;
-    if (slot < 0) {
-        Variable_BuiltIn_Add("vm_test_argument_count", GetArgumentCount, nullptr, false);
-        slot = Variable_BuiltIn_Find("vm_test_argument_count");
-    }
-    return slot;
-}
+}  // namespace
+
+int VMTest::ArgumentVariable() { return TestVariable("vm_test_argument", GetArgument); }
+
+int VMTest::ArgumentCountVariable() { return TestVariable("vm_test_argument_count", GetArgumentCount); }
 
 int VMTest::VisitFunction() { return TestFunction("vm_test_visit", F_Visit, 0); }
 
