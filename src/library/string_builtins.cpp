@@ -10,6 +10,7 @@
 #include "script/rvalue.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -134,18 +135,68 @@ std::string FixedText(double x, int decimals)
     return text;
 }
 
+// Whether a real is a whole number within the 32-bit range, and which.
+bool WholeInt32(double x, int32_t* whole)
+{
+    if (!(x >= -2147483648.0 && x <= 2147483647.0)) return false;
+    *whole = static_cast<int32_t>(x);
+    return static_cast<double>(*whole) == x;
+}
+
+// A new text of a whole number.
+__attribute__((noinline)) RefString* MakeWholeText(int32_t i)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+    return RefString::Make(digits, static_cast<size_t>(end - digits));
+}
+
+// The texts of the whole numbers shown most (counters, scores, indexes), each
+// made on first use and shared from then on, as texts are immutable: string()
+// of one of them takes a reference instead of a block. The cache's own
+// reference keeps every one alive.
+constexpr int32_t kSharedWholeLowest = -128;
+constexpr uint32_t kSharedWholeCount = 1152;
+RefString* g_sharedWholeTexts[kSharedWholeCount];
+
+// The text of a whole number, with a reference for the caller.
+RefString* WholeText(int32_t i)
+{
+    const uint32_t at = static_cast<uint32_t>(i) - static_cast<uint32_t>(kSharedWholeLowest);
+    if (at >= kSharedWholeCount) return MakeWholeText(i);
+    RefString*& shared = g_sharedWholeTexts[at];
+    if (!shared) shared = MakeWholeText(i);
+    shared->AddRef();
+    return shared;
+}
+
+// string() of a real that is not a whole number within the 32-bit range: two
+// decimals, at most kMaxNumberText characters.
+std::string FractionText(double x)
+{
+    std::string text = FixedText(x, 2);
+    if (text.size() > kMaxNumberText) text.resize(kMaxNumberText);
+    return text;
+}
+
 // string() of a real: an integer within the 32-bit range prints as one,
 // anything else with two decimals.
 std::string RealText(double x)
 {
-    int32_t i = Round_Int32(x);
-    std::string text;
-    if (static_cast<double>(i) == x)
-        text = std::to_string(i);
-    else
-        text = FixedText(x, 2);
-    if (text.size() > kMaxNumberText) text.resize(kMaxNumberText);
-    return text;
+    int32_t i;
+    return WholeInt32(x, &i) ? std::to_string(i) : FractionText(x);
+}
+
+// The same text as a script text, with a reference for the caller.
+__attribute__((noinline)) RefString* FractionTextString(double x)
+{
+    const std::string text = FractionText(x);
+    return RefString::Make(text.data(), text.size());
+}
+RefString* RealTextString(double x)
+{
+    int32_t i;
+    return WholeInt32(x, &i) ? WholeText(i) : FractionTextString(x);
 }
 
 // string_format of a real: printed as "%W.Pf" with W = total - dec and
@@ -195,7 +246,7 @@ BUILTIN(F_String)
     if (Arg_IsText(argc, args, 0))
         result.CopyFrom(args[0]);
     else
-        SetText(result, RealText(Arg_Real(argc, args, 0)));
+        result.SetStringRef(RealTextString(Arg_Real(argc, args, 0)));
 }
 
 BUILTIN(F_StringFormat)

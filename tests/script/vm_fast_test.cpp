@@ -524,6 +524,37 @@ TEST_P(VMFused, AppendingABuiltPieceGrowsTheVariablesOwnText)
     after.Free();
 }
 
+// string() of a number gives the same text inside and beyond the whole numbers
+// whose texts are made once and shared, and appending to a variable that holds
+// such a text, by every way an append runs, never changes the text the next
+// string() gives.
+TEST_P(VMFused, WholeNumberTextsAreSharedButNeverChanged)
+{
+    struct Case {
+        const char* source;
+        const char* text;
+    } cases[] = {
+        {"return string(-129) + ' ' + string(-128) + ' ' + string(-1) + ' ' + string(0) + ' ' + string(1023) + ' ' +"
+         " string(1024);",
+         "-129 -128 -1 0 1023 1024"},
+        {"return string(2147483647) + ' ' + string(-2147483648) + ' ' + string(2147483648) + ' ' + string(0 * -1) +"
+         " ' ' + string(0.5) + ' ' + string(-7.125) + ' ' + string(string_length(string(power(10, 300))));",
+         "2147483647 -2147483648 2147483648.00 0 0.50 -7.12 255"},
+        {"var a, b; a = string(5); b = string(5); a += 'x'; return a + '|' + b + '|' + string(5);", "5x|5|5"},
+        {"var s, i; s = string(7); for (i = 0; i < 3; i += 1) { s += string(7); } return s + '|' + string(7);",
+         "7777|7"},
+        {"var s; s = string(3); s = s + string(3); s += s; return s + '|' + string(3);", "3333|3"},
+        {"inst = string(12); inst += 'x'; inst = inst + string(12); return inst + '|' + string(12);", "12x12|12"},
+        {"global.g = string(-5); global.g += global.g; return global.g + '|' + string(-5);", "-5-5|-5"},
+        {"var s, t; s = string(1023); t = s; s += string(1024); return s + '|' + t + '|' + string(1023);",
+         "10231024|1023|1023"},
+    };
+    for (const Case& c : cases) {
+        ScriptRun r = RunCleanly(c.source);
+        EXPECT_EQ(r.text, c.text) << c.source;
+    }
+}
+
 // Every way back into the interpreter counts toward one nesting limit:
 // recursion through script_execute and execute_string stops with the stack
 // overflow, as direct recursion does, and everything is unwound.
