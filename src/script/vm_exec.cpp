@@ -306,29 +306,46 @@ void LinkLocalRecord(VMExec* e, int id)
     e->locals->Add(r);
 }
 
+namespace {
+
+// Runs the built-in or extension function of the index; false when there is none.
+bool RunBuiltIn(VMExec* e, int index, int n, RValue* args, RValue& result)
+{
+    if (index >= CALLABLE_EXTENSION_BASE) {
+        Extension_Call_DLL_Function(index - CALLABLE_EXTENSION_BASE, n, args, &result);
+        return true;
+    }
+    if (index < 0 || index >= the_numb || !the_functions[index].f_routine) return false;
+    if (g_fVMTrace) dbg_csol->Output("func call = %s\n", the_functions[index].f_name);
+    the_functions[index].f_routine(result, e->self, e->other, n, args);
+    VM_RefreshGlobals(e);  // a built-in may have made a new global scope
+    return true;
+}
+
+// The same for arguments on a 4-byte boundary, where a binding cannot read
+// them as values: it reads an aligned copy, which owns their texts.
+__attribute__((noinline)) bool RunBuiltInOnCopy(VMExec* e, int index, int n, const uint8_t* sp, RValue& result)
+{
+    std::vector<RValue> copy(n);
+    std::memcpy(static_cast<void*>(copy.data()), sp, 16 * size_t(n));
+    const bool called = RunBuiltIn(e, index, n, copy.data(), result);
+    for (RValue& arg : copy) arg.Free();
+    return called;
+}
+
+}  // namespace
+
 uint8_t* CallBuiltIn(VMExec* e, uint8_t* sp, int index, int n)
 {
     RValue result;
-    bool called = true;
-    // The binding reads the arguments in place when they are aligned as
-    // values are; otherwise from an aligned copy.
-    std::vector<RValue> copy;
-    RValue* args = reinterpret_cast<RValue*>(sp);
+    bool called;
     if (n > 0 && reinterpret_cast<uintptr_t>(sp) % alignof(RValue) != 0) {
-        copy.resize(n);
-        std::memcpy(static_cast<void*>(copy.data()), sp, 16 * size_t(n));
-        args = copy.data();
-    }
-    if (index >= CALLABLE_EXTENSION_BASE) {
-        Extension_Call_DLL_Function(index - CALLABLE_EXTENSION_BASE, n, args, &result);
-    } else if (index >= 0 && index < the_numb && the_functions[index].f_routine) {
-        if (g_fVMTrace) dbg_csol->Output("func call = %s\n", the_functions[index].f_name);
-        the_functions[index].f_routine(result, e->self, e->other, n, args);
-        VM_RefreshGlobals(e);  // a built-in may have made a new global scope
+        called = RunBuiltInOnCopy(e, index, n, sp, result);
     } else {
-        called = false;
+        RValue* const args = reinterpret_cast<RValue*>(sp);
+        called = RunBuiltIn(e, index, n, args, result);
+        for (int i = 0; i < n; ++i) args[i].Free();
     }
-    for (int i = 0; i < n; ++i) args[i].Free();
     sp += 16 * n;
     sp -= 16;
     Store(sp, result);

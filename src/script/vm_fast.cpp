@@ -78,7 +78,8 @@ enum FOp : uint16_t {
     X(PopZ4)                                                                                                           \
     X(PopZ8)                                                                                                           \
     X(PopZV)                                                                                                           \
-    X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)   \
+    X(DupI)                                                                                                            \
+    X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)           \
         X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X)  \
             COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) \
                 X(PopSlotV) X(PushSlotReal) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)       \
@@ -1038,6 +1039,13 @@ ALWAYS_INLINE inline RValue* ElementOf(VMExec* e, const FInsn* run, FInsn* eleme
     return item;
 }
 
+// Drops the reference a value holds on its text, leaving the value as it is
+// (for values whose slot is given up).
+ALWAYS_INLINE inline void ReleaseText(const RValue& v)
+{
+    if (v.kind == VALUE_STRING && v.str) v.str->Release();
+}
+
 // Appends a text to a string variable, in place when only the variable holds its text.
 ALWAYS_INLINE inline bool Append(RValue* target, RefString* more)
 {
@@ -1582,7 +1590,26 @@ L_ConvSV : {
 L_CallBuiltIn : {
     if (ip->constant > empty - sp) goto L_Generic;  // the arguments must lie within the stack
     SYNC_PC();
-    sp = CallBuiltIn(e, sp, ip->id, static_cast<int>(VM_Count(ip->word)));
+    // A registered built-in whose arguments lie aligned as values are is called
+    // here: its result is made in the free slot below the arguments (the stack
+    // keeps kStackLowWater bytes below `low`, and sp is above it) and moved over
+    // them once they are released. An extension, an index without a built-in, a
+    // trace or arguments on a 4-byte boundary go through CallBuiltIn.
+    TRoutine routine;
+    if (__builtin_expect(ip->id < the_numb && !g_fVMTrace && (reinterpret_cast<uintptr_t>(sp) & 7) == 0, 1) &&
+        (routine = the_functions[ip->id].f_routine)) {
+        const int n = static_cast<int>(VM_Count(ip->word));
+        RValue* const result = reinterpret_cast<RValue*>(sp - 16);
+        RValue* const args = reinterpret_cast<RValue*>(sp);
+        StoreZeroV(*result);
+        routine(*result, e->self, e->other, n, args);
+        e->globalVars = Variable_Global ? Variable_Global : g_noLocals;  // a built-in may have made a new global scope
+        for (int i = 0; i < n; ++i) ReleaseText(args[i]);
+        sp += ip->constant - 16;
+        Store(sp, LoadV(*result));
+    } else {
+        sp = CallBuiltIn(e, sp, ip->id, static_cast<int>(VM_Count(ip->word)));
+    }
     CHECK_ABORT();
     ADVANCE();
 }

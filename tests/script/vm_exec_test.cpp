@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gamedata/options.h"
 #include "runtime/instance.h"
@@ -418,6 +419,35 @@ TEST_P(VMCall, BuiltInArgumentsOverAFourByteValueAreReadAligned)
     EXPECT_EQ(Get(self, Var("joined")).text, "4,5");
 }
 
+// A built-in's result takes the place of its arguments, whatever their number
+// (none included) and kinds; the value below them stays as it was.
+TEST_P(VMCall, BuiltInResultsTakeThePlaceOfTheirArguments)
+{
+    struct Case {
+        std::vector<const char*> args;  // null: the real 9
+        const char* joined;
+    } cases[] = {
+        {{}, ""},
+        {{"only"}, "only"},
+        {{nullptr, "b"}, "9,b"},
+        {{"a", nullptr, "c", nullptr, "e", nullptr, "g", nullptr, "i", nullptr, "k", nullptr, "m", nullptr, "o",
+          nullptr, "q"},
+         "a,9,c,9,e,9,g,9,i,9,k,9,m,9,o,9,q"},
+    };
+    for (const Case& c : cases) {
+        Asm a;
+        a.PushVS("below");
+        for (size_t i = c.args.size(); i-- > 0;) c.args[i] ? a.PushVS(c.args[i]) : a.PushVR(9);
+        a.Call(JoinIndex(), static_cast<int>(c.args.size())).PopVar(eVM_Self, Var("joined"), eVM_Variable);
+        a.PopVar(eVM_Self, Var("below"), eVM_Variable);
+        VMRun run;
+        Run(a, &run);
+        EXPECT_FALSE(run.error) << run.message;
+        EXPECT_EQ(Get(self, Var("joined")).text, c.joined);
+        EXPECT_EQ(Get(self, Var("below")).text, "below") << c.joined;
+    }
+}
+
 TEST_P(VMCall, CallErrors)
 {
     struct Case {
@@ -427,6 +457,7 @@ TEST_P(VMCall, CallErrors)
     } cases[] = {
         {"not an int operand", Asm().Op(eVM_Call, eVM_Double).W(0).W(0), "DoCall :: Execution Engine type error"},
         {"missing script", Asm().Call(100000 + 999, 0), "call to non-existent script\n"},
+        {"missing built-in", Asm().PushVS("x").Call(99999, 1), "call to non-existent function 99999"},
     };
     for (const Case& c : cases) {
         VMRun run;
