@@ -323,13 +323,21 @@ bool RunBuiltIn(VMExec* e, int index, int n, RValue* args, RValue& result)
 }
 
 // The same for arguments on a 4-byte boundary, where a binding cannot read
-// them as values: it reads an aligned copy, which owns their texts.
+// them as values: it reads an aligned copy, which owns their texts (on the
+// machine's stack for the usual counts).
 __attribute__((noinline)) bool RunBuiltInOnCopy(VMExec* e, int index, int n, const uint8_t* sp, RValue& result)
 {
-    std::vector<RValue> copy(n);
-    std::memcpy(static_cast<void*>(copy.data()), sp, 16 * size_t(n));
-    const bool called = RunBuiltIn(e, index, n, copy.data(), result);
-    for (RValue& arg : copy) arg.Free();
+    constexpr int kOnStack = 16;
+    RValue local[kOnStack];
+    std::vector<RValue> many;
+    RValue* copy = local;
+    if (n > kOnStack) {
+        many.resize(n);
+        copy = many.data();
+    }
+    std::memcpy(static_cast<void*>(copy), sp, 16 * size_t(n));
+    const bool called = RunBuiltIn(e, index, n, copy, result);
+    for (int i = 0; i < n; ++i) copy[i].Free();
     return called;
 }
 

@@ -79,10 +79,12 @@ enum FOp : uint16_t {
     X(PopZ8)                                                                                                           \
     X(PopZV)                                                                                                           \
     X(DupI)                                                                                                            \
-    X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)           \
-        X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X)  \
-            COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) \
-                X(PopSlotV) X(PushSlotReal) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)       \
+    X(ConvIV)                                                                                                          \
+    X(ConvDV)                                                                                                          \
+    X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret)          \
+        FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var)   \
+            X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV)         \
+                X(PushSlotReal) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)                   \
                     COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub) EXPRESSION_OPS(X)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
@@ -1046,6 +1048,15 @@ ALWAYS_INLINE inline void ReleaseText(const RValue& v)
     if (v.kind == VALUE_STRING && v.str) v.str->Release();
 }
 
+// Copies a built-in's n arguments, which lie off the alignment of values, to
+// the aligned place just below them; returns the copy.
+__attribute__((noinline)) RValue* AlignedArguments(const uint8_t* sp, int n)
+{
+    auto* const moved = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(sp) - 16 * n) & ~uintptr_t{15});
+    for (int i = 0; i < n; ++i) CopyWords16(moved + 16 * i, sp + 16 * i);
+    return reinterpret_cast<RValue*>(moved);
+}
+
 // Appends a text to a string variable, in place when only the variable holds its text.
 ALWAYS_INLINE inline bool Append(RValue* target, RefString* more)
 {
@@ -1590,17 +1601,20 @@ L_ConvSV : {
 L_CallBuiltIn : {
     if (ip->constant > empty - sp) goto L_Generic;  // the arguments must lie within the stack
     SYNC_PC();
-    // A registered built-in whose arguments lie aligned as values are is called
-    // here: its result is made in the free slot below the arguments (the stack
-    // keeps kStackLowWater bytes below `low`, and sp is above it) and moved over
-    // them once they are released. An extension, an index without a built-in, a
-    // trace or arguments on a 4-byte boundary go through CallBuiltIn.
+    // A registered built-in is called here, its result made in the free slot
+    // below its arguments and moved over them once they are released. The
+    // arguments are read in place when they lie aligned as values are; else
+    // (a repeat loop's 4-byte counter below them, say) from an aligned copy just
+    // below them. Both fit the kStackLowWater bytes the stack keeps below `low`,
+    // which sp is above. An extension, an index without a built-in, a trace or
+    // more arguments than that room takes go through CallBuiltIn.
     TRoutine routine;
-    if (__builtin_expect(ip->id < the_numb && !g_fVMTrace && (reinterpret_cast<uintptr_t>(sp) & 7) == 0, 1) &&
+    if (__builtin_expect(ip->id < the_numb && !g_fVMTrace && ip->constant <= kStackLowWater - 32, 1) &&
         (routine = the_functions[ip->id].f_routine)) {
         const int n = static_cast<int>(VM_Count(ip->word));
-        RValue* const result = reinterpret_cast<RValue*>(sp - 16);
-        RValue* const args = reinterpret_cast<RValue*>(sp);
+        RValue* args = reinterpret_cast<RValue*>(sp);
+        if (__builtin_expect(reinterpret_cast<uintptr_t>(sp) % alignof(RValue) != 0, 0)) args = AlignedArguments(sp, n);
+        RValue* const result = args - 1;
         StoreZeroV(*result);
         routine(*result, e->self, e->other, n, args);
         e->globalVars = Variable_Global ? Variable_Global : g_noLocals;  // a built-in may have made a new global scope

@@ -420,31 +420,32 @@ TEST_P(VMCall, BuiltInArgumentsOverAFourByteValueAreReadAligned)
 }
 
 // A built-in's result takes the place of its arguments, whatever their number
-// (none included) and kinds; the value below them stays as it was.
+// (none included, and more than a copy of them fits below them), their kinds
+// and their alignment (over a 4-byte value they are read from an aligned
+// copy); the values below them stay as they were.
 TEST_P(VMCall, BuiltInResultsTakeThePlaceOfTheirArguments)
 {
-    struct Case {
-        std::vector<const char*> args;  // null: the real 9
-        const char* joined;
-    } cases[] = {
-        {{}, ""},
-        {{"only"}, "only"},
-        {{nullptr, "b"}, "9,b"},
-        {{"a", nullptr, "c", nullptr, "e", nullptr, "g", nullptr, "i", nullptr, "k", nullptr, "m", nullptr, "o",
-          nullptr, "q"},
-         "a,9,c,9,e,9,g,9,i,9,k,9,m,9,o,9,q"},
-    };
-    for (const Case& c : cases) {
-        Asm a;
-        a.PushVS("below");
-        for (size_t i = c.args.size(); i-- > 0;) c.args[i] ? a.PushVS(c.args[i]) : a.PushVR(9);
-        a.Call(JoinIndex(), static_cast<int>(c.args.size())).PopVar(eVM_Self, Var("joined"), eVM_Variable);
-        a.PopVar(eVM_Self, Var("below"), eVM_Variable);
-        VMRun run;
-        Run(a, &run);
-        EXPECT_FALSE(run.error) << run.message;
-        EXPECT_EQ(Get(self, Var("joined")).text, c.joined);
-        EXPECT_EQ(Get(self, Var("below")).text, "below") << c.joined;
+    std::vector<std::vector<const char*>> cases = {
+        {}, {"only"}, {nullptr, "b"}, std::vector<const char*>(17, nullptr), std::vector<const char*>(70, "t")};
+    for (int i = 0; i < 17; i += 2) cases[3][i] = "s";
+    for (const std::vector<const char*>& args : cases) {
+        std::string joined;
+        for (const char* arg : args) joined += std::string(joined.empty() ? "" : ",") + (arg ? arg : "9");
+        for (const bool offset : {false, true}) {
+            Asm a;
+            a.PushVS("below");
+            if (offset) a.PushShort(1);
+            for (size_t i = args.size(); i-- > 0;) args[i] ? a.PushVS(args[i]) : a.PushVR(9);
+            a.Call(JoinIndex(), static_cast<int>(args.size())).PopVar(eVM_Self, Var("joined"), eVM_Variable);
+            if (offset) a.PopVar(eVM_Self, Var("counter"), eVM_Int);
+            a.PopVar(eVM_Self, Var("below"), eVM_Variable);
+            VMRun run;
+            Run(a, &run);
+            EXPECT_FALSE(run.error) << run.message;
+            EXPECT_EQ(Get(self, Var("joined")).text, joined) << offset;
+            if (offset) EXPECT_EQ(Get(self, Var("counter")).real, 1) << joined;
+            EXPECT_EQ(Get(self, Var("below")).text, "below") << joined;
+        }
     }
 }
 
