@@ -188,15 +188,22 @@ std::string RealText(double x)
 }
 
 // The same text as a script text, with a reference for the caller.
-__attribute__((noinline)) RefString* FractionTextString(double x)
+__attribute__((noinline)) RefString* RealTextString(double x)
 {
+    int32_t i;
+    if (WholeInt32(x, &i)) return WholeText(i);
     const std::string text = FractionText(x);
     return RefString::Make(text.data(), text.size());
 }
-RefString* RealTextString(double x)
+
+// The shared text of a real that is a whole number of the shared ones, once
+// made; null for any other (without a reference: the caller takes one).
+inline RefString* SharedRealText(double x)
 {
     int32_t i;
-    return WholeInt32(x, &i) ? WholeText(i) : FractionTextString(x);
+    if (!WholeInt32(x, &i)) return nullptr;
+    const uint32_t at = static_cast<uint32_t>(i) - static_cast<uint32_t>(kSharedWholeLowest);
+    return at < kSharedWholeCount ? g_sharedWholeTexts[at] : nullptr;
 }
 
 // string_format of a real: printed as "%W.Pf" with W = total - dec and
@@ -243,10 +250,17 @@ BUILTIN(F_Real)
 BUILTIN(F_String)
 {
     if (argc < 1) return;
-    if (Arg_IsText(argc, args, 0))
+    if (Arg_IsText(argc, args, 0)) {
         result.CopyFrom(args[0]);
+        return;
+    }
+    const double x = Arg_Real(argc, args, 0);
+    RefString* text = SharedRealText(x);
+    if (text)
+        text->AddRef();
     else
-        result.SetStringRef(RealTextString(Arg_Real(argc, args, 0)));
+        text = RealTextString(x);
+    result.SetStringRef(text);
 }
 
 BUILTIN(F_StringFormat)
