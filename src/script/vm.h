@@ -71,6 +71,9 @@ struct VMExec : VMContext {
     uint8_t* stack = nullptr;  // lowest address of the value-stack block
     int stackSize = 0;         // bytes the stack may use (grows in 16 KB steps)
     int depth = 0;             // script calls in progress in this frame
+    // The call level the next script call takes (the storage's levels + depth):
+    // a call and its return reach their record through it without an index.
+    struct VMCallLevel* callLevel = nullptr;
 
     // Layout of this platform (64-bit): the parts of call records and with
     // loops that hold pointers live beside the value stack, which keeps the

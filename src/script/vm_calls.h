@@ -83,6 +83,8 @@ namespace vm {
 
 // The record of the call at depth d of the frame (0 the outermost).
 inline VMCallRecord& CallRecord(const VMExec* e, int d) { return e->storage->levels[d].record; }
+// The record of the innermost call in progress (the frame's depth above 0).
+inline VMCallRecord& InnermostCall(const VMExec* e) { return e->callLevel[-1].record; }
 // The script whose code runs at depth d (null at 0: the frame's own block).
 inline const CCode* ScriptAtDepth(const VMExec* e, int d)
 {
@@ -101,7 +103,7 @@ inline uint8_t* WithRecordLow(const VMExec* e, const VMWithRecord& w)
     return e->stackTop - w.recordPos - WithRecordBytes(w);
 }
 // The with loops of the running script (those above its caller's).
-inline int WithBase(const VMExec* e) { return e->depth == 0 ? 0 : CallRecord(e, e->depth - 1).withCount; }
+inline int WithBase(const VMExec* e) { return e->depth == 0 ? 0 : InnermostCall(e).withCount; }
 
 // Drops with loops above the given count (script returns, exits, aborted runs).
 void TrimWiths(VMExec* e, int count);
@@ -148,7 +150,7 @@ __attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e, int count)
 // Ends the innermost script call with the result; the caller's code runs on.
 inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
 {
-    const VMCallRecord& rec = CallRecord(e, e->depth - 1);
+    const VMCallRecord& rec = (--e->callLevel)->record;
     uint8_t* record = e->stackTop - e->frameBase;
     if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
     ReleaseSlots(rec);
@@ -191,7 +193,7 @@ inline CVariableList* TakeLocals()
 inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, int returnPc, const void* resume,
                             bool noLocals)
 {
-    VMCallLevel& level = e->storage->levels[e->depth];
+    VMCallLevel& level = *e->callLevel++;
     // The callee's arguments, the first on top, move into its own slots (the
     // others are zero already); those past the 16 slots are dropped. The call
     // record takes their place.

@@ -653,7 +653,8 @@ void UnwindCalls(VMExec* e)
 {
     while (e->depth > 0) {
         if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
-        const VMCallRecord& rec = CallRecord(e, --e->depth);
+        --e->depth;
+        const VMCallRecord& rec = (--e->callLevel)->record;
         ReleaseSlots(rec);
         --g_localVarsSP;
         e->frameBase = rec.frameBase;
@@ -772,6 +773,7 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
     if (!code) return;
     VMExec frame;
     frame.storage = AcquireStorage();
+    frame.callLevel = frame.storage->levels;
     frame.stackTop = frame.storage->block + kBelowMargin + kStackMax;
     frame.stackSize = kStackStart;
     frame.stack = frame.stackTop - frame.stackSize;

@@ -1654,7 +1654,7 @@ L_RetVar : {
     goto return_value;
 }
 return_value : {
-    const VMCallRecord& rec = CallRecord(e, e->depth - 1);
+    const VMCallRecord& rec = InnermostCall(e);
     FInsn* const resume = static_cast<FInsn*>(const_cast<void*>(rec.resume));
     sp = ReturnFromScript(e, ret);
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
