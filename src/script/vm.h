@@ -57,8 +57,10 @@ struct VMContext {
     VMBuffer* codeBuffer = nullptr;
     // The records of the running call's local variables that the decoded code
     // reaches by slot (see vm_calls.h); the shared unset records when none.
+    // They are the topmost records of the frame's record stack (the next
+    // call's begin where the running call's end), so their number needs no
+    // field of its own.
     RVariable* localRecords = nullptr;
-    int localRecordCount = 0;
     int frameBase = 0;  // distance from the top to the innermost call record
     int pc = 0;         // byte offset of the next instruction word
     int codeSize = 0;   // bytes of the running block's code

@@ -162,7 +162,6 @@ inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
     e->codeSize = code->m_size;
     e->locals = rec.locals;
     e->localRecords = rec.localRecords;
-    e->localRecordCount = rec.localRecordCount;
     e->frameBase = rec.frameBase;
     e->pc = rec.pc;
     --e->depth;
@@ -211,7 +210,6 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
     rec.resume = resume;
     rec.pc = returnPc;
     rec.frameBase = e->frameBase;
-    rec.localRecordCount = e->localRecordCount;
     rec.withCount = WithCount(e);
     // The callee's slots, their bound and its count (one 8-byte word).
     Argument.slots = slots;
@@ -219,7 +217,6 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
                     static_cast<uint32_t>(kept) | static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32);
     // The decoded code takes the callee's slot records once it runs it.
     e->localRecords = g_unsetLocalRecords;
-    e->localRecordCount = 0;
     VMBuffer* const words = code->m_pVM;
     e->codeBuffer = words;
     e->code = words->m_pBuffer;

@@ -267,14 +267,20 @@ void ReserveLocalRecords(VMExec* e, int count)
         r->m_value.kind = kUnsetKind;
     }
     e->localRecords = st->records + st->recordTop;
-    e->localRecordCount = count;
     st->recordTop = end;
+}
+
+// The records of the running call: from its first to the top of the record stack.
+static int LocalRecordCount(const VMExec* e)
+{
+    if (e->localRecords == g_unsetLocalRecords) return 0;
+    return static_cast<int>(e->storage->records + e->storage->recordTop - e->localRecords);
 }
 
 void ReleaseLocalRecords(VMExec* e)
 {
     RVariable* const first = e->localRecords;
-    RVariable* const end = first + e->localRecordCount;
+    RVariable* const end = first + LocalRecordCount(e);
     RVariable* var = e->locals ? e->locals->TakeAll() : nullptr;
     while (var) {
         RVariable* next = var->m_pNextAll;
@@ -290,13 +296,12 @@ void ReleaseLocalRecords(VMExec* e)
     }
     e->storage->recordTop = static_cast<int>(first - e->storage->records);
     e->localRecords = g_unsetLocalRecords;
-    e->localRecordCount = 0;
 }
 
 void LinkLocalRecord(VMExec* e, int id)
 {
     const int slot = VM_LocalSlot(e->codeBuffer, id);
-    if (slot < 0 || slot >= e->localRecordCount) return;
+    if (slot < 0 || slot >= LocalRecordCount(e)) return;
     RVariable* r = e->localRecords + slot;
     if (r->m_value.kind != kUnsetKind || e->locals->Find(id)) return;
     r->m_value = RValue();
@@ -660,7 +665,6 @@ void UnwindCalls(VMExec* e)
         e->frameBase = rec.frameBase;
         e->locals = rec.locals;
         e->localRecords = rec.localRecords;
-        e->localRecordCount = rec.localRecordCount;
     }
 }
 

@@ -29,7 +29,6 @@ struct VMCallRecord {
     const void* resume;
     int pc;                // the caller's pc after the call
     int frameBase;         // the caller's
-    int localRecordCount;  // the caller's
     int withCount;         // with loops of the caller
 };
 
