@@ -124,12 +124,21 @@ __attribute__((noinline)) inline void EmptySlotsWithTexts(RValue* slot, RValue* 
 // then the caller's slots are the running ones again.
 inline void ReleaseSlots(const VMCallRecord& rec)
 {
-    for (RValue *slot = Argument.slots, *end = slot + Argument.used; slot < end; ++slot) {
-        if (__builtin_expect(slot->kind == VALUE_STRING, 0)) {
-            EmptySlotsWithTexts(slot, end);
-            break;
+    RValue* const slots = Argument.slots;
+    const int used = Argument.used;
+    // The usual call of up to two arguments: the slots from `used` on hold the
+    // real 0 already, so the first two are emptied together whatever the count.
+    if (__builtin_expect(used <= 2, 1) && slots[0].kind != VALUE_STRING && slots[1].kind != VALUE_STRING) {
+        StoreZeroV(slots[0]);
+        StoreZeroV(slots[1]);
+    } else {
+        for (RValue *slot = slots, *end = slot + used; slot < end; ++slot) {
+            if (__builtin_expect(slot->kind == VALUE_STRING, 0)) {
+                EmptySlotsWithTexts(slot, end);
+                break;
+            }
+            StoreZeroV(*slot);
         }
-        StoreZeroV(*slot);
     }
     CopyWords16(&Argument, &rec.arguments);
 }
