@@ -61,14 +61,14 @@ struct VMContext {
     // call's begin where the running call's end), so their number needs no
     // field of its own.
     RVariable* localRecords = nullptr;
-    int frameBase = 0;  // distance from the top to the innermost call record
+    uint8_t* frameRecord = nullptr;  // the innermost call record on the value stack (the stack's top at depth 0)
     int pc = 0;         // byte offset of the next instruction word
     int codeSize = 0;   // bytes of the running block's code
 };
 
 // The interpreter frame of one VM::Exec call. Positions saved inside the stack
-// (the frame base, the bases kept in call records) are distances from the top
-// of the stack block.
+// (those of with loops) are distances from the top of the stack block; the
+// block never moves while the frame runs, so call records are kept by address.
 struct VMExec : VMContext {
     uint8_t* stack = nullptr;  // lowest address of the value-stack block
     int stackSize = 0;         // bytes the stack may use (grows in 16 KB steps)

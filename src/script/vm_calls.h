@@ -160,7 +160,7 @@ __attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e, int count)
 inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
 {
     const VMCallRecord& rec = (--e->callLevel)->record;
-    uint8_t* record = e->stackTop - e->frameBase;
+    uint8_t* record = e->frameRecord;
     if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
     ReleaseSlots(rec);
     --g_localVarsSP;
@@ -171,7 +171,7 @@ inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
     e->codeSize = code->m_size;
     e->locals = rec.locals;
     e->localRecords = rec.localRecords;
-    e->frameBase = rec.frameBase;
+    e->frameRecord = rec.frameRecord;
     e->pc = rec.pc;
     --e->depth;
     uint8_t* sp = record + kCallRecordSize - 16;
@@ -218,7 +218,7 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
     CopyWords16(&rec.arguments, &Argument);
     rec.resume = resume;
     rec.pc = returnPc;
-    rec.frameBase = e->frameBase;
+    rec.frameRecord = e->frameRecord;
     rec.withCount = WithCount(e);
     // The callee's slots, their bound and its count (one 8-byte word).
     Argument.slots = slots;
@@ -232,7 +232,7 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
     e->codeSize = words->m_size;
     level.script = code;
     e->pc = 0;
-    e->frameBase = static_cast<int>(e->stackTop - record);
+    e->frameRecord = record;
     if (noLocals) {
         e->locals = g_noLocals;
         ++g_localVarsSP;

@@ -662,7 +662,7 @@ void UnwindCalls(VMExec* e)
         const VMCallRecord& rec = (--e->callLevel)->record;
         ReleaseSlots(rec);
         --g_localVarsSP;
-        e->frameBase = rec.frameBase;
+        e->frameRecord = rec.frameRecord;
         e->locals = rec.locals;
         e->localRecords = rec.localRecords;
     }
@@ -790,7 +790,7 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
     frame.name = name;
     frame.debugTable = debugTable;
     frame.debugText = debugText;
-    frame.frameBase = kStackTopPad;
+    frame.frameRecord = frame.stackTop - kStackTopPad;
     frame.localRecords = g_unsetLocalRecords;
     const int savedArgumentCount = g_ArgumentCount;
     VMExec* const outer = g_pCurrentExec;
