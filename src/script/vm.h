@@ -53,8 +53,7 @@ struct VMContext {
     CInstance* self = nullptr;
     CInstance* other = nullptr;
     CVariableList* selfVars = nullptr;  // self's variables (an empty list without self); see VM_SetSelf
-    const uint32_t* code = nullptr;     // the running block's words
-    VMBuffer* codeBuffer = nullptr;
+    VMBuffer* codeBuffer = nullptr;     // the running block (its words and size are read through it)
     // The records of the running call's local variables that the decoded code
     // reaches by slot (see vm_calls.h); the shared unset records when none.
     // They are the topmost records of the frame's record stack (the next
@@ -62,8 +61,10 @@ struct VMContext {
     // field of its own.
     RVariable* localRecords = nullptr;
     uint8_t* frameRecord = nullptr;  // the innermost call record on the value stack (the stack's top at depth 0)
-    int pc = 0;         // byte offset of the next instruction word
-    int codeSize = 0;   // bytes of the running block's code
+    int pc = 0;                      // byte offset of the next instruction word
+
+    const uint32_t* Code() const { return codeBuffer->m_pBuffer; }  // the running block's words
+    int CodeSize() const { return codeBuffer->m_size; }             // and their bytes
 };
 
 // The interpreter frame of one VM::Exec call. Positions saved inside the stack

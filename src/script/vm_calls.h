@@ -167,8 +167,6 @@ inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
     if (__builtin_expect(WithCount(e) > rec.withCount, 0)) LeaveWithsOfCall(e, rec.withCount);
     VMBuffer* const code = rec.codeBuffer;
     e->codeBuffer = code;
-    e->code = code->m_pBuffer;
-    e->codeSize = code->m_size;
     e->locals = rec.locals;
     e->localRecords = rec.localRecords;
     e->frameRecord = rec.frameRecord;
@@ -228,8 +226,6 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
     e->localRecords = g_unsetLocalRecords;
     VMBuffer* const words = code->m_pVM;
     e->codeBuffer = words;
-    e->code = words->m_pBuffer;
-    e->codeSize = words->m_size;
     level.script = code;
     e->pc = 0;
     e->frameRecord = record;

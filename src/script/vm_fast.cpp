@@ -78,7 +78,8 @@ enum FOp : uint16_t {
     X(PopZ4)                                                                                                           \
     X(PopZ8)                                                                                                           \
     X(PopZV)                                                                                                           \
-    X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)   \
+    X(DupI)                                                                                                            \
+    X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)           \
         X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X)  \
             COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) \
                 X(PopSlotV) X(PushSlotReal) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)       \
@@ -1186,7 +1187,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
 resync:
     if (e->aborted) goto finish;
     if (VM_StopPending()) goto stop;
-    if (e->pc >= e->codeSize) {
+    if (e->pc >= e->CodeSize()) {
         if (e->depth == 0) goto finish;
         sp = PerformReturn(sp, e);  // a script ran off its end
         goto resync;
@@ -1233,13 +1234,14 @@ stop:  // a stop request: this frame and the frames around it end
     goto finish;
 
 L_End:
-    e->pc = e->codeSize;
+    e->pc = e->CodeSize();
     goto resync;
 
 L_Generic:
     // The instruction's own handler (the decoder saw the whole operand).
     e->pc = ip->next;
-    if (ip->handler) sp = ip->handler(ip->word, sp, reinterpret_cast<const uint8_t*>(e->code) + ip->pos + 4, e);
+    if (ip->handler)
+        sp = ip->handler(ip->word, sp, reinterpret_cast<const uint8_t*>(current->m_pBuffer) + ip->pos + 4, e);
     if (e->aborted) goto finish;
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
     if (e->codeBuffer == current && e->pc == ip->next) ADVANCE();
@@ -1627,7 +1629,7 @@ call_plain : {
     // The instruction's own handler makes the call.
     const int depth = e->depth;
     SYNC_PC();
-    sp = ip->handler(ip->word, sp, reinterpret_cast<const uint8_t*>(e->code) + ip->pos + 4, e);
+    sp = ip->handler(ip->word, sp, reinterpret_cast<const uint8_t*>(e->Code()) + ip->pos + 4, e);
     CHECK_ABORT();
     if (e->depth == depth) ADVANCE();  // a script without bytecode gave 0
     // The call record goes on after the call in decoded code.
