@@ -160,7 +160,10 @@ __attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e, int count)
 inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
 {
     const VMCallRecord& rec = (--e->callLevel)->record;
-    uint8_t* record = e->frameRecord;
+    // The result takes the place of the record's last word first, so that the
+    // caller's state is stored last and the loop goes on with it in registers.
+    uint8_t* const sp = e->frameRecord + kCallRecordSize - 16;
+    Store(sp, result);
     if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
     ReleaseSlots(rec);
     --g_localVarsSP;
@@ -172,8 +175,6 @@ inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
     e->frameRecord = rec.frameRecord;
     e->pc = rec.pc;
     --e->depth;
-    uint8_t* sp = record + kCallRecordSize - 16;
-    Store(sp, result);
     return sp;
 }
 
