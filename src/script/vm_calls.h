@@ -192,13 +192,13 @@ inline CVariableList* TakeLocals()
 }
 
 // Runs the script's code (a block with bytecode) with the n variables on
-// top as its arguments, from its start. The call saves the caller's pc
+// top as its arguments (bytes: 16 * n, which decoded code keeps), from its start. The call saves the caller's pc
 // after the call (returnPc) and, for decoded code, where it goes on after
 // the return (VMCallRecord::resume). Code that never names a local variable
 // (noLocals) runs with the shared empty list instead of one of its own, which
 // it still counts toward the nesting limit.
-inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, int returnPc, const void* resume,
-                            bool noLocals)
+inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
+                            const void* resume, bool noLocals)
 {
     VMCallLevel& level = *e->callLevel++;
     // The callee's arguments, the first on top, move into its own slots (the
@@ -208,7 +208,7 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
     const int kept = n < kArgumentSlots ? n : kArgumentSlots;
     for (int i = 0; i < kept; ++i) StoreV(slots[i], LoadV(sp + 16 * i));
     for (int i = kept; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
-    uint8_t* record = sp + 16 * n - kCallRecordSize;
+    uint8_t* record = sp + bytes - kCallRecordSize;
 
     VMCallRecord& rec = level.record;
     rec.codeBuffer = e->codeBuffer;
@@ -264,7 +264,7 @@ inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
         VMError(e, "Stack overflow...");
         return sp;
     }
-    return EnterScript(e, sp, code, n, e->pc, nullptr, false);
+    return EnterScript(e, sp, code, n, 16 * n, e->pc, nullptr, false);
 }
 
 }  // namespace vm

@@ -1616,7 +1616,7 @@ L_CallScript : {
     {
         const int n = static_cast<int>(VM_Count(ip->word));
         if (n > kArgumentSlots) __builtin_unreachable();  // the decoder leaves longer calls to the plain way
-        sp = EnterScript(e, sp, code, n, ip->next, ip + 1, callee->noLocals);
+        sp = EnterScript(e, sp, code, n, ip->constant, ip->next, ip + 1, callee->noLocals);
     }
     current = code->m_pVM;
     fc = callee;
