@@ -726,7 +726,7 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
     FuseLoopSteps(fc, kinds);
     for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].op = labels[kinds[i]];
     fc->slotCount = static_cast<int>(fc->slotIds.size());
-    fc->noLocals = !ReachesLocals(code);
+    fc->noLocals = fc->slotCount == 0 && !ReachesLocals(code);  // a decoded call relies on both
     return fc;
 }
 
@@ -1616,11 +1616,17 @@ L_CallScript : {
     {
         const int n = static_cast<int>(VM_Count(ip->word));
         if (n > kArgumentSlots) __builtin_unreachable();  // the decoder leaves longer calls to the plain way
-        sp = EnterScript(e, sp, code, n, ip->constant, ip->next, ip + 1, callee->noLocals);
+        // Code that names no local has no slotted locals either (two copies
+        // of the entry, so that such a callee tests one flag).
+        if (callee->noLocals) {
+            sp = EnterScript(e, sp, code, n, ip->constant, ip->next, ip + 1, true);
+        } else {
+            sp = EnterScript(e, sp, code, n, ip->constant, ip->next, ip + 1, false);
+            if (callee->slotCount) ReserveLocalRecords(e, callee->slotCount);
+        }
     }
     current = code->m_pVM;
     fc = callee;
-    if (fc->slotCount) ReserveLocalRecords(e, fc->slotCount);
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
     ip = fc->insns.data();
     NEXT_INSN();
@@ -1662,10 +1668,12 @@ return_value : {
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
     current = e->codeBuffer;
     if (resume) {
-        // called by decoded code: it goes on after its call, in its block's decoded form
+        // called by decoded code: it goes on after its call, in its block's
+        // decoded form. The stack needs no check: the return leaves it at the
+        // call's arguments, which lay within it.
         fc = current->m_pFast;
         ip = resume;
-        NEXT_INSN();
+        goto * ip->op;
     }
     fc = VM_FastCode(current, kLabels);
     ip = fc->At(e->pc);
