@@ -1590,7 +1590,9 @@ L_CallBuiltIn : {
 }
 
 L_CallScript : {
-    if (ip->constant > empty - sp) goto L_Generic;  // the arguments must lie within the stack
+    // The arguments must lie within the stack (their end, which is also where
+    // the call record ends, at most the empty stack's top).
+    if (reinterpret_cast<uintptr_t>(sp) + ip->constant > reinterpret_cast<uintptr_t>(empty)) goto L_Generic;
     // A script with decoded code that is up to date is entered here; any
     // other call (no such script, no bytecode, not decoded yet, the nesting
     // limit, a trace) goes the plain way. The callee found is kept until
