@@ -1671,8 +1671,9 @@ return_value : {
     current = e->codeBuffer;
     if (resume) {
         // called by decoded code: it goes on after its call, in its block's
-        // decoded form. The stack needs no check: the return leaves it at the
-        // call's arguments, which lay within it.
+        // decoded form. The stack needs no check: the return leaves its
+        // pointer above the callee's record, which passed the check when the
+        // call entered it, and within the call's arguments, which lay in the stack.
         fc = current->m_pFast;
         ip = resume;
         goto * ip->op;
