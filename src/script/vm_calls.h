@@ -192,11 +192,11 @@ inline CVariableList* TakeLocals()
 }
 
 // Runs the script's code (a block with bytecode) with the n variables on
-// top as its arguments (bytes: 16 * n, which decoded code keeps), from its start. The call saves the caller's pc
-// after the call (returnPc) and, for decoded code, where it goes on after
-// the return (VMCallRecord::resume). Code that never names a local variable
-// (noLocals) runs with the shared empty list instead of one of its own, which
-// it still counts toward the nesting limit.
+// top as its arguments (their bytes, 16 * n, which decoded code keeps), from
+// its start. The call saves the caller's pc after the call (returnPc) and, for
+// decoded code, where it goes on after the return (VMCallRecord::resume). Code
+// that never names a local variable (noLocals) runs with the shared empty list
+// instead of one of its own, which it still counts toward the nesting limit.
 inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
                             const void* resume, bool noLocals)
 {
