@@ -201,6 +201,7 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
                             const void* resume, bool noLocals)
 {
     VMCallLevel& level = *e->callLevel++;
+    VMBuffer* const words = code->m_pVM;  // read before the stores below, which the compiler cannot see past
     // The callee's arguments, the first on top, move into its own slots (the
     // others are zero already); those past the 16 slots are dropped. The call
     // record takes their place.
@@ -225,7 +226,6 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
                     static_cast<uint32_t>(kept) | static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32);
     // The decoded code takes the callee's slot records once it runs it.
     e->localRecords = g_unsetLocalRecords;
-    VMBuffer* const words = code->m_pVM;
     e->codeBuffer = words;
     level.script = code;
     e->pc = 0;

@@ -1614,6 +1614,7 @@ L_CallScript : {
         ip->cacheGeneration = g_VMCodeGeneration;
     }
     if (g_localVarsSP >= kMaxCallDepth || g_fVMTrace) goto call_plain;
+    current = code->m_pVM;  // read before the call's stores, as the call reads it
     {
         const int n = static_cast<int>(VM_Count(ip->word));
         if (n > kArgumentSlots) __builtin_unreachable();  // the decoder leaves longer calls to the plain way
@@ -1626,7 +1627,6 @@ L_CallScript : {
             if (callee->slotCount) ReserveLocalRecords(e, callee->slotCount);
         }
     }
-    current = code->m_pVM;
     fc = callee;
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
     ip = fc->insns.data();
