@@ -78,7 +78,8 @@ enum FOp : uint16_t {
     X(PopZ4)                                                                                                           \
     X(PopZ8)                                                                                                           \
     X(PopZV)                                                                                                           \
-    X(DupI) X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)   \
+    X(DupI)                                                                                                            \
+    X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)           \
         X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X)  \
             COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) \
                 X(PopSlotV) X(PushSlotReal) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)       \
@@ -1964,27 +1965,33 @@ L_SetBranch_II : {
         ip += (k) + 1;                                                                                                 \
         goto * ip->op;                                                                                                 \
     } while (0)
+// y's number is read last, where the outer operator takes it: a value kept
+// across the inner operators would wait in the frame (stored and loaded again)
+// on the chain from one iteration's store of x to the next one's.
+#define Y_REAL() (reinterpret_cast<const RVariable*>(locals + ip->slot)->m_value.real)
 #define UPDATE_HANDLERS(OUTER)                                                                                         \
     L_UpdateSlotVV##OUTER:                                                                                             \
     {                                                                                                                  \
-        if (sp - 48 < low || !SlotReal(locals, ip, &x) || !SlotReal(locals, ip + 1, &l) ||                             \
+        if (sp - 48 < low || !SlotRealValue(locals, ip) || !SlotReal(locals, ip + 1, &l) ||                            \
             !SlotReal(locals, ip + 2, &r) || !ArithOf(OPERATOR(3), l, r, &v) ||                                        \
-            !ArithOuter<Outer::OUTER>(OPERATOR(4), x, v, &v))                                                          \
+            !ArithOuter<Outer::OUTER>(OPERATOR(4), Y_REAL(), v, &v))                                                   \
             goto * ip->plain;                                                                                          \
         STORE_RESULT(5);                                                                                               \
     }                                                                                                                  \
     L_UpdateSlotVC##OUTER:                                                                                             \
     {                                                                                                                  \
-        if (sp - 36 < low || !SlotReal(locals, ip, &x) || !SlotReal(locals, ip + 1, &l) ||                             \
-            !ArithOfConst(OPERATOR(3), l, ip[2].constant, &v) || !ArithOuter<Outer::OUTER>(OPERATOR(4), x, v, &v))     \
+        if (sp - 36 < low || !SlotRealValue(locals, ip) || !SlotReal(locals, ip + 1, &l) ||                            \
+            !ArithOfConst(OPERATOR(3), l, ip[2].constant, &v) ||                                                       \
+            !ArithOuter<Outer::OUTER>(OPERATOR(4), Y_REAL(), v, &v))                                                   \
             goto * ip->plain;                                                                                          \
         STORE_RESULT(5);                                                                                               \
     }                                                                                                                  \
     L_UpdateSlotVVC##OUTER:                                                                                            \
     {                                                                                                                  \
-        if (sp - 48 < low || !SlotReal(locals, ip, &x) || !SlotReal(locals, ip + 1, &l) ||                             \
+        if (sp - 48 < low || !SlotRealValue(locals, ip) || !SlotReal(locals, ip + 1, &l) ||                            \
             !SlotReal(locals, ip + 2, &r) || !ArithOf(OPERATOR(3), l, r, &v) ||                                        \
-            !ArithOfConst(OPERATOR(5), v, ip[4].constant, &v) || !ArithOuter<Outer::OUTER>(OPERATOR(6), x, v, &v))     \
+            !ArithOfConst(OPERATOR(5), v, ip[4].constant, &v) ||                                                       \
+            !ArithOuter<Outer::OUTER>(OPERATOR(6), Y_REAL(), v, &v))                                                   \
             goto * ip->plain;                                                                                          \
         STORE_RESULT(7);                                                                                               \
     }                                                                                                                  \
@@ -1992,9 +1999,9 @@ L_SetBranch_II : {
     {                                                                                                                  \
         /* y, then a[j] as the element run at ip + 1 reads it */                                                       \
         RVariable* array = reinterpret_cast<RVariable*>(locals + ip[4].slot);                                          \
-        if (sp - 36 < low || !SlotReal(locals, ip, &x) || !SlotReal(locals, ip + 2, &l) ||                             \
+        if (sp - 36 < low || !SlotRealValue(locals, ip) || !SlotReal(locals, ip + 2, &l) ||                            \
             array->m_value.kind == kUnsetKind || !(element = ExistingItem(array, TruncToInt32(l))) ||                  \
-            element->kind != VALUE_REAL || !ArithOuter<Outer::OUTER>(OPERATOR(5), x, element->real, &v))               \
+            element->kind != VALUE_REAL || !ArithOuter<Outer::OUTER>(OPERATOR(5), Y_REAL(), element->real, &v))        \
             goto * ip->plain;                                                                                          \
         STORE_RESULT(6);                                                                                               \
     }
@@ -2022,6 +2029,7 @@ L_StoreElementSlotVC : {
 }
 #undef OPERATOR
 #undef STORE_RESULT
+#undef Y_REAL
 
 finish:
     *spInOut = sp;
