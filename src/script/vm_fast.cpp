@@ -79,10 +79,12 @@ enum FOp : uint16_t {
     X(PopZ8)                                                                                                           \
     X(PopZV)                                                                                                           \
     X(DupI)                                                                                                            \
-    X(ConvIV) X(ConvDV) X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn)           \
-        X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X)  \
-            COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) \
-                X(PopSlotV) X(PushSlotReal) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)       \
+    X(ConvIV)                                                                                                          \
+    X(ConvDV)                                                                                                          \
+    X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret)          \
+        FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var)   \
+            X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV)         \
+                X(PushSlotReal) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)                   \
                     COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub) EXPRESSION_OPS(X)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
@@ -760,6 +762,13 @@ ALWAYS_INLINE inline bool ArithD(double l, double r, double* out)
     return false;
 }
 
+ALWAYS_INLINE inline uint64_t BitsOf(double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
 // The same with an int constant on the right: only 0 refuses a division, and
 // the remainder of a whole dividend needs no check of the divisor.
 template <Arith A>
@@ -773,12 +782,24 @@ ALWAYS_INLINE inline bool ArithConst(double l, int32_t c, double* out)
         if (c == 0) return false;
         *out = l / c;
         return true;
-    case Arith::Rem:
+    case Arith::Rem: {
         if (c == 0) return false;
-        *out = static_cast<double>(static_cast<int64_t>(TruncToInt32(l)) / c);
+        // a 32-bit division when it cannot overflow (only the lowest int by -1 does)
+        const int32_t il = TruncToInt32(l);
+        *out = static_cast<double>(c != -1 ? il / c : -static_cast<int64_t>(il));
         return true;
+    }
     case Arith::Mod:
         if (c == 0) return false;
+        // A whole dividend within 32 bits converts back to its own bits (-0 does
+        // not, and takes the 64-bit way); the lowest int by -1 would go beyond.
+        if (const int32_t il = TruncToInt32(l); __builtin_expect(BitsOf(static_cast<double>(il)) == BitsOf(l), 1)) {
+            if (__builtin_expect(c != -1, 1)) {
+                const int32_t r = il % c;
+                *out = r == 0 ? (std::signbit(l) ? -0.0 : 0.0) : static_cast<double>(r);
+                return true;
+            }
+        }
         if (std::fabs(l) < 9007199254740992.0) {
             const int64_t il = static_cast<int64_t>(l);
             if (static_cast<double>(il) == l) {
@@ -838,6 +859,33 @@ ALWAYS_INLINE inline bool ArithOfConst(uint32_t opcode, double l, int32_t c, dou
     case eVM_Rem: return ArithConst<Arith::Rem>(l, c, out);
     default: return ArithConst<Arith::Mod>(l, c, out);
     }
+}
+
+// The same, tested first against the operator a form most often holds there:
+// a compare and a branch in place of the switch's jump table (about six
+// instructions fewer when it holds).
+constexpr uint32_t OpcodeOf(Arith a)
+{
+    switch (a) {
+    case Arith::Add: return eVM_Add;
+    case Arith::Sub: return eVM_Sub;
+    case Arith::Mul: return eVM_Mul;
+    case Arith::Div: return eVM_Div;
+    case Arith::Rem: return eVM_Rem;
+    default: return eVM_Mod;
+    }
+}
+template <Arith Likely>
+ALWAYS_INLINE inline bool ArithOfLikely(uint32_t opcode, double l, double r, double* out)
+{
+    if (__builtin_expect(opcode == OpcodeOf(Likely), 1)) return ArithD<Likely>(l, r, out);
+    return ArithOf(opcode, l, r, out);
+}
+template <Arith Likely>
+ALWAYS_INLINE inline bool ArithOfConstLikely(uint32_t opcode, double l, int32_t c, double* out)
+{
+    if (__builtin_expect(opcode == OpcodeOf(Likely), 1)) return ArithConst<Likely>(l, c, out);
+    return ArithOfConst(opcode, l, c, out);
 }
 
 // An update form's last operator: Add, Sub, or Any (read from the word).
@@ -1973,7 +2021,7 @@ L_SetBranch_II : {
     L_UpdateSlotVV##OUTER:                                                                                             \
     {                                                                                                                  \
         if (sp - 48 < low || !SlotRealValue(locals, ip) || !SlotReal(locals, ip + 1, &l) ||                            \
-            !SlotReal(locals, ip + 2, &r) || !ArithOf(OPERATOR(3), l, r, &v) ||                                        \
+            !SlotReal(locals, ip + 2, &r) || !ArithOfLikely<Arith::Mul>(OPERATOR(3), l, r, &v) ||                      \
             !ArithOuter<Outer::OUTER>(OPERATOR(4), Y_REAL(), v, &v))                                                   \
             goto * ip->plain;                                                                                          \
         STORE_RESULT(5);                                                                                               \
@@ -1981,7 +2029,7 @@ L_SetBranch_II : {
     L_UpdateSlotVC##OUTER:                                                                                             \
     {                                                                                                                  \
         if (sp - 36 < low || !SlotRealValue(locals, ip) || !SlotReal(locals, ip + 1, &l) ||                            \
-            !ArithOfConst(OPERATOR(3), l, ip[2].constant, &v) ||                                                       \
+            !ArithOfConstLikely<Arith::Mul>(OPERATOR(3), l, ip[2].constant, &v) ||                                     \
             !ArithOuter<Outer::OUTER>(OPERATOR(4), Y_REAL(), v, &v))                                                   \
             goto * ip->plain;                                                                                          \
         STORE_RESULT(5);                                                                                               \
@@ -1989,8 +2037,8 @@ L_SetBranch_II : {
     L_UpdateSlotVVC##OUTER:                                                                                            \
     {                                                                                                                  \
         if (sp - 48 < low || !SlotRealValue(locals, ip) || !SlotReal(locals, ip + 1, &l) ||                            \
-            !SlotReal(locals, ip + 2, &r) || !ArithOf(OPERATOR(3), l, r, &v) ||                                        \
-            !ArithOfConst(OPERATOR(5), v, ip[4].constant, &v) ||                                                       \
+            !SlotReal(locals, ip + 2, &r) || !ArithOfLikely<Arith::Mul>(OPERATOR(3), l, r, &v) ||                      \
+            !ArithOfConstLikely<Arith::Mod>(OPERATOR(5), v, ip[4].constant, &v) ||                                     \
             !ArithOuter<Outer::OUTER>(OPERATOR(6), Y_REAL(), v, &v))                                                   \
             goto * ip->plain;                                                                                          \
         STORE_RESULT(7);                                                                                               \
@@ -2012,8 +2060,9 @@ L_StoreElementSlotVC : {
     // b i c, then the element store run at ip + 3 (the element found last:
     // growing the row is a change, made only when the store follows)
     RVariable* array = reinterpret_cast<RVariable*>(locals + ip[6].slot);
-    if (sp - 36 < low || !SlotReal(locals, ip, &l) || !ArithOfConst(OPERATOR(2), l, ip[1].constant, &v) ||
-        !SlotReal(locals, ip + 4, &x) || array->m_value.kind == kUnsetKind)
+    if (sp - 36 < low || !SlotReal(locals, ip, &l) ||
+        !ArithOfConstLikely<Arith::Mul>(OPERATOR(2), l, ip[1].constant, &v) || !SlotReal(locals, ip + 4, &x) ||
+        array->m_value.kind == kUnsetKind)
         goto * ip->plain;
     const int at = TruncToInt32(x);
     element = ExistingItem(array, at);
