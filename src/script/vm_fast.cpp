@@ -81,7 +81,8 @@ enum FOp : uint16_t {
     X(DupI)                                                                                                            \
     X(ConvIV)                                                                                                          \
     X(ConvDV)                                                                                                          \
-    X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret)          \
+    X(ConvBV)                                                                                                          \
+    X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret)                    \
         FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var)   \
             X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV)         \
                 X(PushSlotReal) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)                   \
@@ -144,7 +145,7 @@ struct FInsn {
         RefString* text;        // a string constant
         TGetVarRoutine getter;  // a built-in variable's getter
         const CCode* code;      // a script call's callee, found last
-        double real;            // the constant a loop step compares with
+        double real;            // the constant a loop step compares with (in its addition's: the step)
     } a;
     FInsn* target;  // a branch's target (also of a comparison that branches)
     // The variable this instruction found last, valid while its list keeps
@@ -613,6 +614,8 @@ void FuseLoopSteps(VMFastCode* fc, std::vector<int>& kinds)
         FInsn& step = fc->insns[i];
         const FInsn& constant = back[1];
         step.a.real = constant.constant;
+        // and the step as a real, in its addition's instruction (which keeps no operand)
+        fc->insns[i + 2].a.real = fc->insns[i + 1].constant;
         FInsn* const body = &fc->insns[head + 4];
         step.target = constant.id != 0 ? constant.target : body;
         step.otherwise = constant.id != 0 ? body : constant.target;
@@ -949,11 +952,18 @@ ALWAYS_INLINE inline RVariable* FindCached(FInsn* ip, const CVariableList* list)
 }
 
 // The array element an index names, when it exists (index 0: the scalar).
+// The first row past index 0, the usual case, is tested first with one
+// compare and laid out in line.
 ALWAYS_INLINE inline RValue* ExistingItem(RVariable* var, int index)
 {
+    if (__builtin_expect(static_cast<unsigned>(index) - 1 < static_cast<unsigned>(ARRAY_ROW_SPAN - 1), 1)) {
+        if (__builtin_expect(var->m_rowCount > 0, 1)) {
+            const RArrayRow& row = var->m_pRows[0];
+            if (__builtin_expect(index < row.length, 1)) return &row.items[index];
+        }
+        return nullptr;
+    }
     if (index == 0) return &var->m_value;
-    if (static_cast<unsigned>(index) < static_cast<unsigned>(ARRAY_ROW_SPAN))  // the first row
-        return var->m_rowCount > 0 && index < var->m_pRows[0].length ? &var->m_pRows[0].items[index] : nullptr;
     if (index < -(ARRAY_ROW_SPAN - 1)) return nullptr;
     const int row = index / ARRAY_ROW_SPAN, column = index - row * ARRAY_ROW_SPAN;
     if (row >= var->m_rowCount || column < 0 || column >= var->m_pRows[row].length) return nullptr;
@@ -1920,7 +1930,7 @@ L_CompareConst : {
     {                                                                                                                  \
         /* the local stepped is the one read */                                                                        \
         if (sp - 20 < low || !(found = SlotRealValue(locals, ip)) ||                                                   \
-            !ArithConst<Arith::OP>(found->real, ip[1].constant, &v))                                                   \
+            !ArithD<Arith::OP>(found->real, ip[2].a.real, &v))                                                         \
             goto * ip->plain;                                                                                          \
         g_fIndexOutOfRange = false;                                                                                    \
         found->real = v;                                                                                               \
@@ -2067,7 +2077,7 @@ L_StoreElementSlotVC : {
     const int at = TruncToInt32(x);
     element = ExistingItem(array, at);
     if (__builtin_expect(element != nullptr, 1)) {
-        if (element->kind != VALUE_REAL) goto * ip->plain;
+        if (__builtin_expect(element->kind != VALUE_REAL, 0)) goto * ip->plain;
     } else if (!(element = AppendedItem(array, at))) {  // a grown row's new element is the real 0
         goto * ip->plain;
     }
