@@ -82,11 +82,12 @@ enum FOp : uint16_t {
     X(ConvIV)                                                                                                          \
     X(ConvDV)                                                                                                          \
     X(ConvBV)                                                                                                          \
-    X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret)                    \
-        FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var)   \
-            X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV)         \
-                X(PushSlotReal) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)                   \
-                    COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub) EXPRESSION_OPS(X)
+    X(ConvVB)                                                                                                          \
+    X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X)      \
+        PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)          \
+            FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal)          \
+                X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd)           \
+                    COMPARE_OPS(X, StepSub) EXPRESSION_OPS(X)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -123,7 +124,8 @@ enum FOp : uint16_t {
 #define EXPRESSION_OPS(X)                                                                                              \
     UPDATE_OPS(X, UpdateSlotVV)                                                                                        \
     UPDATE_OPS(X, UpdateSlotVC) UPDATE_OPS(X, UpdateSlotVVC) UPDATE_OPS(X, UpdateSlotElement) X(StoreElementSlotVC)
-#define UPDATE_OPS(X, FORM) X(FORM##Add) X(FORM##Sub) X(FORM##Any)
+// Each also comes as x = x o ... (Self: y is the stored local).
+#define UPDATE_OPS(X, FORM) X(FORM##Add) X(FORM##Sub) X(FORM##Any) X(FORM##AddSelf) X(FORM##SubSelf) X(FORM##AnySelf)
 #define FAST_ENUM(name) F_##name,
     FAST_OPS(FAST_ENUM)
 #undef FAST_ENUM
@@ -570,12 +572,16 @@ void FuseExpressions(VMFastCode* fc, std::vector<int>& kinds, const std::vector<
             if (k >= n || targeted[k]) return false;
         return true;
     };
-    // The handler of an update form whose last operator (o) is at k.
+    size_t i = 0;
+    // The handler of an update form at i whose last operator (o) is at k, the
+    // store after it.
+    static_assert(F_UpdateSlotVVAddSelf - F_UpdateSlotVVAdd == 3, "the Self forms after the others");
     auto update = [&](int form, size_t k) {
         const int o = plain[k];
-        return form + (o == F_Add_VV ? 0 : o == F_Sub_VV ? 1 : 2);
+        const bool self = fc->insns[i].slot == fc->insns[k + 1].slot;
+        return form + (o == F_Add_VV ? 0 : o == F_Sub_VV ? 1 : 2) + (self ? 3 : 0);
     };
-    for (size_t i = 0; i < n; ++i) {
+    for (i = 0; i < n; ++i) {
         if (slotPush(i) && slotPush(i + 1) && slotPush(i + 2) && arith(i + 3)) {
             if (arith(i + 4) && slotStore(i + 5) && free(i + 1, i + 5))
                 kinds[i] = update(F_UpdateSlotVVAdd, i + 4);
@@ -2023,37 +2029,47 @@ L_SetBranch_II : {
         ip += (k) + 1;                                                                                                 \
         goto * ip->op;                                                                                                 \
     } while (0)
+// The same when the stored local is y, whose real the handler checked first
+// (nothing between writes): no second check.
+#define STORE_INTO_Y(k)                                                                                                \
+    do {                                                                                                               \
+        found = &reinterpret_cast<RVariable*>(locals + ip->slot)->m_value;                                             \
+        g_fIndexOutOfRange = false;                                                                                    \
+        found->real = v;                                                                                               \
+        ip += (k) + 1;                                                                                                 \
+        goto * ip->op;                                                                                                 \
+    } while (0)
 // y's number is read last, where the outer operator takes it: a value kept
 // across the inner operators would wait in the frame (stored and loaded again)
 // on the chain from one iteration's store of x to the next one's.
 #define Y_REAL() (reinterpret_cast<const RVariable*>(locals + ip->slot)->m_value.real)
-#define UPDATE_HANDLERS(OUTER)                                                                                         \
-    L_UpdateSlotVV##OUTER:                                                                                             \
+#define UPDATE_HANDLERS(OUTER, TO, STORE)                                                                              \
+    L_UpdateSlotVV##OUTER##TO:                                                                                         \
     {                                                                                                                  \
         if (sp - 48 < low || !SlotRealValue(locals, ip) || !SlotReal(locals, ip + 1, &l) ||                            \
             !SlotReal(locals, ip + 2, &r) || !ArithOfLikely<Arith::Mul>(OPERATOR(3), l, r, &v) ||                      \
             !ArithOuter<Outer::OUTER>(OPERATOR(4), Y_REAL(), v, &v))                                                   \
             goto * ip->plain;                                                                                          \
-        STORE_RESULT(5);                                                                                               \
+        STORE(5);                                                                                                      \
     }                                                                                                                  \
-    L_UpdateSlotVC##OUTER:                                                                                             \
+    L_UpdateSlotVC##OUTER##TO:                                                                                         \
     {                                                                                                                  \
         if (sp - 36 < low || !SlotRealValue(locals, ip) || !SlotReal(locals, ip + 1, &l) ||                            \
             !ArithOfConstLikely<Arith::Mul>(OPERATOR(3), l, ip[2].constant, &v) ||                                     \
             !ArithOuter<Outer::OUTER>(OPERATOR(4), Y_REAL(), v, &v))                                                   \
             goto * ip->plain;                                                                                          \
-        STORE_RESULT(5);                                                                                               \
+        STORE(5);                                                                                                      \
     }                                                                                                                  \
-    L_UpdateSlotVVC##OUTER:                                                                                            \
+    L_UpdateSlotVVC##OUTER##TO:                                                                                        \
     {                                                                                                                  \
         if (sp - 48 < low || !SlotRealValue(locals, ip) || !SlotReal(locals, ip + 1, &l) ||                            \
             !SlotReal(locals, ip + 2, &r) || !ArithOfLikely<Arith::Mul>(OPERATOR(3), l, r, &v) ||                      \
             !ArithOfConstLikely<Arith::Mod>(OPERATOR(5), v, ip[4].constant, &v) ||                                     \
             !ArithOuter<Outer::OUTER>(OPERATOR(6), Y_REAL(), v, &v))                                                   \
             goto * ip->plain;                                                                                          \
-        STORE_RESULT(7);                                                                                               \
+        STORE(7);                                                                                                      \
     }                                                                                                                  \
-    L_UpdateSlotElement##OUTER:                                                                                        \
+    L_UpdateSlotElement##OUTER##TO:                                                                                    \
     {                                                                                                                  \
         /* y, then a[j] as the element run at ip + 1 reads it */                                                       \
         RVariable* array = reinterpret_cast<RVariable*>(locals + ip[4].slot);                                          \
@@ -2061,11 +2077,14 @@ L_SetBranch_II : {
             array->m_value.kind == kUnsetKind || !(element = ExistingItem(array, TruncToInt32(l))) ||                  \
             element->kind != VALUE_REAL || !ArithOuter<Outer::OUTER>(OPERATOR(5), Y_REAL(), element->real, &v))        \
             goto * ip->plain;                                                                                          \
-        STORE_RESULT(6);                                                                                               \
+        STORE(6);                                                                                                      \
     }
-    UPDATE_HANDLERS(Add)
-    UPDATE_HANDLERS(Sub)
-    UPDATE_HANDLERS(Any)
+    UPDATE_HANDLERS(Add, , STORE_RESULT)
+    UPDATE_HANDLERS(Sub, , STORE_RESULT)
+    UPDATE_HANDLERS(Any, , STORE_RESULT)
+    UPDATE_HANDLERS(Add, Self, STORE_INTO_Y)
+    UPDATE_HANDLERS(Sub, Self, STORE_INTO_Y)
+    UPDATE_HANDLERS(Any, Self, STORE_INTO_Y)
 L_StoreElementSlotVC : {
     // b i c, then the element store run at ip + 3 (the element found last:
     // growing the row is a change, made only when the store follows)
@@ -2088,6 +2107,7 @@ L_StoreElementSlotVC : {
 }
 #undef OPERATOR
 #undef STORE_RESULT
+#undef STORE_INTO_Y
 #undef Y_REAL
 
 finish:

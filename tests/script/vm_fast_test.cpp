@@ -766,6 +766,8 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
         bodies.push_back(std::string("t = u ") + o + " w[j];");
         if (std::strlen(o) > 1) continue;  // no div= or mod=
         bodies.push_back(std::string("u ") + o + "= (a * b); t = u;");
+        bodies.push_back(std::string("u ") + o + "= (a - 3); t = u;");
+        bodies.push_back(std::string("u ") + o + "= ((a * b) mod 7); t = u;");
         bodies.push_back(std::string("u ") + o + "= w[j]; t = u;");
     }
     // where j points and what arr holds before
