@@ -83,7 +83,8 @@ enum FOp : uint16_t {
     X(ConvDV)                                                                                                          \
     X(ConvBV)                                                                                                          \
     X(ConvVB)                                                                                                          \
-    X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X)      \
+    X(ConvVI)                                                                                                          \
+    X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X)                \
         PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)          \
             FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal)          \
                 X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd)           \
@@ -1037,16 +1038,18 @@ ALWAYS_INLINE inline bool ArgumentReal(const FInsn* f, double* out)
 // those it was decoded against).
 ALWAYS_INLINE inline RValue* ValueOf(FInsn* f, VMExec* e)
 {
+    // An unqualified variable (an instance's own, the commonest in object
+    // code) is tested right after the three kept in lists.
     const CVariableList* list;
     if (__builtin_expect(f->varKind <= kVarGlobal, 1)) {
         list = e->*(f->list);
+    } else if (__builtin_expect(f->varKind == kVarUnqualified, 1)) {
+        if (DeclaredGlobal(f->id)) return nullptr;  // declared by globalvar
+        list = e->selfVars;
     } else if (f->varKind == kVarSlot) {
         return SlotValue(reinterpret_cast<uint8_t*>(e->localRecords), f);
-    } else if (f->varKind == kVarArgument) {
-        return &Argument.slots[f->slot];
     } else {
-        if (DeclaredGlobal(f->id)) return nullptr;  // unqualified, and declared by globalvar
-        list = e->selfVars;
+        return &Argument.slots[f->slot];
     }
     RVariable* var = FindCached(f, list);
     return var ? &var->m_value : nullptr;
@@ -1545,12 +1548,15 @@ L_PopEnv : {
     VMWithStack& withs = e->storage->withs;
     if (withs.Count() <= WithBase(e)) goto L_Generic;
     VMWithRecord& w = withs.Back();
-    CInstance* next = w.mode == -1 ? g_withInstances[w.cursor - 1] : nullptr;
+    if (w.mode != -1) goto L_Generic;
+    CInstance* next = g_withInstances[w.cursor - 1];
     if (!next) goto L_Generic;
+    // The record of a loop over the candidates (the size known, not read again after the writes below).
+    uint8_t* const record = e->stackTop - w.recordPos - WithRecordBytes(-1);
     if (VM_StopPending()) goto stop;  // a branch back, as L_B
     --w.cursor;
     VM_SetSelf(e, next);
-    sp = WithRecordLow(e, w);
+    sp = record;
     ip = ip->target;
     NEXT_INSN();
 }
