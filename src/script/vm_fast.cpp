@@ -84,8 +84,9 @@ enum FOp : uint16_t {
     X(ConvBV)                                                                                                          \
     X(ConvVB)                                                                                                          \
     X(ConvVI)                                                                                                          \
-    X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X)                \
-        PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)          \
+    X(ConvIB)                                                                                                          \
+    X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set)         \
+        PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)                           \
             FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal)          \
                 X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd)           \
                     COMPARE_OPS(X, StepSub) EXPRESSION_OPS(X)
@@ -148,7 +149,8 @@ struct FInsn {
         RefString* text;        // a string constant
         TGetVarRoutine getter;  // a built-in variable's getter
         const CCode* code;      // a script call's callee, found last
-        double real;            // the constant a loop step compares with (in its addition's: the step)
+        double real;            // the constant a loop step compares with (in its addition's: the step; in
+                                // an expression's operator after an int constant: that constant)
     } a;
     FInsn* target;  // a branch's target (also of a comparison that branches)
     // The variable this instruction found last, valid while its list keeps
@@ -561,12 +563,17 @@ void FuseExpressions(VMFastCode* fc, std::vector<int>& kinds, const std::vector<
         const int pair = k < n ? plain[k] - F_Add_VV : -1;
         return pair >= 0 && pair % kPairStride == 0 && pair / kPairStride < kArithCount;
     };
+    // (Its operator's instruction, which keeps no operand, keeps the constant
+    // as a real for the handlers.)
     auto constant = [&](size_t k) {
         if (k + 1 >= n || plain[k] != F_Push4) return false;
         const uint32_t w = fc->insns[k].word;
         const int pair = plain[k + 1] - F_Add_VI;
-        return (VM_Type1(w) == eVM_None || VM_Type1(w) == eVM_Int) && pair >= 0 && pair % kPairStride == 0 &&
-               pair / kPairStride < kArithCount;
+        if (!(VM_Type1(w) == eVM_None || VM_Type1(w) == eVM_Int) || pair < 0 || pair % kPairStride != 0 ||
+            pair / kPairStride >= kArithCount)
+            return false;
+        fc->insns[k + 1].a.real = fc->insns[k].constant;
+        return true;
     };
     auto free = [&](size_t from, size_t to) {
         for (size_t k = from; k <= to; ++k)
@@ -891,10 +898,16 @@ ALWAYS_INLINE inline bool ArithOfLikely(uint32_t opcode, double l, double r, dou
     if (__builtin_expect(opcode == OpcodeOf(Likely), 1)) return ArithD<Likely>(l, r, out);
     return ArithOf(opcode, l, r, out);
 }
+// With an int constant, which an addition, subtraction or multiplication takes
+// as the real the decoder kept (`real`, exactly c).
 template <Arith Likely>
-ALWAYS_INLINE inline bool ArithOfConstLikely(uint32_t opcode, double l, int32_t c, double* out)
+ALWAYS_INLINE inline bool ArithOfConstLikely(uint32_t opcode, double l, int32_t c, double real, double* out)
 {
-    if (__builtin_expect(opcode == OpcodeOf(Likely), 1)) return ArithConst<Likely>(l, c, out);
+    if (__builtin_expect(opcode == OpcodeOf(Likely), 1)) {
+        if constexpr (Likely == Arith::Add || Likely == Arith::Sub || Likely == Arith::Mul)
+            return ArithD<Likely>(l, real, out);
+        return ArithConst<Likely>(l, c, out);
+    }
     return ArithOfConst(opcode, l, c, out);
 }
 
@@ -2061,7 +2074,7 @@ L_SetBranch_II : {
     L_UpdateSlotVC##OUTER##TO:                                                                                         \
     {                                                                                                                  \
         if (sp - 36 < low || !SlotRealValue(locals, ip) || !SlotReal(locals, ip + 1, &l) ||                            \
-            !ArithOfConstLikely<Arith::Mul>(OPERATOR(3), l, ip[2].constant, &v) ||                                     \
+            !ArithOfConstLikely<Arith::Mul>(OPERATOR(3), l, ip[2].constant, ip[3].a.real, &v) ||                       \
             !ArithOuter<Outer::OUTER>(OPERATOR(4), Y_REAL(), v, &v))                                                   \
             goto * ip->plain;                                                                                          \
         STORE(5);                                                                                                      \
@@ -2070,7 +2083,7 @@ L_SetBranch_II : {
     {                                                                                                                  \
         if (sp - 48 < low || !SlotRealValue(locals, ip) || !SlotReal(locals, ip + 1, &l) ||                            \
             !SlotReal(locals, ip + 2, &r) || !ArithOfLikely<Arith::Mul>(OPERATOR(3), l, r, &v) ||                      \
-            !ArithOfConstLikely<Arith::Mod>(OPERATOR(5), v, ip[4].constant, &v) ||                                     \
+            !ArithOfConstLikely<Arith::Mod>(OPERATOR(5), v, ip[4].constant, ip[5].a.real, &v) ||                       \
             !ArithOuter<Outer::OUTER>(OPERATOR(6), Y_REAL(), v, &v))                                                   \
             goto * ip->plain;                                                                                          \
         STORE(7);                                                                                                      \
@@ -2096,8 +2109,8 @@ L_StoreElementSlotVC : {
     // growing the row is a change, made only when the store follows)
     RVariable* array = reinterpret_cast<RVariable*>(locals + ip[6].slot);
     if (sp - 36 < low || !SlotReal(locals, ip, &l) ||
-        !ArithOfConstLikely<Arith::Mul>(OPERATOR(2), l, ip[1].constant, &v) || !SlotReal(locals, ip + 4, &x) ||
-        array->m_value.kind == kUnsetKind)
+        !ArithOfConstLikely<Arith::Mul>(OPERATOR(2), l, ip[1].constant, ip[2].a.real, &v) ||
+        !SlotReal(locals, ip + 4, &x) || array->m_value.kind == kUnsetKind)
         goto * ip->plain;
     const int at = TruncToInt32(x);
     element = ExistingItem(array, at);
