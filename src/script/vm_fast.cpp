@@ -85,7 +85,8 @@ enum FOp : uint16_t {
     X(ConvVB)                                                                                                          \
     X(ConvVI)                                                                                                          \
     X(ConvIB)                                                                                                          \
-    X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set)         \
+    X(ConvDB)                                                                                                          \
+    X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set)                   \
         PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)                           \
             FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal)          \
                 X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd)           \
@@ -971,6 +972,22 @@ ALWAYS_INLINE inline RVariable* FindCached(FInsn* ip, const CVariableList* list)
     return FindAndCache(ip, list);
 }
 
+// The same, with the usual miss (a with loop meets each instance's own list
+// once a pass) found in line when the variable heads its bucket.
+ALWAYS_INLINE inline RVariable* FindCachedOrFirst(FInsn* ip, const CVariableList* list)
+{
+    if (__builtin_expect(list->Generation() == ip->cacheGeneration, 1)) {
+        RVariable* var = ip->cacheVar;
+        if (!var) __builtin_unreachable();
+        return var;
+    }
+    RVariable* first = list->FirstInBucket(ip->id);
+    if (!first || first->m_id != ip->id) return FindAndCache(ip, list);
+    ip->cacheGeneration = list->Generation();
+    ip->cacheVar = first;
+    return first;
+}
+
 // The array element an index names, when it exists (index 0: the scalar).
 // The first row past index 0, the usual case, is tested first with one
 // compare and laid out in line.
@@ -1064,7 +1081,7 @@ ALWAYS_INLINE inline RValue* ValueOf(FInsn* f, VMExec* e)
     } else {
         return &Argument.slots[f->slot];
     }
-    RVariable* var = FindCached(f, list);
+    RVariable* var = FindCachedOrFirst(f, list);
     return var ? &var->m_value : nullptr;
 }
 
