@@ -42,14 +42,66 @@ static_assert(sizeof(BlockHeader) == kHeaderSize);
 static_assert(MemoryManager::kLargestBlock == static_cast<size_t>(INT32_MAX) - kHeaderSize);
 
 // The heap's mutex is built in place in static storage and never destroyed,
-// so it lives for the whole run, static destructors included.
+// so it lives for the whole run, static destructors included. The flag lets
+// every allocation after the first skip the once-call.
 alignas(Mutex) unsigned char g_MutexStorage[sizeof(Mutex)];
 Mutex* g_pMemoryMutex = nullptr;
 std::once_flag g_MutexOnce;
+std::atomic<bool> g_MutexMade{false};
 
 void CreateMutexOnce()
 {
-    std::call_once(g_MutexOnce, [] { g_pMemoryMutex = new (g_MutexStorage) Mutex("MemoryManagerMutex"); });
+    if (g_MutexMade.load(std::memory_order_acquire)) return;
+    std::call_once(g_MutexOnce, [] {
+        g_pMemoryMutex = new (g_MutexStorage) Mutex("MemoryManagerMutex");
+        g_MutexMade.store(true, std::memory_order_release);
+    });
+}
+
+// One thread's share of the live totals. Only its own thread writes it (a
+// relaxed load and store, no locked add); readers add the shares of every
+// listed thread under the list's lock. A thread's share is folded into the
+// retired totals when the thread ends, and whatever that thread still
+// allocates or frees afterwards (other thread-exit code) goes there directly.
+struct ThreadShare {
+    std::atomic<int64_t> bytes{0};
+    std::atomic<int64_t> blocks{0};
+    ThreadShare* next = nullptr;
+    enum State : uint8_t { kUnlisted, kListed, kRetired } state = kUnlisted;
+};
+
+std::mutex g_ShareLock;
+ThreadShare* g_Shares = nullptr;
+std::atomic<int64_t> g_RetiredBytes{0};
+std::atomic<int64_t> g_RetiredBlocks{0};
+thread_local ThreadShare t_Share;
+
+// Takes the thread's share off the list when the thread ends.
+struct ShareRetirer {
+    ~ShareRetirer()
+    {
+        std::lock_guard<std::mutex> lock(g_ShareLock);
+        g_RetiredBytes.fetch_add(t_Share.bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        g_RetiredBlocks.fetch_add(t_Share.blocks.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        for (ThreadShare** link = &g_Shares; *link != nullptr; link = &(*link)->next) {
+            if (*link == &t_Share) {
+                *link = t_Share.next;
+                break;
+            }
+        }
+        t_Share.state = ThreadShare::kRetired;
+    }
+};
+
+void ListShare()
+{
+    // Constructing the thread's retirer registers its destructor for the thread's end.
+    thread_local ShareRetirer retirer;
+    (void)retirer;
+    std::lock_guard<std::mutex> lock(g_ShareLock);
+    t_Share.next = g_Shares;
+    g_Shares = &t_Share;
+    t_Share.state = ThreadShare::kListed;
 }
 
 // Whether the bytes [p, p + n) may be read. Foreign blocks have allocator
@@ -102,11 +154,17 @@ void* AlignedBase(const void* pointer)
 
 void Account(int32_t size, int32_t blocks)
 {
-    using M = MemoryManager;
-    M::m_Total.fetch_add(size, std::memory_order_relaxed);
-    M::m_InUse.fetch_add(size, std::memory_order_relaxed);
-    M::m_StandardSize.fetch_add(size, std::memory_order_relaxed);
-    M::m_StandardCount.fetch_add(blocks, std::memory_order_relaxed);
+    ThreadShare& share = t_Share;
+    if (share.state != ThreadShare::kListed) [[unlikely]] {
+        if (share.state == ThreadShare::kRetired) {
+            g_RetiredBytes.fetch_add(size, std::memory_order_relaxed);
+            g_RetiredBlocks.fetch_add(blocks, std::memory_order_relaxed);
+            return;
+        }
+        ListShare();
+    }
+    share.bytes.store(share.bytes.load(std::memory_order_relaxed) + size, std::memory_order_relaxed);
+    share.blocks.store(share.blocks.load(std::memory_order_relaxed) + blocks, std::memory_order_relaxed);
 }
 
 void ReleaseManaged(void* pointer)
@@ -121,6 +179,17 @@ void ReleaseManaged(void* pointer)
 }
 
 }  // namespace
+
+HeapTotal::operator int32_t() const
+{
+    std::lock_guard<std::mutex> lock(g_ShareLock);
+    const bool bytes = m_Kind == kBytes;
+    int64_t sum = (bytes ? g_RetiredBytes : g_RetiredBlocks).load(std::memory_order_relaxed);
+    for (const ThreadShare* s = g_Shares; s != nullptr; s = s->next)
+        sum += (bytes ? s->bytes : s->blocks).load(std::memory_order_relaxed);
+    // The totals are 32-bit counters: a sum beyond them wraps as the counters would.
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(sum)));
+}
 
 void MemoryManager::Init() { CreateMutexOnce(); }
 
@@ -207,7 +276,7 @@ bool MemoryManager::IsAllocated(const void* pointer) { return IsManaged(pointer)
 
 void MemoryManager::DumpMemory(void*)
 {
-    int32_t total = m_Total.load(std::memory_order_relaxed);
+    int32_t total = m_Total;
     dbg_csol->Output("Total memory used = %d(0x%08lx) bytes\n", total,
                      static_cast<unsigned long>(static_cast<uint32_t>(total)));
 }

@@ -9,6 +9,21 @@
 
 class Mutex;
 
+// A live total of the managed heap (header bytes not counted). Each thread
+// keeps its own share of the totals with plain stores, so an allocation takes
+// no locked instruction; reading a total adds up every thread's share (a block
+// made on one thread and freed on another leaves both shares off by its size,
+// and their sum exact).
+class HeapTotal {
+public:
+    enum Kind { kBytes, kBlocks };
+    constexpr explicit HeapTotal(Kind kind) : m_Kind(kind) {}
+    operator int32_t() const;
+
+private:
+    Kind m_Kind;
+};
+
 class MemoryManager {
 public:
     // Creates the heap's mutex; called by start-up before anything is allocated.
@@ -53,17 +68,17 @@ public:
     static void Memory_Tick();
     static void CheckMemory() {}
 
-    // Byte and block totals of the live blocks (header bytes not counted);
-    // atomic so that blocks made on worker threads keep them exact.
-    static inline std::atomic<int32_t> m_Total{0};
-    static inline std::atomic<int32_t> m_InUse{0};
-    static inline std::atomic<int32_t> m_StandardCount{0};
-    static inline std::atomic<int32_t> m_StandardSize{0};
+    // Byte and block totals of the live blocks (header bytes not counted).
+    // m_Total, m_InUse and m_StandardSize all count the bytes of live blocks.
+    static constexpr HeapTotal m_Total{HeapTotal::kBytes};
+    static constexpr HeapTotal m_InUse{HeapTotal::kBytes};
+    static constexpr HeapTotal m_StandardCount{HeapTotal::kBlocks};
+    static constexpr HeapTotal m_StandardSize{HeapTotal::kBytes};
     static inline std::atomic<int32_t> g_FrameCounter{0};
-    static int32_t Total() { return m_Total.load(std::memory_order_relaxed); }
-    static int32_t InUse() { return m_InUse.load(std::memory_order_relaxed); }
-    static int32_t StandardCount() { return m_StandardCount.load(std::memory_order_relaxed); }
-    static int32_t StandardSize() { return m_StandardSize.load(std::memory_order_relaxed); }
+    static int32_t Total() { return m_Total; }
+    static int32_t InUse() { return m_InUse; }
+    static int32_t StandardCount() { return m_StandardCount; }
+    static int32_t StandardSize() { return m_StandardSize; }
     static int32_t FrameCounter() { return g_FrameCounter.load(std::memory_order_relaxed); }
 };
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 TEST(MemoryManager, ZeroSizeAndNull)
 {
@@ -76,6 +78,41 @@ TEST(MemoryManager, TotalsReturnAfterFree)
     EXPECT_EQ(MemoryManager::m_Total, total);
     EXPECT_EQ(MemoryManager::m_InUse, inUse);
     EXPECT_EQ(MemoryManager::m_StandardSize, size);
+    EXPECT_EQ(MemoryManager::m_StandardCount, count);
+}
+
+// Each thread keeps its own share of the totals: blocks that cross threads, and
+// threads that end with blocks still live, must leave the sums exact.
+TEST(MemoryManager, TotalsStayExactAcrossThreads)
+{
+    const int32_t total = MemoryManager::m_Total, count = MemoryManager::m_StandardCount;
+    constexpr int kThreads = 4, kBlocks = 500;
+    std::vector<std::vector<void*>> made(kThreads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&made, t] {
+            for (int i = 0; i < kBlocks; ++i) made[t].push_back(MemoryManager::Alloc(8 + i % 7));
+        });
+    for (auto& w : workers) w.join();
+    int32_t bytes = 0;
+    for (int i = 0; i < kBlocks; ++i) bytes += 8 + i % 7;
+    // The workers have ended; their blocks still count.
+    EXPECT_EQ(MemoryManager::m_Total, total + kThreads * bytes);
+    EXPECT_EQ(MemoryManager::m_StandardCount, count + kThreads * kBlocks);
+
+    // Blocks made here and freed on other threads, and theirs freed here.
+    std::vector<void*> mine;
+    for (int i = 0; i < kBlocks; ++i) mine.push_back(MemoryManager::Alloc(16));
+    workers.clear();
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&mine, t] {
+            for (size_t i = t; i < mine.size(); i += kThreads) MemoryManager::Free(mine[i]);
+        });
+    for (auto& w : workers) w.join();
+    for (auto& list : made)
+        for (void* p : list) MemoryManager::Free(p);
+    EXPECT_EQ(MemoryManager::m_Total, total);
+    EXPECT_EQ(MemoryManager::m_InUse, total);
     EXPECT_EQ(MemoryManager::m_StandardCount, count);
 }
 
