@@ -53,24 +53,30 @@ struct VMContext {
     CInstance* self = nullptr;
     CInstance* other = nullptr;
     CVariableList* selfVars = nullptr;  // self's variables (an empty list without self); see VM_SetSelf
-    const uint32_t* code = nullptr;     // the running block's words
-    VMBuffer* codeBuffer = nullptr;
+    VMBuffer* codeBuffer = nullptr;     // the running block (its words and size are read through it)
     // The records of the running call's local variables that the decoded code
     // reaches by slot (see vm_calls.h); the shared unset records when none.
+    // They are the topmost records of the frame's record stack (the next
+    // call's begin where the running call's end), so their number needs no
+    // field of its own.
     RVariable* localRecords = nullptr;
-    int localRecordCount = 0;
-    int frameBase = 0;  // distance from the top to the innermost call record
-    int pc = 0;         // byte offset of the next instruction word
-    int codeSize = 0;   // bytes of the running block's code
+    uint8_t* frameRecord = nullptr;  // the innermost call record on the value stack (the stack's top at depth 0)
+    int pc = 0;                      // byte offset of the next instruction word
+
+    const uint32_t* Code() const { return codeBuffer->m_pBuffer; }  // the running block's words
+    int CodeSize() const { return codeBuffer->m_size; }             // and their bytes
 };
 
 // The interpreter frame of one VM::Exec call. Positions saved inside the stack
-// (the frame base, the bases kept in call records) are distances from the top
-// of the stack block.
+// (those of with loops) are distances from the top of the stack block; the
+// block never moves while the frame runs, so call records are kept by address.
 struct VMExec : VMContext {
     uint8_t* stack = nullptr;  // lowest address of the value-stack block
     int stackSize = 0;         // bytes the stack may use (grows in 16 KB steps)
     int depth = 0;             // script calls in progress in this frame
+    // The call level the next script call takes (the storage's levels + depth):
+    // a call and its return reach their record through it without an index.
+    struct VMCallLevel* callLevel = nullptr;
 
     // Layout of this platform (64-bit): the parts of call records and with
     // loops that hold pointers live beside the value stack, which keeps the

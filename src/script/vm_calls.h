@@ -83,6 +83,8 @@ namespace vm {
 
 // The record of the call at depth d of the frame (0 the outermost).
 inline VMCallRecord& CallRecord(const VMExec* e, int d) { return e->storage->levels[d].record; }
+// The record of the innermost call in progress (the frame's depth above 0).
+inline VMCallRecord& InnermostCall(const VMExec* e) { return e->callLevel[-1].record; }
 // The script whose code runs at depth d (null at 0: the frame's own block).
 inline const CCode* ScriptAtDepth(const VMExec* e, int d)
 {
@@ -102,7 +104,7 @@ inline uint8_t* WithRecordLow(const VMExec* e, const VMWithRecord& w)
     return e->stackTop - w.recordPos - WithRecordBytes(w);
 }
 // The with loops of the running script (those above its caller's).
-inline int WithBase(const VMExec* e) { return e->depth == 0 ? 0 : CallRecord(e, e->depth - 1).withCount; }
+inline int WithBase(const VMExec* e) { return e->depth == 0 ? 0 : InnermostCall(e).withCount; }
 
 // Drops with loops above the given count (script returns, exits, aborted runs).
 void TrimWiths(VMExec* e, int count);
@@ -123,12 +125,21 @@ __attribute__((noinline)) inline void EmptySlotsWithTexts(RValue* slot, RValue* 
 // then the caller's slots are the running ones again.
 inline void ReleaseSlots(const VMCallRecord& rec)
 {
-    for (RValue *slot = Argument.slots, *end = slot + Argument.used; slot < end; ++slot) {
-        if (__builtin_expect(slot->kind == VALUE_STRING, 0)) {
-            EmptySlotsWithTexts(slot, end);
-            break;
+    RValue* const slots = Argument.slots;
+    const int used = Argument.used;
+    // The usual call of up to two arguments: the slots from `used` on hold the
+    // real 0 already, so the first two are emptied together whatever the count.
+    if (__builtin_expect(used <= 2, 1) && slots[0].kind != VALUE_STRING && slots[1].kind != VALUE_STRING) {
+        StoreZeroV(slots[0]);
+        StoreZeroV(slots[1]);
+    } else {
+        for (RValue *slot = slots, *end = slot + used; slot < end; ++slot) {
+            if (__builtin_expect(slot->kind == VALUE_STRING, 0)) {
+                EmptySlotsWithTexts(slot, end);
+                break;
+            }
+            StoreZeroV(*slot);
         }
-        StoreZeroV(*slot);
     }
     CopyWords16(&Argument, &rec.arguments);
 }
@@ -149,24 +160,22 @@ __attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e, int count)
 // Ends the innermost script call with the result; the caller's code runs on.
 inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
 {
-    const VMCallRecord& rec = CallRecord(e, e->depth - 1);
-    uint8_t* record = e->stackTop - e->frameBase;
+    const VMCallRecord& rec = (--e->callLevel)->record;
+    // The result takes the place of the record's last word first, so that the
+    // caller's state is stored last and the loop goes on with it in registers.
+    uint8_t* const sp = e->frameRecord + kCallRecordSize - 16;
+    Store(sp, result);
     if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
     ReleaseSlots(rec);
     --g_localVarsSP;
     if (__builtin_expect(WithCount(e) > rec.withCount, 0)) LeaveWithsOfCall(e, rec.withCount);
     VMBuffer* const code = rec.codeBuffer;
     e->codeBuffer = code;
-    e->code = code->m_pBuffer;
-    e->codeSize = code->m_size;
     e->locals = rec.locals;
     e->localRecords = rec.localRecords;
-    e->localRecordCount = rec.localRecordCount;
-    e->frameBase = rec.frameBase;
+    e->frameRecord = rec.frameRecord;
     e->pc = rec.pc;
     --e->depth;
-    uint8_t* sp = record + kCallRecordSize - 16;
-    Store(sp, result);
     return sp;
 }
 
@@ -184,15 +193,16 @@ inline CVariableList* TakeLocals()
 }
 
 // Runs the script's code (a block with bytecode) with the n variables on
-// top as its arguments, from its start. The call saves the caller's pc
-// after the call (returnPc) and, for decoded code, where it goes on after
-// the return (VMCallRecord::resume). Code that never names a local variable
-// (noLocals) runs with the shared empty list instead of one of its own, which
-// it still counts toward the nesting limit.
-inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, int returnPc, const void* resume,
-                            bool noLocals)
+// top as its arguments (their bytes, 16 * n, which decoded code keeps), from
+// its start. The call saves the caller's pc after the call (returnPc) and, for
+// decoded code, where it goes on after the return (VMCallRecord::resume). Code
+// that never names a local variable (noLocals) runs with the shared empty list
+// instead of one of its own, which it still counts toward the nesting limit.
+inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
+                            const void* resume, bool noLocals)
 {
-    VMCallLevel& level = e->storage->levels[e->depth];
+    VMCallLevel& level = *e->callLevel++;
+    VMBuffer* const words = code->m_pVM;  // read before the stores below, which the compiler cannot see past
     // The callee's arguments, the first on top, move into its own slots (the
     // others are zero already); those past the 16 slots are dropped. The call
     // record takes their place.
@@ -200,7 +210,7 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
     const int kept = n < kArgumentSlots ? n : kArgumentSlots;
     for (int i = 0; i < kept; ++i) StoreV(slots[i], LoadV(sp + 16 * i));
     for (int i = kept; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
-    uint8_t* record = sp + 16 * n - kCallRecordSize;
+    uint8_t* record = sp + bytes - kCallRecordSize;
 
     VMCallRecord& rec = level.record;
     rec.codeBuffer = e->codeBuffer;
@@ -209,8 +219,7 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
     CopyWords16(&rec.arguments, &Argument);
     rec.resume = resume;
     rec.pc = returnPc;
-    rec.frameBase = e->frameBase;
-    rec.localRecordCount = e->localRecordCount;
+    rec.frameRecord = e->frameRecord;
     rec.withCount = WithCount(e);
     // The callee's slots, their bound and its count (one 8-byte word).
     Argument.slots = slots;
@@ -218,14 +227,10 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
                     static_cast<uint32_t>(kept) | static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32);
     // The decoded code takes the callee's slot records once it runs it.
     e->localRecords = g_unsetLocalRecords;
-    e->localRecordCount = 0;
-    VMBuffer* const words = code->m_pVM;
     e->codeBuffer = words;
-    e->code = words->m_pBuffer;
-    e->codeSize = words->m_size;
     level.script = code;
     e->pc = 0;
-    e->frameBase = static_cast<int>(e->stackTop - record);
+    e->frameRecord = record;
     if (noLocals) {
         e->locals = g_noLocals;
         ++g_localVarsSP;
@@ -260,7 +265,7 @@ inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
         VMError(e, "Stack overflow...");
         return sp;
     }
-    return EnterScript(e, sp, code, n, e->pc, nullptr, false);
+    return EnterScript(e, sp, code, n, 16 * n, e->pc, nullptr, false);
 }
 
 }  // namespace vm

@@ -278,7 +278,7 @@ void VM::GetRuntimeState(IBuffer* buffer)
         WriteU32(buffer, 4294967295.0);
         return;
     }
-    WriteU32(buffer, CodeHandle(e->code));
+    WriteU32(buffer, CodeHandle(e->Code()));
     WriteU32(buffer, e->pc);
     WriteU32(buffer, e->self ? e->self->i_id : 0);
     WriteU32(buffer, e->other ? e->other->i_id : 0);

@@ -267,14 +267,20 @@ void ReserveLocalRecords(VMExec* e, int count)
         r->m_value.kind = kUnsetKind;
     }
     e->localRecords = st->records + st->recordTop;
-    e->localRecordCount = count;
     st->recordTop = end;
+}
+
+// The records of the running call: from its first to the top of the record stack.
+static int LocalRecordCount(const VMExec* e)
+{
+    if (e->localRecords == g_unsetLocalRecords) return 0;
+    return static_cast<int>(e->storage->records + e->storage->recordTop - e->localRecords);
 }
 
 void ReleaseLocalRecords(VMExec* e)
 {
     RVariable* const first = e->localRecords;
-    RVariable* const end = first + e->localRecordCount;
+    RVariable* const end = first + LocalRecordCount(e);
     RVariable* var = e->locals ? e->locals->TakeAll() : nullptr;
     while (var) {
         RVariable* next = var->m_pNextAll;
@@ -290,13 +296,12 @@ void ReleaseLocalRecords(VMExec* e)
     }
     e->storage->recordTop = static_cast<int>(first - e->storage->records);
     e->localRecords = g_unsetLocalRecords;
-    e->localRecordCount = 0;
 }
 
 void LinkLocalRecord(VMExec* e, int id)
 {
     const int slot = VM_LocalSlot(e->codeBuffer, id);
-    if (slot < 0 || slot >= e->localRecordCount) return;
+    if (slot < 0 || slot >= LocalRecordCount(e)) return;
     RVariable* r = e->localRecords + slot;
     if (r->m_value.kind != kUnsetKind || e->locals->Find(id)) return;
     r->m_value = RValue();
@@ -475,7 +480,7 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
 // Moves the pc to a branch target (a byte offset); one outside the code ends it.
 static inline void BranchTo(VMExec* e, int64_t target)
 {
-    e->pc = (target < 0 || target > e->codeSize) ? e->codeSize : static_cast<int>(target);
+    e->pc = (target < 0 || target > e->CodeSize()) ? e->CodeSize() : static_cast<int>(target);
 }
 
 static inline int64_t BranchTarget(const VMExec* e, uint32_t word)
@@ -489,7 +494,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
     if (e->depth == 0) {
         // The block's value stays on top, as a variable, for VM::Exec to take.
         sp = MakeVariable(type, sp);
-        e->pc = e->codeSize;
+        e->pc = e->CodeSize();
         return sp;
     }
     RValue result;
@@ -500,7 +505,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
 uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMExec* e)
 {
     if (e->depth > 0) return PerformReturn(sp, e);
-    e->pc = e->codeSize;
+    e->pc = e->CodeSize();
     e->exited = true;
     return sp;
 }
@@ -635,10 +640,10 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
     // A breakpoint: run the instruction it stands for with every breakpoint lifted.
     e->pc = wordPos;
     VM::ClearBreakpointsFromMemory();
-    uint32_t real = (e->pc + 4 <= e->codeSize) ? e->code[e->pc / 4] : 0;
+    uint32_t real = (e->pc + 4 <= e->CodeSize()) ? e->Code()[e->pc / 4] : 0;
     e->pc += 4;
     if (!(VM_Opcode(real) == eVM_Break && VM_Count(real) == 0))
-        sp = ExecuteInstruction(real, sp, reinterpret_cast<const uint8_t*>(e->code) + e->pc, e);
+        sp = ExecuteInstruction(real, sp, reinterpret_cast<const uint8_t*>(e->Code()) + e->pc, e);
     VM::WriteBreakpointsToMemory();
     return sp;
 }
@@ -653,13 +658,13 @@ void UnwindCalls(VMExec* e)
 {
     while (e->depth > 0) {
         if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
-        const VMCallRecord& rec = CallRecord(e, --e->depth);
+        --e->depth;
+        const VMCallRecord& rec = (--e->callLevel)->record;
         ReleaseSlots(rec);
         --g_localVarsSP;
-        e->frameBase = rec.frameBase;
+        e->frameRecord = rec.frameRecord;
         e->locals = rec.locals;
         e->localRecords = rec.localRecords;
-        e->localRecordCount = rec.localRecordCount;
     }
 }
 
@@ -730,7 +735,7 @@ void VM_StopFrames(VMExec* exec)
 {
     for (VMExec* frame = exec; frame; frame = frame->outer) {
         frame->aborted = true;
-        frame->pc = frame->codeSize;
+        frame->pc = frame->CodeSize();
     }
 }
 
@@ -739,8 +744,8 @@ uint8_t* ExecuteInstruction(uint32_t word, uint8_t* sp, const uint8_t* operand, 
     const uint32_t op = VM_Opcode(word);
     if (op & VM_OPCODE_HAS_OPERAND) {
         const int size = ParamSize(VM_Type1(word));
-        if (e->pc + size > e->codeSize) {  // cut short by the end of the code
-            e->pc = e->codeSize;
+        if (e->pc + size > e->CodeSize()) {  // cut short by the end of the code
+            e->pc = e->CodeSize();
             return sp;
         }
         e->pc += size;
@@ -772,19 +777,18 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
     if (!code) return;
     VMExec frame;
     frame.storage = AcquireStorage();
+    frame.callLevel = frame.storage->levels;
     frame.stackTop = frame.storage->block + kBelowMargin + kStackMax;
     frame.stackSize = kStackStart;
     frame.stack = frame.stackTop - frame.stackSize;
     VM_SetSelf(&frame, self);
     VM_RefreshGlobals(&frame);
     frame.other = other;
-    frame.code = code->m_pBuffer;
     frame.codeBuffer = code;
-    frame.codeSize = code->m_size;
     frame.name = name;
     frame.debugTable = debugTable;
     frame.debugText = debugText;
-    frame.frameBase = kStackTopPad;
+    frame.frameRecord = frame.stackTop - kStackTopPad;
     frame.localRecords = g_unsetLocalRecords;
     const int savedArgumentCount = g_ArgumentCount;
     VMExec* const outer = g_pCurrentExec;
@@ -810,7 +814,7 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
         !g_VMPlainLoopOnly && !g_fVMTrace && !g_DoSingleStep && !g_DoLineSingleStep && !g_VMBreakpointsInCode;
     const bool done = fast && VM_RunFast(&frame, &sp);
     while (!done) {
-        if (frame.pc >= frame.codeSize) {
+        if (frame.pc >= frame.CodeSize()) {
             if (frame.depth == 0 || frame.aborted) break;
             sp = PerformReturn(sp, &frame);  // a script ran off its end
             continue;
@@ -839,14 +843,14 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
                 g_DoSingleStep = true;
             }
         }
-        uint32_t word = frame.code[frame.pc / 4];
+        uint32_t word = frame.Code()[frame.pc / 4];
         frame.pc += 4;
         if (g_DoSingleStep) {
             g_DoSingleStep = false;
             word = VM_SINGLE_STEP_WORD;
         }
         g_pCurrentExec = &frame;
-        sp = ExecuteInstruction(word, sp, reinterpret_cast<const uint8_t*>(frame.code) + frame.pc, &frame);
+        sp = ExecuteInstruction(word, sp, reinterpret_cast<const uint8_t*>(frame.Code()) + frame.pc, &frame);
         g_pCurrentExec = &frame;
         if (frame.aborted) break;
     }
@@ -889,7 +893,7 @@ void VMError(VMExec* exec, const char* format, ...)
     Code_Error_String = KVStrDup(message);
     if (exec) {
         exec->aborted = true;
-        exec->pc = exec->codeSize;
+        exec->pc = exec->CodeSize();
     }
 }
 

@@ -746,7 +746,7 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
     FuseLoopSteps(fc, kinds);
     for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].op = labels[kinds[i]];
     fc->slotCount = static_cast<int>(fc->slotIds.size());
-    fc->noLocals = !ReachesLocals(code);
+    fc->noLocals = fc->slotCount == 0 && !ReachesLocals(code);  // a decoded call relies on both
     return fc;
 }
 
@@ -1284,7 +1284,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
 resync:
     if (e->aborted) goto finish;
     if (VM_StopPending()) goto stop;
-    if (e->pc >= e->codeSize) {
+    if (e->pc >= e->CodeSize()) {
         if (e->depth == 0) goto finish;
         sp = PerformReturn(sp, e);  // a script ran off its end
         goto resync;
@@ -1331,13 +1331,14 @@ stop:  // a stop request: this frame and the frames around it end
     goto finish;
 
 L_End:
-    e->pc = e->codeSize;
+    e->pc = e->CodeSize();
     goto resync;
 
 L_Generic:
     // The instruction's own handler (the decoder saw the whole operand).
     e->pc = ip->next;
-    if (ip->handler) sp = ip->handler(ip->word, sp, reinterpret_cast<const uint8_t*>(e->code) + ip->pos + 4, e);
+    if (ip->handler)
+        sp = ip->handler(ip->word, sp, reinterpret_cast<const uint8_t*>(current->m_pBuffer) + ip->pos + 4, e);
     if (e->aborted) goto finish;
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
     if (e->codeBuffer == current && e->pc == ip->next) ADVANCE();
@@ -1689,7 +1690,9 @@ L_CallBuiltIn : {
 }
 
 L_CallScript : {
-    if (ip->constant > empty - sp) goto L_Generic;  // the arguments must lie within the stack
+    // The arguments must lie within the stack (their end, which is also where
+    // the call record ends, at most the empty stack's top).
+    if (reinterpret_cast<uintptr_t>(sp) + ip->constant > reinterpret_cast<uintptr_t>(empty)) goto L_Generic;
     // A script with decoded code that is up to date is entered here; any
     // other call (no such script, no bytecode, not decoded yet, the nesting
     // limit, a trace) goes the plain way. The callee found is kept until
@@ -1712,14 +1715,20 @@ L_CallScript : {
         ip->cacheGeneration = g_VMCodeGeneration;
     }
     if (g_localVarsSP >= kMaxCallDepth || g_fVMTrace) goto call_plain;
+    current = code->m_pVM;  // read before the call's stores, as the call reads it
     {
         const int n = static_cast<int>(VM_Count(ip->word));
         if (n > kArgumentSlots) __builtin_unreachable();  // the decoder leaves longer calls to the plain way
-        sp = EnterScript(e, sp, code, n, ip->next, ip + 1, callee->noLocals);
+        // Code that names no local has no slotted locals either (two copies
+        // of the entry, so that such a callee tests one flag).
+        if (callee->noLocals) {
+            sp = EnterScript(e, sp, code, n, ip->constant, ip->next, ip + 1, true);
+        } else {
+            sp = EnterScript(e, sp, code, n, ip->constant, ip->next, ip + 1, false);
+            if (callee->slotCount) ReserveLocalRecords(e, callee->slotCount);
+        }
     }
-    current = code->m_pVM;
     fc = callee;
-    if (fc->slotCount) ReserveLocalRecords(e, fc->slotCount);
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
     ip = fc->insns.data();
     NEXT_INSN();
@@ -1728,7 +1737,7 @@ call_plain : {
     // The instruction's own handler makes the call.
     const int depth = e->depth;
     SYNC_PC();
-    sp = ip->handler(ip->word, sp, reinterpret_cast<const uint8_t*>(e->code) + ip->pos + 4, e);
+    sp = ip->handler(ip->word, sp, reinterpret_cast<const uint8_t*>(e->Code()) + ip->pos + 4, e);
     CHECK_ABORT();
     if (e->depth == depth) ADVANCE();  // a script without bytecode gave 0
     // The call record goes on after the call in decoded code.
@@ -1755,16 +1764,19 @@ L_RetVar : {
     goto return_value;
 }
 return_value : {
-    const VMCallRecord& rec = CallRecord(e, e->depth - 1);
+    const VMCallRecord& rec = InnermostCall(e);
     FInsn* const resume = static_cast<FInsn*>(const_cast<void*>(rec.resume));
     sp = ReturnFromScript(e, ret);
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
     current = e->codeBuffer;
     if (resume) {
-        // called by decoded code: it goes on after its call, in its block's decoded form
+        // called by decoded code: it goes on after its call, in its block's
+        // decoded form. The stack needs no check: the return leaves its
+        // pointer above the callee's record, which passed the check when the
+        // call entered it, and within the call's arguments, which lay in the stack.
         fc = current->m_pFast;
         ip = resume;
-        NEXT_INSN();
+        goto * ip->op;
     }
     fc = VM_FastCode(current, kLabels);
     ip = fc->At(e->pc);

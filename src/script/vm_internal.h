@@ -27,9 +27,8 @@ struct VMCallRecord {
     // instruction after the call, in its block's decoded form (null when the
     // call was not made by decoded code).
     const void* resume;
+    uint8_t* frameRecord;  // the caller's
     int pc;                // the caller's pc after the call
-    int frameBase;         // the caller's
-    int localRecordCount;  // the caller's
     int withCount;         // with loops of the caller
 };
 

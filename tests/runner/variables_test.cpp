@@ -29,6 +29,7 @@ TEST_P(PackedVariables, ReadWriteAndCallAsSpecified)
         "argument_count outside a script 0",
         "fewer 0:000 2:a20 6:126 0:000",
         "written 7 1:100",
+        "written past t4 1:100 0 0:000",
         "recursion 610 script_execute 207",
         // assigned unqualified after globalvar, then bumped by a script compiled before it
         "globalvar 6",
