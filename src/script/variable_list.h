@@ -61,6 +61,8 @@ public:
     // Links a prepared record; does not look for an existing one of the same id.
     void Add(RVariable* var);
     bool Exists(int id) const { return Find(id) != nullptr; }
+    // The first variable of the id's bucket (of any id), or null.
+    RVariable* FirstInBucket(int id) const { return m_buckets[id & (BUCKETS - 1)]; }
     RVariable* Find(int id) const
     {
         for (RVariable* v = m_buckets[id & (BUCKETS - 1)]; v; v = v->m_pNext)

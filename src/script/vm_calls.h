@@ -97,7 +97,8 @@ extern std::vector<CInstance*> g_withInstances;
 
 // Bytes a with loop's record takes on the value stack: saved self and other,
 // then the state words (a 0; or the next instance above a 0; or -1, cursor, array).
-inline int WithRecordBytes(const VMWithRecord& w) { return 8 + (w.mode == 0 ? 4 : w.mode == 1 ? 8 : 12); }
+constexpr int WithRecordBytes(int mode) { return 8 + (mode == 0 ? 4 : mode == 1 ? 8 : 12); }
+inline int WithRecordBytes(const VMWithRecord& w) { return WithRecordBytes(w.mode); }
 inline uint8_t* WithRecordLow(const VMExec* e, const VMWithRecord& w)
 {
     return e->stackTop - w.recordPos - WithRecordBytes(w);

@@ -122,7 +122,8 @@ enum FOp : uint16_t {
 #define EXPRESSION_OPS(X)                                                                                              \
     UPDATE_OPS(X, UpdateSlotVV)                                                                                        \
     UPDATE_OPS(X, UpdateSlotVC) UPDATE_OPS(X, UpdateSlotVVC) UPDATE_OPS(X, UpdateSlotElement) X(StoreElementSlotVC)
-#define UPDATE_OPS(X, FORM) X(FORM##Add) X(FORM##Sub) X(FORM##Any)
+// Each also comes as x = x o ... (Self: y is the stored local).
+#define UPDATE_OPS(X, FORM) X(FORM##Add) X(FORM##Sub) X(FORM##Any) X(FORM##AddSelf) X(FORM##SubSelf) X(FORM##AnySelf)
 #define FAST_ENUM(name) F_##name,
     FAST_OPS(FAST_ENUM)
 #undef FAST_ENUM
@@ -144,7 +145,8 @@ struct FInsn {
         RefString* text;        // a string constant
         TGetVarRoutine getter;  // a built-in variable's getter
         const CCode* code;      // a script call's callee, found last
-        double real;            // the constant a loop step compares with
+        double real;            // the constant a loop step compares with (in its addition's: the step; in
+                                // an expression's operator after an int constant: that constant)
     } a;
     FInsn* target;  // a branch's target (also of a comparison that branches)
     // The variable this instruction found last, valid while its list keeps
@@ -557,24 +559,33 @@ void FuseExpressions(VMFastCode* fc, std::vector<int>& kinds, const std::vector<
         const int pair = k < n ? plain[k] - F_Add_VV : -1;
         return pair >= 0 && pair % kPairStride == 0 && pair / kPairStride < kArithCount;
     };
+    // (Its operator's instruction, which keeps no operand, keeps the constant
+    // as a real for the handlers.)
     auto constant = [&](size_t k) {
         if (k + 1 >= n || plain[k] != F_Push4) return false;
         const uint32_t w = fc->insns[k].word;
         const int pair = plain[k + 1] - F_Add_VI;
-        return (VM_Type1(w) == eVM_None || VM_Type1(w) == eVM_Int) && pair >= 0 && pair % kPairStride == 0 &&
-               pair / kPairStride < kArithCount;
+        if (!(VM_Type1(w) == eVM_None || VM_Type1(w) == eVM_Int) || pair < 0 || pair % kPairStride != 0 ||
+            pair / kPairStride >= kArithCount)
+            return false;
+        fc->insns[k + 1].a.real = fc->insns[k].constant;
+        return true;
     };
     auto free = [&](size_t from, size_t to) {
         for (size_t k = from; k <= to; ++k)
             if (k >= n || targeted[k]) return false;
         return true;
     };
-    // The handler of an update form whose last operator (o) is at k.
+    size_t i = 0;
+    // The handler of an update form at i whose last operator (o) is at k, the
+    // store after it.
+    static_assert(F_UpdateSlotVVAddSelf - F_UpdateSlotVVAdd == 3, "the Self forms after the others");
     auto update = [&](int form, size_t k) {
         const int o = plain[k];
-        return form + (o == F_Add_VV ? 0 : o == F_Sub_VV ? 1 : 2);
+        const bool self = fc->insns[i].slot == fc->insns[k + 1].slot;
+        return form + (o == F_Add_VV ? 0 : o == F_Sub_VV ? 1 : 2) + (self ? 3 : 0);
     };
-    for (size_t i = 0; i < n; ++i) {
+    for (i = 0; i < n; ++i) {
         if (slotPush(i) && slotPush(i + 1) && slotPush(i + 2) && arith(i + 3)) {
             if (arith(i + 4) && slotStore(i + 5) && free(i + 1, i + 5))
                 kinds[i] = update(F_UpdateSlotVVAdd, i + 4);
@@ -613,6 +624,8 @@ void FuseLoopSteps(VMFastCode* fc, std::vector<int>& kinds)
         FInsn& step = fc->insns[i];
         const FInsn& constant = back[1];
         step.a.real = constant.constant;
+        // and the step as a real, in its addition's instruction (which keeps no operand)
+        fc->insns[i + 2].a.real = fc->insns[i + 1].constant;
         FInsn* const body = &fc->insns[head + 4];
         step.target = constant.id != 0 ? constant.target : body;
         step.otherwise = constant.id != 0 ? body : constant.target;
@@ -762,6 +775,13 @@ ALWAYS_INLINE inline bool ArithD(double l, double r, double* out)
     return false;
 }
 
+ALWAYS_INLINE inline uint64_t BitsOf(double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+}
+
 // The same with an int constant on the right: only 0 refuses a division, and
 // the remainder of a whole dividend needs no check of the divisor.
 template <Arith A>
@@ -775,12 +795,24 @@ ALWAYS_INLINE inline bool ArithConst(double l, int32_t c, double* out)
         if (c == 0) return false;
         *out = l / c;
         return true;
-    case Arith::Rem:
+    case Arith::Rem: {
         if (c == 0) return false;
-        *out = static_cast<double>(static_cast<int64_t>(TruncToInt32(l)) / c);
+        // a 32-bit division when it cannot overflow (only the lowest int by -1 does)
+        const int32_t il = TruncToInt32(l);
+        *out = static_cast<double>(c != -1 ? il / c : -static_cast<int64_t>(il));
         return true;
+    }
     case Arith::Mod:
         if (c == 0) return false;
+        // A whole dividend within 32 bits converts back to its own bits (-0 does
+        // not, and takes the 64-bit way); the lowest int by -1 would go beyond.
+        if (const int32_t il = TruncToInt32(l); __builtin_expect(BitsOf(static_cast<double>(il)) == BitsOf(l), 1)) {
+            if (__builtin_expect(c != -1, 1)) {
+                const int32_t r = il % c;
+                *out = r == 0 ? (std::signbit(l) ? -0.0 : 0.0) : static_cast<double>(r);
+                return true;
+            }
+        }
         if (std::fabs(l) < 9007199254740992.0) {
             const int64_t il = static_cast<int64_t>(l);
             if (static_cast<double>(il) == l) {
@@ -840,6 +872,39 @@ ALWAYS_INLINE inline bool ArithOfConst(uint32_t opcode, double l, int32_t c, dou
     case eVM_Rem: return ArithConst<Arith::Rem>(l, c, out);
     default: return ArithConst<Arith::Mod>(l, c, out);
     }
+}
+
+// The same, tested first against the operator a form most often holds there:
+// a compare and a branch in place of the switch's jump table (about six
+// instructions fewer when it holds).
+constexpr uint32_t OpcodeOf(Arith a)
+{
+    switch (a) {
+    case Arith::Add: return eVM_Add;
+    case Arith::Sub: return eVM_Sub;
+    case Arith::Mul: return eVM_Mul;
+    case Arith::Div: return eVM_Div;
+    case Arith::Rem: return eVM_Rem;
+    default: return eVM_Mod;
+    }
+}
+template <Arith Likely>
+ALWAYS_INLINE inline bool ArithOfLikely(uint32_t opcode, double l, double r, double* out)
+{
+    if (__builtin_expect(opcode == OpcodeOf(Likely), 1)) return ArithD<Likely>(l, r, out);
+    return ArithOf(opcode, l, r, out);
+}
+// With an int constant, which an addition, subtraction or multiplication takes
+// as the real the decoder kept (`real`, exactly c).
+template <Arith Likely>
+ALWAYS_INLINE inline bool ArithOfConstLikely(uint32_t opcode, double l, int32_t c, double real, double* out)
+{
+    if (__builtin_expect(opcode == OpcodeOf(Likely), 1)) {
+        if constexpr (Likely == Arith::Add || Likely == Arith::Sub || Likely == Arith::Mul)
+            return ArithD<Likely>(l, real, out);
+        return ArithConst<Likely>(l, c, out);
+    }
+    return ArithOfConst(opcode, l, c, out);
 }
 
 // An update form's last operator: Add, Sub, or Any (read from the word).
@@ -902,12 +967,35 @@ ALWAYS_INLINE inline RVariable* FindCached(FInsn* ip, const CVariableList* list)
     return FindAndCache(ip, list);
 }
 
+// The same, with the usual miss (a with loop meets each instance's own list
+// once a pass) found in line when the variable heads its bucket.
+ALWAYS_INLINE inline RVariable* FindCachedOrFirst(FInsn* ip, const CVariableList* list)
+{
+    if (__builtin_expect(list->Generation() == ip->cacheGeneration, 1)) {
+        RVariable* var = ip->cacheVar;
+        if (!var) __builtin_unreachable();
+        return var;
+    }
+    RVariable* first = list->FirstInBucket(ip->id);
+    if (!first || first->m_id != ip->id) return FindAndCache(ip, list);
+    ip->cacheGeneration = list->Generation();
+    ip->cacheVar = first;
+    return first;
+}
+
 // The array element an index names, when it exists (index 0: the scalar).
+// The first row past index 0, the usual case, is tested first with one
+// compare and laid out in line.
 ALWAYS_INLINE inline RValue* ExistingItem(RVariable* var, int index)
 {
+    if (__builtin_expect(static_cast<unsigned>(index) - 1 < static_cast<unsigned>(ARRAY_ROW_SPAN - 1), 1)) {
+        if (__builtin_expect(var->m_rowCount > 0, 1)) {
+            const RArrayRow& row = var->m_pRows[0];
+            if (__builtin_expect(index < row.length, 1)) return &row.items[index];
+        }
+        return nullptr;
+    }
     if (index == 0) return &var->m_value;
-    if (static_cast<unsigned>(index) < static_cast<unsigned>(ARRAY_ROW_SPAN))  // the first row
-        return var->m_rowCount > 0 && index < var->m_pRows[0].length ? &var->m_pRows[0].items[index] : nullptr;
     if (index < -(ARRAY_ROW_SPAN - 1)) return nullptr;
     const int row = index / ARRAY_ROW_SPAN, column = index - row * ARRAY_ROW_SPAN;
     if (row >= var->m_rowCount || column < 0 || column >= var->m_pRows[row].length) return nullptr;
@@ -975,18 +1063,20 @@ ALWAYS_INLINE inline bool ArgumentReal(const FInsn* f, double* out)
 // those it was decoded against).
 ALWAYS_INLINE inline RValue* ValueOf(FInsn* f, VMExec* e)
 {
+    // An unqualified variable (an instance's own, the commonest in object
+    // code) is tested right after the three kept in lists.
     const CVariableList* list;
     if (__builtin_expect(f->varKind <= kVarGlobal, 1)) {
         list = e->*(f->list);
+    } else if (__builtin_expect(f->varKind == kVarUnqualified, 1)) {
+        if (DeclaredGlobal(f->id)) return nullptr;  // declared by globalvar
+        list = e->selfVars;
     } else if (f->varKind == kVarSlot) {
         return SlotValue(reinterpret_cast<uint8_t*>(e->localRecords), f);
-    } else if (f->varKind == kVarArgument) {
-        return &Argument.slots[f->slot];
     } else {
-        if (DeclaredGlobal(f->id)) return nullptr;  // unqualified, and declared by globalvar
-        list = e->selfVars;
+        return &Argument.slots[f->slot];
     }
-    RVariable* var = FindCached(f, list);
+    RVariable* var = FindCachedOrFirst(f, list);
     return var ? &var->m_value : nullptr;
 }
 
@@ -1500,12 +1590,15 @@ L_PopEnv : {
     VMWithStack& withs = e->storage->withs;
     if (withs.Count() <= WithBase(e)) goto L_Generic;
     VMWithRecord& w = withs.Back();
-    CInstance* next = w.mode == -1 ? g_withInstances[w.cursor - 1] : nullptr;
+    if (w.mode != -1) goto L_Generic;
+    CInstance* next = g_withInstances[w.cursor - 1];
     if (!next) goto L_Generic;
+    // The record of a loop over the candidates (the size known, not read again after the writes below).
+    uint8_t* const record = e->stackTop - w.recordPos - WithRecordBytes(-1);
     if (VM_StopPending()) goto stop;  // a branch back, as L_B
     --w.cursor;
     VM_SetSelf(e, next);
-    sp = WithRecordLow(e, w);
+    sp = record;
     ip = ip->target;
     NEXT_INSN();
 }
@@ -1924,7 +2017,7 @@ L_CompareConst : {
     {                                                                                                                  \
         /* the local stepped is the one read */                                                                        \
         if (sp - 20 < low || !(found = SlotRealValue(locals, ip)) ||                                                   \
-            !ArithConst<Arith::OP>(found->real, ip[1].constant, &v))                                                   \
+            !ArithD<Arith::OP>(found->real, ip[2].a.real, &v))                                                         \
             goto * ip->plain;                                                                                          \
         g_fIndexOutOfRange = false;                                                                                    \
         found->real = v;                                                                                               \
@@ -2017,54 +2110,74 @@ L_SetBranch_II : {
         ip += (k) + 1;                                                                                                 \
         goto * ip->op;                                                                                                 \
     } while (0)
-#define UPDATE_HANDLERS(OUTER)                                                                                         \
-    L_UpdateSlotVV##OUTER:                                                                                             \
+// The same when the stored local is y, whose real the handler checked first
+// (nothing between writes): no second check.
+#define STORE_INTO_Y(k)                                                                                                \
+    do {                                                                                                               \
+        found = &reinterpret_cast<RVariable*>(locals + ip->slot)->m_value;                                             \
+        g_fIndexOutOfRange = false;                                                                                    \
+        found->real = v;                                                                                               \
+        ip += (k) + 1;                                                                                                 \
+        goto * ip->op;                                                                                                 \
+    } while (0)
+// y's number is read last, where the outer operator takes it: a value kept
+// across the inner operators would wait in the frame (stored and loaded again)
+// on the chain from one iteration's store of x to the next one's.
+#define Y_REAL() (reinterpret_cast<const RVariable*>(locals + ip->slot)->m_value.real)
+#define UPDATE_HANDLERS(OUTER, TO, STORE)                                                                              \
+    L_UpdateSlotVV##OUTER##TO:                                                                                         \
     {                                                                                                                  \
-        if (sp - 48 < low || !SlotReal(locals, ip, &x) || !SlotReal(locals, ip + 1, &l) ||                             \
-            !SlotReal(locals, ip + 2, &r) || !ArithOf(OPERATOR(3), l, r, &v) ||                                        \
-            !ArithOuter<Outer::OUTER>(OPERATOR(4), x, v, &v))                                                          \
+        if (sp - 48 < low || !SlotRealValue(locals, ip) || !SlotReal(locals, ip + 1, &l) ||                            \
+            !SlotReal(locals, ip + 2, &r) || !ArithOfLikely<Arith::Mul>(OPERATOR(3), l, r, &v) ||                      \
+            !ArithOuter<Outer::OUTER>(OPERATOR(4), Y_REAL(), v, &v))                                                   \
             goto * ip->plain;                                                                                          \
-        STORE_RESULT(5);                                                                                               \
+        STORE(5);                                                                                                      \
     }                                                                                                                  \
-    L_UpdateSlotVC##OUTER:                                                                                             \
+    L_UpdateSlotVC##OUTER##TO:                                                                                         \
     {                                                                                                                  \
-        if (sp - 36 < low || !SlotReal(locals, ip, &x) || !SlotReal(locals, ip + 1, &l) ||                             \
-            !ArithOfConst(OPERATOR(3), l, ip[2].constant, &v) || !ArithOuter<Outer::OUTER>(OPERATOR(4), x, v, &v))     \
+        if (sp - 36 < low || !SlotRealValue(locals, ip) || !SlotReal(locals, ip + 1, &l) ||                            \
+            !ArithOfConstLikely<Arith::Mul>(OPERATOR(3), l, ip[2].constant, ip[3].a.real, &v) ||                       \
+            !ArithOuter<Outer::OUTER>(OPERATOR(4), Y_REAL(), v, &v))                                                   \
             goto * ip->plain;                                                                                          \
-        STORE_RESULT(5);                                                                                               \
+        STORE(5);                                                                                                      \
     }                                                                                                                  \
-    L_UpdateSlotVVC##OUTER:                                                                                            \
+    L_UpdateSlotVVC##OUTER##TO:                                                                                        \
     {                                                                                                                  \
-        if (sp - 48 < low || !SlotReal(locals, ip, &x) || !SlotReal(locals, ip + 1, &l) ||                             \
-            !SlotReal(locals, ip + 2, &r) || !ArithOf(OPERATOR(3), l, r, &v) ||                                        \
-            !ArithOfConst(OPERATOR(5), v, ip[4].constant, &v) || !ArithOuter<Outer::OUTER>(OPERATOR(6), x, v, &v))     \
+        if (sp - 48 < low || !SlotRealValue(locals, ip) || !SlotReal(locals, ip + 1, &l) ||                            \
+            !SlotReal(locals, ip + 2, &r) || !ArithOfLikely<Arith::Mul>(OPERATOR(3), l, r, &v) ||                      \
+            !ArithOfConstLikely<Arith::Mod>(OPERATOR(5), v, ip[4].constant, ip[5].a.real, &v) ||                       \
+            !ArithOuter<Outer::OUTER>(OPERATOR(6), Y_REAL(), v, &v))                                                   \
             goto * ip->plain;                                                                                          \
-        STORE_RESULT(7);                                                                                               \
+        STORE(7);                                                                                                      \
     }                                                                                                                  \
-    L_UpdateSlotElement##OUTER:                                                                                        \
+    L_UpdateSlotElement##OUTER##TO:                                                                                    \
     {                                                                                                                  \
         /* y, then a[j] as the element run at ip + 1 reads it */                                                       \
         RVariable* array = reinterpret_cast<RVariable*>(locals + ip[4].slot);                                          \
-        if (sp - 36 < low || !SlotReal(locals, ip, &x) || !SlotReal(locals, ip + 2, &l) ||                             \
+        if (sp - 36 < low || !SlotRealValue(locals, ip) || !SlotReal(locals, ip + 2, &l) ||                            \
             array->m_value.kind == kUnsetKind || !(element = ExistingItem(array, TruncToInt32(l))) ||                  \
-            element->kind != VALUE_REAL || !ArithOuter<Outer::OUTER>(OPERATOR(5), x, element->real, &v))               \
+            element->kind != VALUE_REAL || !ArithOuter<Outer::OUTER>(OPERATOR(5), Y_REAL(), element->real, &v))        \
             goto * ip->plain;                                                                                          \
-        STORE_RESULT(6);                                                                                               \
+        STORE(6);                                                                                                      \
     }
-    UPDATE_HANDLERS(Add)
-    UPDATE_HANDLERS(Sub)
-    UPDATE_HANDLERS(Any)
+    UPDATE_HANDLERS(Add, , STORE_RESULT)
+    UPDATE_HANDLERS(Sub, , STORE_RESULT)
+    UPDATE_HANDLERS(Any, , STORE_RESULT)
+    UPDATE_HANDLERS(Add, Self, STORE_INTO_Y)
+    UPDATE_HANDLERS(Sub, Self, STORE_INTO_Y)
+    UPDATE_HANDLERS(Any, Self, STORE_INTO_Y)
 L_StoreElementSlotVC : {
     // b i c, then the element store run at ip + 3 (the element found last:
     // growing the row is a change, made only when the store follows)
     RVariable* array = reinterpret_cast<RVariable*>(locals + ip[6].slot);
-    if (sp - 36 < low || !SlotReal(locals, ip, &l) || !ArithOfConst(OPERATOR(2), l, ip[1].constant, &v) ||
+    if (sp - 36 < low || !SlotReal(locals, ip, &l) ||
+        !ArithOfConstLikely<Arith::Mul>(OPERATOR(2), l, ip[1].constant, ip[2].a.real, &v) ||
         !SlotReal(locals, ip + 4, &x) || array->m_value.kind == kUnsetKind)
         goto * ip->plain;
     const int at = TruncToInt32(x);
     element = ExistingItem(array, at);
     if (__builtin_expect(element != nullptr, 1)) {
-        if (element->kind != VALUE_REAL) goto * ip->plain;
+        if (__builtin_expect(element->kind != VALUE_REAL, 0)) goto * ip->plain;
     } else if (!(element = AppendedItem(array, at))) {  // a grown row's new element is the real 0
         goto * ip->plain;
     }
@@ -2075,6 +2188,8 @@ L_StoreElementSlotVC : {
 }
 #undef OPERATOR
 #undef STORE_RESULT
+#undef STORE_INTO_Y
+#undef Y_REAL
 
 finish:
     *spInOut = sp;

@@ -46,7 +46,7 @@ protected:
 };
 
 // Expressions over a script's locals in loops (updates by a product, a remainder, a
-// quotient, array elements written and summed) give the same sums on every call; a local
+// quotient, one by -1, array elements written and summed) give the same sums on every call; a local
 // made a text inside its loop fails at its next update with the operator's error.
 TEST_P(RunnerScriptFaults, LocalExpressionsInLoopsAndALocalMadeAText)
 {
@@ -54,8 +54,8 @@ TEST_P(RunnerScriptFaults, LocalExpressionsInLoopsAndALocalMadeAText)
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 1) << run.output << run.errors;
     EXPECT_TRUE(Has(run, "DoAdd :: Execution Error")) << run.output;
-    EXPECT_EQ(run.GameLog(), (std::vector<std::string>{"sums 2185 -189225 2940 1305", "again 2185 -189225 2940 1305",
-                                                       "s 12", "game end"}))
+    EXPECT_EQ(run.GameLog(), (std::vector<std::string>{"sums 2185 -189225 2940 13050 1305",
+                                                       "again 2185 -189225 2940 13050 1305", "s 12", "game end"}))
         << run.output;
 }
 

@@ -778,6 +778,8 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
         {"1", "", "3"},
         {"1", "2", ""},
         {"0.5", "0.25", "0.00000000001"},
+        {"3", "-2147483648", "-1"},
+        {"3", "-0", "-1"},
     };
     std::vector<std::string> bodies;
     for (const char* o : ops)
@@ -787,7 +789,7 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
             bodies.push_back(std::string("t = u ") + o + " ((a " + i + " b) " + o + " 7);");
         }
     for (const char* o : ops) {
-        for (const char* c : {"0", "-2", "100000"}) {
+        for (const char* c : {"0", "-2", "100000", "-1"}) {
             bodies.push_back(std::string("t = u ") + o + " (a " + o + " " + c + ");");
             bodies.push_back(std::string("t = u ") + o + " ((a * b) " + o + " " + c + ");");
             bodies.push_back(std::string("w[j] = b ") + o + " " + c + "; t = w[j];");
@@ -795,6 +797,8 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
         bodies.push_back(std::string("t = u ") + o + " w[j];");
         if (std::strlen(o) > 1) continue;  // no div= or mod=
         bodies.push_back(std::string("u ") + o + "= (a * b); t = u;");
+        bodies.push_back(std::string("u ") + o + "= (a - 3); t = u;");
+        bodies.push_back(std::string("u ") + o + "= ((a * b) mod 7); t = u;");
         bodies.push_back(std::string("u ") + o + "= w[j]; t = u;");
     }
     // where j points and what arr holds before
