@@ -31,23 +31,24 @@ TEST_P(PackedWithLoops, FollowTheInstanceListsAndTheirVariables)
         // destroyed: skipped at once, still listed until the step ends
         "a, 3 destroyed 5:4 4:3 2:3",
         "a, 6 created 6:1 5:5 4:4 2:4",
-        "all 5:6 6:2 4:5 2:5 1:2",
+        "all, 6 created 5:6 6:2 4:5 2:5 1:2",
+        "all 5:7 6:3 4:6 2:6 1:3",
         // a depth change refiles the instance after the step
-        "all, 2 deeper 5:7 6:3 4:6 2:6 1:3",
-        "all 5:8 6:4 4:7 1:4 2:7",
-        "all, b deactivated 6:5 4:8 1:5 2:8",
-        "all 6:6 4:9 1:6 2:9",
+        "all, 2 deeper 5:8 6:4 4:7 2:7 1:4",
+        "all 5:9 6:5 4:8 1:5 2:8",
+        "all, b deactivated 6:6 4:9 1:6 2:9",
+        "all 6:7 4:10 1:7 2:10",
         // activated: back in the room's list after the step
-        "all, b activated 6:7 4:10 1:7 2:10",
+        "all, b activated 6:8 4:11 1:8 2:11",
         "sums 5:197080 6:262080 4:132080 2:67080",
         // changed into obj_b: its loops take it at once, its lists after the step
-        "b, 6 changed 5:9 6:8",
-        "b 5:10 6:9",
-        "all, 4 copied 6:10 5:11 7:11 4:11 1:8 2:11",
+        "b, 6 changed 5:10 6:9",
+        "b 5:11 6:10",
+        "all, 4 copied 6:11 5:12 7:12 4:12 1:9 2:12",
         "sums 7:457080 6:262080 5:197080 4:132080 2:67080",
         // saved before this step: 4 is destroyed after the loop, and the load brings it back
-        "all 6:11 5:12 7:12 4:12 1:9 2:12",
-        "loaded 6:11 5:12 7:12 4:12 1:9 2:12",
+        "all 6:12 5:13 7:13 4:13 1:10 2:13",
+        "loaded 6:12 5:13 7:13 4:13 1:10 2:13",
         "sums 6:262080 5:197080 7:457080 4:132080 2:67080",
     };
     EXPECT_EQ(run.GameLog(), expected) << run.output;
