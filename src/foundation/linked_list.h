@@ -7,20 +7,23 @@
 #include "foundation/delete_type.h"
 #include "foundation/memory_manager.h"
 
+#include <atomic>
 #include <cstdint>
 
 // A list's change stamp: taken anew from one process-wide count whenever the
 // list's membership or order changes, so that no two states of any two lists
 // share a stamp. A copy of a list's items stays exact while its stamp stays.
+// The count is atomic: lists of other threads draw from it too.
 class ListStamp {
 public:
-    ListStamp() : m_stamp(++ms_stamps) {}
-    void Changed() { m_stamp = ++ms_stamps; }
+    ListStamp() : m_stamp(Next()) {}
+    void Changed() { m_stamp = Next(); }
     uint64_t Value() const { return m_stamp; }
 
 private:
+    static uint64_t Next() { return ms_stamps.fetch_add(1, std::memory_order_relaxed) + 1; }
     uint64_t m_stamp;
-    static inline uint64_t ms_stamps = 0;
+    static inline std::atomic<uint64_t> ms_stamps{0};
 };
 
 template <typename T>

@@ -129,7 +129,7 @@ struct InstanceListCopy {
     uint64_t stamp = 0;
     std::vector<CInstance*> items;
 };
-constexpr int kInstanceListCopies = 4;
+constexpr int kInstanceListCopies = 8;
 InstanceListCopy g_instanceListCopies[kInstanceListCopies];
 int g_nextInstanceListCopy = 0;
 
