@@ -31,7 +31,8 @@ CInstance::CInstance(float x, float y, int id, int objectIndex, bool joinObject)
       i_sort_depth(0), i_bbox{0, 0, 0, 0}, i_id(id), i_xstart(x), i_ystart(y), i_direction(0),
       i_gravity_direction(270), i_alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, m_pPhysicsObject(nullptr),
       i_path_speed(0), i_path_scale(1), i_path_orientation(0), i_path_endaction(0), i_path_xstart(0), i_path_ystart(0),
-      i_timeline_position(0), i_timeline_speed(1), m_pCreationCode(nullptr), m_pPreviousObject(nullptr)
+      i_timeline_position(0), i_timeline_speed(1), m_pCreationCode(nullptr), m_pPreviousObject(nullptr),
+      m_variables(*new CVariableList())
 {
     SetObjectIndex(objectIndex, joinObject);
 }
@@ -43,6 +44,7 @@ CInstance::~CInstance()
     if (m_pPreviousObject && Object_Data(m_previousBoundObject) == m_pPreviousObject)
         m_pPreviousObject->RemoveInstance(this);
     delete m_pPhysicsObject;
+    delete &m_variables;
 }
 
 // ---- Object binding ----

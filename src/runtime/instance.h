@@ -202,10 +202,10 @@ public:
     float i_timeline_speed;
     CCode* m_pCreationCode;  // not owned: the room's
     CObjectTS* m_pPreviousObject;
-    // The user variables, kept in the instance itself: the interpreter reaches
-    // them at a fixed offset from the instance, with no pointer to load first
-    // (a with loop over many instances goes one dependent load shorter each).
-    CVariableList m_variables;
+    // The user variables, owned, in a block of their own: kept inside the
+    // instance they made every pass over thousands of instances (their step
+    // and drawing) slower by a tenth, more than a with loop gained from them.
+    CVariableList& m_variables;
 
     // Live instances by id; made before the game starts and kept for the whole run.
     static Hash<CInstance>* const ms_ID2Instance;
