@@ -157,14 +157,13 @@ __attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e, int count)
     TrimWiths(e, count);
 }
 
-// Ends the innermost script call with the result; the caller's code runs on.
-inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
+// Ends the innermost script call: its slots, locals and with loops go and the
+// caller's state comes back. Returns the end of the call's arguments, where
+// the caller's stack goes on once the result is taken (see ReturnFromScript).
+inline uint8_t* LeaveScript(VMExec* e)
 {
     const VMCallRecord& rec = (--e->callLevel)->record;
-    // The result takes the place of the record's last word first, so that the
-    // caller's state is stored last and the loop goes on with it in registers.
-    uint8_t* const sp = e->frameRecord + kCallRecordSize - 16;
-    Store(sp, result);
+    uint8_t* const end = e->frameRecord + kCallRecordSize;
     if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
     ReleaseSlots(rec);
     --g_localVarsSP;
@@ -176,6 +175,18 @@ inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
     e->frameRecord = rec.frameRecord;
     e->pc = rec.pc;
     --e->depth;
+    return end;
+}
+
+// Ends the innermost script call with the result, which takes the place of
+// the call's arguments on the caller's stack; the caller's code runs on.
+inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
+{
+    // The result takes the place of the record's last word first, so that the
+    // caller's state is stored last and the loop goes on with it in registers.
+    uint8_t* const sp = e->frameRecord + kCallRecordSize - 16;
+    Store(sp, result);
+    LeaveScript(e);
     return sp;
 }
 

@@ -81,7 +81,8 @@ enum FOp : uint16_t {
     X(DupI)                                                                                                            \
     X(ConvIV)                                                                                                          \
     X(ConvDV)                                                                                                          \
-    X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret)          \
+    X(ConvBV)                                                                                                          \
+    X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret)                    \
         FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var)   \
             X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV)         \
                 X(PushSlotReal) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)                   \
@@ -148,7 +149,11 @@ struct FInsn {
         double real;            // the constant a loop step compares with (in its addition's: the step; in
                                 // an expression's operator after an int constant: that constant)
     } a;
-    FInsn* target;  // a branch's target (also of a comparison that branches)
+    // A branch's target (also of a comparison that branches); for a script
+    // call, where its return goes on: the next instruction, with kResultToSlot
+    // added when that is a pop into a slotted local, which the return then
+    // does itself.
+    FInsn* target;
     // The variable this instruction found last, valid while its list keeps
     // the generation it had then; for a script call, the decoded form of the
     // callee it found last, valid while g_VMCodeGeneration is the same.
@@ -164,6 +169,10 @@ struct FInsn {
     int32_t plainKind;             // the handler `plain` names (label addresses are not compared)
     VMHandler handler;             // the instruction's own handler (null for one that does nothing)
 };
+
+// The mark in a script call's return address (FInsn::target, VMCallRecord::resume)
+// that its result goes into a slotted local (instructions are 8-aligned).
+constexpr uintptr_t kResultToSlot = 1;
 
 // Where a plain push or pop finds its variable: the first three in a list the
 // frame points at, the unqualified ones in self's list unless globalvar
@@ -739,7 +748,14 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
     }
     FuseExpressions(fc, kinds, plainKinds, targeted);
     FuseLoopSteps(fc, kinds);
-    for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].op = labels[kinds[i]];
+    for (size_t i = 0; i < fc->insns.size(); ++i) {
+        fc->insns[i].op = labels[kinds[i]];
+        if (kinds[i] == F_CallScript) {
+            FInsn* const after = &fc->insns[i + 1];
+            fc->insns[i].target = reinterpret_cast<FInsn*>(reinterpret_cast<uintptr_t>(after) +
+                                                           (kinds[i + 1] == F_PopSlotV ? kResultToSlot : 0));
+        }
+    }
     fc->slotCount = static_cast<int>(fc->slotIds.size());
     fc->noLocals = fc->slotCount == 0 && !ReachesLocals(code);  // a decoded call relies on both
     return fc;
@@ -1755,9 +1771,9 @@ L_CallScript : {
         // Code that names no local has no slotted locals either (two copies
         // of the entry, so that such a callee tests one flag).
         if (callee->noLocals) {
-            sp = EnterScript(e, sp, code, n, ip->constant, ip->next, ip + 1, true);
+            sp = EnterScript(e, sp, code, n, ip->constant, ip->next, ip->target, true);
         } else {
-            sp = EnterScript(e, sp, code, n, ip->constant, ip->next, ip + 1, false);
+            sp = EnterScript(e, sp, code, n, ip->constant, ip->next, ip->target, false);
             if (callee->slotCount) ReserveLocalRecords(e, callee->slotCount);
         }
     }
@@ -1775,7 +1791,7 @@ call_plain : {
     if (e->depth == depth) ADVANCE();  // a script without bytecode gave 0
     // The call record goes on after the call in decoded code.
     VMCallRecord& rec = CallRecord(e, depth);
-    rec.resume = ip + 1;
+    rec.resume = ip->target;
     goto resync;
 }
 L_Ret:
@@ -1798,7 +1814,25 @@ L_RetVar : {
 }
 return_value : {
     const VMCallRecord& rec = InnermostCall(e);
-    FInsn* const resume = static_cast<FInsn*>(const_cast<void*>(rec.resume));
+    FInsn* resume = static_cast<FInsn*>(const_cast<void*>(rec.resume));
+    if (reinterpret_cast<uintptr_t>(resume) & kResultToSlot) {
+        // x = f(...) into a slotted local of the caller: the result goes
+        // straight into x, as the pop after the call would take it, without
+        // the round trip through the stack.
+        resume = reinterpret_cast<FInsn*>(reinterpret_cast<uintptr_t>(resume) - kResultToSlot);
+        RVariable* const slot =
+            reinterpret_cast<RVariable*>(reinterpret_cast<uint8_t*>(rec.localRecords) + resume->slot);
+        if (slot->m_value.kind != kUnsetKind) {
+            sp = LeaveScript(e);
+            g_fIndexOutOfRange = false;
+            Replace(slot->m_value, ret);
+            locals = reinterpret_cast<uint8_t*>(e->localRecords);
+            current = e->codeBuffer;
+            fc = current->m_pFast;
+            ip = resume + 1;
+            NEXT_INSN();
+        }
+    }
     sp = ReturnFromScript(e, ret);
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
     current = e->codeBuffer;

@@ -731,6 +731,44 @@ TEST_P(VMFused, ArgumentWindowsOfCalls)
     }
 }
 
+// k = f(...) into a local in its slot: the return stores the result into k
+// itself. Every kind of return (an expression, a variable, running off the
+// end, a with loop cut short), texts and arrays replaced, a local not yet
+// written (whose first store finds it through the list), a text handed back
+// and then the caller's own copy changed, calls nested in the arguments, and
+// the calls of a loop.
+TEST_P(VMFused, ResultsOfCallsStoredIntoLocals)
+{
+    for (int k = 0; k < 3; ++k) m_room->Add(0);  // five instances, ids 100001 ... 100005
+    DefineScripts({{"scr_add", "return argument0 + argument1;"},
+                   {"scr_same", "return argument0;"},
+                   {"scr_none", "var q; q = 1;"},
+                   {"scr_first", "with (all) { if (id > 100001) return id; } return -1;"},
+                   {"scr_twice", "var u; u = argument0; u = scr_add(u, u); return u;"}});
+    struct Case {
+        const char* source;
+        const char* text;
+    } cases[] = {
+        {"var s, i; s = 0; for (i = 0; i < 10; i += 1) s = scr_add(s, i); return string(s);", "45"},
+        {"var k; k = scr_add(2, 3); k = scr_add(k, k); return string(k);", "10"},
+        {"var t; t = \"a\"; repeat (3) t = scr_add(t, \"b\"); return t;", "abbb"},
+        {"var t; t = \"\"; t = scr_same(\"x\"); t = scr_same(t + \"y\"); return t;", "xy"},
+        {"var t, u; t = \"k\"; u = 1; u = scr_same(t); t = 2; return u + string(t);", "k2"},
+        {"var k; k = 5; k = scr_none(); return string(k);", "0"},
+        {"var k; k = 0; k = scr_first(); return string(k);", "100005"},
+        {"var a; a[2] = \"e\"; a = scr_add(1, 1); return string(a);", "2"},
+        {"var k; k = 1; k = scr_twice(scr_twice(k)); return string(k);", "4"},
+        {"var k; k = 0; k = scr_add(scr_add(1, 2), scr_same(4)) + 1; return string(k);", "8"},
+    };
+    for (const Case& c : cases) {
+        for (int run = 0; run < 2; ++run) {
+            const ScriptRun r = RunCleanly(c.source);
+            EXPECT_EQ(r.text, c.text) << c.source;
+            EXPECT_EQ(g_localVarsSP, 0) << c.source;
+        }
+    }
+}
+
 TEST_P(VMFused, RecursionThroughBuiltInsMeetsTheOneLimit)
 {
     DefineScripts(
