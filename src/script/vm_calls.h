@@ -203,23 +203,32 @@ inline CVariableList* TakeLocals()
     return KVAllocLocalStack();
 }
 
-// Runs the script's code (a block with bytecode) with the n variables on
-// top as its arguments (their bytes, 16 * n, which decoded code keeps), from
-// its start. The call saves the caller's pc after the call (returnPc) and, for
-// decoded code, where it goes on after the return (VMCallRecord::resume). Code
-// that never names a local variable (noLocals) runs with the shared empty list
-// instead of one of its own, which it still counts toward the nesting limit.
-inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
-                            const void* resume, bool noLocals)
+// The arguments of a call as they lie on the stack: the first on top.
+struct StackArguments {
+    const uint8_t* sp;
+    RValue operator()(int i) const { return LoadV(sp + 16 * i); }
+};
+
+// Runs the script's code (a block with bytecode) with n arguments, read
+// through `argument` (argument(0) the first), from its start. The call record
+// ends where the n variables of the arguments end on the stack (their bytes,
+// 16 * n, which decoded code keeps, above sp). The call saves the caller's pc
+// after the call (returnPc) and, for decoded code, where it goes on after the
+// return (VMCallRecord::resume). Code that never names a local variable
+// (noLocals) runs with the shared empty list instead of one of its own, which
+// it still counts toward the nesting limit.
+template <class Arguments>
+inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
+                                const void* resume, bool noLocals, Arguments argument)
 {
     VMCallLevel& level = *e->callLevel++;
     VMBuffer* const words = code->m_pVM;  // read before the stores below, which the compiler cannot see past
-    // The callee's arguments, the first on top, move into its own slots (the
-    // others are zero already); those past the 16 slots are dropped. The call
-    // record takes their place.
+    // The callee's arguments move into its own slots (the others are zero
+    // already); those past the 16 slots are dropped. The call record takes
+    // their place.
     RValue* slots = level.slots;
     const int kept = n < kArgumentSlots ? n : kArgumentSlots;
-    for (int i = 0; i < kept; ++i) StoreV(slots[i], LoadV(sp + 16 * i));
+    for (int i = 0; i < kept; ++i) StoreV(slots[i], argument(i));
     for (int i = kept; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
     uint8_t* record = sp + bytes - kCallRecordSize;
 
@@ -250,6 +259,13 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
     }
     ++e->depth;
     return record;
+}
+
+// The same with the n variables on top as the arguments, the first on top.
+inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
+                            const void* resume, bool noLocals)
+{
+    return EnterScriptWith(e, sp, code, n, bytes, returnPc, resume, noLocals, StackArguments{sp});
 }
 
 // Calls script number scriptIndex with the n variables on top as its

@@ -82,10 +82,11 @@ enum FOp : uint16_t {
     X(ConvIV)                                                                                                          \
     X(ConvDV)                                                                                                          \
     X(ConvBV)                                                                                                          \
-    X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret)                    \
-        FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var)   \
-            X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV)         \
-                X(PushSlotReal) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)                   \
+    X(ConvVB)                                                                                                          \
+    X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X)      \
+        PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)          \
+            FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal)          \
+                X(PopEnv) X(RetVar) X(CallSlots1) X(CallSlots2) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)       \
                     COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub) EXPRESSION_OPS(X)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
@@ -645,6 +646,22 @@ void FuseLoopSteps(VMFastCode* fc, std::vector<int>& kinds)
 // anywhere, and the plain loop follows it), pushes or pops a variable
 // through the local selector or through a selector taken from the stack. A
 // breakpoint word counts as one: it stands for a word not seen here.
+// A script call of one or two arguments, each pushed from a slotted local
+// just before it, starts at its first push (F_CallSlots1, F_CallSlots2): the
+// call reads the arguments from their slots, without the round trip through
+// the stack. The pushes keep their own handlers for every other way into them.
+void FuseCallArguments(VMFastCode* fc, std::vector<int>& kinds)
+{
+    for (size_t i = 0; i < fc->insns.size(); ++i) {
+        if (kinds[i] != F_CallScript) continue;
+        const size_t n = VM_Count(fc->insns[i].word);
+        if (n < 1 || n > 2 || i < n) continue;
+        bool pushes = true;
+        for (size_t k = 1; k <= n; ++k) pushes = pushes && kinds[i - k] == F_PushSlotReal;
+        if (pushes) kinds[i - n] = n == 1 ? F_CallSlots1 : F_CallSlots2;
+    }
+}
+
 bool ReachesLocals(const VMBuffer* code)
 {
     const int words = code->m_size / 4;
@@ -748,6 +765,7 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
     }
     FuseExpressions(fc, kinds, plainKinds, targeted);
     FuseLoopSteps(fc, kinds);
+    FuseCallArguments(fc, kinds);
     for (size_t i = 0; i < fc->insns.size(); ++i) {
         fc->insns[i].op = labels[kinds[i]];
         if (kinds[i] == F_CallScript) {
@@ -1238,6 +1256,14 @@ ALWAYS_INLINE inline RValue* RealAt(FInsn* f, VMExec* e, double* out)
     return v;
 }
 ALWAYS_INLINE inline bool RealOf(FInsn* f, VMExec* e, double* out) { return RealAt(f, e, out) != nullptr; }
+
+// The arguments of a fused call of one or two (see FuseCallArguments): the
+// first and the second, each a stored real.
+struct SlotArguments {
+    const RValue* first;
+    const RValue* second;
+    RValue operator()(int i) const { return LoadV(i == 0 ? *first : *second); }
+};
 
 // The popped value of a pop instruction, as a variable; false for a type that is no value.
 #define TAKE_VALUE(type, out)                                                                                          \
@@ -1738,6 +1764,44 @@ L_CallBuiltIn : {
     ADVANCE();
 }
 
+L_CallSlots1:
+    index = 1;
+    goto call_slots;
+L_CallSlots2:
+    index = 2;
+call_slots : {
+    // f(a) or f(a, b) with a and b locals in their slots: the pushes and the
+    // call in one, each argument copied from its slot into the callee's (the
+    // last push is the first argument). Anything the pushes and the call
+    // would not do here (a value that is no real, no room for the pushes, a
+    // callee not found yet, the nesting limit, a trace) runs the pushes and
+    // the call on their own.
+    if (index > 2) __builtin_unreachable();
+    FInsn* const call = ip + index;
+    const RValue* const first = &reinterpret_cast<const RVariable*>(locals + ip[index - 1].slot)->m_value;
+    const RValue* const second = &reinterpret_cast<const RVariable*>(locals + ip->slot)->m_value;
+    // The kind and flags of a real are both zero: its first word is 0.
+    if ((Load<uint64_t>(reinterpret_cast<const uint8_t*>(first)) |
+         Load<uint64_t>(reinterpret_cast<const uint8_t*>(second))) != 0 ||
+        sp - 16 * index < low || call->cacheGeneration != g_VMCodeGeneration || g_localVarsSP >= kMaxCallDepth ||
+        g_fVMTrace)
+        goto L_PushSlotReal;
+    const CCode* const code = call->a.code;
+    VMFastCode* const callee = call->callee;
+    current = code->m_pVM;  // read before the call's stores, as the call reads it
+    const SlotArguments arguments{first, second};
+    sp -= 16 * index;
+    if (callee->noLocals) {
+        sp = EnterScriptWith(e, sp, code, index, call->constant, call->next, call->target, true, arguments);
+    } else {
+        sp = EnterScriptWith(e, sp, code, index, call->constant, call->next, call->target, false, arguments);
+        if (callee->slotCount) ReserveLocalRecords(e, callee->slotCount);
+    }
+    fc = callee;
+    locals = reinterpret_cast<uint8_t*>(e->localRecords);
+    ip = fc->insns.data();
+    NEXT_INSN();
+}
 L_CallScript : {
     // The arguments must lie within the stack (their end, which is also where
     // the call record ends, at most the empty stack's top).
