@@ -203,14 +203,14 @@ inline CVariableList* TakeLocals()
     return KVAllocLocalStack();
 }
 
-// The arguments of a call as they lie on the stack: the first on top.
+// Where the arguments of a call lie as they lie on the stack: the first on top.
 struct StackArguments {
     const uint8_t* sp;
-    RValue operator()(int i) const { return LoadV(sp + 16 * i); }
+    const uint8_t* operator()(int i) const { return sp + 16 * i; }
 };
 
-// Runs the script's code (a block with bytecode) with n arguments, read
-// through `argument` (argument(0) the first), from its start. The call record
+// Runs the script's code (a block with bytecode) with n arguments, found
+// through `argument` (the bytes of argument(0), the first), from its start. The call record
 // ends where the n variables of the arguments end on the stack (their bytes,
 // 16 * n, which decoded code keeps, above sp). The call saves the caller's pc
 // after the call (returnPc) and, for decoded code, where it goes on after the
@@ -228,7 +228,7 @@ inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n
     // their place.
     RValue* slots = level.slots;
     const int kept = n < kArgumentSlots ? n : kArgumentSlots;
-    for (int i = 0; i < kept; ++i) StoreV(slots[i], argument(i));
+    for (int i = 0; i < kept; ++i) CopyWords16(&slots[i], argument(i));
     for (int i = kept; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
     uint8_t* record = sp + bytes - kCallRecordSize;
 

@@ -83,7 +83,8 @@ enum FOp : uint16_t {
     X(ConvDV)                                                                                                          \
     X(ConvBV)                                                                                                          \
     X(ConvVB)                                                                                                          \
-    X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X)      \
+    X(ConvVI)                                                                                                          \
+    X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X)                \
         PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)          \
             FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal)          \
                 X(PopEnv) X(RetVar) X(CallSlots1) X(CallSlots2) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)       \
@@ -1257,12 +1258,12 @@ ALWAYS_INLINE inline RValue* RealAt(FInsn* f, VMExec* e, double* out)
 }
 ALWAYS_INLINE inline bool RealOf(FInsn* f, VMExec* e, double* out) { return RealAt(f, e, out) != nullptr; }
 
-// The arguments of a fused call of one or two (see FuseCallArguments): the
-// first and the second, each a stored real.
+// Where the arguments of a fused call of one or two lie (see
+// FuseCallArguments): the first and the second, each a stored real.
 struct SlotArguments {
     const RValue* first;
     const RValue* second;
-    RValue operator()(int i) const { return LoadV(i == 0 ? *first : *second); }
+    const void* operator()(int i) const { return i == 0 ? first : second; }
 };
 
 // The popped value of a pop instruction, as a variable; false for a type that is no value.
