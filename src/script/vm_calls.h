@@ -203,23 +203,18 @@ inline CVariableList* TakeLocals()
     return KVAllocLocalStack();
 }
 
-// Where the arguments of a call lie as they lie on the stack: the first on top.
-struct StackArguments {
-    const uint8_t* sp;
-    const uint8_t* operator()(int i) const { return sp + 16 * i; }
-};
-
-// Runs the script's code (a block with bytecode) with n arguments, found
-// through `argument` (the bytes of argument(0), the first), from its start. The call record
+// Runs the script's code (a block with bytecode) with n arguments from its
+// start: the n variables on top (the first on top), or with FromSlots the
+// one or two values at first and second (each a value in two words). The call record
 // ends where the n variables of the arguments end on the stack (their bytes,
 // 16 * n, which decoded code keeps, above sp). The call saves the caller's pc
 // after the call (returnPc) and, for decoded code, where it goes on after the
 // return (VMCallRecord::resume). Code that never names a local variable
 // (noLocals) runs with the shared empty list instead of one of its own, which
 // it still counts toward the nesting limit.
-template <class Arguments>
+template <bool FromSlots>
 inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
-                                const void* resume, bool noLocals, Arguments argument)
+                                const void* resume, bool noLocals, const void* first, const void* second)
 {
     VMCallLevel& level = *e->callLevel++;
     VMBuffer* const words = code->m_pVM;  // read before the stores below, which the compiler cannot see past
@@ -228,7 +223,7 @@ inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n
     // their place.
     RValue* slots = level.slots;
     const int kept = n < kArgumentSlots ? n : kArgumentSlots;
-    for (int i = 0; i < kept; ++i) CopyWords16(&slots[i], argument(i));
+    for (int i = 0; i < kept; ++i) CopyWords16(&slots[i], FromSlots ? (i == 0 ? first : second) : sp + 16 * i);
     for (int i = kept; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
     uint8_t* record = sp + bytes - kCallRecordSize;
 
@@ -265,7 +260,7 @@ inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n
 inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
                             const void* resume, bool noLocals)
 {
-    return EnterScriptWith(e, sp, code, n, bytes, returnPc, resume, noLocals, StackArguments{sp});
+    return EnterScriptWith<false>(e, sp, code, n, bytes, returnPc, resume, noLocals, nullptr, nullptr);
 }
 
 // Calls script number scriptIndex with the n variables on top as its

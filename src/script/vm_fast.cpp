@@ -84,8 +84,10 @@ enum FOp : uint16_t {
     X(ConvBV)                                                                                                          \
     X(ConvVB)                                                                                                          \
     X(ConvVI)                                                                                                          \
-    X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X)                \
-        PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)          \
+    X(ConvIB)                                                                                                          \
+    X(ConvDB)                                                                                                          \
+    X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set)                   \
+        PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)                           \
             FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal)          \
                 X(PopEnv) X(RetVar) X(CallSlots1) X(CallSlots2) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)       \
                     COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub) EXPRESSION_OPS(X)
@@ -978,6 +980,17 @@ ALWAYS_INLINE inline void Replace(RValue& slot, const RValue& value)
     old.Free();
 }
 
+// The same without an RValue of the old value (whose address the sanitizer
+// build would give a slot of the interpreter's frame): its two words are read,
+// the new value stored, then a text among them released.
+ALWAYS_INLINE inline void ReplaceWords(RValue& slot, const RValue& value)
+{
+    const uint8_t* const bytes = reinterpret_cast<const uint8_t*>(&slot);
+    const uint64_t head = Load<uint64_t>(bytes), payload = Load<uint64_t>(bytes + 8);
+    StoreV(slot, value);
+    if (static_cast<uint32_t>(head) == VALUE_STRING && payload) reinterpret_cast<RefString*>(payload)->Release();
+}
+
 // The variable of the instruction's id in the list, through its cache: list
 // generations are unique, so a matching one names the same list, unchanged.
 __attribute__((noinline)) RVariable* FindAndCache(FInsn* ip, const CVariableList* list)
@@ -1257,14 +1270,6 @@ ALWAYS_INLINE inline RValue* RealAt(FInsn* f, VMExec* e, double* out)
     return v;
 }
 ALWAYS_INLINE inline bool RealOf(FInsn* f, VMExec* e, double* out) { return RealAt(f, e, out) != nullptr; }
-
-// Where the arguments of a fused call of one or two lie (see
-// FuseCallArguments): the first and the second, each a stored real.
-struct SlotArguments {
-    const RValue* first;
-    const RValue* second;
-    const void* operator()(int i) const { return i == 0 ? first : second; }
-};
 
 // The popped value of a pop instruction, as a variable; false for a type that is no value.
 #define TAKE_VALUE(type, out)                                                                                          \
@@ -1790,12 +1795,11 @@ call_slots : {
     const CCode* const code = call->a.code;
     VMFastCode* const callee = call->callee;
     current = code->m_pVM;  // read before the call's stores, as the call reads it
-    const SlotArguments arguments{first, second};
     sp -= 16 * index;
     if (callee->noLocals) {
-        sp = EnterScriptWith(e, sp, code, index, call->constant, call->next, call->target, true, arguments);
+        sp = EnterScriptWith<true>(e, sp, code, index, call->constant, call->next, call->target, true, first, second);
     } else {
-        sp = EnterScriptWith(e, sp, code, index, call->constant, call->next, call->target, false, arguments);
+        sp = EnterScriptWith<true>(e, sp, code, index, call->constant, call->next, call->target, false, first, second);
         if (callee->slotCount) ReserveLocalRecords(e, callee->slotCount);
     }
     fc = callee;
@@ -1890,7 +1894,7 @@ return_value : {
         if (slot->m_value.kind != kUnsetKind) {
             sp = LeaveScript(e);
             g_fIndexOutOfRange = false;
-            Replace(slot->m_value, ret);
+            ReplaceWords(slot->m_value, ret);
             locals = reinterpret_cast<uint8_t*>(e->localRecords);
             current = e->codeBuffer;
             fc = current->m_pFast;
