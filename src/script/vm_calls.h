@@ -157,14 +157,13 @@ __attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e, int count)
     TrimWiths(e, count);
 }
 
-// Ends the innermost script call with the result; the caller's code runs on.
-inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
+// Ends the innermost script call: its slots, locals and with loops go and the
+// caller's state comes back. Returns the end of the call's arguments, where
+// the caller's stack goes on once the result is taken (see ReturnFromScript).
+inline uint8_t* LeaveScript(VMExec* e)
 {
     const VMCallRecord& rec = (--e->callLevel)->record;
-    // The result takes the place of the record's last word first, so that the
-    // caller's state is stored last and the loop goes on with it in registers.
-    uint8_t* const sp = e->frameRecord + kCallRecordSize - 16;
-    Store(sp, result);
+    uint8_t* const end = e->frameRecord + kCallRecordSize;
     if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
     ReleaseSlots(rec);
     --g_localVarsSP;
@@ -176,6 +175,18 @@ inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
     e->frameRecord = rec.frameRecord;
     e->pc = rec.pc;
     --e->depth;
+    return end;
+}
+
+// Ends the innermost script call with the result, which takes the place of
+// the call's arguments on the caller's stack; the caller's code runs on.
+inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
+{
+    // The result takes the place of the record's last word first, so that the
+    // caller's state is stored last and the loop goes on with it in registers.
+    uint8_t* const sp = e->frameRecord + kCallRecordSize - 16;
+    Store(sp, result);
+    LeaveScript(e);
     return sp;
 }
 
@@ -192,23 +203,27 @@ inline CVariableList* TakeLocals()
     return KVAllocLocalStack();
 }
 
-// Runs the script's code (a block with bytecode) with the n variables on
-// top as its arguments (their bytes, 16 * n, which decoded code keeps), from
-// its start. The call saves the caller's pc after the call (returnPc) and, for
-// decoded code, where it goes on after the return (VMCallRecord::resume). Code
-// that never names a local variable (noLocals) runs with the shared empty list
-// instead of one of its own, which it still counts toward the nesting limit.
-inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
-                            const void* resume, bool noLocals)
+// Runs the script's code (a block with bytecode) with n arguments from its
+// start: the n variables on top (the first on top), or with FromSlots the
+// one or two values at first and second (each a value in two words). The call record
+// ends where the n variables of the arguments end on the stack (their bytes,
+// 16 * n, which decoded code keeps, above sp). The call saves the caller's pc
+// after the call (returnPc) and, for decoded code, where it goes on after the
+// return (VMCallRecord::resume). Code that never names a local variable
+// (noLocals) runs with the shared empty list instead of one of its own, which
+// it still counts toward the nesting limit.
+template <bool FromSlots>
+inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
+                                const void* resume, bool noLocals, const void* first, const void* second)
 {
     VMCallLevel& level = *e->callLevel++;
     VMBuffer* const words = code->m_pVM;  // read before the stores below, which the compiler cannot see past
-    // The callee's arguments, the first on top, move into its own slots (the
-    // others are zero already); those past the 16 slots are dropped. The call
-    // record takes their place.
+    // The callee's arguments move into its own slots (the others are zero
+    // already); those past the 16 slots are dropped. The call record takes
+    // their place.
     RValue* slots = level.slots;
     const int kept = n < kArgumentSlots ? n : kArgumentSlots;
-    for (int i = 0; i < kept; ++i) StoreV(slots[i], LoadV(sp + 16 * i));
+    for (int i = 0; i < kept; ++i) CopyWords16(&slots[i], FromSlots ? (i == 0 ? first : second) : sp + 16 * i);
     for (int i = kept; i < n; ++i) FreeSlot(eVM_Variable, sp + 16 * i);
     uint8_t* record = sp + bytes - kCallRecordSize;
 
@@ -239,6 +254,13 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
     }
     ++e->depth;
     return record;
+}
+
+// The same with the n variables on top as the arguments, the first on top.
+inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
+                            const void* resume, bool noLocals)
+{
+    return EnterScriptWith<false>(e, sp, code, n, bytes, returnPc, resume, noLocals, nullptr, nullptr);
 }
 
 // Calls script number scriptIndex with the n variables on top as its

@@ -81,10 +81,15 @@ enum FOp : uint16_t {
     X(DupI)                                                                                                            \
     X(ConvIV)                                                                                                          \
     X(ConvDV)                                                                                                          \
-    X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret)          \
-        FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var)   \
-            X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV)         \
-                X(PushSlotReal) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)                   \
+    X(ConvBV)                                                                                                          \
+    X(ConvVB)                                                                                                          \
+    X(ConvVI)                                                                                                          \
+    X(ConvIB)                                                                                                          \
+    X(ConvDB)                                                                                                          \
+    X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set)                   \
+        PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)                           \
+            FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal)          \
+                X(PopEnv) X(RetVar) X(CallSlots1) X(CallSlots2) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)       \
                     COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub) EXPRESSION_OPS(X)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
@@ -148,7 +153,11 @@ struct FInsn {
         double real;            // the constant a loop step compares with (in its addition's: the step; in
                                 // an expression's operator after an int constant: that constant)
     } a;
-    FInsn* target;  // a branch's target (also of a comparison that branches)
+    // A branch's target (also of a comparison that branches); for a script
+    // call, where its return goes on: the next instruction, with kResultToSlot
+    // added when that is a pop into a slotted local, which the return then
+    // does itself.
+    FInsn* target;
     // The variable this instruction found last, valid while its list keeps
     // the generation it had then; for a script call, the decoded form of the
     // callee it found last, valid while g_VMCodeGeneration is the same.
@@ -164,6 +173,10 @@ struct FInsn {
     int32_t plainKind;             // the handler `plain` names (label addresses are not compared)
     VMHandler handler;             // the instruction's own handler (null for one that does nothing)
 };
+
+// The mark in a script call's return address (FInsn::target, VMCallRecord::resume)
+// that its result goes into a slotted local (instructions are 8-aligned).
+constexpr uintptr_t kResultToSlot = 1;
 
 // Where a plain push or pop finds its variable: the first three in a list the
 // frame points at, the unqualified ones in self's list unless globalvar
@@ -636,6 +649,22 @@ void FuseLoopSteps(VMFastCode* fc, std::vector<int>& kinds)
 // anywhere, and the plain loop follows it), pushes or pops a variable
 // through the local selector or through a selector taken from the stack. A
 // breakpoint word counts as one: it stands for a word not seen here.
+// A script call of one or two arguments, each pushed from a slotted local
+// just before it, starts at its first push (F_CallSlots1, F_CallSlots2): the
+// call reads the arguments from their slots, without the round trip through
+// the stack. The pushes keep their own handlers for every other way into them.
+void FuseCallArguments(VMFastCode* fc, std::vector<int>& kinds)
+{
+    for (size_t i = 0; i < fc->insns.size(); ++i) {
+        if (kinds[i] != F_CallScript) continue;
+        const size_t n = VM_Count(fc->insns[i].word);
+        if (n < 1 || n > 2 || i < n) continue;
+        bool pushes = true;
+        for (size_t k = 1; k <= n; ++k) pushes = pushes && kinds[i - k] == F_PushSlotReal;
+        if (pushes) kinds[i - n] = n == 1 ? F_CallSlots1 : F_CallSlots2;
+    }
+}
+
 bool ReachesLocals(const VMBuffer* code)
 {
     const int words = code->m_size / 4;
@@ -739,7 +768,15 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
     }
     FuseExpressions(fc, kinds, plainKinds, targeted);
     FuseLoopSteps(fc, kinds);
-    for (size_t i = 0; i < fc->insns.size(); ++i) fc->insns[i].op = labels[kinds[i]];
+    FuseCallArguments(fc, kinds);
+    for (size_t i = 0; i < fc->insns.size(); ++i) {
+        fc->insns[i].op = labels[kinds[i]];
+        if (kinds[i] == F_CallScript) {
+            FInsn* const after = &fc->insns[i + 1];
+            fc->insns[i].target = reinterpret_cast<FInsn*>(reinterpret_cast<uintptr_t>(after) +
+                                                           (kinds[i + 1] == F_PopSlotV ? kResultToSlot : 0));
+        }
+    }
     fc->slotCount = static_cast<int>(fc->slotIds.size());
     fc->noLocals = fc->slotCount == 0 && !ReachesLocals(code);  // a decoded call relies on both
     return fc;
@@ -941,6 +978,17 @@ ALWAYS_INLINE inline void Replace(RValue& slot, const RValue& value)
     RValue old = LoadV(slot);
     StoreV(slot, value);
     old.Free();
+}
+
+// The same without an RValue of the old value (whose address the sanitizer
+// build would give a slot of the interpreter's frame): its two words are read,
+// the new value stored, then a text among them released.
+ALWAYS_INLINE inline void ReplaceWords(RValue& slot, const RValue& value)
+{
+    const uint8_t* const bytes = reinterpret_cast<const uint8_t*>(&slot);
+    const uint64_t head = Load<uint64_t>(bytes), payload = Load<uint64_t>(bytes + 8);
+    StoreV(slot, value);
+    if (static_cast<uint32_t>(head) == VALUE_STRING && payload) reinterpret_cast<RefString*>(payload)->Release();
 }
 
 // The variable of the instruction's id in the list, through its cache: list
@@ -1718,6 +1766,43 @@ L_CallBuiltIn : {
     ADVANCE();
 }
 
+L_CallSlots1:
+    index = 1;
+    goto call_slots;
+L_CallSlots2:
+    index = 2;
+call_slots : {
+    // f(a) or f(a, b) with a and b locals in their slots: the pushes and the
+    // call in one, each argument copied from its slot into the callee's (the
+    // last push is the first argument). Anything the pushes and the call
+    // would not do here (a value that is no real, no room for the pushes, a
+    // callee not found yet, the nesting limit, a trace) runs the pushes and
+    // the call on their own.
+    if (index > 2) __builtin_unreachable();
+    FInsn* const call = ip + index;
+    const RValue* const first = &reinterpret_cast<const RVariable*>(locals + ip[index - 1].slot)->m_value;
+    const RValue* const second = &reinterpret_cast<const RVariable*>(locals + ip->slot)->m_value;
+    // The kind and flags of a real are both zero: its first word is 0.
+    if ((Load<uint64_t>(reinterpret_cast<const uint8_t*>(first)) |
+         Load<uint64_t>(reinterpret_cast<const uint8_t*>(second))) != 0 ||
+        sp - 16 * index < low || call->cacheGeneration != g_VMCodeGeneration || g_localVarsSP >= kMaxCallDepth ||
+        g_fVMTrace)
+        goto L_PushSlotReal;
+    const CCode* const code = call->a.code;
+    VMFastCode* const callee = call->callee;
+    current = code->m_pVM;  // read before the call's stores, as the call reads it
+    sp -= 16 * index;
+    if (callee->noLocals) {
+        sp = EnterScriptWith<true>(e, sp, code, index, call->constant, call->next, call->target, true, first, second);
+    } else {
+        sp = EnterScriptWith<true>(e, sp, code, index, call->constant, call->next, call->target, false, first, second);
+        if (callee->slotCount) ReserveLocalRecords(e, callee->slotCount);
+    }
+    fc = callee;
+    locals = reinterpret_cast<uint8_t*>(e->localRecords);
+    ip = fc->insns.data();
+    NEXT_INSN();
+}
 L_CallScript : {
     // The arguments must lie within the stack (their end, which is also where
     // the call record ends, at most the empty stack's top).
@@ -1751,9 +1836,9 @@ L_CallScript : {
         // Code that names no local has no slotted locals either (two copies
         // of the entry, so that such a callee tests one flag).
         if (callee->noLocals) {
-            sp = EnterScript(e, sp, code, n, ip->constant, ip->next, ip + 1, true);
+            sp = EnterScript(e, sp, code, n, ip->constant, ip->next, ip->target, true);
         } else {
-            sp = EnterScript(e, sp, code, n, ip->constant, ip->next, ip + 1, false);
+            sp = EnterScript(e, sp, code, n, ip->constant, ip->next, ip->target, false);
             if (callee->slotCount) ReserveLocalRecords(e, callee->slotCount);
         }
     }
@@ -1771,7 +1856,7 @@ call_plain : {
     if (e->depth == depth) ADVANCE();  // a script without bytecode gave 0
     // The call record goes on after the call in decoded code.
     VMCallRecord& rec = CallRecord(e, depth);
-    rec.resume = ip + 1;
+    rec.resume = ip->target;
     goto resync;
 }
 L_Ret:
@@ -1794,7 +1879,25 @@ L_RetVar : {
 }
 return_value : {
     const VMCallRecord& rec = InnermostCall(e);
-    FInsn* const resume = static_cast<FInsn*>(const_cast<void*>(rec.resume));
+    FInsn* resume = static_cast<FInsn*>(const_cast<void*>(rec.resume));
+    if (reinterpret_cast<uintptr_t>(resume) & kResultToSlot) {
+        // x = f(...) into a slotted local of the caller: the result goes
+        // straight into x, as the pop after the call would take it, without
+        // the round trip through the stack.
+        resume = reinterpret_cast<FInsn*>(reinterpret_cast<uintptr_t>(resume) - kResultToSlot);
+        RVariable* const slot =
+            reinterpret_cast<RVariable*>(reinterpret_cast<uint8_t*>(rec.localRecords) + resume->slot);
+        if (slot->m_value.kind != kUnsetKind) {
+            sp = LeaveScript(e);
+            g_fIndexOutOfRange = false;
+            ReplaceWords(slot->m_value, ret);
+            locals = reinterpret_cast<uint8_t*>(e->localRecords);
+            current = e->codeBuffer;
+            fc = current->m_pFast;
+            ip = resume + 1;
+            NEXT_INSN();
+        }
+    }
     sp = ReturnFromScript(e, ret);
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
     current = e->codeBuffer;

@@ -24,8 +24,9 @@ struct VMCallRecord {
     RVariable* localRecords;  // and its slot records
     ArgumentSlots arguments;  // the caller's argument slots, their bound and its g_ArgumentCount
     // Where the decoded code goes on after the return: the caller's decoded
-    // instruction after the call, in its block's decoded form (null when the
-    // call was not made by decoded code).
+    // instruction after the call, in its block's decoded form, marked when
+    // the return stores the result itself (see vm_fast.cpp); null when the
+    // call was not made by decoded code.
     const void* resume;
     uint8_t* frameRecord;  // the caller's
     int pc;                // the caller's pc after the call

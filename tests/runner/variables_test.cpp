@@ -1,8 +1,9 @@
 // A packed game played by the runner reads and writes built-in variables of every kind
 // (instance rows, global rows, array rows, argument rows), calls scripts with 0, 3 and
 // 16 arguments, nested, with fewer than they read and writing their own slots, recursively,
-// and execute_string with arguments, and uses a globalvar name
-// without global. - the same, packed as bytecode and as source text.
+// with locals as arguments and their results stored into locals, and execute_string with
+// arguments, and uses a globalvar name without global. - the same, packed as bytecode and
+// as source text.
 #include "support/code_forms.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ TEST_P(PackedVariables, ReadWriteAndCallAsSpecified)
         "written 7 1:100",
         "written past t4 1:100 0 0:000",
         "recursion 610 script_execute 207",
+        "into locals 20 01234!01234! 15/4 0",
         // assigned unqualified after globalvar, then bumped by a script compiled before it
         "globalvar 6",
         "position 10 20 depth 5",

@@ -731,6 +731,72 @@ TEST_P(VMFused, ArgumentWindowsOfCalls)
     }
 }
 
+// Calls of locals in their slots and their results stored into locals:
+// f(a) and f(a, b) copy each argument from its slot into the callee's, and
+// k = f(...) has the return store the result into k itself. Every kind of
+// return (an expression, a variable, running off the end, a with loop cut
+// short), arguments that are texts, arrays or never written (the pushes run
+// on their own), texts and arrays replaced, a local not yet written (whose
+// first store finds it through the list), a text handed back and then the
+// caller's own copy changed, calls nested in the arguments, and the calls of
+// a loop. (A call site finds its callee on its first run; the calls of locals
+// go straight from the second, so each such case runs its calls twice.)
+TEST_P(VMFused, CallsOfLocalsAndResultsIntoLocals)
+{
+    for (int k = 0; k < 3; ++k) m_room->Add(0);  // five instances, ids 100001 ... 100005
+    DefineScripts({{"scr_add", "return argument0 + argument1;"},
+                   {"scr_same", "return argument0;"},
+                   {"scr_none", "var q; q = 1;"},
+                   {"scr_first", "with (all) { if (id > 100001) return id; } return -1;"},
+                   {"scr_twice", "var u; u = argument0; u = scr_add(u, u); return u;"},
+                   {"scr_order", "return string(argument_count) + string(argument0) + string(argument1);"}});
+    struct Case {
+        const char* source;
+        const char* text;
+    } cases[] = {
+        {"var s, i; s = 0; for (i = 0; i < 10; i += 1) s = scr_add(s, i); return string(s);", "45"},
+        {"var k; k = scr_add(2, 3); k = scr_add(k, k); return string(k);", "10"},
+        {"var t; t = \"a\"; repeat (3) t = scr_add(t, \"b\"); return t;", "abbb"},
+        {"var t; t = \"\"; t = scr_same(\"x\"); t = scr_same(t + \"y\"); return t;", "xy"},
+        {"var t, u; t = \"k\"; u = 1; u = scr_same(t); t = 2; return u + string(t);", "k2"},
+        {"var k; k = 5; k = scr_none(); return string(k);", "0"},
+        {"var k; k = 0; k = scr_first(); return string(k);", "100005"},
+        {"var a; a[2] = \"e\"; a = scr_add(1, 1); return string(a);", "2"},
+        {"var k; k = 1; k = scr_twice(scr_twice(k)); return string(k);", "4"},
+        {"var k; k = 0; k = scr_add(scr_add(1, 2), scr_same(4)) + 1; return string(k);", "8"},
+        {"var a, b, r; a = 1; b = 2; repeat (2) r = scr_order(a, b) + scr_order(b) + scr_order(b, a); return r;",
+         "212120221"},
+        {"var a, b, r; a = \"p\"; b = 2; repeat (2) r = scr_order(a, b) + scr_order(b, a) + scr_order(a); return r;",
+         "2p222p1p0"},
+        {"var a, b; a[1] = 7; b = 3; repeat (2) a = scr_same(a); return string(a[1] + b);", "10"},
+        {"var a, b, r; b = 3; repeat (2) r = scr_order(a, b); return r;", "203"},
+    };
+    for (const Case& c : cases) {
+        for (int run = 0; run < 2; ++run) {
+            const ScriptRun r = RunCleanly(c.source);
+            EXPECT_EQ(r.text, c.text) << c.source;
+            EXPECT_EQ(g_localVarsSP, 0) << c.source;
+        }
+    }
+    // Recursion through calls of a slotted local stops at the depth the plain loop reaches.
+    DefineScripts({{"scr_deep", "var k; global.levels += 1; k = argument0 - 1; if (k <= 0) return 0;"
+                                " return scr_deep(k) + 1;"}});
+    EXPECT_EQ(RunCleanly("global.levels = 0; return string(scr_deep(100));").text, "99");
+    int reached[2];
+    for (int plain = 0; plain < 2; ++plain) {
+        g_VMPlainLoopOnly = plain != 0;
+        RunProgram("global.levels = 0; return scr_deep(1000);");
+        EXPECT_TRUE(Code_Error_Occured);
+        EXPECT_STREQ(Code_Error_String, "Stack overflow...");
+        Code_Error_Occured = false;
+        reached[plain] = static_cast<int>(RunCleanly("return global.levels;").real);
+        EXPECT_EQ(g_localVarsSP, 0);
+    }
+    g_VMPlainLoopOnly = GetParam();
+    EXPECT_EQ(reached[0], reached[1]);
+    EXPECT_GT(reached[0], 400);
+}
+
 TEST_P(VMFused, RecursionThroughBuiltInsMeetsTheOneLimit)
 {
     DefineScripts(
