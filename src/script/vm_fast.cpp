@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "foundation/memory_manager.h"
@@ -81,11 +82,13 @@ enum FOp : uint16_t {
     X(DupI)                                                                                                            \
     X(ConvIV)                                                                                                          \
     X(ConvDV)                                                                                                          \
-    X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret)          \
-        FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var)   \
-            X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV)         \
-                X(PushSlotReal) X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)                   \
-                    COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub) EXPRESSION_OPS(X)
+    X(ConvBV)                                                                                                          \
+    X(ConvVB)                                                                                                          \
+    X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X)      \
+        PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)          \
+            FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal)          \
+                X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd)           \
+                    COMPARE_OPS(X, StepSub) EXPRESSION_OPS(X) X(RetArg) X(AddRet) X(AddArgRet)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -146,7 +149,8 @@ struct FInsn {
         TGetVarRoutine getter;  // a built-in variable's getter
         const CCode* code;      // a script call's callee, found last
         double real;            // the constant a loop step compares with (in its addition's: the step; in
-                                // an expression's operator after an int constant: that constant)
+                                // an arithmetic operator after an int constant: that constant; in the set
+                                // and branch of a variable compared with one: the bounds, FoldComparison)
     } a;
     FInsn* target;  // a branch's target (also of a comparison that branches)
     // The variable this instruction found last, valid while its list keeps
@@ -155,9 +159,11 @@ struct FInsn {
     union {
         RVariable* cacheVar;
         VMFastCode* callee;
-        FInsn* otherwise;  // a loop step: where a false comparison goes (`target` where a true one does)
+        FInsn* otherwise;  // a loop step, or the set of a variable compared with a constant: where a false
+                           // comparison goes (`target` where a true one does)
     };
-    uint64_t cacheGeneration;      // of the list it was found in (unique to that list), or of the code
+    uint64_t cacheGeneration;      // of the list it was found in (unique to that list), or of the code, or (the
+                                   // set of a comparison with a constant) the bits of the epsilon of its bounds
     int32_t slot;                  // argument slot of a push of argument0 ... argument15, or a local's SlotOffset
     int32_t varKind;               // a plain variable push or pop: VarKind, else -1
     CVariableList* VMExec::*list;  // the frame's field holding the list (kVarLocal ... kVarGlobal)
@@ -299,6 +305,102 @@ int ScopeWithSlot(VMFastCode* fc, FInsn& f, int kind)
     if (slot < 0) return kVarLocal;
     f.slot = SlotOffset(slot);
     return kVarSlot;
+}
+
+// ---- Comparisons with an int constant ----
+// A comparison of l with c is CompareReals of the rounded difference l - c,
+// which never decreases as l grows: for a fixed c and epsilon, the reals for
+// which it holds are those up to a bound (<, <=), from a bound (>, >=),
+// between two (==) or outside two (!=). Those bounds, found once by
+// bisecting the ordered reals, stand for the subtraction and the epsilon:
+// testing l against them gives what CompareReals gives for every real, and
+// NaN, which no bound holds for, is false as the subtraction makes it. A
+// decoded comparison keeps its bounds with the epsilon they were found for,
+// and finds them again when math_set_epsilon has changed it.
+
+// The bits of the epsilon now (a bound's record of its epsilon).
+inline uint64_t EpsilonBits()
+{
+    uint64_t bits;
+    std::memcpy(&bits, &g_TSLMathEpsilon, sizeof bits);
+    return bits;
+}
+
+// The reals in their order as integers (-0 and 0 are one: both 0).
+constexpr uint64_t kSignBit = uint64_t{1} << 63;
+int64_t OrderOf(double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return (bits & kSignBit) ? -static_cast<int64_t>(bits & ~kSignBit) : static_cast<int64_t>(bits);
+}
+double RealAtOrder(int64_t k)
+{
+    const uint64_t bits = k >= 0 ? static_cast<uint64_t>(k) : (static_cast<uint64_t>(-k) | kSignBit);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// The greatest real a comparison holds for, given that it holds for every
+// real below it (NaN when it holds for none); with Up, the least, given that
+// it holds for every real above it.
+template <bool Up, typename Holds>
+double BoundOf(Holds holds)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    if (!holds(Up ? kInf : -kInf)) return std::numeric_limits<double>::quiet_NaN();
+    if (holds(Up ? -kInf : kInf)) return Up ? -kInf : kInf;
+    // It holds at one end of [lo, hi] and not at the other: halve until they meet.
+    int64_t lo = OrderOf(-kInf), hi = OrderOf(kInf);
+    while (static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo) > 1) {
+        const int64_t mid = lo + static_cast<int64_t>((static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo)) / 2);
+        (holds(RealAtOrder(mid)) != Up ? lo : hi) = mid;
+    }
+    return RealAtOrder(Up ? hi : lo);
+}
+
+// The bounds of a decoded comparison of a variable with an int constant
+// (`push` its first instruction: push, push c, set, branch), for the epsilon
+// now: the first in the set's `a`, the second (== and !=) in the branch's.
+__attribute__((noinline)) void FoldComparison(FInsn* push)
+{
+    const uint32_t op = static_cast<uint32_t>(push[1].sel);
+    const double c = push[1].constant, eps = g_TSLMathEpsilon;
+    auto below = [c, eps](double l) { return l - c < -eps; };
+    auto above = [c, eps](double l) { return l - c > eps; };
+    double first = 0, second = 0;
+    switch (op) {
+    case eVM_SetLt: first = BoundOf<false>(below); break;
+    case eVM_SetLe: first = BoundOf<false>([c, eps](double l) { return l - c <= eps; }); break;
+    case eVM_SetGt: first = BoundOf<true>(above); break;
+    case eVM_SetGe: first = BoundOf<true>([c, eps](double l) { return l - c >= -eps; }); break;
+    case eVM_SetEq:  // within eps both ways
+        first = BoundOf<false>([c, eps](double l) { return l - c < eps; });
+        second = BoundOf<true>([c, eps](double l) { return l - c > -eps; });
+        break;
+    default:  // beyond eps either way
+        first = BoundOf<false>(below);
+        second = BoundOf<true>(above);
+        break;
+    }
+    push[2].a.real = first;
+    push[3].a.real = second;
+    push[2].cacheGeneration = EpsilonBits();
+}
+
+// Whether l passes the bounds of a comparison (`set` its set instruction).
+template <uint32_t Op>
+ALWAYS_INLINE inline bool WithinBounds(double l, const FInsn* set)
+{
+    switch (Op) {
+    case eVM_SetLt:
+    case eVM_SetLe: return l <= set[0].a.real;
+    case eVM_SetGt:
+    case eVM_SetGe: return l >= set[0].a.real;
+    case eVM_SetEq: return l <= set[0].a.real && l >= set[1].a.real;
+    default: return l <= set[0].a.real || l >= set[1].a.real;
+    }
 }
 
 // Picks the handler of one instruction and fills its operands.
@@ -522,7 +624,16 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
         }
         if (isPush(i) && kinds[i] == plain[i] && i + 1 < n && plain[i + 1] == F_Ret &&
             VM_Type1(fc->insns[i + 1].word) == eVM_Variable && free(i + 1, i + 1)) {
-            kinds[i] = F_RetVar;
+            kinds[i] = fc->insns[i].varKind == kVarArgument ? F_RetArg : F_RetVar;
+            continue;
+        }
+        // return a + b: the sum returned without its push (of two arguments: without theirs either)
+        if (kinds[i] == F_Add_VV && i + 1 < n && plain[i + 1] == F_Ret && free(i + 1, i + 1)) {
+            kinds[i] = F_AddRet;
+            continue;
+        }
+        if (kinds[i] == F_AddArgVarVar && i + 3 < n && plain[i + 3] == F_Ret && free(i + 3, i + 3)) {
+            kinds[i] = F_AddArgRet;
             continue;
         }
         if (isPush(i) && i + 3 < n && kinds[i + 1] == F_CompareConst && free(i + 1, i + 3)) {
@@ -530,7 +641,12 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
                         : arguments(i, n) ? F_CompareArgConstLt
                                           : F_CompareVarConstLt) +
                        fc->insns[i + 1].sel - eVM_SetLt;
-            fc->insns[i].target = fc->insns[i + 1].target;
+            // Where each result goes (in the set's instruction), and the bounds that stand for c and the epsilon.
+            FInsn* const set = &fc->insns[i + 2];
+            const bool onTrue = fc->insns[i + 1].id != 0;
+            set->target = onTrue ? fc->insns[i + 1].target : &fc->insns[i + 4];
+            set->otherwise = onTrue ? &fc->insns[i + 4] : fc->insns[i + 1].target;
+            FoldComparison(&fc->insns[i]);
         } else if (isPush(i) && isPush(i + 1) && i + 3 < n && kinds[i + 2] == F_SetBranch_VV && free(i + 1, i + 3)) {
             kinds[i] = slotted(i, i + 1) ? F_CompareSlotSlot : F_CompareVarVar;
         }
@@ -559,17 +675,13 @@ void FuseExpressions(VMFastCode* fc, std::vector<int>& kinds, const std::vector<
         const int pair = k < n ? plain[k] - F_Add_VV : -1;
         return pair >= 0 && pair % kPairStride == 0 && pair / kPairStride < kArithCount;
     };
-    // (Its operator's instruction, which keeps no operand, keeps the constant
-    // as a real for the handlers.)
+    // (Its operator's instruction keeps the constant as a real: see Translate.)
     auto constant = [&](size_t k) {
         if (k + 1 >= n || plain[k] != F_Push4) return false;
         const uint32_t w = fc->insns[k].word;
         const int pair = plain[k + 1] - F_Add_VI;
-        if (!(VM_Type1(w) == eVM_None || VM_Type1(w) == eVM_Int) || pair < 0 || pair % kPairStride != 0 ||
-            pair / kPairStride >= kArithCount)
-            return false;
-        fc->insns[k + 1].a.real = fc->insns[k].constant;
-        return true;
+        return (VM_Type1(w) == eVM_None || VM_Type1(w) == eVM_Int) && pair >= 0 && pair % kPairStride == 0 &&
+               pair / kPairStride < kArithCount;
     };
     auto free = [&](size_t from, size_t to) {
         for (size_t k = from; k <= to; ++k)
@@ -623,9 +735,7 @@ void FuseLoopSteps(VMFastCode* fc, std::vector<int>& kinds)
         // The comparison's constant as a real, and where each result goes.
         FInsn& step = fc->insns[i];
         const FInsn& constant = back[1];
-        step.a.real = constant.constant;
-        // and the step as a real, in its addition's instruction (which keeps no operand)
-        fc->insns[i + 2].a.real = fc->insns[i + 1].constant;
+        step.a.real = constant.constant;  // (and the step as a real in its addition's, see Translate)
         FInsn* const body = &fc->insns[head + 4];
         step.target = constant.id != 0 ? constant.target : body;
         step.otherwise = constant.id != 0 ? body : constant.target;
@@ -707,15 +817,21 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
     }
     const std::vector<int> plainKinds = kinds;
     // An int constant pushed just before an operation on a variable goes into
-    // that operation (the pair then runs as one instruction).
+    // that operation (the pair then runs as one instruction). The operator's
+    // instruction, which keeps no operand of its own, keeps the constant as a
+    // real, for the handlers that add, subtract or multiply by it.
     for (size_t i = 0; i + 1 < fc->insns.size(); ++i) {
         const uint32_t w = fc->insns[i].word;
         const bool intConstant = VM_Opcode(w) == eVM_Push && (VM_Type1(w) == eVM_None || VM_Type1(w) == eVM_Int);
-        if (kinds[i] != F_Push4 || !intConstant || targeted[i + 1]) continue;
+        if (kinds[i] != F_Push4 || !intConstant) continue;
         const int next = kinds[i + 1];
         int fused = -1;
         for (int family = 0; family < kArithCount; ++family)
-            if (next == F_Add_VI + family * kPairStride) fused = F_AddConst + family;
+            if (next == F_Add_VI + family * kPairStride) {
+                fused = F_AddConst + family;
+                fc->insns[i + 1].a.real = fc->insns[i].constant;
+            }
+        if (targeted[i + 1]) continue;
         if (next == F_SetBranch_VI && i + 2 < fc->insns.size() && !targeted[i + 2]) {
             fused = F_CompareConst;
             fc->insns[i].sel = fc->insns[i + 1].sel;
@@ -827,6 +943,15 @@ ALWAYS_INLINE inline bool ArithConst(double l, int32_t c, double* out)
     return false;
 }
 
+// The same with the constant also as the real the decoder kept (`real`,
+// exactly c), which an addition, subtraction or multiplication takes.
+template <Arith A>
+ALWAYS_INLINE inline bool ArithConstReal(double l, int32_t c, double real, double* out)
+{
+    if constexpr (A == Arith::Add || A == Arith::Sub || A == Arith::Mul) return ArithD<A>(l, real, out);
+    return ArithConst<A>(l, c, out);
+}
+
 template <Arith A>
 ALWAYS_INLINE inline bool ArithI(int32_t l, int32_t r, int32_t* out)
 {
@@ -894,16 +1019,11 @@ ALWAYS_INLINE inline bool ArithOfLikely(uint32_t opcode, double l, double r, dou
     if (__builtin_expect(opcode == OpcodeOf(Likely), 1)) return ArithD<Likely>(l, r, out);
     return ArithOf(opcode, l, r, out);
 }
-// With an int constant, which an addition, subtraction or multiplication takes
-// as the real the decoder kept (`real`, exactly c).
+// With an int constant and the real the decoder kept for it (ArithConstReal).
 template <Arith Likely>
 ALWAYS_INLINE inline bool ArithOfConstLikely(uint32_t opcode, double l, int32_t c, double real, double* out)
 {
-    if (__builtin_expect(opcode == OpcodeOf(Likely), 1)) {
-        if constexpr (Likely == Arith::Add || Likely == Arith::Sub || Likely == Arith::Mul)
-            return ArithD<Likely>(l, real, out);
-        return ArithConst<Likely>(l, c, out);
-    }
+    if (__builtin_expect(opcode == OpcodeOf(Likely), 1)) return ArithConstReal<Likely>(l, c, real, out);
     return ArithOfConst(opcode, l, c, out);
 }
 
@@ -1785,17 +1905,30 @@ L_Ret:
     sp += 16;
     goto return_value;
 L_RetVar : {
-    // return x: the variable's value, without the push (an argument, the
-    // usual case in a script, found before the other kinds)
+    // return x: the variable's value, without the push
     const RValue* found;
-    if (e->depth == 0 || sp - 16 < low) goto * ip->plain;
-    if (ip->varKind == kVarArgument)
-        found = &Argument.slots[ip->slot];
-    else if (!(found = ValueOf(ip, e)))
-        goto * ip->plain;
+    if (e->depth == 0 || sp - 16 < low || !(found = ValueOf(ip, e))) goto * ip->plain;
     ret = Copy(*found);
     goto return_value;
 }
+L_RetArg:
+    // return argumentN, the usual return of a script's argument
+    if (e->depth == 0 || sp - 16 < low) goto * ip->plain;
+    ret = Copy(Argument.slots[ip->slot]);
+    goto return_value;
+L_AddRet : {
+    // add .v.v and ret .v: the sum of two reals returned without its push
+    // (the kind and flags of a real are both zero)
+    if (e->depth == 0 || sp + 32 > empty || (Load<uint64_t>(sp) | Load<uint64_t>(sp + 16)) != 0) goto * ip->plain;
+    ret = RValue(LoadD(sp + 24) + LoadD(sp + 8));
+    sp += 32;
+    goto return_value;
+}
+L_AddArgRet:
+    // return argumentA + argumentB: the plain run would push both
+    if (e->depth == 0 || sp - 32 < low || !ArgumentReal(ip, &l) || !ArgumentReal(ip + 1, &r)) goto * ip->plain;
+    ret = RValue(l + r);
+    goto return_value;
 return_value : {
     const VMCallRecord& rec = InnermostCall(e);
     FInsn* const resume = static_cast<FInsn*>(const_cast<void*>(rec.resume));
@@ -1880,7 +2013,7 @@ return_value : {
     {                                                                                                                  \
         if (sp - 4 < low) goto L_Push4; /* the plain pair's stack check */                                             \
         const RValue t = LoadV(sp);                                                                                    \
-        if (t.kind != VALUE_REAL || !ArithConst<Arith::OP>(t.real, ip->constant, &v)) goto L_Push4;                    \
+        if (t.kind != VALUE_REAL || !ArithConstReal<Arith::OP>(t.real, ip->constant, ip[1].a.real, &v)) goto L_Push4;  \
         Store(sp, RValue(v));                                                                                          \
         ip += 2;                                                                                                       \
         NEXT_INSN();                                                                                                   \
@@ -1914,7 +2047,8 @@ L_CompareConst : {
     }                                                                                                                  \
     L_##NAME##S##VarConst:                                                                                             \
     {                                                                                                                  \
-        if (sp - 20 < low || !REAL(ip, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v)) goto * ip->plain;         \
+        if (sp - 20 < low || !REAL(ip, &l) || !ArithConstReal<Arith::OP>(l, ip[1].constant, ip[2].a.real, &v))         \
+            goto * ip->plain;                                                                                          \
         PushReal(sp, v);                                                                                               \
         ip += 3;                                                                                                       \
         goto * ip->op;                                                                                                 \
@@ -1935,7 +2069,7 @@ L_CompareConst : {
     L_##NAME##S##VarConstStore:                                                                                        \
     {                                                                                                                  \
         RValue* z;                                                                                                     \
-        if (sp - 20 < low || !FIRST(ip, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v) ||                        \
+        if (sp - 20 < low || !FIRST(ip, &l) || !ArithConstReal<Arith::OP>(l, ip[1].constant, ip[2].a.real, &v) ||      \
             !(z = STORE(ip + 3, ip)))                                                                                  \
             goto * ip->plain;                                                                                          \
         g_fIndexOutOfRange = false;                                                                                    \
@@ -1965,7 +2099,7 @@ L_CompareConst : {
         const RValue l = LoadV(sp);                                                                                    \
         RValue* z;                                                                                                     \
         if (sp - 4 < low || sp + 16 > empty || l.kind != VALUE_REAL ||                                                 \
-            !ArithConst<Arith::OP>(l.real, ip->constant, &v) || !(z = VALUE(ip + 2)))                                  \
+            !ArithConstReal<Arith::OP>(l.real, ip->constant, ip[1].a.real, &v) || !(z = VALUE(ip + 2)))                \
             goto * ip->plain;                                                                                          \
         sp += 16;                                                                                                      \
         g_fIndexOutOfRange = false;                                                                                    \
@@ -1998,12 +2132,15 @@ L_CompareConst : {
     FUSED_FAMILY(Div)
     FUSED_FAMILY(Rem)
     FUSED_FAMILY(Mod)
+// A variable compared with an int constant: l against the bounds that stand
+// for the constant and the epsilon (found again when the epsilon changed),
+// and on to where that result goes.
 #define COMPARE_HANDLER(S, REAL, OP)                                                                                   \
     L_Compare##S##Const##OP:                                                                                           \
     {                                                                                                                  \
         if (sp - 20 < low || !REAL(ip, &l)) goto * ip->plain;                                                          \
-        const bool result = CompareReals(eVM_Set##OP, l - ip[1].constant, g_TSLMathEpsilon);                           \
-        ip = (result == (ip[1].id != 0)) ? ip[1].target : ip + 4;                                                      \
+        if (__builtin_expect(EpsilonBits() != ip[2].cacheGeneration, 0)) FoldComparison(ip);                           \
+        ip = WithinBounds<eVM_Set##OP>(l, ip + 2) ? ip[2].target : ip[2].otherwise;                                    \
         goto * ip->op;                                                                                                 \
     }
 #define COMPARE_HANDLERS(S, REAL)                                                                                      \
