@@ -84,8 +84,10 @@ enum FOp : uint16_t {
     X(ConvDV)                                                                                                          \
     X(ConvBV)                                                                                                          \
     X(ConvVB)                                                                                                          \
-    X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X)      \
-        PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)          \
+    X(ConvVI)                                                                                                          \
+    X(ConvIB)                                                                                                          \
+    X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set)         \
+        PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)                           \
             FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal)          \
                 X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd)           \
                     COMPARE_OPS(X, StepSub) EXPRESSION_OPS(X) X(RetArg) X(AddRet) X(AddArgRet)
@@ -162,10 +164,10 @@ struct FInsn {
         FInsn* otherwise;  // a loop step, or the set of a variable compared with a constant: where a false
                            // comparison goes (`target` where a true one does)
     };
-    uint64_t cacheGeneration;      // of the list it was found in (unique to that list), or of the code, or (the
-                                   // set of a comparison with a constant) the bits of the epsilon of its bounds
-    int32_t slot;                  // argument slot of a push of argument0 ... argument15, or a local's SlotOffset
-    int32_t varKind;               // a plain variable push or pop: VarKind, else -1
+    uint64_t cacheGeneration;  // of the list it was found in (unique to that list), or of the code, or (the
+                               // set of a comparison with a constant) the bits of the epsilon of its bounds
+    int32_t slot;              // a push of argument0 ... argument15: its slot's offset in bytes; a local's SlotOffset
+    int32_t varKind;           // a plain variable push or pop: VarKind, else -1
     CVariableList* VMExec::*list;  // the frame's field holding the list (kVarLocal ... kVarGlobal)
     int32_t plainKind;             // the handler `plain` names (label addresses are not compared)
     VMHandler handler;             // the instruction's own handler (null for one that does nothing)
@@ -435,8 +437,9 @@ int Decode(VMFastCode* fc, FInsn& f, const uint32_t* operand)
                 if ((f.sel == INSTANCE_SELF || f.sel == INSTANCE_UNQUALIFIED) && f.id >= 0 && f.id < builtin_numb &&
                     builtin_variables[f.id].f_getroutine) {
                     f.a.getter = builtin_variables[f.id].f_getroutine;
-                    f.slot = ArgumentSlotOf(f.id);
-                    return f.slot >= 0 ? F_PushArgument : F_PushBuiltIn;
+                    const int argument = ArgumentSlotOf(f.id);
+                    f.slot = argument * static_cast<int>(sizeof(RValue));  // where it lies in the slots, in bytes
+                    return argument >= 0 ? F_PushArgument : F_PushBuiltIn;
                 }
                 return F_PushVariable;
             }
@@ -1169,14 +1172,21 @@ ALWAYS_INLINE inline bool SlotReal(const uint8_t* locals, const FInsn* f, double
     return true;
 }
 
-// The number in an argument slot, when it holds one.
-ALWAYS_INLINE inline bool ArgumentReal(const FInsn* f, double* out)
+// The argument slot of a push of argument0 ... argument15.
+ALWAYS_INLINE inline RValue* ArgumentSlot(const FInsn* f)
 {
-    const RValue* v = &Argument.slots[f->slot];
+    return reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(Argument.slots) + f->slot);
+}
+
+// The number of a value, when it is a real.
+ALWAYS_INLINE inline bool RealIn(const RValue* v, double* out)
+{
     if (v->kind != VALUE_REAL) return false;
     *out = v->real;
     return true;
 }
+// The number in an argument slot, when it holds one.
+ALWAYS_INLINE inline bool ArgumentReal(const FInsn* f, double* out) { return RealIn(ArgumentSlot(f), out); }
 
 // The scalar a plain variable push or pop reaches, when it exists (an
 // argument slot: the decoded code runs only while the built-in variables are
@@ -1194,7 +1204,7 @@ ALWAYS_INLINE inline RValue* ValueOf(FInsn* f, VMExec* e)
     } else if (f->varKind == kVarSlot) {
         return SlotValue(reinterpret_cast<uint8_t*>(e->localRecords), f);
     } else {
-        return &Argument.slots[f->slot];
+        return ArgumentSlot(f);
     }
     RVariable* var = FindCachedOrFirst(f, list);
     return var ? &var->m_value : nullptr;
@@ -1626,7 +1636,7 @@ L_AppendVar : {
 }
 L_PushArgument:
     sp -= 16;
-    Store(sp, Copy(Argument.slots[ip->slot]));
+    Store(sp, Copy(*ArgumentSlot(ip)));
     ADVANCE();
 L_PushBuiltIn : {
     RValue value;
@@ -1904,30 +1914,34 @@ L_Ret:
     ret = LoadV(sp);
     sp += 16;
     goto return_value;
-L_RetVar : {
+L_RetVar:
     // return x: the variable's value, without the push
-    const RValue* found;
     if (e->depth == 0 || sp - 16 < low || !(found = ValueOf(ip, e))) goto * ip->plain;
-    ret = Copy(*found);
-    goto return_value;
-}
+    goto return_copy;
 L_RetArg:
     // return argumentN, the usual return of a script's argument
     if (e->depth == 0 || sp - 16 < low) goto * ip->plain;
-    ret = Copy(Argument.slots[ip->slot]);
+    found = ArgumentSlot(ip);
+return_copy:
+    ret = Copy(*found);
     goto return_value;
-L_AddRet : {
+L_AddRet:
     // add .v.v and ret .v: the sum of two reals returned without its push
-    // (the kind and flags of a real are both zero)
-    if (e->depth == 0 || sp + 32 > empty || (Load<uint64_t>(sp) | Load<uint64_t>(sp + 16)) != 0) goto * ip->plain;
-    ret = RValue(LoadD(sp + 24) + LoadD(sp + 8));
+    // (VALUE_REAL is 0: two reals' kinds or to 0)
+    if (e->depth == 0 || sp + 32 > empty ||
+        (reinterpret_cast<const RValue*>(sp)->kind | reinterpret_cast<const RValue*>(sp + 16)->kind) != VALUE_REAL)
+        goto * ip->plain;
+    r = reinterpret_cast<const RValue*>(sp)->real;
+    l = reinterpret_cast<const RValue*>(sp + 16)->real;
     sp += 32;
-    goto return_value;
-}
+    goto return_sum;
 L_AddArgRet:
     // return argumentA + argumentB: the plain run would push both
     if (e->depth == 0 || sp - 32 < low || !ArgumentReal(ip, &l) || !ArgumentReal(ip + 1, &r)) goto * ip->plain;
-    ret = RValue(l + r);
+return_sum:  // (into `ret` field by field: no RValue temporary)
+    ret.kind = VALUE_REAL;
+    ret.flags = 0;
+    ret.real = l + r;
     goto return_value;
 return_value : {
     const VMCallRecord& rec = InnermostCall(e);
