@@ -86,11 +86,13 @@ enum FOp : uint16_t {
     X(ConvVB)                                                                                                          \
     X(ConvVI)                                                                                                          \
     X(ConvIB)                                                                                                          \
-    X(ConvDB) X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set)         \
-        PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)                           \
-            FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal)          \
-                X(PopEnv) X(RetVar) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd)           \
-                    COMPARE_OPS(X, StepSub) EXPRESSION_OPS(X) X(RetArg) X(AddRet) X(AddArgRet)
+    X(ConvDB)                                                                                                          \
+    X(ConvDI)                                                                                                          \
+    X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)      \
+        FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)                    \
+            COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal) X(PopEnv) X(RetVar)                    \
+                FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub)       \
+                    EXPRESSION_OPS(X) X(RetArg) X(AddRet) X(AddArgRet)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -1178,6 +1180,17 @@ ALWAYS_INLINE inline RValue* ArgumentSlot(const FInsn* f)
     return reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(Argument.slots) + f->slot);
 }
 
+// A variable on the value stack, which lies on a 4-byte boundary where a
+// 4-byte value is below it (read in place, without copying it out).
+struct __attribute__((packed)) StackValue {
+    int32_t kind;
+    int32_t flags;
+    double real;
+};
+static_assert(sizeof(StackValue) == sizeof(RValue) && offsetof(StackValue, real) == offsetof(RValue, real),
+              "a stack value is laid out as a value");
+ALWAYS_INLINE inline const StackValue* StackValueAt(const uint8_t* p) { return reinterpret_cast<const StackValue*>(p); }
+
 // The number of a value, when it is a real.
 ALWAYS_INLINE inline bool RealIn(const RValue* v, double* out)
 {
@@ -1928,11 +1941,10 @@ return_copy:
 L_AddRet:
     // add .v.v and ret .v: the sum of two reals returned without its push
     // (VALUE_REAL is 0: two reals' kinds or to 0)
-    if (e->depth == 0 || sp + 32 > empty ||
-        (reinterpret_cast<const RValue*>(sp)->kind | reinterpret_cast<const RValue*>(sp + 16)->kind) != VALUE_REAL)
+    if (e->depth == 0 || sp + 32 > empty || (StackValueAt(sp)->kind | StackValueAt(sp + 16)->kind) != VALUE_REAL)
         goto * ip->plain;
-    r = reinterpret_cast<const RValue*>(sp)->real;
-    l = reinterpret_cast<const RValue*>(sp + 16)->real;
+    r = StackValueAt(sp)->real;
+    l = StackValueAt(sp + 16)->real;
     sp += 32;
     goto return_sum;
 L_AddArgRet:
