@@ -38,7 +38,7 @@ void MakeRun()
         room->SetCaption("room");
         for (int i = 0; i < 3; ++i) {
             CInstance* in = room->AddInstance(float(i * 10), float(r), -1);
-            in->m_pVariables->SetVar(Variable_FindName("fuzz_local"), i, &text);
+            in->m_variables.SetVar(Variable_FindName("fuzz_local"), i, &text);
             in->i_depth = float(-i);
             if (r == 0) Instance_Unregister(in);
         }

@@ -7,6 +7,25 @@
 #include "foundation/delete_type.h"
 #include "foundation/memory_manager.h"
 
+#include <atomic>
+#include <cstdint>
+
+// A list's change stamp: taken anew from one process-wide count whenever the
+// list's membership or order changes, so that no two states of any two lists
+// share a stamp. A copy of a list's items stays exact while its stamp stays.
+// The count is atomic: lists of other threads draw from it too.
+class ListStamp {
+public:
+    ListStamp() : m_stamp(Next()) {}
+    void Changed() { m_stamp = Next(); }
+    uint64_t Value() const { return m_stamp; }
+
+private:
+    static uint64_t Next() { return ms_stamps.fetch_add(1, std::memory_order_relaxed) + 1; }
+    uint64_t m_stamp;
+    static inline std::atomic<uint64_t> ms_stamps{0};
+};
+
 template <typename T>
 class SLinkedList {
 public:
@@ -23,6 +42,7 @@ public:
 
     void AddLast(T* item)
     {
+        m_stamp.Changed();
         ++m_count;
         Node* node = static_cast<Node*>(MemoryManager::Alloc(sizeof(Node), __FILE__, __LINE__, true));
         node->item = item;
@@ -39,6 +59,7 @@ public:
         Node* n = m_first;
         while (n != nullptr && n->item != item) n = n->next;
         if (n == nullptr) return false;
+        m_stamp.Changed();
         (n->prev != nullptr ? n->prev->next : m_first) = n->next;
         (n->next != nullptr ? n->next->prev : m_last) = n->prev;
         MemoryManager::Free(n);
@@ -52,6 +73,7 @@ public:
         Node* n = m_first;
         m_first = m_last = nullptr;
         m_count = 0;
+        m_stamp.Changed();
         while (n != nullptr) {
             Node* next = n->next;
             DisposeItem(n->item, deleteType);
@@ -63,11 +85,13 @@ public:
     Node* GetFirst() const { return m_first; }
     Node* GetLast() const { return m_last; }
     int GetCount() const { return m_count; }
+    uint64_t Stamp() const { return m_stamp.Value(); }
 
 private:
     Node* m_first = nullptr;
     Node* m_last = nullptr;
     int m_count = 0;
+    ListStamp m_stamp;
 };
 
 template <typename T, T* T::*Next = &T::m_pNext, T* T::*Prev = &T::m_pPrev>
@@ -79,6 +103,7 @@ public:
 
     void AddLast(T* item)
     {
+        m_stamp.Changed();
         ++m_count;
         item->*Next = nullptr;
         item->*Prev = m_last;
@@ -100,6 +125,7 @@ public:
 
     void Clear(eDeleteType deleteType)
     {
+        m_stamp.Changed();
         if (deleteType != eDelete_None) {
             T* item = m_first;
             while (item != nullptr) {
@@ -117,10 +143,12 @@ public:
     int GetCount() const { return m_count; }
     static T* NextOf(const T* item) { return item->*Next; }
     static T* PrevOf(const T* item) { return item->*Prev; }
+    uint64_t Stamp() const { return m_stamp.Value(); }
 
 protected:
     void Unlink(T* item)
     {
+        m_stamp.Changed();
         (item->*Prev != nullptr ? (item->*Prev)->*Next : m_first) = item->*Next;
         (item->*Next != nullptr ? (item->*Next)->*Prev : m_last) = item->*Prev;
         item->*Next = nullptr;
@@ -130,6 +158,7 @@ protected:
     T* m_first = nullptr;
     T* m_last = nullptr;
     int m_count = 0;
+    ListStamp m_stamp;
 };
 
 // Sorted from the smallest recorded key to the largest; an item goes after
@@ -145,6 +174,7 @@ public:
 
     void Add(T* item)
     {
+        this->m_stamp.Changed();
         ++this->m_count;
         K value = item->*SortValue;
         // A value that compares unordered (NaN) never stops the walk, so the ordered keys

@@ -7,6 +7,7 @@
 #include "foundation/hash.h"
 #include "foundation/linked_list.h"
 #include "foundation/rect.h"
+#include "script/variable_list.h"
 
 #include <cstdint>
 
@@ -14,7 +15,6 @@ class CCode;
 class CObjectTS;
 class CPhysicsObject;
 class CRoom;
-class CVariableList;
 class IBuffer;
 
 // Instance selectors of game code.
@@ -142,10 +142,10 @@ public:
     bool DeSerialise(IBuffer* buffer);
 
     // The fields every step reads of every instance come first, so that a pass over the
-    // room touches one or two cache lines of each: list links, creation mark, position,
-    // motion and image (the first 64 bytes, with the table pointer)...
+    // room touches one or two cache lines of each: the forward link, creation mark,
+    // position, motion, image and the flags every pass tests (the first 64 bytes, with
+    // the table pointer; a with loop's collection of its candidates reads nothing else)...
     CInstance* m_pNext;
-    CInstance* m_pPrev;
     uint64_t i_create_counter;
     float i_x;
     float i_y;
@@ -153,7 +153,16 @@ public:
     float i_hspeed, i_vspeed;
     float i_image_index;
     float i_image_speed;
+    bool i_bbox_dirty;
+    bool i_visible;
+    bool i_solid;
+    bool i_persistent;
+    bool i_marked;  // marked for removal after the step
+    bool i_deactivated;
+    bool i_destroyed;  // the destroy event has started
+    bool i_created;    // the create event has run
     // ... then what the passes test before acting and the event code's way in...
+    CInstance* m_pPrev;  // the backward link (the drawing walks, list changes)
     int i_sprite_index;
     int i_path_index;
     float i_path_position;
@@ -162,17 +171,8 @@ public:
     float i_friction;
     float i_gravity;
     int i_objectindex;
-    CVariableList* m_pVariables;  // the instance's user variables, owned
-    CObjectTS* m_pObject;         // null when the index names no object
-    bool i_bbox_dirty;
-    bool i_visible;
-    bool i_solid;
-    bool i_persistent;
-    bool i_marked;  // marked for removal after the step
-    bool i_deactivated;
-    bool i_destroyed;     // the destroy event has started
-    bool i_carried_over;  // a persistent instance brought into the room at its start
-    bool i_created;       // the create event has run
+    CObjectTS* m_pObject;  // null when the index names no object
+    bool i_carried_over;   // a persistent instance brought into the room at its start
     bool i_timeline_running;
     bool i_timeline_loop;
     bool i_precise;
@@ -202,6 +202,10 @@ public:
     float i_timeline_speed;
     CCode* m_pCreationCode;  // not owned: the room's
     CObjectTS* m_pPreviousObject;
+    // The user variables, kept in the instance itself: the interpreter reaches
+    // them at a fixed offset from the instance, with no pointer to load first
+    // (a with loop over many instances goes one dependent load shorter each).
+    CVariableList m_variables;
 
     // Live instances by id; made before the game starts and kept for the whole run.
     static Hash<CInstance>* const ms_ID2Instance;

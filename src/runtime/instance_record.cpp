@@ -77,7 +77,7 @@ void CInstance::Serialise(IBuffer* buffer)
     w.I(i_id);
     w.I(i_objectindex);
     RecordFields(w);
-    m_pVariables->Serialise(buffer);
+    m_variables.Serialise(buffer);
 }
 
 bool CInstance::DeSerialise(IBuffer* buffer)
@@ -93,5 +93,5 @@ bool CInstance::DeSerialise(IBuffer* buffer)
     SetObjectIndex(object, false);
     RecordFields(r);
     i_bbox_dirty = false;  // the box is taken as stored
-    return m_pVariables->DeSerialise(buffer);
+    return m_variables.DeSerialise(buffer);
 }

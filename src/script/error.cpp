@@ -212,10 +212,10 @@ void Error_Show_Action(const char* message, bool fatal)
             rel_csol->Output("Local Variables : \n");
             context.locals->Dump(*rel_csol);
         }
-        if (context.self && context.self->m_pVariables && context.self->m_pVariables->Count() > 0) {
+        if (context.self && context.self->m_variables.Count() > 0) {
             rel_csol->Output("%s", kDashLine.c_str());
             rel_csol->Output("Self Variables : \n");
-            context.self->m_pVariables->Dump(*rel_csol);
+            context.self->m_variables.Dump(*rel_csol);
         }
     }
     if (Variable_Global && Variable_Global->Count() > 0) {

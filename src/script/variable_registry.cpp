@@ -133,7 +133,7 @@ void FINALIZE_Code_Variable() {}
 
 bool Variable_GetValue_Direct(CInstance* inst, int id, int index, RValue* out)
 {
-    if (id >= BUILTIN_VARIABLE_LIMIT) return inst->m_pVariables->GetVar(id, index, out);
+    if (id >= BUILTIN_VARIABLE_LIMIT) return inst->m_variables.GetVar(id, index, out);
     if (id < 0 || id >= builtin_numb || !builtin_variables[id].f_getroutine) return false;
     return builtin_variables[id].f_getroutine(inst, index, out);
 }
@@ -141,7 +141,7 @@ bool Variable_GetValue_Direct(CInstance* inst, int id, int index, RValue* out)
 bool Variable_SetValue_Direct(CInstance* inst, int id, int index, RValue* value)
 {
     if (id >= BUILTIN_VARIABLE_LIMIT) {
-        inst->m_pVariables->SetVar(id, index, value);
+        inst->m_variables.SetVar(id, index, value);
         return true;
     }
     if (id < 0 || id >= builtin_numb) return false;

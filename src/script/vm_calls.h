@@ -76,7 +76,7 @@ struct VMFrameStorage {
 inline void VM_SetSelf(VMExec* exec, CInstance* self)
 {
     exec->self = self;
-    exec->selfVars = self && self->m_pVariables ? self->m_pVariables : VM_EmptyList();
+    exec->selfVars = self ? &self->m_variables : VM_EmptyList();
 }
 
 namespace vm {

@@ -119,6 +119,55 @@ namespace {
 
 inline bool Countable(const CInstance* inst) { return inst && !inst->i_marked && !inst->i_deactivated; }
 
+// Copies of the instance lists that with loops walk (the room's active list, an
+// object's instances with its descendants'), each in its list's order and good
+// while the list keeps its stamp. Walking a linked list is a chain of loads, one
+// instance after the other; the copy's instances are tested all at once. A
+// private cache: stamps are never reused, so a copy of a list since changed or
+// gone is never taken again.
+struct InstanceListCopy {
+    uint64_t stamp = 0;
+    std::vector<CInstance*> items;
+};
+constexpr int kInstanceListCopies = 8;
+InstanceListCopy g_instanceListCopies[kInstanceListCopies];
+int g_nextInstanceListCopy = 0;
+
+// The copy of the list with this stamp, made by fill when there is none.
+template <class Fill>
+const std::vector<CInstance*>& InstanceListCopyOf(uint64_t stamp, Fill fill)
+{
+    for (InstanceListCopy& copy : g_instanceListCopies)
+        if (copy.stamp == stamp) return copy.items;
+    InstanceListCopy& copy = g_instanceListCopies[g_nextInstanceListCopy];
+    g_nextInstanceListCopy = (g_nextInstanceListCopy + 1) % kInstanceListCopies;
+    copy.stamp = stamp;
+    copy.items.clear();
+    fill(copy.items);
+    return copy.items;
+}
+
+// The room's active instances, in list order.
+const std::vector<CInstance*>* ActiveInstances()
+{
+    if (Run_Room == nullptr) return nullptr;
+    const CInstanceList& list = Run_Room->m_Active;
+    return &InstanceListCopyOf(list.Stamp(), [&](std::vector<CInstance*>& items) {
+        for (CInstance* inst = list.GetFirst(); inst != nullptr; inst = inst->m_pNext) items.push_back(inst);
+    });
+}
+
+// The instances of the object and its descendants in the order they joined.
+const std::vector<CInstance*>* ListedInstances(int index)
+{
+    const CObjectTS* object = Object_Data(index);
+    if (object == nullptr) return nullptr;
+    const SLinkedList<CInstance>& list = object->m_InstancesRecursive;
+    return &InstanceListCopyOf(list.Stamp(), [&](std::vector<CInstance*>& items) {
+        for (auto* node = list.GetFirst(); node != nullptr; node = node->next) items.push_back(node->item);
+    });
+}
+
 // ---- Variables ------------------------------------------------------------
 
 inline bool ReadDirect(CInstance* inst, int id, int index, RValue* out)
@@ -589,14 +638,27 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
     } else if (selector == INSTANCE_ALL || selector >= 0) {
         const int base = static_cast<int>(g_withInstances.size());
         g_withInstances.push_back(nullptr);
-        auto collect = [](CInstance* inst) {
-            if (Countable(inst)) g_withInstances.push_back(inst);
-            return false;
+        auto collect = [](const std::vector<CInstance*>* instances) {
+            if (!instances) return;
+            // Copied in whole, then packed down to the countable ones (a list holds no null).
+            const size_t at = g_withInstances.size();
+            g_withInstances.insert(g_withInstances.end(), instances->begin(), instances->end());
+            CInstance** const all = g_withInstances.data();
+            CInstance** kept = all + at;
+            for (CInstance** p = kept; p != all + g_withInstances.size(); ++p) {
+                CInstance* const inst = *p;
+                *kept = inst;
+                kept += !inst->i_marked & !inst->i_deactivated;
+            }
+            g_withInstances.resize(kept - all);
         };
         if (selector == INSTANCE_ALL) {
-            Room_VisitActive(collect);
+            collect(ActiveInstances());
         } else if (selector < INSTANCE_ID_BASE) {
-            Object_VisitInstances(selector, collect);
+            // The object's instances, then those changed into exactly this object during the phase.
+            collect(ListedInstances(selector));
+            for (CInstance* inst : g_InstanceChangeArray)
+                if (inst->i_objectindex == selector && Countable(inst)) g_withInstances.push_back(inst);
         } else {
             CInstance* inst = Instance_Find(selector);
             if (Countable(inst)) g_withInstances.push_back(inst);

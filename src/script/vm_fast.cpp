@@ -1092,20 +1092,16 @@ ALWAYS_INLINE inline RVariable* FindCached(FInsn* ip, const CVariableList* list)
     return FindAndCache(ip, list);
 }
 
-// The same, with the usual miss (a with loop meets each instance's own list
-// once a pass) found in line when the variable heads its bucket.
-ALWAYS_INLINE inline RVariable* FindCachedOrFirst(FInsn* ip, const CVariableList* list)
+// The same, the bucket's first variable tried before the cache: it costs the
+// cache's two loads (the bucket for the generation, the record's id, which
+// shares a line with the value about to be read), and a with loop, which meets
+// each instance's own list once a pass, finds its variable there without
+// reading the list's generation or filling the cache.
+ALWAYS_INLINE inline RVariable* FindFirstOrCached(FInsn* ip, const CVariableList* list)
 {
-    if (__builtin_expect(list->Generation() == ip->cacheGeneration, 1)) {
-        RVariable* var = ip->cacheVar;
-        if (!var) __builtin_unreachable();
-        return var;
-    }
     RVariable* first = list->FirstInBucket(ip->id);
-    if (!first || first->m_id != ip->id) return FindAndCache(ip, list);
-    ip->cacheGeneration = list->Generation();
-    ip->cacheVar = first;
-    return first;
+    if (__builtin_expect(first && first->m_id == ip->id, 1)) return first;
+    return FindCached(ip, list);
 }
 
 // The array element an index names, when it exists (index 0: the scalar).
@@ -1219,7 +1215,7 @@ ALWAYS_INLINE inline RValue* ValueOf(FInsn* f, VMExec* e)
     } else {
         return ArgumentSlot(f);
     }
-    RVariable* var = FindCachedOrFirst(f, list);
+    RVariable* var = FindFirstOrCached(f, list);
     return var ? &var->m_value : nullptr;
 }
 
@@ -1235,7 +1231,7 @@ ALWAYS_INLINE inline const CVariableList* ListOfSelector(VMExec* e, int selector
     default:
         if (selector >= INSTANCE_ID_BASE && !write) {
             CInstance* inst = Instance_Find(selector);
-            if (inst && !inst->i_marked) return inst->m_pVariables;
+            if (inst && !inst->i_marked) return &inst->m_variables;
         }
         return nullptr;
     }

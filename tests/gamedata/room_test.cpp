@@ -441,7 +441,7 @@ void ExpectSameRoom(CRoom& a, CRoom& b)
         EXPECT_EQ(x[i]->i_alarm[3], y[i]->i_alarm[3]);
         EXPECT_EQ(x[i]->i_path_speed, y[i]->i_path_speed);
         EXPECT_EQ(x[i]->i_timeline_loop, y[i]->i_timeline_loop);
-        EXPECT_EQ(x[i]->m_pVariables->Count(), y[i]->m_pVariables->Count());
+        EXPECT_EQ(x[i]->m_variables.Count(), y[i]->m_variables.Count());
     }
 }
 
@@ -466,7 +466,7 @@ TEST_F(RoomsTest, SaveRecordRoundTripIsExact)
     ship->i_path_speed = -2.5f;
     ship->i_timeline_loop = true;
     RValue v(42);
-    ship->m_pVariables->SetVar(Variable_FindName("saved_score"), 0, &v);
+    ship->m_variables.SetVar(Variable_FindName("saved_score"), 0, &v);
     Instance_Find(100012)->i_deactivated = true;
     room->UpdateActive();
 
@@ -499,7 +499,7 @@ TEST_F(RoomsTest, SaveRecordRoundTripIsExact)
         EXPECT_EQ(Instance_Find(id)->i_id, id) << "every restored instance is found by its id";
     }
     RValue out;
-    EXPECT_TRUE(Instance_Find(100011)->m_pVariables->GetVar(Variable_FindName("saved_score"), 0, &out));
+    EXPECT_TRUE(Instance_Find(100011)->m_variables.GetVar(Variable_FindName("saved_score"), 0, &out));
     EXPECT_EQ(out.real, 42);
 
     // Saving the restored room writes the same bytes.

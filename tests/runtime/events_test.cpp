@@ -109,7 +109,7 @@ double Real(CInstance& inst, const char* name)
 {
     const int id = Variable_FindName(name);
     RValue out;
-    if (!inst.m_pVariables->Exists(id) || !inst.m_pVariables->GetVar(id, 0, &out)) return -1;
+    if (!inst.m_variables.Exists(id) || !inst.m_variables.GetVar(id, 0, &out)) return -1;
     return out.GetReal();
 }
 
@@ -117,14 +117,14 @@ std::string Text(CInstance& inst, const char* name)
 {
     RValue out;
     std::string text;
-    if (inst.m_pVariables->GetVar(Variable_FindName(name), 0, &out) && out.GetString()) text = out.GetString();
+    if (inst.m_variables.GetVar(Variable_FindName(name), 0, &out) && out.GetString()) text = out.GetString();
     out.Free();
     return text;
 }
 
 void SetVar(CInstance& inst, const char* name, const RValue& value)
 {
-    inst.m_pVariables->SetVar(Variable_FindName(name), 0, &value);
+    inst.m_variables.SetVar(Variable_FindName(name), 0, &value);
 }
 
 class Events : public ::testing::Test {

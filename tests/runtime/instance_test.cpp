@@ -114,8 +114,7 @@ TEST_F(Instances, DefaultsOfAnInstanceWithoutObject)
     EXPECT_EQ(inst.m_pPhysicsObject, nullptr);
     EXPECT_EQ(inst.m_pCreationCode, nullptr);
     EXPECT_EQ(inst.m_pPreviousObject, nullptr);
-    ASSERT_NE(inst.m_pVariables, nullptr);
-    EXPECT_EQ(inst.m_pVariables->Count(), 0);
+    EXPECT_EQ(inst.m_variables.Count(), 0);
     EXPECT_EQ(inst.i_bbox.left, 0);
     EXPECT_EQ(inst.i_bbox.bottom, 0);
     CInstance::ms_CurrentCreateCounter = 0;
@@ -537,7 +536,7 @@ TEST_F(Instances, TheSaveRecordRoundTripsByteForByte)
     a.i_timeline_running = true;
     a.i_timeline_loop = true;
     RValue health(87.5);
-    a.m_pVariables->SetVar(Variable_FindName("inst_record_health"), 0, &health);
+    a.m_variables.SetVar(Variable_FindName("inst_record_health"), 0, &health);
 
     Buffer_Standard first(16, eBuffer_Format_Grow, 1);
     a.Serialise(&first);
@@ -578,7 +577,7 @@ TEST_F(Instances, TheSaveRecordRoundTripsByteForByte)
     EXPECT_TRUE(b.i_deactivated);
     EXPECT_FALSE(b.i_solid);
     RValue out;
-    ASSERT_TRUE(b.m_pVariables->GetVar(Variable_FindName("inst_record_health"), 0, &out));
+    ASSERT_TRUE(b.m_variables.GetVar(Variable_FindName("inst_record_health"), 0, &out));
     EXPECT_EQ(out.GetReal(), 87.5);
 
     Buffer_Standard second(16, eBuffer_Format_Grow, 1);
@@ -601,7 +600,7 @@ TEST_F(Instances, AssignCopiesTheStateButNotTheCounterOrFlagsOfTheRun)
     from.i_created = true;
     from.i_marked = true;
     RValue v(3);
-    from.m_pVariables->SetVar(Variable_FindName("inst_assign_v"), 0, &v);
+    from.m_variables.SetVar(Variable_FindName("inst_assign_v"), 0, &v);
     CInstance::ms_CurrentCreateCounter = 9;
     CInstance to(0, 0, 100078, 0, false);
     to.i_carried_over = true;
@@ -620,8 +619,7 @@ TEST_F(Instances, AssignCopiesTheStateButNotTheCounterOrFlagsOfTheRun)
     EXPECT_FALSE(to.i_created);
     EXPECT_FALSE(to.i_carried_over);
     EXPECT_EQ(to.i_create_counter, 9u);
-    EXPECT_TRUE(to.m_pVariables->Exists(Variable_FindName("inst_assign_v")));
-    EXPECT_NE(to.m_pVariables, from.m_pVariables);
+    EXPECT_TRUE(to.m_variables.Exists(Variable_FindName("inst_assign_v")));
     CInstance::ms_CurrentCreateCounter = 0;
 }
 

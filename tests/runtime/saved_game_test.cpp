@@ -65,7 +65,7 @@ protected:
         first = Run_Room->AddInstance(10, 20, -1);   // 100002
         second = Run_Room->AddInstance(30, 40, -1);  // 100003
         RValue tag = RValue::String("saved");
-        second->m_pVariables->SetVar(Variable_FindName("save_test_tag"), 0, &tag);
+        second->m_variables.SetVar(Variable_FindName("save_test_tag"), 0, &tag);
         tag.Free();
         RValue g(5);
         Variable_Global_SetVar(Variable_FindName("save_test_global"), 0, &g);
@@ -233,7 +233,7 @@ TEST_F(SavedGames, ALoadReplacesTheRun)
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->i_x, 30);
     RValue tag;
-    ASSERT_TRUE(restored->m_pVariables->GetVar(Variable_FindName("save_test_tag"), 0, &tag));
+    ASSERT_TRUE(restored->m_variables.GetVar(Variable_FindName("save_test_tag"), 0, &tag));
     EXPECT_STREQ(tag.GetString(), "saved");
     tag.Free();
     EXPECT_EQ(Instance_Find(100001), nullptr) << "a room that does not run keeps its instances out of the table";

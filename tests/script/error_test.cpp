@@ -136,7 +136,7 @@ TEST_F(Errors, RunTimeReportWithCallChainAndVariables)
     int tmp = Variable_FindName("err_tmp");
     int score = Variable_FindName("err_score");
     RValue v(12), s = RValue::String("ok");
-    self.m_pVariables->SetVar(hp, 0, &v);
+    self.m_variables.SetVar(hp, 0, &v);
     CVariableList locals;
     locals.SetVar(tmp, 2, &s);
     Variable_Global->SetVar(score, 0, &v);

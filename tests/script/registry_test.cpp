@@ -196,7 +196,7 @@ TEST_F(Registries, AccessBySelector)
     EXPECT_TRUE(Variable_SetValue(100099, var, 0, &v));
     EXPECT_FALSE(Variable_GetValue(100099, var, 0, &out));
     EXPECT_TRUE(Variable_SetValue(100010, var, 0, &v)) << "a marked instance is skipped";
-    EXPECT_FALSE(gone.m_pVariables->Exists(var));
+    EXPECT_FALSE(gone.m_variables.Exists(var));
     // An object without instances takes the write and stores nothing.
     EXPECT_TRUE(Variable_SetValue(1, var, 0, &v));
     EXPECT_FALSE(Variable_GetValue(1, var, 0, &out));
@@ -205,7 +205,7 @@ TEST_F(Registries, AccessBySelector)
     // An object index writes every instance and reads the first addressable one.
     RValue two(2), three(3);
     EXPECT_TRUE(Variable_SetValue(0, var, 0, &two));
-    second.m_pVariables->SetVar(var, 0, &three);
+    second.m_variables.SetVar(var, 0, &three);
     EXPECT_TRUE(Variable_GetValue(0, var, 0, &out));
     EXPECT_EQ(out.real, 2);
     EXPECT_TRUE(Variable_GetValue(INSTANCE_ALL, var, 0, &out));

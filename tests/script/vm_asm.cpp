@@ -201,7 +201,7 @@ int VMTest::Var(const char* name) { return Variable_FindName(name); }
 VMTest::Value VMTest::Get(CInstance* inst, int id, int index)
 {
     RValue v;
-    inst->m_pVariables->GetVar(id, index, &v);
+    inst->m_variables.GetVar(id, index, &v);
     Value out;
     out.isString = v.IsString();
     out.real = v.GetReal();
@@ -213,13 +213,13 @@ VMTest::Value VMTest::Get(CInstance* inst, int id, int index)
 void VMTest::Set(CInstance* inst, int id, double value, int index)
 {
     RValue v(value);
-    inst->m_pVariables->SetVar(id, index, &v);
+    inst->m_variables.SetVar(id, index, &v);
 }
 
 void VMTest::SetText(CInstance* inst, int id, const char* text)
 {
     RValue v = RValue::String(text);
-    inst->m_pVariables->SetVar(id, 0, &v);
+    inst->m_variables.SetVar(id, 0, &v);
     v.Free();
 }
 

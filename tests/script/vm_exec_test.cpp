@@ -223,7 +223,7 @@ TEST_P(VMPop, StoresEveryValueType)
          ""},
     };
     for (const Case& c : cases) {
-        self->m_pVariables->Clear();
+        self->m_variables.Clear();
         Asm a;
         c.code(a);
         VMRun run;

@@ -201,7 +201,7 @@ TEST_P(VMFused, ArithmeticRunsAndTheirFallbacks)
          "text: lt"},
     };
     for (const Case& k : cases) {
-        self->m_pVariables->Clear();
+        self->m_variables.Clear();
         k.setup();
         Asm code;
         k.code(code, a, b, c);

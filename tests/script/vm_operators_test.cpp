@@ -145,7 +145,7 @@ TEST_P(VMOperators, EveryPairOfEveryBinaryOperator)
                 const std::string what = std::string(op.name) + " " + kKindNames[l] + " x " + kKindNames[r];
                 auto found = op.pairs.find({Effective(left), Effective(right)});
                 const bool variable = left == Vr || left == Vs || right == Vr || right == Vs;
-                self->m_pVariables->Clear();
+                self->m_variables.Clear();
                 VMRun run;
                 if (found == op.pairs.end()) {
                     RunBinary(op.opcode, left, right, eVM_Variable, &run);
@@ -414,7 +414,7 @@ TEST_P(VMCompare, TextsAndAbsentTexts)
     RValue v;
     v.kind = VALUE_STRING;
     v.str = nullptr;
-    self->m_pVariables->SetVar(absent, 0, &v);
+    self->m_variables.SetVar(absent, 0, &v);
     auto text = [](const char* t) { return [t](Asm& a) { a.PushS(t); }; };
     auto none = [absent](Asm& a) { a.PushVar(eVM_Self, absent); };
     EXPECT_TRUE(Compare(eVM_SetLt, text("abc"), eVM_String, text("abd"), eVM_String));
@@ -471,7 +471,7 @@ TEST_P(VMOperators, ConversionTable)
             a.Conv(StackType(from[f].kind), to[t]);
             if (to[t] != eVM_Variable) a.Conv(to[t], eVM_Variable);
             a.PopVar(eVM_Self, Var("r"), eVM_Variable).PopVar(eVM_Self, Var("s"), eVM_Int);
-            self->m_pVariables->Clear();
+            self->m_variables.Clear();
             VMRun run;
             Run(a, &run);
             if (cell.error) {

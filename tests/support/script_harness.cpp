@@ -74,7 +74,7 @@ void ResetScriptState()
 {
     ScriptHarness_Init();
     Variable_Global_Init();
-    HarnessInstance()->m_pVariables->Clear();
+    HarnessInstance()->m_variables.Clear();
     for (RValue& slot : Argument) slot.Free();
     g_ArgumentCount = 0;
     Error_Reset();
