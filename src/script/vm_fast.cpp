@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "foundation/memory_manager.h"
@@ -86,11 +87,12 @@ enum FOp : uint16_t {
     X(ConvVI)                                                                                                          \
     X(ConvIB)                                                                                                          \
     X(ConvDB)                                                                                                          \
-    X(ConvDI) X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set)                   \
-        PAIR_OPS(X, SetBranch) FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar)                           \
-            FAST_ARITH(FUSED_SLOT_OPS, X) COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal)          \
-                X(PopEnv) X(RetVar) X(CallSlots1) X(CallSlots2) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg)       \
-                    COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub) EXPRESSION_OPS(X)
+    X(ConvDI)                                                                                                          \
+    X(ConvSV) X(CallBuiltIn) X(CallScript) X(Ret) FAST_ARITH(PAIR_OPS, X) PAIR_OPS(X, Set) PAIR_OPS(X, SetBranch)      \
+        FAST_ARITH(FUSED_OPS, X) COMPARE_OPS(X, Var) X(CompareVarVar) FAST_ARITH(FUSED_SLOT_OPS, X)                    \
+            COMPARE_OPS(X, Slot) X(CompareSlotSlot) X(PopSlotV) X(PushSlotReal) X(PopEnv) X(RetVar) X(CallSlots1)      \
+                X(CallSlots2) FAST_ARITH(FUSED_ARG_OPS, X) COMPARE_OPS(X, Arg) COMPARE_OPS(X, StepAdd)                 \
+                    COMPARE_OPS(X, StepSub) EXPRESSION_OPS(X) X(RetArg) X(AddRet) X(AddArgRet)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -151,7 +153,8 @@ struct FInsn {
         TGetVarRoutine getter;  // a built-in variable's getter
         const CCode* code;      // a script call's callee, found last
         double real;            // the constant a loop step compares with (in its addition's: the step; in
-                                // an expression's operator after an int constant: that constant)
+                                // an arithmetic operator after an int constant: that constant; in the set
+                                // and branch of a variable compared with one: the bounds, FoldComparison)
     } a;
     // A branch's target (also of a comparison that branches); for a script
     // call, where its return goes on: the next instruction, with kResultToSlot
@@ -164,11 +167,13 @@ struct FInsn {
     union {
         RVariable* cacheVar;
         VMFastCode* callee;
-        FInsn* otherwise;  // a loop step: where a false comparison goes (`target` where a true one does)
+        FInsn* otherwise;  // a loop step, or the set of a variable compared with a constant: where a false
+                           // comparison goes (`target` where a true one does)
     };
-    uint64_t cacheGeneration;      // of the list it was found in (unique to that list), or of the code
-    int32_t slot;                  // argument slot of a push of argument0 ... argument15, or a local's SlotOffset
-    int32_t varKind;               // a plain variable push or pop: VarKind, else -1
+    uint64_t cacheGeneration;  // of the list it was found in (unique to that list), or of the code, or (the
+                               // set of a comparison with a constant) the bits of the epsilon of its bounds
+    int32_t slot;              // a push of argument0 ... argument15: its slot's offset in bytes; a local's SlotOffset
+    int32_t varKind;           // a plain variable push or pop: VarKind, else -1
     CVariableList* VMExec::*list;  // the frame's field holding the list (kVarLocal ... kVarGlobal)
     int32_t plainKind;             // the handler `plain` names (label addresses are not compared)
     VMHandler handler;             // the instruction's own handler (null for one that does nothing)
@@ -314,6 +319,102 @@ int ScopeWithSlot(VMFastCode* fc, FInsn& f, int kind)
     return kVarSlot;
 }
 
+// ---- Comparisons with an int constant ----
+// A comparison of l with c is CompareReals of the rounded difference l - c,
+// which never decreases as l grows: for a fixed c and epsilon, the reals for
+// which it holds are those up to a bound (<, <=), from a bound (>, >=),
+// between two (==) or outside two (!=). Those bounds, found once by
+// bisecting the ordered reals, stand for the subtraction and the epsilon:
+// testing l against them gives what CompareReals gives for every real, and
+// NaN, which no bound holds for, is false as the subtraction makes it. A
+// decoded comparison keeps its bounds with the epsilon they were found for,
+// and finds them again when math_set_epsilon has changed it.
+
+// The bits of the epsilon now (a bound's record of its epsilon).
+inline uint64_t EpsilonBits()
+{
+    uint64_t bits;
+    std::memcpy(&bits, &g_TSLMathEpsilon, sizeof bits);
+    return bits;
+}
+
+// The reals in their order as integers (-0 and 0 are one: both 0).
+constexpr uint64_t kSignBit = uint64_t{1} << 63;
+int64_t OrderOf(double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return (bits & kSignBit) ? -static_cast<int64_t>(bits & ~kSignBit) : static_cast<int64_t>(bits);
+}
+double RealAtOrder(int64_t k)
+{
+    const uint64_t bits = k >= 0 ? static_cast<uint64_t>(k) : (static_cast<uint64_t>(-k) | kSignBit);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// The greatest real a comparison holds for, given that it holds for every
+// real below it (NaN when it holds for none); with Up, the least, given that
+// it holds for every real above it.
+template <bool Up, typename Holds>
+double BoundOf(Holds holds)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    if (!holds(Up ? kInf : -kInf)) return std::numeric_limits<double>::quiet_NaN();
+    if (holds(Up ? -kInf : kInf)) return Up ? -kInf : kInf;
+    // It holds at one end of [lo, hi] and not at the other: halve until they meet.
+    int64_t lo = OrderOf(-kInf), hi = OrderOf(kInf);
+    while (static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo) > 1) {
+        const int64_t mid = lo + static_cast<int64_t>((static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo)) / 2);
+        (holds(RealAtOrder(mid)) != Up ? lo : hi) = mid;
+    }
+    return RealAtOrder(Up ? hi : lo);
+}
+
+// The bounds of a decoded comparison of a variable with an int constant
+// (`push` its first instruction: push, push c, set, branch), for the epsilon
+// now: the first in the set's `a`, the second (== and !=) in the branch's.
+__attribute__((noinline)) void FoldComparison(FInsn* push)
+{
+    const uint32_t op = static_cast<uint32_t>(push[1].sel);
+    const double c = push[1].constant, eps = g_TSLMathEpsilon;
+    auto below = [c, eps](double l) { return l - c < -eps; };
+    auto above = [c, eps](double l) { return l - c > eps; };
+    double first = 0, second = 0;
+    switch (op) {
+    case eVM_SetLt: first = BoundOf<false>(below); break;
+    case eVM_SetLe: first = BoundOf<false>([c, eps](double l) { return l - c <= eps; }); break;
+    case eVM_SetGt: first = BoundOf<true>(above); break;
+    case eVM_SetGe: first = BoundOf<true>([c, eps](double l) { return l - c >= -eps; }); break;
+    case eVM_SetEq:  // within eps both ways
+        first = BoundOf<false>([c, eps](double l) { return l - c < eps; });
+        second = BoundOf<true>([c, eps](double l) { return l - c > -eps; });
+        break;
+    default:  // beyond eps either way
+        first = BoundOf<false>(below);
+        second = BoundOf<true>(above);
+        break;
+    }
+    push[2].a.real = first;
+    push[3].a.real = second;
+    push[2].cacheGeneration = EpsilonBits();
+}
+
+// Whether l passes the bounds of a comparison (`set` its set instruction).
+template <uint32_t Op>
+ALWAYS_INLINE inline bool WithinBounds(double l, const FInsn* set)
+{
+    switch (Op) {
+    case eVM_SetLt:
+    case eVM_SetLe: return l <= set[0].a.real;
+    case eVM_SetGt:
+    case eVM_SetGe: return l >= set[0].a.real;
+    case eVM_SetEq: return l <= set[0].a.real && l >= set[1].a.real;
+    default: return l <= set[0].a.real || l >= set[1].a.real;
+    }
+}
+
 // Picks the handler of one instruction and fills its operands.
 int Decode(VMFastCode* fc, FInsn& f, const uint32_t* operand)
 {
@@ -346,8 +447,9 @@ int Decode(VMFastCode* fc, FInsn& f, const uint32_t* operand)
                 if ((f.sel == INSTANCE_SELF || f.sel == INSTANCE_UNQUALIFIED) && f.id >= 0 && f.id < builtin_numb &&
                     builtin_variables[f.id].f_getroutine) {
                     f.a.getter = builtin_variables[f.id].f_getroutine;
-                    f.slot = ArgumentSlotOf(f.id);
-                    return f.slot >= 0 ? F_PushArgument : F_PushBuiltIn;
+                    const int argument = ArgumentSlotOf(f.id);
+                    f.slot = argument * static_cast<int>(sizeof(RValue));  // where it lies in the slots, in bytes
+                    return argument >= 0 ? F_PushArgument : F_PushBuiltIn;
                 }
                 return F_PushVariable;
             }
@@ -535,7 +637,16 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
         }
         if (isPush(i) && kinds[i] == plain[i] && i + 1 < n && plain[i + 1] == F_Ret &&
             VM_Type1(fc->insns[i + 1].word) == eVM_Variable && free(i + 1, i + 1)) {
-            kinds[i] = F_RetVar;
+            kinds[i] = fc->insns[i].varKind == kVarArgument ? F_RetArg : F_RetVar;
+            continue;
+        }
+        // return a + b: the sum returned without its push (of two arguments: without theirs either)
+        if (kinds[i] == F_Add_VV && i + 1 < n && plain[i + 1] == F_Ret && free(i + 1, i + 1)) {
+            kinds[i] = F_AddRet;
+            continue;
+        }
+        if (kinds[i] == F_AddArgVarVar && i + 3 < n && plain[i + 3] == F_Ret && free(i + 3, i + 3)) {
+            kinds[i] = F_AddArgRet;
             continue;
         }
         if (isPush(i) && i + 3 < n && kinds[i + 1] == F_CompareConst && free(i + 1, i + 3)) {
@@ -543,7 +654,12 @@ void FuseVariables(VMFastCode* fc, std::vector<int>& kinds, const std::vector<in
                         : arguments(i, n) ? F_CompareArgConstLt
                                           : F_CompareVarConstLt) +
                        fc->insns[i + 1].sel - eVM_SetLt;
-            fc->insns[i].target = fc->insns[i + 1].target;
+            // Where each result goes (in the set's instruction), and the bounds that stand for c and the epsilon.
+            FInsn* const set = &fc->insns[i + 2];
+            const bool onTrue = fc->insns[i + 1].id != 0;
+            set->target = onTrue ? fc->insns[i + 1].target : &fc->insns[i + 4];
+            set->otherwise = onTrue ? &fc->insns[i + 4] : fc->insns[i + 1].target;
+            FoldComparison(&fc->insns[i]);
         } else if (isPush(i) && isPush(i + 1) && i + 3 < n && kinds[i + 2] == F_SetBranch_VV && free(i + 1, i + 3)) {
             kinds[i] = slotted(i, i + 1) ? F_CompareSlotSlot : F_CompareVarVar;
         }
@@ -572,17 +688,13 @@ void FuseExpressions(VMFastCode* fc, std::vector<int>& kinds, const std::vector<
         const int pair = k < n ? plain[k] - F_Add_VV : -1;
         return pair >= 0 && pair % kPairStride == 0 && pair / kPairStride < kArithCount;
     };
-    // (Its operator's instruction, which keeps no operand, keeps the constant
-    // as a real for the handlers.)
+    // (Its operator's instruction keeps the constant as a real: see Translate.)
     auto constant = [&](size_t k) {
         if (k + 1 >= n || plain[k] != F_Push4) return false;
         const uint32_t w = fc->insns[k].word;
         const int pair = plain[k + 1] - F_Add_VI;
-        if (!(VM_Type1(w) == eVM_None || VM_Type1(w) == eVM_Int) || pair < 0 || pair % kPairStride != 0 ||
-            pair / kPairStride >= kArithCount)
-            return false;
-        fc->insns[k + 1].a.real = fc->insns[k].constant;
-        return true;
+        return (VM_Type1(w) == eVM_None || VM_Type1(w) == eVM_Int) && pair >= 0 && pair % kPairStride == 0 &&
+               pair / kPairStride < kArithCount;
     };
     auto free = [&](size_t from, size_t to) {
         for (size_t k = from; k <= to; ++k)
@@ -636,9 +748,7 @@ void FuseLoopSteps(VMFastCode* fc, std::vector<int>& kinds)
         // The comparison's constant as a real, and where each result goes.
         FInsn& step = fc->insns[i];
         const FInsn& constant = back[1];
-        step.a.real = constant.constant;
-        // and the step as a real, in its addition's instruction (which keeps no operand)
-        fc->insns[i + 2].a.real = fc->insns[i + 1].constant;
+        step.a.real = constant.constant;  // (and the step as a real in its addition's, see Translate)
         FInsn* const body = &fc->insns[head + 4];
         step.target = constant.id != 0 ? constant.target : body;
         step.otherwise = constant.id != 0 ? body : constant.target;
@@ -736,15 +846,21 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
     }
     const std::vector<int> plainKinds = kinds;
     // An int constant pushed just before an operation on a variable goes into
-    // that operation (the pair then runs as one instruction).
+    // that operation (the pair then runs as one instruction). The operator's
+    // instruction, which keeps no operand of its own, keeps the constant as a
+    // real, for the handlers that add, subtract or multiply by it.
     for (size_t i = 0; i + 1 < fc->insns.size(); ++i) {
         const uint32_t w = fc->insns[i].word;
         const bool intConstant = VM_Opcode(w) == eVM_Push && (VM_Type1(w) == eVM_None || VM_Type1(w) == eVM_Int);
-        if (kinds[i] != F_Push4 || !intConstant || targeted[i + 1]) continue;
+        if (kinds[i] != F_Push4 || !intConstant) continue;
         const int next = kinds[i + 1];
         int fused = -1;
         for (int family = 0; family < kArithCount; ++family)
-            if (next == F_Add_VI + family * kPairStride) fused = F_AddConst + family;
+            if (next == F_Add_VI + family * kPairStride) {
+                fused = F_AddConst + family;
+                fc->insns[i + 1].a.real = fc->insns[i].constant;
+            }
+        if (targeted[i + 1]) continue;
         if (next == F_SetBranch_VI && i + 2 < fc->insns.size() && !targeted[i + 2]) {
             fused = F_CompareConst;
             fc->insns[i].sel = fc->insns[i + 1].sel;
@@ -864,6 +980,15 @@ ALWAYS_INLINE inline bool ArithConst(double l, int32_t c, double* out)
     return false;
 }
 
+// The same with the constant also as the real the decoder kept (`real`,
+// exactly c), which an addition, subtraction or multiplication takes.
+template <Arith A>
+ALWAYS_INLINE inline bool ArithConstReal(double l, int32_t c, double real, double* out)
+{
+    if constexpr (A == Arith::Add || A == Arith::Sub || A == Arith::Mul) return ArithD<A>(l, real, out);
+    return ArithConst<A>(l, c, out);
+}
+
 template <Arith A>
 ALWAYS_INLINE inline bool ArithI(int32_t l, int32_t r, int32_t* out)
 {
@@ -931,16 +1056,11 @@ ALWAYS_INLINE inline bool ArithOfLikely(uint32_t opcode, double l, double r, dou
     if (__builtin_expect(opcode == OpcodeOf(Likely), 1)) return ArithD<Likely>(l, r, out);
     return ArithOf(opcode, l, r, out);
 }
-// With an int constant, which an addition, subtraction or multiplication takes
-// as the real the decoder kept (`real`, exactly c).
+// With an int constant and the real the decoder kept for it (ArithConstReal).
 template <Arith Likely>
 ALWAYS_INLINE inline bool ArithOfConstLikely(uint32_t opcode, double l, int32_t c, double real, double* out)
 {
-    if (__builtin_expect(opcode == OpcodeOf(Likely), 1)) {
-        if constexpr (Likely == Arith::Add || Likely == Arith::Sub || Likely == Arith::Mul)
-            return ArithD<Likely>(l, real, out);
-        return ArithConst<Likely>(l, c, out);
-    }
+    if (__builtin_expect(opcode == OpcodeOf(Likely), 1)) return ArithConstReal<Likely>(l, c, real, out);
     return ArithOfConst(opcode, l, c, out);
 }
 
@@ -1093,14 +1213,32 @@ ALWAYS_INLINE inline bool SlotReal(const uint8_t* locals, const FInsn* f, double
     return true;
 }
 
-// The number in an argument slot, when it holds one.
-ALWAYS_INLINE inline bool ArgumentReal(const FInsn* f, double* out)
+// The argument slot of a push of argument0 ... argument15.
+ALWAYS_INLINE inline RValue* ArgumentSlot(const FInsn* f)
 {
-    const RValue* v = &Argument.slots[f->slot];
+    return reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(Argument.slots) + f->slot);
+}
+
+// A variable on the value stack, which lies on a 4-byte boundary where a
+// 4-byte value is below it (read in place, without copying it out).
+struct __attribute__((packed)) StackValue {
+    int32_t kind;
+    int32_t flags;
+    double real;
+};
+static_assert(sizeof(StackValue) == sizeof(RValue) && offsetof(StackValue, real) == offsetof(RValue, real),
+              "a stack value is laid out as a value");
+ALWAYS_INLINE inline const StackValue* StackValueAt(const uint8_t* p) { return reinterpret_cast<const StackValue*>(p); }
+
+// The number of a value, when it is a real.
+ALWAYS_INLINE inline bool RealIn(const RValue* v, double* out)
+{
     if (v->kind != VALUE_REAL) return false;
     *out = v->real;
     return true;
 }
+// The number in an argument slot, when it holds one.
+ALWAYS_INLINE inline bool ArgumentReal(const FInsn* f, double* out) { return RealIn(ArgumentSlot(f), out); }
 
 // The scalar a plain variable push or pop reaches, when it exists (an
 // argument slot: the decoded code runs only while the built-in variables are
@@ -1118,7 +1256,7 @@ ALWAYS_INLINE inline RValue* ValueOf(FInsn* f, VMExec* e)
     } else if (f->varKind == kVarSlot) {
         return SlotValue(reinterpret_cast<uint8_t*>(e->localRecords), f);
     } else {
-        return &Argument.slots[f->slot];
+        return ArgumentSlot(f);
     }
     RVariable* var = FindFirstOrCached(f, list);
     return var ? &var->m_value : nullptr;
@@ -1550,7 +1688,7 @@ L_AppendVar : {
 }
 L_PushArgument:
     sp -= 16;
-    Store(sp, Copy(Argument.slots[ip->slot]));
+    Store(sp, Copy(*ArgumentSlot(ip)));
     ADVANCE();
 L_PushBuiltIn : {
     RValue value;
@@ -1865,18 +2003,34 @@ L_Ret:
     ret = LoadV(sp);
     sp += 16;
     goto return_value;
-L_RetVar : {
-    // return x: the variable's value, without the push (an argument, the
-    // usual case in a script, found before the other kinds)
-    const RValue* found;
+L_RetVar:
+    // return x: the variable's value, without the push
+    if (e->depth == 0 || sp - 16 < low || !(found = ValueOf(ip, e))) goto * ip->plain;
+    goto return_copy;
+L_RetArg:
+    // return argumentN, the usual return of a script's argument
     if (e->depth == 0 || sp - 16 < low) goto * ip->plain;
-    if (ip->varKind == kVarArgument)
-        found = &Argument.slots[ip->slot];
-    else if (!(found = ValueOf(ip, e)))
-        goto * ip->plain;
+    found = ArgumentSlot(ip);
+return_copy:
     ret = Copy(*found);
     goto return_value;
-}
+L_AddRet:
+    // add .v.v and ret .v: the sum of two reals returned without its push
+    // (VALUE_REAL is 0: two reals' kinds or to 0)
+    if (e->depth == 0 || sp + 32 > empty || (StackValueAt(sp)->kind | StackValueAt(sp + 16)->kind) != VALUE_REAL)
+        goto * ip->plain;
+    r = StackValueAt(sp)->real;
+    l = StackValueAt(sp + 16)->real;
+    sp += 32;
+    goto return_sum;
+L_AddArgRet:
+    // return argumentA + argumentB: the plain run would push both
+    if (e->depth == 0 || sp - 32 < low || !ArgumentReal(ip, &l) || !ArgumentReal(ip + 1, &r)) goto * ip->plain;
+return_sum:  // (into `ret` field by field: no RValue temporary)
+    ret.kind = VALUE_REAL;
+    ret.flags = 0;
+    ret.real = l + r;
+    goto return_value;
 return_value : {
     const VMCallRecord& rec = InnermostCall(e);
     FInsn* resume = static_cast<FInsn*>(const_cast<void*>(rec.resume));
@@ -1979,7 +2133,7 @@ return_value : {
     {                                                                                                                  \
         if (sp - 4 < low) goto L_Push4; /* the plain pair's stack check */                                             \
         const RValue t = LoadV(sp);                                                                                    \
-        if (t.kind != VALUE_REAL || !ArithConst<Arith::OP>(t.real, ip->constant, &v)) goto L_Push4;                    \
+        if (t.kind != VALUE_REAL || !ArithConstReal<Arith::OP>(t.real, ip->constant, ip[1].a.real, &v)) goto L_Push4;  \
         Store(sp, RValue(v));                                                                                          \
         ip += 2;                                                                                                       \
         NEXT_INSN();                                                                                                   \
@@ -2013,7 +2167,8 @@ L_CompareConst : {
     }                                                                                                                  \
     L_##NAME##S##VarConst:                                                                                             \
     {                                                                                                                  \
-        if (sp - 20 < low || !REAL(ip, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v)) goto * ip->plain;         \
+        if (sp - 20 < low || !REAL(ip, &l) || !ArithConstReal<Arith::OP>(l, ip[1].constant, ip[2].a.real, &v))         \
+            goto * ip->plain;                                                                                          \
         PushReal(sp, v);                                                                                               \
         ip += 3;                                                                                                       \
         goto * ip->op;                                                                                                 \
@@ -2034,7 +2189,7 @@ L_CompareConst : {
     L_##NAME##S##VarConstStore:                                                                                        \
     {                                                                                                                  \
         RValue* z;                                                                                                     \
-        if (sp - 20 < low || !FIRST(ip, &l) || !ArithConst<Arith::OP>(l, ip[1].constant, &v) ||                        \
+        if (sp - 20 < low || !FIRST(ip, &l) || !ArithConstReal<Arith::OP>(l, ip[1].constant, ip[2].a.real, &v) ||      \
             !(z = STORE(ip + 3, ip)))                                                                                  \
             goto * ip->plain;                                                                                          \
         g_fIndexOutOfRange = false;                                                                                    \
@@ -2064,7 +2219,7 @@ L_CompareConst : {
         const RValue l = LoadV(sp);                                                                                    \
         RValue* z;                                                                                                     \
         if (sp - 4 < low || sp + 16 > empty || l.kind != VALUE_REAL ||                                                 \
-            !ArithConst<Arith::OP>(l.real, ip->constant, &v) || !(z = VALUE(ip + 2)))                                  \
+            !ArithConstReal<Arith::OP>(l.real, ip->constant, ip[1].a.real, &v) || !(z = VALUE(ip + 2)))                \
             goto * ip->plain;                                                                                          \
         sp += 16;                                                                                                      \
         g_fIndexOutOfRange = false;                                                                                    \
@@ -2097,12 +2252,15 @@ L_CompareConst : {
     FUSED_FAMILY(Div)
     FUSED_FAMILY(Rem)
     FUSED_FAMILY(Mod)
+// A variable compared with an int constant: l against the bounds that stand
+// for the constant and the epsilon (found again when the epsilon changed),
+// and on to where that result goes.
 #define COMPARE_HANDLER(S, REAL, OP)                                                                                   \
     L_Compare##S##Const##OP:                                                                                           \
     {                                                                                                                  \
         if (sp - 20 < low || !REAL(ip, &l)) goto * ip->plain;                                                          \
-        const bool result = CompareReals(eVM_Set##OP, l - ip[1].constant, g_TSLMathEpsilon);                           \
-        ip = (result == (ip[1].id != 0)) ? ip[1].target : ip + 4;                                                      \
+        if (__builtin_expect(EpsilonBits() != ip[2].cacheGeneration, 0)) FoldComparison(ip);                           \
+        ip = WithinBounds<eVM_Set##OP>(l, ip + 2) ? ip[2].target : ip[2].otherwise;                                    \
         goto * ip->op;                                                                                                 \
     }
 #define COMPARE_HANDLERS(S, REAL)                                                                                      \

@@ -59,6 +59,24 @@ TEST_P(RunnerScriptFaults, LocalExpressionsInLoopsAndALocalMadeAText)
         << run.output;
 }
 
+// Comparisons of an argument and a local with constants, at values around the epsilon, NaN,
+// an infinity and -0, under the epsilon as it is, widened and made 0 by math_set_epsilon;
+// a recursion that returns its argument and the sum of two calls, sums of two and three
+// arguments, reals and texts; a text compared with a constant fails with the comparison's error.
+TEST_P(RunnerScriptFaults, ComparisonsWithConstantsAroundTheEpsilon)
+{
+    gamerun::Run run = Play(gamerun::GameProject("comparisons"));
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 1) << run.output << run.errors;
+    EXPECT_TRUE(Has(run, "DoSet :: Invalid comparison type")) << run.output;
+    EXPECT_EQ(run.GameLog(),
+              (std::vector<std::string>{"fib 610", "add 2.50 ab 6.50",
+                                        "eps 232971 232982 232982 232982 233016 45771 48651 0 45771 93707 93707 77323",
+                                        "half 232978 232982 232978 232982 46219 46219 77323 93707",
+                                        "none 232978 232971 46219 77323 232971", "game end"}))
+        << run.output;
+}
+
 // A run-time error inside a script stops that script and the event that called it, and
 // the game ends through its ending: the game end event runs, the INI document it left
 // open is written, and the exit status is 1.

@@ -4,9 +4,11 @@
 // missing variables, errors, a stack near its limit).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -962,6 +964,116 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
         EXPECT_EQ(o.error, c.error) << c.source;
     }
     g_VMPlainLoopOnly = GetParam();
+}
+
+// A variable compared with an int constant and the branch on the result,
+// which decoded code tests against bounds that stand for the constant and the
+// epsilon: every comparison of an argument, a local in its slot, an instance
+// variable and a global with constants, at reals around c - eps, c + eps and
+// c to the last bits, NaN, both zeros and the infinities, under epsilons that
+// math_set_epsilon changes between and within runs, gives what the plain loop
+// gives; so does a text, with its error, and a branch taken when true.
+TEST_P(VMFused, ComparisonsWithAConstantGiveWhatThePlainLoopGives)
+{
+    const char* ops[] = {"<", "<=", "==", "!=", ">=", ">"};
+    const int constants[] = {2, -3, 0, 100000};
+    // Each comparison of the operand sets one bit of the result.
+    auto compare = [&](const std::string& x) {
+        std::string body = "var r; r = 0;";
+        int bit = 1;
+        for (int c : constants)
+            for (const char* op : ops) {
+                body += " if (" + x + " " + op + " " + std::to_string(c) + ") r += " + std::to_string(bit) + ";";
+                bit *= 2;
+            }
+        return body + " return r;";
+    };
+    const std::string arg = compare("argument0"), slot = "var t; t = argument0; " + compare("t"),
+                      own = "cmp_v = argument0; " + compare("cmp_v"),
+                      global = "global.cmp_g = argument0; " + compare("global.cmp_g");
+    DefineScripts({{"scr_arg", arg.c_str()},
+                   {"scr_slot", slot.c_str()},
+                   {"scr_self", own.c_str()},
+                   {"scr_global", global.c_str()}});
+    const char* forms[] = {"scr_arg", "scr_slot", "scr_self", "scr_global"};
+    auto play = [](const std::string& source, bool plain) {
+        g_VMPlainLoopOnly = plain;
+        Code_Error_Occured = false;
+        const ScriptRun r = RunProgram(source);
+        EXPECT_TRUE(r.compiled) << source << ": " << r.error;
+        return (r.isString ? r.text : std::to_string(r.real)) + " | " + (Code_Error_Occured ? Code_Error_String : "");
+    };
+    const int values = Var("cmp_values");
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double eps : {0.00001, 0.0, 0.5, 0.1}) {
+        std::vector<double> reals = {std::numeric_limits<double>::quiet_NaN(), -0.0, 0.0, inf, -inf, 1e300, -1e300};
+        for (int c : constants)
+            for (double near : {double(c), c - eps, c + eps, c - eps / 2, c + eps / 2, c - 2 * eps, c + 2 * eps}) {
+                double up = near, down = near;
+                reals.push_back(near);
+                for (int k = 0; k < 3; ++k) {
+                    reals.push_back(up = std::nextafter(up, inf));
+                    reals.push_back(down = std::nextafter(down, -inf));
+                }
+            }
+        for (size_t k = 0; k < reals.size(); ++k) {
+            RValue v(reals[k]);
+            Variable_Global_SetVar(values, static_cast<int>(k), &v);
+        }
+        char setEps[64];
+        std::snprintf(setEps, sizeof setEps, "math_set_epsilon(%.20f);", eps);
+        for (const char* form : forms) {
+            // The epsilon set before the loop, and changed and set back inside it.
+            const std::string source = std::string("var k, s; s = \"\"; ") + setEps + " for (k = 0; k < " +
+                                       std::to_string(reals.size()) + "; k += 1) { s += string(" + form +
+                                       "(global.cmp_values[k])) + \" \"; if (k == 9) { math_set_epsilon(0.75); s += "
+                                       "string(" +
+                                       form + "(2.5)) + \" \"; " + setEps + " } } return s;";
+            const std::string decoded = play(source, false), plain = play(source, true);
+            EXPECT_EQ(decoded, plain) << form << " at epsilon " << eps;
+            EXPECT_EQ(plain.find("| D"), std::string::npos) << plain;  // no error
+        }
+    }
+    for (const char* form : forms) {
+        const std::string source = std::string("return ") + form + "(\"2\");";
+        const std::string decoded = play(source, false), plain = play(source, true);
+        EXPECT_EQ(decoded, plain) << source;
+        EXPECT_NE(plain.find("DoSet :: Invalid comparison type"), std::string::npos) << plain;
+    }
+    g_TSLMathEpsilon = 0.00001;
+    // bt as well as bf after the comparison (bytecode of another compiler may branch when true)
+    const int v = Var("cmp_w");
+    for (const char* op : ops) {
+        const uint32_t opcode = eVM_SetLt + static_cast<uint32_t>(&op - ops);
+        for (const int scope : {eVM_Self, eVM_Local})
+            for (const double value : {2 - 0.00001, 2.0, 2 + 0.00001, 2.000005, std::nextafter(2 - 0.00001, 0.0),
+                                       std::numeric_limits<double>::quiet_NaN()}) {
+                Asm code;
+                const int yes = code.Label();
+                if (scope == eVM_Local) code.PushVar(eVM_Self, v).PopVar(eVM_Local, v, eVM_Variable);
+                code.PushVar(scope, v).PushShort(2).Op(opcode, eVM_Int, eVM_Variable).Branch(eVM_Bt, yes);
+                code.PushVS("no").Ret();
+                code.Mark(yes).PushVS("yes").Ret();
+                Set(self, v, value);
+                g_VMPlainLoopOnly = true;
+                const std::string plain = Outcome(code);
+                g_VMPlainLoopOnly = false;
+                EXPECT_EQ(Outcome(code), plain) << op << " " << value << (scope == eVM_Local ? " local" : " self");
+            }
+    }
+    g_VMPlainLoopOnly = GetParam();
+    // What the plain loop itself gives for some of them (epsilon 1e-5).
+    struct Case {
+        const char* source;
+        double bits;  // of scr_arg's first six: < <= == != >= > 2
+    } cases[] = {
+        {"return scr_arg(1.99999) mod 64;", 1 + 2 + 8},
+        {"return scr_arg(1.999991) mod 64;", 2 + 4 + 16},
+        {"return scr_arg(2.00001) mod 64;", 8 + 16 + 32},
+        {"return scr_arg(2.000009) mod 64;", 2 + 4 + 16},
+        {"var n; n = 1; repeat (1100) n *= 2; return scr_arg(n - n) mod 64;", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunCleanly(c.source).real, c.bits) << c.source;
 }
 
 VM_ENGINES(VMFused);
