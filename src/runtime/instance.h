@@ -7,7 +7,6 @@
 #include "foundation/hash.h"
 #include "foundation/linked_list.h"
 #include "foundation/rect.h"
-#include "script/variable_list.h"
 
 #include <cstdint>
 
@@ -15,6 +14,7 @@ class CCode;
 class CObjectTS;
 class CPhysicsObject;
 class CRoom;
+class CVariableList;
 class IBuffer;
 
 // Instance selectors of game code.
@@ -202,9 +202,9 @@ public:
     float i_timeline_speed;
     CCode* m_pCreationCode;  // not owned: the room's
     CObjectTS* m_pPreviousObject;
-    // The user variables, owned, in a block of their own: kept inside the
-    // instance they made every pass over thousands of instances (their step
-    // and drawing) slower by a tenth, more than a with loop gained from them.
+    // The user variables, owned, in a block of their own rather than inside
+    // the instance: a larger instance slows every pass over thousands of them
+    // (their step and drawing) by more than a with loop would gain.
     CVariableList& m_variables;
 
     // Live instances by id; made before the game starts and kept for the whole run.

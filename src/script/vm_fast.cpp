@@ -755,10 +755,6 @@ void FuseLoopSteps(VMFastCode* fc, std::vector<int>& kinds)
     }
 }
 
-// Whether any word of the code, read as an instruction (a jump may land
-// anywhere, and the plain loop follows it), pushes or pops a variable
-// through the local selector or through a selector taken from the stack. A
-// breakpoint word counts as one: it stands for a word not seen here.
 // A script call of one or two arguments, each pushed from a slotted local
 // just before it, starts at its first push (F_CallSlots1, F_CallSlots2): the
 // call reads the arguments from their slots, without the round trip through
@@ -775,6 +771,10 @@ void FuseCallArguments(VMFastCode* fc, std::vector<int>& kinds)
     }
 }
 
+// Whether any word of the code, read as an instruction (a jump may land
+// anywhere, and the plain loop follows it), pushes or pops a variable
+// through the local selector or through a selector taken from the stack. A
+// breakpoint word counts as one: it stands for a word not seen here.
 bool ReachesLocals(const VMBuffer* code)
 {
     const int words = code->m_size / 4;
