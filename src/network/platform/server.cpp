@@ -240,6 +240,10 @@ void kvServer::Greeted(kvSocket* client, const uint8_t* data, int n)
 {
     int total = 0;
     const uint8_t* bytes = client->m_Stream.Join(data, n, &total);
+    if (bytes == nullptr) {
+        Refuse(client);
+        return;
+    }
     uint8_t expected[12];
     WriteWord(expected, kClientWord1);
     WriteWord(expected + 4, kClientWord2);
@@ -250,7 +254,7 @@ void kvServer::Greeted(kvSocket* client, const uint8_t* data, int n)
         return;
     }
     if (total < kHandshakeReplySize) {  // the rest of the reply is on its way
-        client->m_Stream.Keep(bytes, total, total);
+        if (!client->m_Stream.Keep(bytes, total, total)) Refuse(client);
         return;
     }
     uint8_t answer[kHandshakeAnswerSize];
@@ -273,6 +277,10 @@ void kvServer::Walk(kvSocket* client, const uint8_t* data, int n, bool stream)
 {
     int total = n;
     const uint8_t* bytes = stream ? client->m_Stream.Join(data, n, &total) : data;
+    if (bytes == nullptr) {
+        OverBudget(client);
+        return;
+    }
     int at = 0;
     while (at < total) {
         const Chunk chunk = NextChunk(bytes + at, total - at, stream, client->m_DebuggerLink);
@@ -290,7 +298,13 @@ void kvServer::Walk(kvSocket* client, const uint8_t* data, int n, bool stream)
             ThrowNetworkEvent(client->m_ID, client->m_IP.c_str(), chunk.data, chunk.size);
         if (Gone(client)) return;
     }
-    if (stream) client->m_Stream.Keep(bytes, total, total - at);
+    if (stream && !client->m_Stream.Keep(bytes, total, total - at)) OverBudget(client);
+}
+
+void kvServer::OverBudget(kvSocket* client)
+{
+    ReportOverBudget("Client", client->m_ID, client->m_IP);
+    Disconnected(client);
 }
 
 void kvServer::Refuse(kvSocket* client)

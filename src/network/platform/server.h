@@ -71,6 +71,8 @@ private:
     void Walk(kvSocket* client, const uint8_t* data, int n, bool stream);
     void Refuse(kvSocket* client);
     void Disconnected(kvSocket* client);
+    // Drops a client whose unfinished packet would pass the budget.
+    void OverBudget(kvSocket* client);
     // Whether the poll must stop: the server or the client was released by an event.
     bool Gone(const kvSocket* client) const { return m_Retired || (client && client->m_Retired); }
 };

@@ -65,9 +65,20 @@ std::string DottedAddress(const sockaddr_in& address)
     return text;
 }
 
-kvSocket::kvSocket(eSocketType type) : m_Type(type) { m_LastError = 0; }
+void ReportOverBudget(const char* kind, int id, const std::string& ip)
+{
+    dbg_csol->Output(
+        "%s(%d) %s dropped: no room for its unfinished packet (all connections keep at most %d MiB of them)\n", kind,
+        id, ip.c_str(), int(g_Network.unfinishedFrames.shared >> 20));
+}
 
-kvSocket::kvSocket(int descriptor, eSocketType type) : m_Descriptor(descriptor), m_Type(type) { m_LastError = 0; }
+kvSocket::kvSocket(eSocketType type) : m_Type(type), m_Stream(g_Network.unfinishedFrames) { m_LastError = 0; }
+
+kvSocket::kvSocket(int descriptor, eSocketType type)
+    : m_Descriptor(descriptor), m_Type(type), m_Stream(g_Network.unfinishedFrames)
+{
+    m_LastError = 0;
+}
 
 kvSocket::~kvSocket()
 {
@@ -202,7 +213,10 @@ int kvSocket::ConnectTSS(const char* host, int port)
         return -1;
     }
     // Whatever the server sent right after its answer is the start of the data.
-    m_Stream.Keep(answer + kHandshakeAnswerSize, n - kHandshakeAnswerSize, n - kHandshakeAnswerSize);
+    if (!m_Stream.Keep(answer + kHandshakeAnswerSize, n - kHandshakeAnswerSize, n - kHandshakeAnswerSize)) {
+        Close();
+        return -1;
+    }
     m_State = eSocketState_Connected;
     return 0;
 }
@@ -357,6 +371,16 @@ void kvSocket::SendDataToEvent(const uint8_t* data, int n)
     const bool stream = m_Type == eSocketType_TCP;
     int total = n;
     const uint8_t* bytes = stream ? m_Stream.Join(data, n, &total) : data;
+    // A peer that would hold more than the budget allows is dropped: this socket stops
+    // receiving, as when its peer goes.
+    auto overBudget = [this] {
+        ReportOverBudget("Socket", m_ID, m_IP);
+        Close();
+    };
+    if (bytes == nullptr) {
+        overBudget();
+        return;
+    }
     // An event may release this socket or connect it anew: then what was read is gone.
     const uint32_t generation = m_Generation;
     auto alive = [&] { return !m_Retired && m_Generation == generation; };
@@ -367,7 +391,7 @@ void kvSocket::SendDataToEvent(const uint8_t* data, int n)
         at += chunk.consumed;
         if (chunk.size > 0) ThrowNetworkEvent(m_ID, m_IP.c_str(), chunk.data, chunk.size);
     }
-    if (stream && alive()) m_Stream.Keep(bytes, total, total - at);
+    if (stream && alive() && !m_Stream.Keep(bytes, total, total - at)) overBudget();
 }
 
 void kvSocket::Poll()

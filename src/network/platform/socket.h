@@ -105,3 +105,6 @@ public:
 
 // The dotted text of an IPv4 address.
 std::string DottedAddress(const sockaddr_in& address);
+// The console line for a peer dropped because its unfinished packet passed the budget
+// ("Client" or "Socket", its id and address).
+void ReportOverBudget(const char* kind, int id, const std::string& ip);
