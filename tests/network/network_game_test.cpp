@@ -310,6 +310,19 @@ TEST_P(HostilePeers, ClientsThatNeverFinishTheirPacketsAreDroppedBeyondTheBudget
         << run.output;
 }
 
+TEST_P(HostilePeers, AStormOfConnectionsIsTakenInAndAProperClientServedDuringIt)
+{
+    const gamerun::Run run = PlayAgainst("storm");
+    EXPECT_EQ(m_Peer->Wait(30), 0) << m_Peer->Output();
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    // Only the proper client made the handshake; the storm's connections came and went.
+    const Lines log = run.GameLog();
+    const Lines start = {"server 1", "data echo:proper", "data end", "connects 1"};
+    ASSERT_EQ(log.size(), 5u) << run.output;
+    EXPECT_EQ(Lines(log.begin(), log.begin() + 4), start);
+}
+
 INSTANTIATE_TEST_SUITE_P(Packings, HostilePeers, testing::ValuesIn(kPackings), PackingName);
 
 }  // namespace
