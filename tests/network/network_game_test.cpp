@@ -323,6 +323,20 @@ TEST_P(HostilePeers, AStormOfConnectionsIsTakenInAndAProperClientServedDuringIt)
     EXPECT_EQ(Lines(log.begin(), log.begin() + 4), start);
 }
 
+TEST_P(HostilePeers, ADebuggerLinkThatDoesNotReadIsDroppedAndHoldsNothingUp)
+{
+    const std::string game = Packed("network_debugger");
+    const int port = nettest::FreePort();
+    nettest::Peer peer(nettest::PeerScript("debugger_flood_peer.py"), {std::to_string(port)});
+    // The peer's last watch ends the game long before this many steps.
+    const gamerun::Run run = gamerun::Play(game, Options({"NET_STEPS=5000"}, {"-debugger", std::to_string(port)}));
+    EXPECT_EQ(peer.Wait(30), 0) << peer.Output();
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_EQ(run.GameLog(), Lines{}) << run.output;
+    EXPECT_EQ(Count(run.output, "Debugger link dropped: it left 16 MiB of answers unread"), 1u) << run.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Packings, HostilePeers, testing::ValuesIn(kPackings), PackingName);
 
 }  // namespace

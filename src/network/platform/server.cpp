@@ -130,14 +130,19 @@ void kvServer::Process()
     m_Master.Sockets(sockets);
     std::vector<pollfd>& ready = m_PollReady;
     ready.resize(sockets.size());
-    for (size_t i = 0; i < sockets.size(); ++i) ready[i] = pollfd{sockets[i]->m_Descriptor, POLLIN, 0};
+    for (size_t i = 0; i < sockets.size(); ++i)
+        ready[i] = pollfd{sockets[i]->m_Descriptor, short(POLLIN | (sockets[i]->HasQueued() ? POLLOUT : 0)), 0};
     bool waiting = false;
     if (poll(ready.data(), ready.size(), 0) > 0) {
         for (size_t i = 0; i < sockets.size() && !m_Retired; ++i) {
-            if (!(ready[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             kvSocket* s = sockets[i];
             // An event earlier in this poll may have taken it out.
             if (!m_Master.Holds(s) || s->m_Retired) continue;
+            if ((ready[i].revents & POLLOUT) && !s->Flush()) {
+                Disconnected(s);
+                continue;
+            }
+            if (!(ready[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             if (s != m_pSocket)
                 ReadClient(s);
             else if (m_Type == eSocketType_UDP)
@@ -330,6 +335,11 @@ void kvServer::OverBudget(kvSocket* client)
 {
     ReportOverBudget("Client", client->m_ID, client->m_IP);
     Disconnected(client);
+}
+
+void kvServer::DropClient(kvSocket* client)
+{
+    if (m_Master.Holds(client) && client != m_pSocket && !client->m_Retired) Disconnected(client);
 }
 
 void kvServer::Refuse(kvSocket* client)

@@ -46,6 +46,8 @@ public:
     // Takes in a connection the listening socket accepted (or any connected descriptor):
     // the client is greeted and waits for its reply. Null when it was refused.
     kvSocket* Admit(int descriptor, const sockaddr_in& peer);
+    // Closes a client as when its peer goes (the disconnect event of a game's client).
+    void DropClient(kvSocket* client);
 
     kvSocket* m_pSocket = nullptr;
     CFD_Sets m_Master;
