@@ -99,9 +99,12 @@ def end(client):
 
 
 def storm(port):
-    count = 2000
-    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
-    resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, count + 256), hard))
+    # As many as this process may open, up to 2,000.
+    _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if hard == resource.RLIM_INFINITY:
+        hard = 1 << 20
+    count = min(2000, hard - 256)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (count + 256, hard))
     # The storm begins once the server listens.
     connect(port).close()
     selector = selectors.DefaultSelector()
