@@ -12,6 +12,7 @@
 #include "library/ds_queue.h"
 #include "library/ds_stack.h"
 #include "library/ds_text.h"
+#include "network/packet_framing.h"
 #include "runtime/input.h"
 #include "runtime/input_record.h"
 #include "script/rvalue.h"
@@ -151,17 +152,21 @@ Seeds SoundSeeds()
     return seeds;
 }
 
+// A framed packet: its header and the payload.
+std::string Framed(const std::string& payload)
+{
+    std::string out;
+    Word(out, kPacketTag);
+    Word(out, kPacketHeaderSize);
+    Word(out, uint32_t(payload.size()));
+    return out + payload;
+}
+
 // What a connection receives: framed packets (whole, and two in one read), a debugger
 // command and a watch command, each behind the first byte the packet target reads.
 Seeds PacketSeeds()
 {
-    auto packet = [](const std::string& payload) {
-        std::string out;
-        Word(out, 0xdeadc0de);
-        Word(out, 12);
-        Word(out, uint32_t(payload.size()));
-        return out + payload;
-    };
+    auto packet = Framed;
     std::string command;
     Word(command, 0xbe11c0de);
     Word(command, 44);
@@ -177,6 +182,36 @@ Seeds PacketSeeds()
     const std::string stream(1, char(1 | (6 << 2))), link(1, char(3 | (10 << 2))), datagram(1, char(0));
     return {stream + packet("hello") + packet(""), stream + packet(std::string(300, 'x')), datagram + packet("one"),
             link + command + watch, stream + "raw bytes without a header"};
+}
+
+// Several clients of a server, as the server target reads them (the count of clients,
+// then reads, each a byte naming its client and length): right handshake replies, one
+// cut in two, a wrong one, then packets whole, split between reads and interleaved with
+// another client's, and a packet too long for the budget that never ends.
+Seeds ServerSeeds()
+{
+    std::string reply;
+    Word(reply, kClientWord1);
+    Word(reply, kClientWord2);
+    Word(reply, kHandshakeReplySize);
+    Word(reply, 0);
+    auto read = [](int client, const std::string& bytes) {
+        if (bytes.size() < 64) return std::string(1, char(client | int(bytes.size() - 1) << 2)) + bytes;
+        return std::string(1, char(client | 63 << 2)) + char(bytes.size() & 255) + char(bytes.size() >> 8) + bytes;
+    };
+    const std::string split = Framed(std::string(40, 's'));
+    std::string unfinished;
+    Word(unfinished, kPacketTag);
+    Word(unfinished, kPacketHeaderSize);
+    Word(unfinished, 100000);
+    unfinished += std::string(2000, 'u');
+    return {
+        std::string(1, '\x01') + read(0, reply) + read(1, reply.substr(0, 5)) + read(1, reply.substr(5)) +
+            read(0, Framed("one") + Framed("two")) + read(1, split.substr(0, 20)) + read(0, Framed("between")) +
+            read(1, split.substr(20)) + read(0, "raw bytes"),
+        std::string(1, '\x03') + read(0, reply) + read(1, reply) + read(2, reply) + read(3, "not a reply at all") +
+            read(0, unfinished) + read(1, unfinished) + read(2, Framed(std::string(300, 'x'))),
+    };
 }
 
 // Recordings of one and of three steps, written by the recorder's own encoder: keys held,
@@ -225,6 +260,7 @@ const struct {
 } kTargets[] = {
     {"ds_text", DsTextSeeds}, {"ini", IniSeeds},       {"json", JsonSeeds},           {"png", PngSeeds},
     {"sound", SoundSeeds},    {"packet", PacketSeeds}, {"recording", RecordingSeeds}, {"model", ModelSeeds},
+    {"server", ServerSeeds},
 };
 
 }  // namespace

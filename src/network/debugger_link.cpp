@@ -32,6 +32,9 @@ namespace {
 constexpr int kHandleShift = 19;
 constexpr uint32_t kOffsetMask = (1u << kHandleShift) - 1;
 
+// The most answers that may wait unread on one link (or one answer of any size).
+constexpr size_t kMaxUnreadAnswers = 16u << 20;
+
 enum : uint32_t {
     kPing = 1,
     kGameStructure = 2,
@@ -86,7 +89,16 @@ public:
         if (n) Bytes(data, n);
         m_Bytes.resize(m_Bytes.size() + (4 - n % 4) % 4, 0);
     }
-    void Send(kvSocket* link) { link->Write(m_Bytes.data(), static_cast<int>(m_Bytes.size())); }
+    // Never waits for the environment: what it has not read yet waits in the link's
+    // queue, and a link that lets too much wait is dropped.
+    void Send(kvSocket* link)
+    {
+        const kvSocket::Queued queued = link->SendQueued(m_Bytes.data(), m_Bytes.size(), kMaxUnreadAnswers);
+        if (queued == kvSocket::Queued::Sent || link->m_pServer == nullptr) return;
+        if (queued == kvSocket::Queued::Full)
+            dbg_csol->Output("Debugger link dropped: it left %d MiB of answers unread\n", int(kMaxUnreadAnswers >> 20));
+        link->m_pServer->DropClient(link);
+    }
     size_t Size() const { return m_Bytes.size(); }
 
 private:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/mutex.h"
+#include "network/packet_framing.h"
 
 class kvSocket;
 class kvServer;
@@ -91,6 +92,8 @@ struct NetworkState {
     int pollDepth = 0;
     std::vector<kvSocket*> retiredSockets;
     std::vector<kvServer*> retiredServers;
+    // What every connection keeps of packets that have not wholly arrived.
+    FrameBudget unfinishedFrames;
     // The debugger link: its server (open only when the command line asks for it) and
     // the instance that watch expressions run on.
     kvServer* debugServer = nullptr;

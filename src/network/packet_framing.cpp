@@ -1,7 +1,9 @@
 // Splitting received bytes into script packets and debugger commands.
 #include "network/packet_framing.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 uint32_t ReadWord(const uint8_t* at)
 {
@@ -82,26 +84,82 @@ Chunk NextChunk(const uint8_t* data, int n, bool stream, bool debuggerLink)
     return RawRest(data, n);
 }
 
+// Every allocation of a tail is checked against the budget first, and one the system
+// refuses all the same is a refusal too, never an exception.
 const uint8_t* PacketStream::Join(const uint8_t* data, int n, int* total)
 {
-    if (m_Tail.empty()) {
-        *total = n;
-        return data;
+    *total = n;
+    if (m_Tail.empty()) return data;
+    if (n > 0) {
+        const size_t needed = m_Tail.size() + static_cast<size_t>(n);
+        try {
+            // Room grows by doubling, but never past one whole piece unless this read
+            // needs it; Keep gives back what the split leaves unused.
+            if (needed > m_Tail.capacity())
+                m_Tail.reserve(std::max(needed, std::min(2 * m_Tail.capacity(), m_Budget.perConnection)));
+            m_Tail.insert(m_Tail.end(), data, data + n);
+        } catch (const std::bad_alloc&) {
+            Clear();
+            return nullptr;
+        }
     }
-    m_Tail.insert(m_Tail.end(), data, data + n);
     *total = static_cast<int>(m_Tail.size());
     return m_Tail.data();
 }
 
-void PacketStream::Keep(const uint8_t* joined, int total, int left)
+bool PacketStream::Keep(const uint8_t* joined, int total, int left)
 {
     if (left <= 0) {
-        m_Tail.clear();
-        return;
+        Clear();
+        return true;
     }
-    if (!m_Tail.empty() && joined == m_Tail.data()) {
-        m_Tail.erase(m_Tail.begin(), m_Tail.begin() + (total - left));
-        return;
+    const size_t keep = static_cast<size_t>(left);
+    try {
+        if (keep > m_Budget.perConnection) {
+            Clear();
+            return false;
+        }
+        if (!m_Tail.empty() && joined == m_Tail.data()) {
+            m_Tail.erase(m_Tail.begin(), m_Tail.begin() + (total - left));
+            // A read that finished pieces and began another may leave far more room than
+            // the rest needs.
+            const size_t room = m_Tail.capacity();
+            if (room > m_Budget.perConnection || (room > m_Budget.own && room > 2 * keep)) m_Tail.shrink_to_fit();
+        } else {
+            if (!Affordable(keep)) {
+                Clear();
+                return false;
+            }
+            m_Tail.assign(joined + (total - left), joined + total);
+        }
+    } catch (const std::bad_alloc&) {
+        Clear();
+        return false;
     }
-    m_Tail.assign(joined + (total - left), joined + total);
+    if (!Affordable(m_Tail.capacity())) {
+        Clear();
+        return false;
+    }
+    Account();
+    return true;
+}
+
+void PacketStream::Clear()
+{
+    m_Tail.clear();
+    if (m_Tail.capacity() > m_Budget.own) std::vector<uint8_t>().swap(m_Tail);
+    Account();
+}
+
+bool PacketStream::Affordable(size_t capacity) const
+{
+    const size_t draw = Draw(capacity);
+    return draw <= m_Drawn || m_Budget.drawn - m_Drawn + draw <= m_Budget.shared;
+}
+
+void PacketStream::Account()
+{
+    const size_t draw = Draw(m_Tail.capacity());
+    m_Budget.drawn = m_Budget.drawn - m_Drawn + draw;
+    m_Drawn = draw;
 }

@@ -3,6 +3,7 @@
 // packets, which keeps an incomplete packet of a stream until the rest arrives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -50,19 +51,47 @@ struct Chunk {
 // datagram never does: whatever does not fit its header is delivered unframed.
 Chunk NextChunk(const uint8_t* data, int n, bool stream, bool debuggerLink);
 
+// What connections may keep of packets and commands that have not wholly arrived. Each
+// connection keeps up to `own` bytes of its own; what it keeps beyond them is drawn from
+// one budget that every connection drawing on it shares, and no connection keeps more than
+// one whole piece of the largest size. A connection that would need more must go.
+struct FrameBudget {
+    size_t own = 64 * 1024;
+    size_t shared = 64 * 1024 * 1024;
+    size_t perConnection = kPacketHeaderSize + kMaxPacketPayload;
+    size_t drawn = 0;  // of the shared budget, now
+};
+
 // What one connection has received but not yet handed on: the tail of an incomplete
-// packet or command, kept between reads.
+// packet or command, kept between reads, its memory counted against the budget.
 class PacketStream {
 public:
+    explicit PacketStream(FrameBudget& budget) : m_Budget(budget) {}
+    ~PacketStream() { Clear(); }
+    PacketStream(const PacketStream&) = delete;
+    PacketStream& operator=(const PacketStream&) = delete;
+
     // The bytes to split: the kept tail with the new bytes appended, or the new bytes
-    // alone when nothing is kept (no copy then).
+    // alone when nothing is kept (no copy then). Null when the memory for them cannot be
+    // had; nothing is kept then.
     const uint8_t* Join(const uint8_t* data, int n, int* total);
     // After splitting: keeps the last `left` bytes of what Join gave (they begin an
-    // incomplete piece) and drops the rest.
-    void Keep(const uint8_t* joined, int total, int left);
+    // incomplete piece) and drops the rest. False when keeping them would pass the
+    // budget: then nothing is kept, and the connection must be dropped.
+    bool Keep(const uint8_t* joined, int total, int left);
     bool Empty() const { return m_Tail.empty(); }
-    void Clear() { m_Tail.clear(); }
+    // Drops what is kept and gives its memory back.
+    void Clear();
+    // The memory the tail holds.
+    size_t Held() const { return m_Tail.capacity(); }
 
 private:
+    // What a tail of this capacity draws from the shared budget.
+    size_t Draw(size_t capacity) const { return capacity > m_Budget.own ? capacity - m_Budget.own : 0; }
+    bool Affordable(size_t capacity) const;
+    void Account();
+
+    FrameBudget& m_Budget;
     std::vector<uint8_t> m_Tail;
+    size_t m_Drawn = 0;  // what this stream draws from the shared budget
 };

@@ -86,6 +86,13 @@ int AllocSocket()
     return -1;
 }
 
+bool SocketPoolHasRoom()
+{
+    for (const SocketPoolSlot& slot : g_Network.socketPool)
+        if (!slot.inUse) return true;
+    return false;
+}
+
 void RetireSocket(kvSocket* socket)
 {
     if (socket == nullptr) return;

@@ -7,6 +7,8 @@
 #include "network/network_state.h"
 
 int AllocSocket();
+// Whether AllocSocket would find a slot.
+bool SocketPoolHasRoom();
 // Releases the slot: its server and socket are deleted (later, while a poll runs).
 void FreeSocket(int id);
 // Releases the slot holding the socket; its index, or -1.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -268,5 +269,74 @@ TEST_P(DebuggerLink, SwitchedOffNothingListens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Packings, DebuggerLink, testing::ValuesIn(kPackings), PackingName);
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class HostilePeers : public NetworkGame {
+protected:
+    // The game's server against the peer in this mode, on a port of their own; the peer
+    // ends the game.
+    gamerun::Run PlayAgainst(const std::string& mode)
+    {
+        const std::string game = Packed("network_hostile");
+        const int port = nettest::FreePort();
+        m_Peer = std::make_unique<nettest::Peer>(nettest::PeerScript("hostile_peer.py"),
+                                                 std::vector<std::string>{mode, std::to_string(port)});
+        gamerun::RunOptions options = Options({"NET_PORT=" + std::to_string(port)});
+        options.timeoutSeconds = 120;
+        return gamerun::Play(game, options);
+    }
+
+    std::unique_ptr<nettest::Peer> m_Peer;
+};
+
+TEST_P(HostilePeers, ClientsThatNeverFinishTheirPacketsAreDroppedBeyondTheBudget)
+{
+    const gamerun::Run run = PlayAgainst("budget");
+    EXPECT_EQ(m_Peer->Wait(30), 0) << m_Peer->Output();
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    // Sixteen of the twenty went, each with its disconnect event; the four kept finished
+    // their packets, and the game served a client after them.
+    const Lines expected = {"server 1",        "data 16777216", "data 16777216", "data 16777216", "data 16777216",
+                            "data echo:after", "data end",      "connects 21",   "disconnects 16"};
+    EXPECT_EQ(run.GameLog(), expected) << run.output;
+    EXPECT_EQ(Count(run.output, "dropped: no room for its unfinished packet (all connections keep at most 64 MiB"), 16u)
+        << run.output;
+}
+
+TEST_P(HostilePeers, AStormOfConnectionsIsTakenInAndAProperClientServedDuringIt)
+{
+    const gamerun::Run run = PlayAgainst("storm");
+    EXPECT_EQ(m_Peer->Wait(30), 0) << m_Peer->Output();
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    // Only the proper client made the handshake; the storm's connections came and went.
+    const Lines log = run.GameLog();
+    const Lines start = {"server 1", "data echo:proper", "data end", "connects 1"};
+    ASSERT_EQ(log.size(), 5u) << run.output;
+    EXPECT_EQ(Lines(log.begin(), log.begin() + 4), start);
+}
+
+TEST_P(HostilePeers, ADebuggerLinkThatDoesNotReadIsDroppedAndHoldsNothingUp)
+{
+    const std::string game = Packed("network_debugger");
+    const int port = nettest::FreePort();
+    nettest::Peer peer(nettest::PeerScript("debugger_flood_peer.py"), {std::to_string(port)});
+    // The peer's last watch ends the game long before this many steps.
+    const gamerun::Run run = gamerun::Play(game, Options({"NET_STEPS=5000"}, {"-debugger", std::to_string(port)}));
+    EXPECT_EQ(peer.Wait(30), 0) << peer.Output();
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_EQ(run.GameLog(), Lines{}) << run.output;
+    EXPECT_EQ(Count(run.output, "Debugger link dropped: it left 16 MiB of answers unread"), 1u) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Packings, HostilePeers, testing::ValuesIn(kPackings), PackingName);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // in a datagram, and how a stream keeps what has arrived of a packet between reads.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,8 @@ TEST(PacketFraming, SplitsReceivedBytesByTheTable)
 TEST(PacketFraming, AStreamReassemblesAPacketFedAByteAtATime)
 {
     const Bytes all = Join({Frame("first"), Frame(std::string(70000, 'z')), Text("")});
-    PacketStream stream;
+    FrameBudget budget;
+    PacketStream stream(budget);
     std::vector<std::string> packets;
     for (uint8_t byte : all) {
         int total = 0;
@@ -117,6 +119,53 @@ TEST(PacketFraming, AStreamReassemblesAPacketFedAByteAtATime)
     EXPECT_EQ(packets[0], "first");
     EXPECT_EQ(packets[1], std::string(70000, 'z'));
     EXPECT_TRUE(stream.Empty());
+    EXPECT_EQ(budget.drawn, 0u);
+}
+
+// Keeps the last `left` of n bytes, as after a split that ends in an incomplete piece.
+bool KeepTail(PacketStream& stream, size_t n, size_t left)
+{
+    const Bytes bytes(n, 'b');
+    int total = 0;
+    const uint8_t* joined = stream.Join(bytes.data(), int(n), &total);
+    return joined != nullptr && stream.Keep(joined, total, int(left));
+}
+
+TEST(PacketFraming, TheStreamsOfAllConnectionsShareOneBudgetBeyondTheirOwnBytes)
+{
+    FrameBudget budget;
+    budget.own = 100;
+    budget.shared = 300;
+    budget.perConnection = 1000;
+    auto a = std::make_unique<PacketStream>(budget);
+    PacketStream b(budget), c(budget);
+    EXPECT_TRUE(KeepTail(*a, 500, 250));  // 150 beyond its own
+    EXPECT_EQ(budget.drawn, 150u);
+    EXPECT_TRUE(KeepTail(b, 250, 250));  // 150 more: the budget is all drawn
+    EXPECT_EQ(budget.drawn, 300u);
+    // What a connection keeps of its own never waits for the budget.
+    EXPECT_TRUE(KeepTail(c, 100, 100));
+    // One byte more than its own is refused, and the connection keeps nothing.
+    EXPECT_FALSE(KeepTail(c, 1, 101));
+    EXPECT_TRUE(c.Empty());
+    EXPECT_FALSE(KeepTail(c, 101, 101));
+    EXPECT_TRUE(c.Empty());
+    EXPECT_EQ(budget.drawn, 300u);
+    // Finishing the piece gives back what it drew; a stream that goes gives back the rest.
+    int total = 0;
+    const uint8_t* joined = b.Join(nullptr, 0, &total);
+    ASSERT_EQ(total, 250);
+    EXPECT_TRUE(b.Keep(joined, total, 0));
+    EXPECT_EQ(budget.drawn, 150u);
+    a.reset();
+    EXPECT_EQ(budget.drawn, 0u);
+    // Never more than one whole piece of the largest size, budget or not.
+    budget.shared = 10000;
+    EXPECT_FALSE(KeepTail(c, 1001, 1001));
+    EXPECT_TRUE(KeepTail(c, 1000, 1000));
+    EXPECT_FALSE(KeepTail(c, 1, 1001));
+    EXPECT_TRUE(c.Empty());
+    EXPECT_EQ(budget.drawn, 0u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "network/platform/server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -91,13 +92,15 @@ int kvServer::Init(eSocketType type, int port, int maximumClients, bool debugger
         return result;
     }
     if (type == eSocketType_TCP) {
-        result = m_pSocket->Listen(5);
+        result = m_pSocket->Listen(kListenBacklog);
         if (result < 0) {
             dbg_csol->Output("cannot listen on selected port");
             delete m_pSocket;
             m_pSocket = nullptr;
             return result;
         }
+        // Each poll accepts until none is waiting, which must not wait itself.
+        fcntl(m_pSocket->m_Descriptor, F_SETFL, fcntl(m_pSocket->m_Descriptor, F_GETFL, 0) | O_NONBLOCK);
     }
     m_Master.FDSet(m_pSocket);
     return 0;
@@ -127,34 +130,59 @@ void kvServer::Process()
     m_Master.Sockets(sockets);
     std::vector<pollfd>& ready = m_PollReady;
     ready.resize(sockets.size());
-    for (size_t i = 0; i < sockets.size(); ++i) ready[i] = pollfd{sockets[i]->m_Descriptor, POLLIN, 0};
+    for (size_t i = 0; i < sockets.size(); ++i)
+        ready[i] = pollfd{sockets[i]->m_Descriptor, short(POLLIN | (sockets[i]->HasQueued() ? POLLOUT : 0)), 0};
+    bool waiting = false;
     if (poll(ready.data(), ready.size(), 0) > 0) {
         for (size_t i = 0; i < sockets.size() && !m_Retired; ++i) {
-            if (!(ready[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             kvSocket* s = sockets[i];
             // An event earlier in this poll may have taken it out.
             if (!m_Master.Holds(s) || s->m_Retired) continue;
+            if ((ready[i].revents & POLLOUT) && !s->Flush()) {
+                Disconnected(s);
+                continue;
+            }
+            if (!(ready[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             if (s != m_pSocket)
                 ReadClient(s);
             else if (m_Type == eSocketType_UDP)
                 ReadDatagrams();
             else
-                Accept();
+                waiting = true;
         }
     }
+    // Clients are read first, so that those who left make room for those waiting.
+    if (waiting && !m_Retired) AcceptWaiting();
     m_Processing = false;
 }
 
-void kvServer::Accept()
+bool kvServer::HasRoom() const
 {
-    sockaddr_in peer{};
-    const int descriptor = m_pSocket->Accept(&peer);
-    if (descriptor < 0) return;
+    return m_ClientCount < m_MaxClients && (m_pSocket->m_DebuggerLink || SocketPoolHasRoom());
+}
+
+void kvServer::AcceptWaiting()
+{
+    // While the server has no room, the rest wait in the listen queue until a client leaves.
+    while (HasRoom()) {
+        sockaddr_in peer{};
+        const int descriptor = m_pSocket->Accept(&peer);
+        if (descriptor < 0) {
+            // One that went before it was taken leaves the others waiting.
+            if (errno == ECONNABORTED || errno == EINTR) continue;
+            return;  // none waits any more, or the system refuses more descriptors
+        }
+        Admit(descriptor, peer);
+    }
+}
+
+kvSocket* kvServer::Admit(int descriptor, const sockaddr_in& peer)
+{
     kvSocket* client = new kvSocket(descriptor, m_Type);
     client->m_Accepted = true;
     if (m_ClientCount >= m_MaxClients) {
         delete client;
-        return;
+        return nullptr;
     }
     int slot = -1;
     if (m_pSocket->m_DebuggerLink) {
@@ -163,7 +191,7 @@ void kvServer::Accept()
         slot = AllocSocket();
         if (slot < 0) {
             delete client;
-            return;
+            return nullptr;
         }
         g_Network.socketPool[slot].socket = client;
     }
@@ -173,7 +201,7 @@ void kvServer::Accept()
             FreeSocket(slot);
         else
             RetireSocket(client);
-        return;
+        return nullptr;
     }
     ++m_ClientCount;
     client->m_pServer = this;
@@ -185,7 +213,9 @@ void kvServer::Accept()
     if (client->Write(kHandshakeGreeting, kHandshakeGreetingSize) != kHandshakeGreetingSize) {
         dbg_csol->Output("send error");
         Refuse(client);
+        return nullptr;
     }
+    return client;
 }
 
 void kvServer::ReadClient(kvSocket* client)
@@ -240,6 +270,10 @@ void kvServer::Greeted(kvSocket* client, const uint8_t* data, int n)
 {
     int total = 0;
     const uint8_t* bytes = client->m_Stream.Join(data, n, &total);
+    if (bytes == nullptr) {
+        Refuse(client);
+        return;
+    }
     uint8_t expected[12];
     WriteWord(expected, kClientWord1);
     WriteWord(expected + 4, kClientWord2);
@@ -250,7 +284,7 @@ void kvServer::Greeted(kvSocket* client, const uint8_t* data, int n)
         return;
     }
     if (total < kHandshakeReplySize) {  // the rest of the reply is on its way
-        client->m_Stream.Keep(bytes, total, total);
+        if (!client->m_Stream.Keep(bytes, total, total)) Refuse(client);
         return;
     }
     uint8_t answer[kHandshakeAnswerSize];
@@ -273,6 +307,10 @@ void kvServer::Walk(kvSocket* client, const uint8_t* data, int n, bool stream)
 {
     int total = n;
     const uint8_t* bytes = stream ? client->m_Stream.Join(data, n, &total) : data;
+    if (bytes == nullptr) {
+        OverBudget(client);
+        return;
+    }
     int at = 0;
     while (at < total) {
         const Chunk chunk = NextChunk(bytes + at, total - at, stream, client->m_DebuggerLink);
@@ -290,7 +328,18 @@ void kvServer::Walk(kvSocket* client, const uint8_t* data, int n, bool stream)
             ThrowNetworkEvent(client->m_ID, client->m_IP.c_str(), chunk.data, chunk.size);
         if (Gone(client)) return;
     }
-    if (stream) client->m_Stream.Keep(bytes, total, total - at);
+    if (stream && !client->m_Stream.Keep(bytes, total, total - at)) OverBudget(client);
+}
+
+void kvServer::OverBudget(kvSocket* client)
+{
+    ReportOverBudget("Client", client->m_ID, client->m_IP);
+    Disconnected(client);
+}
+
+void kvServer::DropClient(kvSocket* client)
+{
+    if (m_Master.Holds(client) && client != m_pSocket && !client->m_Retired) Disconnected(client);
 }
 
 void kvServer::Refuse(kvSocket* client)

@@ -43,6 +43,11 @@ public:
     void ProcessDataPacket(kvSocket* client, const uint8_t* data, int n);
     // Takes a client out of the server (its slot was released elsewhere).
     void ForgetClient(kvSocket* client);
+    // Takes in a connection the listening socket accepted (or any connected descriptor):
+    // the client is greeted and waits for its reply. Null when it was refused.
+    kvSocket* Admit(int descriptor, const sockaddr_in& peer);
+    // Closes a client as when its peer goes (the disconnect event of a game's client).
+    void DropClient(kvSocket* client);
 
     kvSocket* m_pSocket = nullptr;
     CFD_Sets m_Master;
@@ -61,9 +66,16 @@ public:
     static constexpr int kReceiveStep = 0x8000;
     // A poll reads at most this much from one client; the rest waits for the next poll.
     static constexpr int kReadPerPoll = 0x100000;
+    // Connections that may wait to be accepted: as many as the poll table holds (the
+    // system may allow fewer).
+    static constexpr int kListenBacklog = CFD_Sets::kEntries;
 
 private:
-    void Accept();
+    // Whether one more client may come in: below the most clients, and a pool slot free
+    // for a game's server.
+    bool HasRoom() const;
+    // Accepts every connection waiting while there is room for it.
+    void AcceptWaiting();
     void ReadClient(kvSocket* client);
     void ReadDatagrams();
     void Greeted(kvSocket* client, const uint8_t* data, int n);
@@ -71,6 +83,8 @@ private:
     void Walk(kvSocket* client, const uint8_t* data, int n, bool stream);
     void Refuse(kvSocket* client);
     void Disconnected(kvSocket* client);
+    // Drops a client whose unfinished packet would pass the budget.
+    void OverBudget(kvSocket* client);
     // Whether the poll must stop: the server or the client was released by an event.
     bool Gone(const kvSocket* client) const { return m_Retired || (client && client->m_Retired); }
 };

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <new>
 
 #include "foundation/console.h"
 #include "network/socket_pool.h"
@@ -65,9 +66,20 @@ std::string DottedAddress(const sockaddr_in& address)
     return text;
 }
 
-kvSocket::kvSocket(eSocketType type) : m_Type(type) { m_LastError = 0; }
+void ReportOverBudget(const char* kind, int id, const std::string& ip)
+{
+    dbg_csol->Output(
+        "%s(%d) %s dropped: no room for its unfinished packet (all connections keep at most %d MiB of them)\n", kind,
+        id, ip.c_str(), int(g_Network.unfinishedFrames.shared >> 20));
+}
 
-kvSocket::kvSocket(int descriptor, eSocketType type) : m_Descriptor(descriptor), m_Type(type) { m_LastError = 0; }
+kvSocket::kvSocket(eSocketType type) : m_Type(type), m_Stream(g_Network.unfinishedFrames) { m_LastError = 0; }
+
+kvSocket::kvSocket(int descriptor, eSocketType type)
+    : m_Descriptor(descriptor), m_Type(type), m_Stream(g_Network.unfinishedFrames)
+{
+    m_LastError = 0;
+}
 
 kvSocket::~kvSocket()
 {
@@ -202,7 +214,10 @@ int kvSocket::ConnectTSS(const char* host, int port)
         return -1;
     }
     // Whatever the server sent right after its answer is the start of the data.
-    m_Stream.Keep(answer + kHandshakeAnswerSize, n - kHandshakeAnswerSize, n - kHandshakeAnswerSize);
+    if (!m_Stream.Keep(answer + kHandshakeAnswerSize, n - kHandshakeAnswerSize, n - kHandshakeAnswerSize)) {
+        Close();
+        return -1;
+    }
     m_State = eSocketState_Connected;
     return 0;
 }
@@ -256,6 +271,68 @@ int kvSocket::Write(const void* data, int length)
         sent += static_cast<int>(n);
     }
     return sent;
+}
+
+namespace {
+
+// One send that does not wait: the bytes the connection took (0 when it takes none now),
+// or -1 when it failed.
+ssize_t SendNow(int descriptor, const uint8_t* data, size_t n, int flags)
+{
+    for (;;) {
+        const ssize_t sent = send(descriptor, data, n, MSG_NOSIGNAL | MSG_DONTWAIT | flags);
+        if (sent >= 0) return sent;
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+}
+
+}  // namespace
+
+kvSocket::Queued kvSocket::SendQueued(const void* data, size_t n, size_t limit)
+{
+    if (m_Descriptor < 0) return Queued::Failed;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    const size_t waiting = m_Outgoing.size() - m_OutgoingSent;
+    if (waiting > 0 && waiting + n > limit) return Queued::Full;
+    size_t sent = 0;
+    if (waiting == 0) {
+        // Nothing is ahead of these bytes: they go at once, as far as they can.
+        while (sent < n) {
+            const ssize_t now = SendNow(m_Descriptor, bytes + sent, n - sent, m_Flags);
+            if (now < 0) return Queued::Failed;
+            if (now == 0) break;
+            sent += static_cast<size_t>(now);
+        }
+        if (sent == n) return Queued::Sent;
+        m_Outgoing.clear();
+        m_OutgoingSent = 0;
+    }
+    try {
+        if (m_OutgoingSent > 0) {
+            m_Outgoing.erase(m_Outgoing.begin(), m_Outgoing.begin() + static_cast<std::ptrdiff_t>(m_OutgoingSent));
+            m_OutgoingSent = 0;
+        }
+        m_Outgoing.insert(m_Outgoing.end(), bytes + sent, bytes + n);
+    } catch (const std::bad_alloc&) {
+        return Queued::Full;
+    }
+    return Queued::Sent;
+}
+
+bool kvSocket::Flush()
+{
+    while (HasQueued()) {
+        const ssize_t now =
+            SendNow(m_Descriptor, m_Outgoing.data() + m_OutgoingSent, m_Outgoing.size() - m_OutgoingSent, m_Flags);
+        if (now < 0) return false;
+        if (now == 0) return true;  // the rest waits for the next poll
+        m_OutgoingSent += static_cast<size_t>(now);
+    }
+    // All gone: the queue's memory goes too.
+    std::vector<uint8_t>().swap(m_Outgoing);
+    m_OutgoingSent = 0;
+    return true;
 }
 
 int kvSocket::Peek() const
@@ -357,6 +434,16 @@ void kvSocket::SendDataToEvent(const uint8_t* data, int n)
     const bool stream = m_Type == eSocketType_TCP;
     int total = n;
     const uint8_t* bytes = stream ? m_Stream.Join(data, n, &total) : data;
+    // A peer that would hold more than the budget allows is dropped: this socket stops
+    // receiving, as when its peer goes.
+    auto overBudget = [this] {
+        ReportOverBudget("Socket", m_ID, m_IP);
+        Close();
+    };
+    if (bytes == nullptr) {
+        overBudget();
+        return;
+    }
     // An event may release this socket or connect it anew: then what was read is gone.
     const uint32_t generation = m_Generation;
     auto alive = [&] { return !m_Retired && m_Generation == generation; };
@@ -367,7 +454,7 @@ void kvSocket::SendDataToEvent(const uint8_t* data, int n)
         at += chunk.consumed;
         if (chunk.size > 0) ThrowNetworkEvent(m_ID, m_IP.c_str(), chunk.data, chunk.size);
     }
-    if (stream && alive()) m_Stream.Keep(bytes, total, total - at);
+    if (stream && alive() && !m_Stream.Keep(bytes, total, total - at)) overBudget();
 }
 
 void kvSocket::Poll()
@@ -396,5 +483,7 @@ void kvSocket::Close()
 {
     CloseDescriptor(m_Descriptor);
     m_Stream.Clear();
+    std::vector<uint8_t>().swap(m_Outgoing);
+    m_OutgoingSent = 0;
     ++m_Generation;
 }

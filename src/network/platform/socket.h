@@ -63,6 +63,15 @@ public:
     // the handshake wait: the count, or 0 when nothing came.
     int WaitForData();
 
+    // Sends without ever waiting: what the connection cannot take now waits in the
+    // outgoing queue, which each poll of the socket's server sends on (Flush). Full when
+    // the queue would pass `limit` (while nothing waits, any one message is queued whole).
+    enum class Queued { Sent, Full, Failed };
+    Queued SendQueued(const void* data, size_t n, size_t limit);
+    // Sends what waits, as far as the connection takes it: false when the connection failed.
+    bool Flush();
+    bool HasQueued() const { return m_OutgoingSent < m_Outgoing.size(); }
+
     int SendPacket(const uint8_t* data, int n);
     int SendUDPPacket(const char* host, int port, const uint8_t* data, int n);
     int SendTo(const char* host, int port, const uint8_t* data, int n);
@@ -97,6 +106,9 @@ public:
     int m_ReadTimeout = 120, m_WriteTimeout = 120;
     bool m_Retired = false;     // released while a poll still runs
     uint32_t m_Generation = 0;  // counts closes: what was read before one is stale
+    // What SendQueued could not send yet, from m_OutgoingSent on.
+    std::vector<uint8_t> m_Outgoing;
+    size_t m_OutgoingSent = 0;
 
     static int m_LastError;
     static constexpr int kReceiveSize = 0x10000;
@@ -105,3 +117,6 @@ public:
 
 // The dotted text of an IPv4 address.
 std::string DottedAddress(const sockaddr_in& address);
+// The console line for a peer dropped because its unfinished packet passed the budget
+// ("Client" or "Socket", its id and address).
+void ReportOverBudget(const char* kind, int id, const std::string& ip);

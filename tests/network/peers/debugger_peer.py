@@ -14,8 +14,15 @@ TAG = 0xBE11C0DE
 
 
 class Link:
-    def __init__(self, port):
-        self.s = connect(port)
+    def __init__(self, port, receive_buffer=0):
+        if receive_buffer:
+            # A receive buffer this small, set before connecting, keeps the window small.
+            self.s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            self.s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+            self.s.settimeout(10)
+            self.s.connect(("127.0.0.1", port))
+        else:
+            self.s = connect(port)
         check(self.exactly(len(GREETING)) == GREETING, "greeting")
         self.s.sendall(struct.pack("<IIII", CLIENT_WORDS[0], CLIENT_WORDS[1], 16, 0))
         self.exactly(12)
@@ -62,8 +69,17 @@ def watches(expressions):
     return struct.pack("<5I", TAG, 44, 9, 20 + len(body), len(expressions)) + body
 
 
-def structure(link):
-    link.command(2)
+def structure(link, times=1):
+    """Asks for the structure `times` times in a row, then reads and checks each answer."""
+    for _ in range(times):
+        link.command(2)
+    for _ in range(times):
+        handle = read_structure(link)
+    check(link.silent(), "the structure ends where its sections end")
+    return handle
+
+
+def read_structure(link):
     check(link.words(3) == (TAG, 44, 2), "structure header")
     check(link.words(2) == (0x5645525F, 1), "version section")
     check(link.words(1) == (0x434F4445,), "code section")
@@ -106,8 +122,17 @@ def structure(link):
     for _ in range(strings):
         link.words(1)
         link.string()
-    check(link.silent(), "the structure ends where its sections end")
     return handle
+
+
+def end_game(link):
+    """Checks that the game still answers, then ends it with a watch."""
+    link.command(1)
+    check(link.words(3) == (TAG, 44, 0), "the game still answers")
+    link.s.sendall(watches([(1, "game_end()")]))
+    link.words(5)
+    link.exactly(1 + 8 + 4)
+    check(link.closed(), "the game ends")
 
 
 def main():
@@ -168,13 +193,9 @@ def main():
     header = link.words(5)
     check(header[:3] == (TAG, 44, 9) and header[4] == 0, "a string longer than its command gives no watch")
 
-    link.command(1)
-    check(link.words(3) == (TAG, 44, 0), "the game still answers")
-    link.s.sendall(watches([(1, "game_end()")]))
-    link.words(5)
-    link.exactly(1 + 8 + 4)
-    check(link.closed(), "the game ends")
+    end_game(link)
     finish()
 
 
-main()
+if __name__ == "__main__":
+    main()
