@@ -25,7 +25,7 @@ struct VMCallRecord {
     ArgumentSlots arguments;  // the caller's argument slots, their bound and its g_ArgumentCount
     // Where the decoded code goes on after the return: the caller's decoded
     // instruction after the call, in its block's decoded form, marked when
-    // the return stores the result itself (see vm_fast.cpp); null when the
+    // the return stores the result itself (kResultToSlot, vm_fast_code.h); null when the
     // call was not made by decoded code.
     const void* resume;
     uint8_t* frameRecord;  // the caller's
