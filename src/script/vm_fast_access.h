@@ -393,5 +393,4 @@ ALWAYS_INLINE inline bool RealOf(FInsn* f, VMExec* e, double* out) { return Real
         return taken_ >= 0;                                                                                            \
     }())
 
-
 }  // namespace vm::fast

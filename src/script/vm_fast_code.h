@@ -30,21 +30,24 @@ namespace vm::fast {
 // vm_fast_runs.h), and falls back to the first instruction's own handler for
 // anything it does not cover.
 #define FAST_OPS(X)                                                                                                    \
-    X(End) X(Generic) FAST_STACK_OPS(X) FAST_VARIABLE_OPS(X) FAST_ELEMENT_OPS(X) FAST_CALL_OPS(X)                      \
-        FAST_ARITH_OPS(X) FAST_COMPARE_OPS(X) FAST_EXPRESSION_OPS(X)
+    X(End)                                                                                                             \
+    X(Generic) FAST_STACK_OPS(X) FAST_VARIABLE_OPS(X) FAST_ELEMENT_OPS(X) FAST_CALL_OPS(X) FAST_ARITH_OPS(X)           \
+        FAST_COMPARE_OPS(X) FAST_EXPRESSION_OPS(X)
 
 // vm_fast_stack.inc: constants, branches, drops, dups and conversions.
 #define FAST_STACK_OPS(X)                                                                                              \
-    X(Push4) X(Push8) X(PushText) X(B) X(Bt) X(Bf) X(PopEnv) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV)    \
-        X(ConvBV) X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV)
+    X(Push4)                                                                                                           \
+    X(Push8) X(PushText) X(B) X(Bt) X(Bf) X(PopEnv) X(PopZ4) X(PopZ8) X(PopZV) X(DupI) X(ConvIV) X(ConvDV) X(ConvBV)   \
+        X(ConvVB) X(ConvVI) X(ConvIB) X(ConvDB) X(ConvDI) X(ConvSV)
 
 // vm_fast_variables.inc: pushes and pops of variables, by the scope of a
 // constant selector (each also with an array index from the stack), of
 // built-in variables and arguments, and through a selector from the stack.
 #define FAST_VARIABLE_OPS(X)                                                                                           \
     FAST_SCOPES(SCOPE_OPS_PUSH, X)                                                                                     \
-    X(PushBuiltIn) X(PushArgument) X(PushVariable) FAST_SCOPES(SCOPE_OPS_PUSH_AT, X) FAST_SCOPES(SCOPE_OPS_POP, X)     \
-        X(PopVariable) FAST_SCOPES(SCOPE_OPS_POP_AT, X) X(PushAtStack) X(PopAtStack) X(PushSlotReal) X(PopSlotV)
+    X(PushBuiltIn)                                                                                                     \
+    X(PushArgument) X(PushVariable) FAST_SCOPES(SCOPE_OPS_PUSH_AT, X) FAST_SCOPES(SCOPE_OPS_POP, X) X(PopVariable)     \
+        FAST_SCOPES(SCOPE_OPS_POP_AT, X) X(PushAtStack) X(PopAtStack) X(PushSlotReal) X(PopSlotV)
 #define SCOPE_OPS_PUSH(X, SCOPE) X(Push##SCOPE)
 #define SCOPE_OPS_PUSH_AT(X, SCOPE) X(Push##SCOPE##At)
 #define SCOPE_OPS_POP(X, SCOPE) X(Pop##SCOPE)
@@ -54,8 +57,8 @@ namespace vm::fast {
 // appended in place.
 #define FAST_ELEMENT_OPS(X)                                                                                            \
     X(AppendConst)                                                                                                     \
-    X(AppendVar) X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst) X(ElementSlot)                  \
-        X(StoreElementSlot)
+    X(AppendVar)                                                                                                       \
+    X(ElementVar) X(ElementConst) X(StoreElementVar) X(StoreElementConst) X(ElementSlot) X(StoreElementSlot)
 
 // vm_fast_calls.inc: built-in and script calls, returns.
 #define FAST_CALL_OPS(X)                                                                                               \
@@ -91,8 +94,9 @@ namespace vm::fast {
 // and the step of a counting loop, which runs its comparison too.
 #define FAST_COMPARE_OPS(X)                                                                                            \
     PAIR_OPS(X, Set)                                                                                                   \
-    PAIR_OPS(X, SetBranch) X(CompareConst) COMPARE_OPS(X, Var) COMPARE_OPS(X, Slot) COMPARE_OPS(X, Arg)                \
-        X(CompareVarVar) X(CompareSlotSlot) COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub)
+    PAIR_OPS(X, SetBranch)                                                                                             \
+    X(CompareConst) COMPARE_OPS(X, Var) COMPARE_OPS(X, Slot) COMPARE_OPS(X, Arg) X(CompareVarVar) X(CompareSlotSlot)   \
+        COMPARE_OPS(X, StepAdd) COMPARE_OPS(X, StepSub)
 // One handler per comparison, in the order of the opcodes.
 #define COMPARE_OPS(X, S)                                                                                              \
     X(Compare##S##ConstLt)                                                                                             \

@@ -422,21 +422,24 @@ int AcceptOperands(Match& m)
 {
     using R = Operands;
     return Fused(0, ArithFamily(m.Plain(R::op), F_Add_VV),
-                 m.Slotted(R::a, R::b) ? kSlots : m.Arguments(R::a, R::b) ? kArguments : kAny);
+                 m.Slotted(R::a, R::b)     ? kSlots
+                 : m.Arguments(R::a, R::b) ? kArguments
+                                           : kAny);
 }
 
 int AcceptOperandConstantStored(Match& m)
 {
     using R = OperandConstantStored;
-    return Fused(3, ArithFamily(m.Plain(R::c + ConstantOperand::op), F_Add_VI),
-                 m.Slotted(R::a, R::x) ? kSlots : kAny);
+    return Fused(3, ArithFamily(m.Plain(R::c + ConstantOperand::op), F_Add_VI), m.Slotted(R::a, R::x) ? kSlots : kAny);
 }
 
 int AcceptOperandConstant(Match& m)
 {
     using R = OperandConstant;
     return Fused(1, ArithFamily(m.Plain(R::c + ConstantOperand::op), F_Add_VI),
-                 m.Slotted(R::a) ? kSlots : m.Arguments(R::a) ? kArguments : kAny);
+                 m.Slotted(R::a)     ? kSlots
+                 : m.Arguments(R::a) ? kArguments
+                                     : kAny);
 }
 
 int AcceptResultStored(Match& m)
@@ -466,7 +469,7 @@ int AcceptCompareWithConstant(Match& m)
     set.target = onTrue ? constant.target : after;
     set.otherwise = onTrue ? after : constant.target;
     FoldComparison(&m[0]);
-    const int first = m.Slotted(R::a) ? F_CompareSlotConstLt
+    const int first = m.Slotted(R::a)     ? F_CompareSlotConstLt
                       : m.Arguments(R::a) ? F_CompareArgConstLt
                                           : F_CompareVarConstLt;
     return first + constant.sel - eVM_SetLt;
@@ -565,8 +568,10 @@ const Row kVariableRuns[] = {
 };
 // Expressions over slotted locals.
 const Row kExpressions[] = {
-    RowOf<UpdateVV>(AcceptUpdateVV),           RowOf<UpdateVVC>(AcceptUpdateVVC),
-    RowOf<UpdateVC>(AcceptUpdateVC),           RowOf<UpdateElement>(AcceptUpdateElement),
+    RowOf<UpdateVV>(AcceptUpdateVV),
+    RowOf<UpdateVVC>(AcceptUpdateVVC),
+    RowOf<UpdateVC>(AcceptUpdateVC),
+    RowOf<UpdateElement>(AcceptUpdateElement),
     RowOf<StoreElementVC>(AcceptStoreElementVC),
 };
 const Row kLoopSteps[] = {RowOf<LoopStep>(AcceptLoopStep)};

@@ -40,27 +40,26 @@ enum class Is : uint8_t {
 // what it does to the stack (bytes, positive for pushed).
 struct Element {
     Is is;
-    int length;               // instructions
-    int effect;               // the stack's growth over the whole element
-    int depth;                // a run: the most it grows below its start before one of its instructions
-    int take;                 // the most it takes above its start after one of its instructions
-    const Element* run;       // a run: its row's shape
-    int runElements;          //   and its count of elements
+    int length;          // instructions
+    int effect;          // the stack's growth over the whole element
+    int depth;           // a run: the most it grows below its start before one of its instructions
+    int take;            // the most it takes above its start after one of its instructions
+    const Element* run;  // a run: its row's shape
 };
 
-constexpr Element Plain(Is is, int effect) { return {is, 1, effect, 0, effect < 0 ? -effect : 0, nullptr, 0}; }
+constexpr Element Plain(Is is, int effect) { return {is, 1, effect, 0, effect < 0 ? -effect : 0, nullptr}; }
 
 // Each class's stack effect; a comparison, a jump and a script call leave
 // their stack checks to their own handlers (0 here).
-constexpr Element VarPush = Plain(Is::VarPush, 16), SlotPush = Plain(Is::SlotPush, 16),
-                  IntPush = Plain(Is::IntPush, 4), TextPush = Plain(Is::TextPush, 4),
-                  ArithVV = Plain(Is::ArithVV, -16), ArithVI = Plain(Is::ArithVI, -4),
-                  TextAdd = Plain(Is::TextAdd, -4), VarStore = Plain(Is::VarStore, -16),
-                  SlotStore = Plain(Is::SlotStore, -16), ConvVI = Plain(Is::ConvVI, -12),
-                  ElementRead = Plain(Is::ElementRead, 8), ElementWrite = Plain(Is::ElementWrite, -24),
-                  Compare = Plain(Is::Compare, 0), CompareVI = Plain(Is::CompareVI, -16),
-                  CompareVV = Plain(Is::CompareVV, -28), CondBranch = Plain(Is::CondBranch, -4),
-                  Jump = Plain(Is::Jump, 0), Ret = Plain(Is::Ret, -16), ScriptCall = Plain(Is::ScriptCall, 0);
+constexpr Element VarPush = Plain(Is::VarPush, 16), SlotPush = Plain(Is::SlotPush, 16), IntPush = Plain(Is::IntPush, 4),
+                  TextPush = Plain(Is::TextPush, 4), ArithVV = Plain(Is::ArithVV, -16),
+                  ArithVI = Plain(Is::ArithVI, -4), TextAdd = Plain(Is::TextAdd, -4),
+                  VarStore = Plain(Is::VarStore, -16), SlotStore = Plain(Is::SlotStore, -16),
+                  ConvVI = Plain(Is::ConvVI, -12), ElementRead = Plain(Is::ElementRead, 8),
+                  ElementWrite = Plain(Is::ElementWrite, -24), Compare = Plain(Is::Compare, 0),
+                  CompareVI = Plain(Is::CompareVI, -16), CompareVV = Plain(Is::CompareVV, -28),
+                  CondBranch = Plain(Is::CondBranch, -4), Jump = Plain(Is::Jump, 0), Ret = Plain(Is::Ret, -16),
+                  ScriptCall = Plain(Is::ScriptCall, 0);
 
 // Where an element starts in its run (instructions), and the run's checks.
 constexpr int Offset(const Element* shape, int k)
@@ -98,7 +97,7 @@ constexpr int Take(const Element* shape, int count)
 template <class R>
 constexpr Element RunOf()
 {
-    return {Is::Run, R::kLength, R::kGrowth, R::kDepth, R::kTake, R::kShape, R::kElements};
+    return {Is::Run, R::kLength, R::kGrowth, R::kDepth, R::kTake, R::kShape};
 }
 
 #define VM_RUN_1(M, e) M e
