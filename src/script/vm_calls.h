@@ -12,8 +12,10 @@
 #include "script/arguments.h"
 #include "script/code.h"
 #include "script/error.h"
+#include "script/function_registry.h"
 #include "script/rvalue.h"
 #include "script/script.h"
+#include "script/variable_registry.h"
 #include "script/vm.h"
 #include "script/vm_internal.h"
 #include "script/vm_stack.h"
@@ -261,6 +263,58 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
                             const void* resume, bool noLocals)
 {
     return EnterScriptWith<false>(e, sp, code, n, bytes, returnPc, resume, noLocals, nullptr, nullptr);
+}
+
+// Copies a built-in's n arguments, which lie off the alignment of values, to
+// the aligned place just below them; returns the copy.
+static __attribute__((noinline)) RValue* AlignedArguments(const uint8_t* sp, int n)
+{
+    auto* const moved = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(sp) - 16 * n) & ~uintptr_t{15});
+    for (int i = 0; i < n; ++i) CopyWords16(moved + 16 * i, sp + 16 * i);
+    return reinterpret_cast<RValue*>(moved);
+}
+
+// Releases the texts of n values.
+static __attribute__((noinline)) void ReleaseTexts(const RValue* values, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (values[i].kind == VALUE_STRING && values[i].str) values[i].str->Release();
+}
+
+// The call of built-in or extension function index with the n variables on
+// top as its arguments (their bytes, 16 * n), the first on top; the result
+// replaces them. Both loops call built-ins through it. A registered built-in
+// is called here, its result made in the free slot below its arguments and
+// moved over them once they are released. The arguments are read in place
+// when they lie aligned as values are; else (a repeat loop's 4-byte counter
+// below them, say) from an aligned copy just below them. Both fit the
+// kStackLowWater bytes the stack keeps below the pointer before every
+// instruction. An extension, an index without a built-in, a trace or more
+// arguments than that room takes go through CallBuiltIn.
+inline uint8_t* CallFunction(VMExec* e, uint8_t* sp, int index, int n, int bytes)
+{
+    TRoutine routine;
+    if (__builtin_expect(static_cast<unsigned>(index) < static_cast<unsigned>(the_numb) && !g_fVMTrace &&
+                             bytes <= kStackLowWater - 32,
+                         1) &&
+        (routine = the_functions[index].f_routine)) {
+        RValue* args = reinterpret_cast<RValue*>(sp);
+        if (__builtin_expect(reinterpret_cast<uintptr_t>(sp) % alignof(RValue) != 0, 0)) args = AlignedArguments(sp, n);
+        RValue* const result = args - 1;
+        StoreZeroV(*result);
+        routine(*result, e->self, e->other, n, args);
+        e->globalVars = Variable_Global ? Variable_Global : g_noLocals;  // a built-in may have made a new global scope
+        // the texts among the arguments go (out of line: the usual loop calls nothing)
+        for (int i = 0; i < n; ++i)
+            if (__builtin_expect(args[i].kind == VALUE_STRING, 0)) {
+                ReleaseTexts(args + i, n - i);
+                break;
+            }
+        sp += bytes - 16;
+        Store(sp, LoadV(*result));
+        return sp;
+    }
+    return CallBuiltIn(e, sp, index, n);
 }
 
 // Calls script number scriptIndex with the n variables on top as its

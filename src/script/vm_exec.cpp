@@ -598,8 +598,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
     }
     if (index >= CALLABLE_SCRIPT_BASE && index < CALLABLE_EXTENSION_BASE)
         return CallScript(e, sp, index - CALLABLE_SCRIPT_BASE, n);
-
-    return CallBuiltIn(e, sp, index, n);
+    return CallFunction(e, sp, index, n, 16 * n);
 }
 
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)

@@ -25,7 +25,7 @@ struct VMCallRecord {
     ArgumentSlots arguments;  // the caller's argument slots, their bound and its g_ArgumentCount
     // Where the decoded code goes on after the return: the caller's decoded
     // instruction after the call, in its block's decoded form, marked when
-    // the return stores the result itself (see vm_fast.cpp); null when the
+    // the return stores the result itself (kResultToSlot, vm_fast_code.h); null when the
     // call was not made by decoded code.
     const void* resume;
     uint8_t* frameRecord;  // the caller's
@@ -134,7 +134,9 @@ bool PopValue(int type, uint8_t** sp, RValue* out);
 // Turns the value of the type at the top into a variable in place.
 uint8_t* MakeVariable(int type, uint8_t* sp);
 // Calls built-in or extension function index with the n variables on top as
-// its arguments, the first on top; the result replaces them.
+// its arguments, the first on top; the result replaces them. The calls that
+// CallFunction (vm_calls.h), the routine of both loops, does not make itself:
+// an extension, an index with no built-in, a trace, many arguments.
 uint8_t* CallBuiltIn(VMExec* e, uint8_t* sp, int index, int n);
 
 }  // namespace vm
