@@ -95,7 +95,9 @@ TEST(HostileGameFile, FilesThatAreNoGameSayWhy)
             out.write(c.bytes.data(), std::streamsize(c.bytes.size()));
         }
         if (c.size) std::filesystem::resize_file(path, c.size);
-        gamerun::Run run = Play(path);
+        RunOptions logged;
+        logged.startupLog = true;
+        gamerun::Run run = Play(path, logged);
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitStatus, 1) << run.output;
         EXPECT_TRUE(Has(run, "Cannot play " + path + ": " + c.reason)) << run.output;
@@ -236,12 +238,15 @@ TEST(HostileSaveArea, GameArchivesStayInTheirBoundsAndInTheSaveArea)
         ASSERT_EQ(testzip::Write(archive, c.entries), "");
         RunOptions options;
         options.environment = {"XDG_DATA_HOME=" + data};
+        options.startupLog = true;
         gamerun::Run run = Play(archive, options);
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitStatus, c.status) << run.output << run.errors;
         EXPECT_NE(run.output.find(c.text), std::string::npos) << run.output;
         EXPECT_TRUE(fs::is_empty(outside)) << run.output;
-        if (c.status) EXPECT_FALSE(fs::exists(data + "/runner/game/assets/music.ogg"));
+        if (c.status) {
+            EXPECT_FALSE(fs::exists(data + "/runner/game/assets/music.ogg"));
+        }
     }
 }
 
