@@ -309,7 +309,7 @@ namespace {
 void ComputePrePends()
 {
     if (g_InitFilePathBuffer) return;
-    g_FilePrePend = "/";
+    g_FilePrePend.assign(1, '/');
     if (g_pGameName != nullptr && g_pGameName[0] != '\0') {
         std::string game = g_pGameName;
         size_t cut = game.rfind('/');

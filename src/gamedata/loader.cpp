@@ -224,7 +224,7 @@ bool GetResolution(uint8_t* buffer, int length)
     if (length <= int(kContainerHeader) || !ContainerIsWellFormed(file)) return true;
     Code_ResetTables();
     ChunkWalk walk(file);
-    uint32_t tag, body, size;
+    uint32_t tag = 0, body = 0, size = 0;
     while (walk.Next(tag, body, size)) {
         if (!walk.Check(tag, size)) break;
         if (size == 0) continue;
@@ -281,7 +281,7 @@ bool LoadGameData(uint8_t* buffer, int length)
 
     bool ok = true;
     ChunkWalk walk(file);
-    uint32_t tag, body, size;
+    uint32_t tag = 0, body = 0, size = 0;
     while (walk.Next(tag, body, size)) {
         char t[5];
         TagText(tag, t);

@@ -124,9 +124,14 @@ void WriteText(const std::string& path, const std::string& text)
 std::vector<std::string> FilesBelow(const std::string& folder)
 {
     std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        files.push_back(fs::relative(entry.path(), folder).string() +
-                        (entry.is_regular_file() ? "=" + ReadFile(entry.path()) : "/"));
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string file = fs::relative(entry.path(), folder).string();
+        if (entry.is_regular_file())
+            file.append("=").append(ReadFile(entry.path()));
+        else
+            file.append("/");
+        files.push_back(file);
+    }
     std::sort(files.begin(), files.end());
     return files;
 }
