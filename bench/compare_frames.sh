@@ -5,5 +5,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/release_build.sh runner gamepack
-command -v love >/dev/null || { echo "love is missing: run scripts/setup.sh" >&2; exit 1; }
+command -v love >/dev/null || { echo "love is missing: run scripts/setup.sh test" >&2; exit 1; }
 exec python3 bench/compare_frames.py "$@"

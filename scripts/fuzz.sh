@@ -16,7 +16,7 @@ OTHER_SECONDS=${3:-15}
 shift $(( $# < 3 ? $# : 3 ))
 BUILD=${RUNNER_FUZZ_BUILD:-build-fuzz}
 if ! command -v clang++ >/dev/null; then
-  echo "fuzz: clang++ is not installed (scripts/setup.sh installs it); nothing to run"
+  echo "fuzz: clang++ is not installed (scripts/setup.sh test installs it); nothing to run"
   exit 0
 fi
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then

@@ -144,7 +144,7 @@ char* LoadSave::_ReadFile(const char* path, int* size)
         int error = file == nullptr ? errno : EISDIR;
         if (file != nullptr) std::fclose(file);
         std::fprintf(stderr, "_ReadFile : %s : %s\n", path != nullptr ? path : "", std::strerror(error));
-        dbg_csol->Output("filename is %s\n", path != nullptr ? path : "");
+        log_csol->Output("filename is %s\n", path != nullptr ? path : "");
         return nullptr;
     }
     std::setvbuf(file, nullptr, _IOFBF, 32 * 1024);
@@ -153,7 +153,7 @@ char* LoadSave::_ReadFile(const char* path, int* size)
     std::fseek(file, 0, SEEK_SET);
     if (length < 0 || length > INT_MAX - 1) {
         std::fclose(file);
-        dbg_csol->Output("filename is %s\n", path);
+        log_csol->Output("filename is %s\n", path);
         return nullptr;
     }
     char* data = static_cast<char*>(
@@ -309,7 +309,7 @@ namespace {
 void ComputePrePends()
 {
     if (g_InitFilePathBuffer) return;
-    g_FilePrePend = "/";
+    g_FilePrePend.assign(1, '/');
     if (g_pGameName != nullptr && g_pGameName[0] != '\0') {
         std::string game = g_pGameName;
         size_t cut = game.rfind('/');

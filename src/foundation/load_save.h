@@ -114,6 +114,8 @@ const char* GetSavePrePend();
 void SetSaveFolderName(const char* gameName);
 // The save folder's path (not created until something is written).
 const char* pathForDataFile();
+// The folder that holds every game's save folder: $XDG_DATA_HOME, else ~/.local/share.
+std::string DataHomeFolder();
 
 // A relative name is appended to the file prefix; the result is standardised
 // ('~' expanded, '.', '..' and doubled separators removed) and cut to length - 1.

@@ -72,7 +72,7 @@ struct ZipEntry {
 int LoadSave::_ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames)
 {
     // Ended, so that what any thread prints next keeps a line of its own.
-    dbg_csol->Output("Expanding %s to %s\n", archive, folder);
+    log_csol->Output("Expanding %s to %s\n", archive, folder);
     int error = 0;
     ZipArchive zip{archive != nullptr ? zip_open(archive, ZIP_RDONLY, &error) : nullptr};
     if (zip.archive == nullptr) {

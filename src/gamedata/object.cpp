@@ -333,10 +333,10 @@ bool Object_Load(GameFileView& file, uint32_t body, uint32_t size)
 
 bool Object_Prepare()
 {
-    dbg_csol->Output("Preparing %d objects:\n", g_ObjectNumber);
+    log_csol->Output("Preparing %d objects:\n", g_ObjectNumber);
     for (auto it = Table().GetIterator(); !it.Done(); it.Next()) {
         CObjectTS* o = it.Current();
-        dbg_csol->Output("\tObjects %d: %s\n", o->m_ID, o->m_pName ? o->m_pName : "");
+        log_csol->Output("\tObjects %d: %s\n", o->m_ID, o->m_pName ? o->m_pName : "");
         Current_Object = o->m_ID;
         if (!o->Compile()) return false;
     }

@@ -133,7 +133,7 @@ void Platform_Setup(IniFile* options)
 {
     if (!options) return;
     if (const char* url = options->ReadString("Mac", "IAPServerURL", nullptr)) {
-        dbg_csol->Output("Found Purchases Server URL: %s\n", url);
+        log_csol->Output("Found Purchases Server URL: %s\n", url);
         MemoryManager::Free(g_pIAPServerURL);
         g_pIAPServerURL = ManagedCopy(url);
     }

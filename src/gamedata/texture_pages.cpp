@@ -103,7 +103,7 @@ bool Texture_Load(GameFileView& file, uint32_t body, uint32_t size)
         if (entry->tp >= 0 && uint32_t(entry->tp) < count) {
             entry->tp = int16_t(s_textures[size_t(entry->tp)]);
         } else {
-            dbg_csol->Output("what!!!!\n");
+            log_csol->Output("what!!!!\n");
             return file.Fault("texture-page entry %d names texture %d, the file has %u", i, entry->tp, count);
         }
     }

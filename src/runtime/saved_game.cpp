@@ -53,7 +53,7 @@ void PutBool(IBuffer* b, bool v) { PutNumber(b, eBuffer_S32, v ? 1 : 0); }
 // Fields 1 to 22, then each live-room slot's presence and, when present, its record.
 void WriteGame(IBuffer* b)
 {
-    dbg_csol->Output("#! GAME_SAVE\n");
+    log_csol->Output("#! GAME_SAVE\n");
     PutInt(b, SAVE_GAME_VERSION);
     PutInt(b, Game_Id);
     PutInt(b, Current_Room);
@@ -350,7 +350,7 @@ bool Check_LoadGameState()
     std::unique_ptr<IBuffer> file = std::move(s_queue.file);
     const int id = s_queue.buffer;
     s_queue.buffer = -1;
-    dbg_csol->Output("#! GAME_LOAD\n");
+    log_csol->Output("#! GAME_LOAD\n");
     IBuffer* source = file ? file.get() : GetIBuffer(id);
     if (!source) return Refuse("buffer " + std::to_string(id) + " was deleted before the load");
     SavedGame game;

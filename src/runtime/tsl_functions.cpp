@@ -73,8 +73,8 @@ const RegistrationStep kSteps[] = {
 void InitTSLFunctions()
 {
     for (const RegistrationStep& step : kSteps) {
-        dbg_csol->Output("%s", step.label);
+        log_csol->Output("%s", step.label);
         if (step.registers) step.registers();
     }
-    dbg_csol->Output("Fini\n");
+    log_csol->Output("Fini\n");
 }

@@ -338,25 +338,27 @@ Check Shift(const Operand& l, const Operand& r, Result& out)
 const BinaryOp kMul = {Mul,     "DoMul :: Execution Error", nullptr,
                        nullptr, "Variable is malformed",    "DoMul :: Execution Error - Text too long"};
 const BinaryOp kDiv = {Div, "DoDiv :: Execution Error", "DoDiv :: Execution Engine - Cannot operate on string type",
-                       "DoDiv :: Divide by zero", "Malformed variable"};
+                       "DoDiv :: Divide by zero", "Malformed variable", nullptr};
 const BinaryOp kRem = {Rem, "DoRem :: Execution Error", "DoRem :: Execution Engine - Cannot operate on string type",
-                       "DoRem :: Divide by zero", "Malformed variable"};
+                       "DoRem :: Divide by zero", "Malformed variable", nullptr};
 const BinaryOp kMod = {Mod, "DoMod :: Execution Error", "DoMod :: Execution Engine - Cannot operate on string type",
-                       "DoMod :: Divide by zero", "Malformed variable"};
+                       "DoMod :: Divide by zero", "Malformed variable", nullptr};
 const BinaryOp kAdd = {Add,     "DoAdd :: Execution Error", nullptr,
                        nullptr, "Malformed variable",       "DoAdd :: Execution Error - Text too long"};
 const BinaryOp kSub = {Sub, "DoSub:: Execution Error", "DoSub :: Execution Engine - Cannot operate on string type",
-                       nullptr, "Malformed variable"};
+                       nullptr, "Malformed variable", nullptr};
 const BinaryOp kAnd = {And, "DoAnd :: Execution Error", "DoAnd :: Execution Engine - Cannot operate on string type",
-                       nullptr, "Malformed variable"};
+                       nullptr, "Malformed variable", nullptr};
 const BinaryOp kOr = {Or, "DoOr :: Execution Error", "DoOr :: Execution Engine - Cannot operate on string type",
-                      nullptr, "Malformed variable"};
+                      nullptr, "Malformed variable", nullptr};
 const BinaryOp kXor = {Xor, "DoXor :: Execution Error", "DoXor :: Execution Engine - Cannot operate on string type",
-                       nullptr, "Malformed variable"};
+                       nullptr, "Malformed variable", nullptr};
 const BinaryOp kShl = {Shift<true>, "DoShl :: Execution Error",
-                       "DoShl :: Execution Engine - Cannot operate on string type", nullptr, "Malformed variable"};
+                       "DoShl :: Execution Engine - Cannot operate on string type", nullptr, "Malformed variable",
+                       nullptr};
 const BinaryOp kShr = {Shift<false>, "DoShr :: Execution Error",
-                       "DoShr :: Execution Engine - Cannot operate on string type", nullptr, "Malformed variable"};
+                       "DoShr :: Execution Engine - Cannot operate on string type", nullptr, "Malformed variable",
+                       nullptr};
 
 uint8_t* Binary(const BinaryOp& op, uint32_t word, uint8_t* sp, VMExec* exec)
 {

@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -38,18 +39,23 @@ constexpr int64_t kTimerMicroseconds = 1000000 / 60;
 // A download that fails is tried again after a second, this many times in all.
 constexpr int kDownloadAttempts = 3;
 
-// The shell's own lines go to the system log.
+// The shell's own lines go to the runner's log, when it is shown.
 template <class... Args>
 void SystemLog(const char* format, Args... args)
 {
-    std::fprintf(stderr, format, args...);
-    std::fflush(stderr);
+    log_csol->Output(format, args...);
 }
 
 bool IsFile(const std::string& path)
 {
     std::error_code error;
     return fs::is_regular_file(fs::path(path), error);
+}
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code error;
+    return fs::is_directory(fs::path(path), error);
 }
 
 std::string JoinedArguments(const std::vector<std::string>& arguments)
@@ -71,7 +77,8 @@ void Mac_RunnerAppDelegate::applicationDidFinishLaunching(const std::vector<std:
     g_ProcessArguments = arguments;
     SystemLog("Command Line = %s\n", JoinedArguments(arguments).c_str());
     ProcessCommandLine(arguments);
-    SystemLog("Data path = <%s>\n", pathForDataFile());
+    // The save folder is named after the game, so it is known (and logged) once the game
+    // is loaded.
     startGame();
     bDoGameEngineStep = false;
 }
@@ -99,10 +106,18 @@ void Mac_RunnerAppDelegate::startGame()
         }
     } else if (named) {
         // A file named on the command line that is not there is not waited for.
-        dbg_csol->Output("Cannot find the game file %s\n", candidate.c_str());
+        if (IsFolder(candidate))
+            dbg_csol->Output("The game %s is a folder: -game names a game file (a project folder is packed into "
+                             "one with gamepack)\n",
+                             candidate.c_str());
+        else
+            dbg_csol->Output("Cannot find the game file %s\n", candidate.c_str());
         g_ExitStatus = 1;
         enterState(ENGINE_QUITTING);
     } else {
+        dbg_csol->Output("No game was named (-game FILE) and there is no %s: the game is downloaded (runner "
+                         "--help says more)\n",
+                         candidate.c_str());
         enterState(ENGINE_NO_GAME);
     }
 }
@@ -362,11 +377,23 @@ std::string CaptureFile(const std::string& path, int frame, const std::vector<in
 
 int RunApplication(int argc, char** argv)
 {
+    // The command line is checked before anything is opened or written.
+    const std::vector<std::string> arguments(argv, argv + argc);
+    const ArgumentCheck check = CheckProcessArguments(arguments);
+    if (check.outcome == ArgumentCheck::USAGE) {
+        std::fputs(RunnerUsage().c_str(), stdout);
+        return 0;
+    }
+    if (check.outcome == ArgumentCheck::REFUSED) {
+        std::fprintf(stderr, "runner: %s (runner --help lists the switches)\n", check.problem.c_str());
+        return 2;
+    }
+    if (const char* log = std::getenv("RUNNER_LOG"); log && std::strcmp(log, "1") == 0) Console_ShowLog(true);
     Mac_RunnerAppDelegate delegate;
     if (const char* path = std::getenv("RUNNER_CAPTURE")) delegate.capturePath = path;
     if (const char* frames = std::getenv("RUNNER_CAPTURE_FRAME")) delegate.captureFrames = CaptureFrames(frames);
     InstallStopSignals();
-    delegate.applicationDidFinishLaunching(std::vector<std::string>(argv, argv + argc));
+    delegate.applicationDidFinishLaunching(arguments);
     for (;;) {
         const DesktopEvents events = PumpDesktopEvents();
         const bool ending = delegate.engineState == ENGINE_ENDING || delegate.engineState == ENGINE_QUITTING;

@@ -12,10 +12,11 @@ bool Shell_Unattended()
     return value && std::strcmp(value, "1") == 0;
 }
 
-void ShowMessage(const char* text)
+void ShowMessage(const char* text, const char* title)
 {
     if (!text) text = "";
-    if (Shell_Unattended() || !ShowMessageBoxM("Error", text)) {
+    if (!title || !*title) title = "Error";
+    if (Shell_Unattended() || !ShowMessageBoxM(title, text)) {
         std::fputs(text, stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);

@@ -23,6 +23,11 @@ namespace {
 constexpr int kFrameMilliseconds = 50;  // 20 frames a second
 constexpr int kPlainButtonHeight = 20;
 constexpr int kFieldHeight = 20, kFieldGap = 8;
+// A box grown for a small game keeps this far from the target's edges, and its message
+// and fields this far from its own.
+constexpr int kBoxMargin = 8, kCompactInset = 10;
+constexpr int kMinFieldWidth = 160;
+constexpr int kSelection[3] = {51, 102, 204};
 constexpr int kMessageSeparation = 20, kButtonSeparation = 10;
 
 uint32_t Colour(int r, int g, int b) { return GR_Draw_Create_Color(r, g, b); }
@@ -96,7 +101,33 @@ struct DialogRun {
     WindowDialogLayout layout;
     std::vector<bool> wasDownOver;
     int focus = 0;
+    bool selected = true;  // the focused field's whole text, which typing replaces
 };
+
+// One edit of the focused field: typing and erasing replace a selected text.
+void Edit(DialogRun& run, const DialogEdit& edit)
+{
+    std::vector<WindowDialogField>& fields = run.dialog.fields;
+    std::string& text = fields[size_t(run.focus)].text;
+    switch (edit.kind) {
+    case DialogEdit::TYPE:
+        if (run.selected) text.clear();
+        text += edit.text;
+        break;
+    case DialogEdit::ERASE:
+        if (run.selected)
+            text.clear();
+        else
+            EraseLastCharacter(text);
+        break;
+    case DialogEdit::NEXT_FIELD:
+        run.focus = (run.focus + 1) % int(fields.size());
+        // As a tab into a field does, its text is selected.
+        run.selected = true;
+        return;
+    }
+    run.selected = false;
+}
 
 // One frame: the box, its fields and buttons; the index of a button clicked, else -1.
 // A click is a release over a button after a frame (or within one) in which a mouse
@@ -116,8 +147,16 @@ int DrawFrame(DialogRun& run, float mouseX, float mouseY, bool held, bool presse
         Fill(field, Colour(255, 255, 255));
         Outline(field);
         std::string shown = Shown(dialog.fields[i]);
-        if (int(i) == run.focus) shown += "|";
-        GR_Draw_Set_Color(Colour(0, 0, 0));
+        const bool focused = int(i) == run.focus;
+        if (focused && run.selected && !shown.empty()) {
+            // The selection: white text on blue.
+            Fill({field.x + 3, field.y + 2, GR_Text_Width(shown.c_str(), -1, -1) + 2, field.h - 4},
+                 Colour(kSelection[0], kSelection[1], kSelection[2]));
+            GR_Draw_Set_Color(Colour(255, 255, 255));
+        } else {
+            if (focused) shown += "|";
+            GR_Draw_Set_Color(Colour(0, 0, 0));
+        }
         GR_Text_Draw(float(field.x + 4), float(field.y + 2), shown.c_str(), -1, -1);
     }
     int clicked = -1;
@@ -142,14 +181,18 @@ int DrawFrame(DialogRun& run, float mouseX, float mouseY, bool held, bool presse
 
 }  // namespace
 
-WindowDialogLayout LayoutWindowDialog(int W, int H, int buttonCount, int fieldCount, int textWidth, int spriteWidth,
-                                      int spriteHeight)
+namespace {
+
+// The box as the design lays it out: the middle half of the target, the message inset by
+// `inset` (30 across, 50 from the top), the buttons 20 above its bottom edge, the fields
+// stacked above the buttons.
+WindowDialogLayout Arrange(const DialogRect& box, int insetX, int insetTop, int buttonCount, int fieldCount,
+                           int textWidth, int spriteWidth, int spriteHeight)
 {
     WindowDialogLayout layout;
-    const float fw = float(W), fh = float(H);
-    layout.box = {int(fw / 4), int(fh / 4), int(fw / 2), int(fh / 2)};
+    layout.box = box;
     const DialogRect& R = layout.box;
-    layout.message = {R.x + 30, R.y + 50, R.w - 60, R.h - 100};
+    layout.message = {R.x + insetX, R.y + insetTop, R.w - 2 * insetX, R.h - insetTop - 50};
     const int n = std::clamp(buttonCount, 1, 3);
     const int w = R.w;
     const int spacing = w / (n + 1);
@@ -168,6 +211,46 @@ WindowDialogLayout LayoutWindowDialog(int W, int H, int buttonCount, int fieldCo
         layout.fields.push_back({layout.message.x, buttonY - (fieldCount - i) * (kFieldHeight + kFieldGap),
                                  layout.message.w, kFieldHeight});
     return layout;
+}
+
+// Whether everything is readable in the layout: the message above the fields (or the
+// buttons), fields wide enough to type in, plain buttons that hold their labels.
+bool Holds(const WindowDialogLayout& layout, int textWidth, bool plainButtons,
+           const std::function<int(int)>& messageHeight)
+{
+    const int below = layout.fields.empty() ? layout.buttons[0].y : layout.fields[0].y;
+    const int height = messageHeight ? messageHeight(layout.message.w) : 0;
+    if (layout.message.y + height > below - 4) return false;
+    if (!layout.fields.empty() && layout.fields[0].w < kMinFieldWidth) return false;
+    return !plainButtons || layout.buttons[0].w >= textWidth + 8;
+}
+
+}  // namespace
+
+WindowDialogLayout LayoutWindowDialog(int W, int H, int buttonCount, int fieldCount, int textWidth, int spriteWidth,
+                                      int spriteHeight, const std::function<int(int)>& messageHeight)
+{
+    const float fw = float(W), fh = float(H);
+    const DialogRect middle = {int(fw / 4), int(fh / 4), int(fw / 2), int(fh / 2)};
+    WindowDialogLayout layout =
+        Arrange(middle, 30, 50, buttonCount, fieldCount, textWidth, spriteWidth, spriteHeight);
+    const bool plain = spriteWidth <= 0;
+    if (Holds(layout, textWidth, plain, messageHeight)) return layout;
+
+    // A small game: the box grows (within a margin of the target's edges) until its
+    // buttons hold their labels and the fields their text, and then down until the
+    // message fits above them, with narrower insets.
+    const int n = std::clamp(buttonCount, 1, 3);
+    int width = middle.w;
+    if (plain) width = std::max(width, n == 1 ? 2 * (textWidth + 16) : (n + 1) * (textWidth + 16 + kFieldGap));
+    if (fieldCount > 0) width = std::max(width, kMinFieldWidth + 2 * kCompactInset);
+    width = std::min(width, W - 2 * kBoxMargin);
+    const int buttonHeight = spriteHeight > 0 ? spriteHeight : kPlainButtonHeight;
+    const int below = fieldCount * (kFieldHeight + kFieldGap) + buttonHeight + 20;
+    const int message = messageHeight ? messageHeight(width - 2 * kCompactInset) : 0;
+    const int height = std::min(std::max(middle.h, kCompactInset + message + 4 + below), H - 2 * kBoxMargin);
+    const DialogRect box = {(W - width) / 2, (H - height) / 2, width, height};
+    return Arrange(box, kCompactInset, kCompactInset, buttonCount, fieldCount, textWidth, spriteWidth, spriteHeight);
 }
 
 int RunWindowDialog(WindowDialog& dialog) { return RunWindowDialog(dialog, GameView()); }
@@ -189,9 +272,12 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
             widest = std::max(widest, GR_Text_Width(label.c_str(), kButtonSeparation, -1));
         const int spriteWidth = dialog.buttonSprite ? dialog.buttonSprite->GetWidth() : 0;
         const int spriteHeight = dialog.buttonSprite ? dialog.buttonSprite->GetHeight() : 0;
+        const auto messageHeight = [&dialog](int wrap) {
+            return dialog.message.empty() ? 0 : GR_Text_Height(dialog.message.c_str(), kMessageSeparation, wrap);
+        };
         DialogRun run{dialog,
                       LayoutWindowDialog(W, H, int(dialog.buttons.size()), int(dialog.fields.size()), widest,
-                                         spriteWidth, spriteHeight),
+                                         spriteWidth, spriteHeight, messageHeight),
                       std::vector<bool>(dialog.buttons.size(), false)};
         if (!dialog.fields.empty()) StartDialogTextInput();
         // The game's frame is under way: the box's frames end it, so it begins again after.
@@ -204,12 +290,7 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
             }
             for (const DialogEdit& edit : events.edits) {
                 if (dialog.fields.empty()) break;
-                std::string& text = dialog.fields[size_t(run.focus)].text;
-                switch (edit.kind) {
-                case DialogEdit::TYPE: text += edit.text; break;
-                case DialogEdit::ERASE: EraseLastCharacter(text); break;
-                case DialogEdit::NEXT_FIELD: run.focus = (run.focus + 1) % int(dialog.fields.size()); break;
-                }
+                Edit(run, edit);
             }
             // The mouse in render-target pixels, through where the target was last shown.
             const KVRectF area = view->renderArea;

@@ -1,9 +1,11 @@
 // A box drawn in the game window over its last frame, with a message, up to two text
 // fields and up to three buttons: the message box with buttons, text entry and the login
 // panel. While it is up the game is paused and no step runs; it draws 20 frames a second
-// until a button is clicked (or Return chooses the first, Escape the last).
+// until a button is clicked (or Return chooses the first, Escape the last). The text of the
+// field that has the focus starts selected, so typing replaces it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,9 @@ struct WindowDialogLayout {
 // For a render size of W x H: the box covers the middle half; the buttons sit 20 pixels
 // above its bottom edge, centred W'/(n+1) apart, each as wide as the sprite or, plain, a
 // single one half the box and two or three fitted to their widest text (textWidth) within
-// their share; the fields stack above the buttons.
+// their share; the fields stack above the buttons. When that leaves the message (of the
+// height messageHeight gives for a wrap width) under the fields, a field too narrow to
+// type in or a label wider than its button, as in a small game, the box grows within the
+// target until they fit.
 WindowDialogLayout LayoutWindowDialog(int W, int H, int buttonCount, int fieldCount, int textWidth, int spriteWidth,
-                                      int spriteHeight);
+                                      int spriteHeight, const std::function<int(int)>& messageHeight = nullptr);

@@ -21,7 +21,7 @@ protected:
 TEST_F(FileBuiltins, BinarySlotsRunOutAtThirtyOne)
 {
     std::vector<int> handles;
-    for (int i = 0; i < 31; ++i) handles.push_back(Open(("f" + std::to_string(i)).c_str(), 1));
+    for (int i = 0; i < 31; ++i) handles.push_back(Open(std::string("f").append(std::to_string(i)).c_str(), 1));
     EXPECT_EQ(handles.front(), 1);
     EXPECT_EQ(handles.back(), 31);
     EXPECT_EQ(Open("one-too-many", 1), -1);

@@ -133,6 +133,7 @@ protected:
         options.gameArgument = false;
         options.environment = {"XDG_DATA_HOME=" + Data(), "XDG_CONFIG_HOME=" + Config()};
         options.timeoutSeconds = 60;
+        options.startupLog = true;
         return Play("", options);
     }
 

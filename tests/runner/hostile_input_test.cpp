@@ -95,7 +95,9 @@ TEST(HostileGameFile, FilesThatAreNoGameSayWhy)
             out.write(c.bytes.data(), std::streamsize(c.bytes.size()));
         }
         if (c.size) std::filesystem::resize_file(path, c.size);
-        gamerun::Run run = Play(path);
+        RunOptions logged;
+        logged.startupLog = true;
+        gamerun::Run run = Play(path, logged);
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitStatus, 1) << run.output;
         EXPECT_TRUE(Has(run, "Cannot play " + path + ": " + c.reason)) << run.output;
@@ -122,9 +124,14 @@ void WriteText(const std::string& path, const std::string& text)
 std::vector<std::string> FilesBelow(const std::string& folder)
 {
     std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        files.push_back(fs::relative(entry.path(), folder).string() +
-                        (entry.is_regular_file() ? "=" + ReadFile(entry.path()) : "/"));
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string file = fs::relative(entry.path(), folder).string();
+        if (entry.is_regular_file())
+            file.append("=").append(ReadFile(entry.path()));
+        else
+            file.append("/");
+        files.push_back(file);
+    }
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -236,12 +243,15 @@ TEST(HostileSaveArea, GameArchivesStayInTheirBoundsAndInTheSaveArea)
         ASSERT_EQ(testzip::Write(archive, c.entries), "");
         RunOptions options;
         options.environment = {"XDG_DATA_HOME=" + data};
+        options.startupLog = true;
         gamerun::Run run = Play(archive, options);
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitStatus, c.status) << run.output << run.errors;
         EXPECT_NE(run.output.find(c.text), std::string::npos) << run.output;
         EXPECT_TRUE(fs::is_empty(outside)) << run.output;
-        if (c.status) EXPECT_FALSE(fs::exists(data + "/runner/game/assets/music.ogg"));
+        if (c.status) {
+            EXPECT_FALSE(fs::exists(data + "/runner/game/assets/music.ogg"));
+        }
     }
 }
 

@@ -184,7 +184,9 @@ TEST_F(InstancePaths, SpeedScaleOrientationAndPointSpeeds)
         before = steady.i_path_position;
         ended = steady.Adapt_Path();
         ++steps;
-        if (!ended) EXPECT_NEAR(steady.i_path_position - before, 0.04, 1e-6);
+        if (!ended) {
+            EXPECT_NEAR(steady.i_path_position - before, 0.04, 1e-6);
+        }
     }
     EXPECT_TRUE(ended);
     EXPECT_GE(steps, 25);

@@ -108,7 +108,9 @@ protected:
         EXPECT_TRUE(Command_LoadGame(id));
         const bool done = Check_LoadGameState();
         if (applied) *applied = done;
-        if (!done) EXPECT_EQ(GetIBuffer(id)->m_Position, 0) << "a refused save leaves its buffer as it was";
+        if (!done) {
+            EXPECT_EQ(GetIBuffer(id)->m_Position, 0) << "a refused save leaves its buffer as it was";
+        }
         FreeIBuffer(id);
         return console.Text();
     }

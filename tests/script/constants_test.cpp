@@ -187,8 +187,12 @@ TEST_F(Constants, GapsAndSpotValues)
     for (int i = 0; i < const_numb; ++i) {
         bool instance = i < 8;
         bool cursor = std::strncmp(const_names[i], "cr_", 3) == 0;
-        if (instance) EXPECT_NE(const_values[i].real, -6) << "no instance constant for -6";
-        if (cursor) EXPECT_NE(const_values[i].real, -5) << "no cursor constant for -5";
+        if (instance) {
+            EXPECT_NE(const_values[i].real, -6) << "no instance constant for -6";
+        }
+        if (cursor) {
+            EXPECT_NE(const_values[i].real, -5) << "no cursor constant for -5";
+        }
     }
 }
 

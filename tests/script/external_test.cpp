@@ -140,7 +140,9 @@ TEST_F(External, DefineChecksItsArgumentsInOrder)
         EXPECT_EQ(r.real, c.result);
         EXPECT_TRUE(Mentions(r.output, c.message)) << r.output;
         for (const char* other : {kWrongNumber, kTooMany, kNoStrings, kDefineFailed})
-            if (std::strcmp(other, c.message) != 0) EXPECT_FALSE(Mentions(r.output, other)) << r.output;
+            if (std::strcmp(other, c.message) != 0) {
+                EXPECT_FALSE(Mentions(r.output, other)) << r.output;
+            }
     }
 }
 

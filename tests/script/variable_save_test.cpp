@@ -31,7 +31,7 @@ void PutInt(std::vector<uint8_t>& out, int32_t v)
 {
     uint8_t b[4];
     std::memcpy(b, &v, 4);
-    out.insert(out.end(), b, b + 4);
+    for (const uint8_t byte : b) out.push_back(byte);
 }
 
 void PutDouble(std::vector<uint8_t>& out, double v)

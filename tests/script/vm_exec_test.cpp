@@ -443,7 +443,9 @@ TEST_P(VMCall, BuiltInResultsTakeThePlaceOfTheirArguments)
             Run(a, &run);
             EXPECT_FALSE(run.error) << run.message;
             EXPECT_EQ(Get(self, Var("joined")).text, joined) << offset;
-            if (offset) EXPECT_EQ(Get(self, Var("counter")).real, 1) << joined;
+            if (offset) {
+                EXPECT_EQ(Get(self, Var("counter")).real, 1) << joined;
+            }
             EXPECT_EQ(Get(self, Var("below")).text, "below") << joined;
         }
     }

@@ -1,4 +1,5 @@
-// Finds a process's window through its _NET_WM_PID property and resizes or closes it.
+// Finds a process's window through its _NET_WM_PID property (or a window by its title)
+// and resizes or closes it.
 #include "support/desktop_window.h"
 
 #include <X11/Xatom.h>
@@ -55,6 +56,33 @@ bool WithWindowOf(pid_t pid, Act act)
 }
 
 }  // namespace
+
+unsigned long WindowTitled(const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 0;
+    const Atom nameAtom = XInternAtom(display, "_NET_WM_NAME", True);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", True);
+    Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned int count = 0;
+    if (nameAtom != None && utf8 != None &&
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && found == 0; ++i) {
+            Atom type = None;
+            int format = 0;
+            unsigned long length = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, children[i], nameAtom, 0, 1024, False, utf8, &type, &format, &length,
+                                   &after, &data) == Success &&
+                data != nullptr && format == 8 && std::string(reinterpret_cast<char*>(data), length) == title)
+                found = children[i];
+            if (data != nullptr) XFree(data);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    XCloseDisplay(display);
+    return found;
+}
 
 unsigned long WindowOf(pid_t pid)
 {

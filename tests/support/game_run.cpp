@@ -59,6 +59,15 @@ void RunXdotool(const std::vector<std::string>& words, unsigned long window)
     if (child > 0) waitpid(child, &status, 0);
 }
 
+// Whether the text holds the pattern from *from on; *from moves on to where a later
+// search must start (the pattern may begin in text not yet read).
+bool Appears(const std::string& text, const std::string& pattern, size_t* from)
+{
+    if (text.find(pattern, *from) != std::string::npos) return true;
+    if (text.size() >= pattern.size()) *from = text.size() - pattern.size() + 1;
+    return false;
+}
+
 // Runs the program with the arguments and extra environment entries, collecting both
 // output streams until it exits or the time is up; resizes its window when asked.
 Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int timeoutSeconds,
@@ -94,6 +103,8 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     bool focusPending = !window.focusAwayAfter.empty();
     bool signalPending = window.signal != 0;
     std::chrono::steady_clock::time_point running{};    // when the game's main loop began
+    static const std::string kRunning = "Entering main loop.";
+    size_t runningFrom = 0;                             // where the search for it goes on
     size_t nextInput = 0, inputFrom = 0;                // the next input action, where its search starts
     std::chrono::steady_clock::time_point inputSeen{};  // when its line was printed
     while (open > 0) {
@@ -104,9 +115,10 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
             kill(-child, SIGKILL);
             break;
         }
-        // Only once the game runs: start-up fits the window to the game's size.
-        if (running == std::chrono::steady_clock::time_point{} &&
-            result.out.find("Entering main loop.") != std::string::npos)
+        // Only once the game runs: start-up fits the window to the game's size. The output
+        // is searched from where the last search ended, so a game that prints much (and no
+        // log) costs no search of all it printed at every read.
+        if (running == std::chrono::steady_clock::time_point{} && Appears(result.out, kRunning, &runningFrom))
             running = std::chrono::steady_clock::now();
         const bool started = running != std::chrono::steady_clock::time_point{};
         if (started && resizePending && result.out.find(window.resizeAfter) != std::string::npos)
@@ -224,6 +236,10 @@ Run Play(const std::string& gameFile, const RunOptions& options)
         argv.push_back(gameFile);
     }
     std::vector<std::string> environment = {"RUNNER_UNATTENDED=1", "ALSOFT_DRIVERS=null"};
+    const bool windowActions = (options.windowWidth > 0 && options.windowHeight > 0) ||
+                               options.closeWindowAfterMs >= 0 || !options.focusAwayAfter.empty() ||
+                               options.signal != 0 || !options.input.empty();
+    if (options.startupLog || windowActions) environment.push_back("RUNNER_LOG=1");
     environment.insert(environment.end(), options.environment.begin(), options.environment.end());
     if (!options.capturePath.empty()) {
         environment.push_back("RUNNER_CAPTURE=" + options.capturePath);

@@ -19,7 +19,7 @@ struct WindowInput {
     std::string after;
     int delayMs = 0;
     std::vector<std::string> xdotool;
-    std::function<void(unsigned long window)> probe;
+    std::function<void(unsigned long window)> probe = nullptr;
 };
 
 struct RunOptions {
@@ -48,6 +48,10 @@ struct RunOptions {
     int signal = 0;
     std::string signalAfter = "Entering main loop.";
     int timeoutSeconds = 120;  // the runner is killed after this (a test failure, not a wait)
+    // Ask for the runner's own log (start-up, loading, the frame rate at the end). It is
+    // asked for anyway when something is done to the window: that waits for the log's
+    // "Entering main loop.", which marks the game running.
+    bool startupLog = false;
 };
 
 struct Run {

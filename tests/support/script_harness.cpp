@@ -19,16 +19,18 @@
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
 
-ConsoleCapture::ConsoleCapture() : m_savedDbg(dbg_csol), m_savedRel(rel_csol)
+ConsoleCapture::ConsoleCapture() : m_savedDbg(dbg_csol), m_savedRel(rel_csol), m_savedLog(log_csol)
 {
     dbg_csol = this;
     rel_csol = this;
+    log_csol = this;
 }
 
 ConsoleCapture::~ConsoleCapture()
 {
     dbg_csol = m_savedDbg;
     rel_csol = m_savedRel;
+    log_csol = m_savedLog;
 }
 
 void ConsoleCapture::Output(const char* format, ...)

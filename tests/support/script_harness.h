@@ -50,7 +50,8 @@ CInstance* HarnessInstance();
 // Registers the built-in functions, variables and constants (idempotent).
 void ScriptHarness_Init();
 
-// Collects everything printed through dbg_csol and rel_csol while alive.
+// Collects everything printed through dbg_csol and rel_csol while alive, and the
+// runner's own log (log_csol) as if it were shown.
 class ConsoleCapture : public tagIConsole {
 public:
     ConsoleCapture();
@@ -65,4 +66,5 @@ private:
     std::string m_text;
     tagIConsole* m_savedDbg;
     tagIConsole* m_savedRel;
+    tagIConsole* m_savedLog;
 };

@@ -87,7 +87,7 @@ bool COggStream::PlayOggPath(const std::string& path, bool loop)
     }
     m_playing = true;
     m_loop = loop;
-    dbg_csol->Output("playing %s\n", path.c_str());
+    log_csol->Output("playing %s\n", path.c_str());
     return true;
 }
 

@@ -60,7 +60,7 @@ void GetOpenGLInfo()
 {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (version == nullptr) version = "";
-    dbg_csol->Output("OpenGL: version string %s\n", version);
+    log_csol->Output("OpenGL: version string %s\n", version);
     int major = 0, minor = 0;
     if (std::strstr(version, "OpenGL ES-CM 1.1") != nullptr) {
         g_GLVersionMajor = 1, g_GLVersionMinor = 1;
@@ -74,7 +74,7 @@ void GetOpenGLInfo()
     }
     if (g_GLVersionMajor > 1 || g_GLVersionMinor > 0) {
         g_SupportVBOs = true;
-        dbg_csol->Output("OpenGL: VBOs supported\n");
+        log_csol->Output("OpenGL: VBOs supported\n");
     }
 }
 
