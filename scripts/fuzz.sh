@@ -42,8 +42,8 @@ for version in 4 7 8 10 12 13 14; do
 done
 "$GAMEPACK" tests/gamedata/minimal_game -o "$corpus/loader/minimal_bytecode.ios"
 "$GAMEPACK" fuzz/seed_game -o "$corpus/loader/kinds_bytecode.ios"
-# The sounds of the tests' games (Ogg and WAV files) beside the images fuzz_seeds writes.
-cp tests/games/*/*.ogg tests/games/*/*.wav "$corpus/sound/" 2>/dev/null || true
+# The sounds of the tests' games (Ogg, WAV and MP3 files) beside the images fuzz_seeds writes.
+cp tests/games/*/*.ogg tests/games/*/*.wav tests/games/*/*.mp3 "$corpus/sound/" 2>/dev/null || true
 # Inputs that once found a fault run first, every time.
 for found in fuzz/regressions/*/; do
   mkdir -p "$corpus/$(basename "$found")"

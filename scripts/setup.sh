@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
-  libopenal-dev libalut-dev libogg-dev libvorbisidec-dev
+  libopenal-dev libalut-dev libogg-dev libvorbisidec-dev libmpg123-dev libsndfile1-dev
   libxfixes-dev libpng-dev zlib1g-dev libzip-dev libjson-c-dev libbox2d-dev
   libcurl4-openssl-dev libfreetype-dev libssl-dev
   xvfb xauth xdotool
