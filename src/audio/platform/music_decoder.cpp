@@ -220,7 +220,9 @@ public:
     }
     long Read(char* into, int bytes) override
     {
-        for (;;) {
+        // A call may decode a frame that gives no samples (a tag, a frame of the stream's
+        // own header); so many in a row end the stream as damaged.
+        for (int calls = 0; calls < kEmptyReads; ++calls) {
             size_t done = 0;
             const int result = mpg123_read(m_handle, reinterpret_cast<unsigned char*>(into), size_t(bytes), &done);
             if (done > 0) return long(done);
@@ -237,6 +239,8 @@ public:
             m_error = mpg123_strerror(m_handle);
             return -1;
         }
+        m_error = "no samples in a long run of frames";
+        return -1;
     }
     void ReportReadError(long) const override { dbg_csol->Output("MP3 decoding error: %s\n", m_error.c_str()); }
     bool Rewind() override
@@ -247,6 +251,7 @@ public:
     }
 
 private:
+    static constexpr int kEmptyReads = 4096;
     FILE* m_file;
     mpg123_handle* m_handle = nullptr;
     std::string m_error;
