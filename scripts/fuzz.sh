@@ -50,6 +50,8 @@ for found in fuzz/regressions/*/; do
   cp "$found"* "$corpus/$(basename "$found")/"
 done
 
+# Leaks inside the system's libraries are not ours (the suite sets the same).
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 for target in "${targets[@]}"; do
   seconds=$OTHER_SECONDS
   [ "$target" = loader ] && seconds=$LOADER_SECONDS
