@@ -12,7 +12,7 @@ set -euo pipefail
 PLAY=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libgl-dev libgl1-mesa-dri libglx-mesa0
-  libopenal-dev libalut-dev libogg-dev libvorbisidec-dev
+  libopenal-dev libalut-dev libogg-dev libvorbisidec-dev libmpg123-dev libsndfile1-dev
   libpng-dev zlib1g-dev libzip-dev libjson-c-dev libbox2d-dev
   libcurl4-openssl-dev libfreetype-dev libssl-dev
   xdg-utils

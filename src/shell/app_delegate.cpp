@@ -13,6 +13,7 @@
 #include "runtime/main_loop.h"
 #include "runtime/run_state.h"
 #include "runtime/startup.h"
+#include "shell/debug_window.h"
 #include "shell/main_window.h"
 #include "shell/platform/game_view.h"
 #include "shell/platform/gamepad_devices.h"
@@ -322,6 +323,9 @@ void Mac_RunnerAppDelegate::performGameStep()
             Mac_End();
             enterState(ENGINE_QUITTING);
         }
+        // A paused game shows its last frame again under the debug window, which is drawn
+        // over every frame shown.
+        if (!g_fFlip && Run_Paused && g_DebugWindow.open) g_fFlip = true;
         GetDesktopDrawableSize(&contentWidth, &contentHeight);
         singleStep = false;
         if (stepping) Run_Paused = true;

@@ -5,6 +5,7 @@
 #include "gamedata/background.h"
 #include "gamedata/sprite.h"
 #include "graphics/draw_colour.h"
+#include "graphics/graphics.h"
 #include "graphics/render_device.h"
 #include "graphics/shapes.h"
 #include "graphics/text.h"
@@ -19,6 +20,9 @@
 #include <algorithm>
 
 namespace {
+
+// The boxes up now (a box runs no game code, so no box opens another: 0 or 1).
+int g_BoxesUp = 0;
 
 constexpr int kFrameMilliseconds = 50;  // 20 frames a second
 constexpr int kPlainButtonHeight = 20;
@@ -169,17 +173,51 @@ int DrawFrame(DialogRun& run, float mouseX, float mouseY, bool held, bool presse
             if (frame >= dialog.buttonSprite->GetCount()) frame = 0;
             dialog.buttonSprite->DrawStretched(frame, float(button.x), float(button.y), float(button.w),
                                                float(button.h), 0xFFFFFF, 1.0f);
+            CentredText(dialog.buttons[i], float(button.x), float(button.y), button.w, kButtonSeparation);
         } else {
-            Fill(button, inside ? (held ? Colour(192, 192, 192) : Colour(192, 192, 255)) : Colour(64, 64, 64));
-            Outline(button);
+            DrawPlainButton(button, dialog.buttons[i], inside, held);
         }
-        CentredText(dialog.buttons[i], float(button.x), float(button.y), button.w, kButtonSeparation);
         run.wasDownOver[i] = held;
     }
     return clicked;
 }
 
 }  // namespace
+
+void DrawPlainButton(const DialogRect& button, const std::string& label, bool inside, bool held)
+{
+    Fill(button, inside ? (held ? Colour(192, 192, 192) : Colour(192, 192, 255)) : Colour(64, 64, 64));
+    Outline(button);
+    CentredText(label, float(button.x), float(button.y), button.w, kButtonSeparation);
+}
+
+void DrawPanel(const DialogRect& r)
+{
+    Fill(r, Colour(128, 128, 128));
+    Outline(r);
+}
+
+void DrawPanelText(const std::string& text, int x, int y)
+{
+    GR_Draw_Set_Color(Colour(0, 0, 0));
+    GR_Text_Draw(float(x), float(y), text.c_str(), -1, -1);
+}
+
+void DrawOverGameFrame(int W, int H, void (*draw)(int W, int H))
+{
+    const bool flip = g_fFlip;
+    {
+        SavedDrawing saved;
+        GR_Text_Set_Font(-1);
+        Graphics_Text::halign = Graphics_Text::valign = 0;
+        GR_D3D_Start_Frame();
+        GR_D3D_Set_View_Port(0, 0, W, H);
+        GR_D3D_Set_View_Area(0, 0, float(W), float(H), 0);
+        draw(W, H);
+        GR_D3D_Finish_Frame(false);
+    }
+    g_fFlip = flip;
+}
 
 namespace {
 
@@ -253,6 +291,8 @@ WindowDialogLayout LayoutWindowDialog(int W, int H, int buttonCount, int fieldCo
     return Arrange(box, kCompactInset, kCompactInset, buttonCount, fieldCount, textWidth, spriteWidth, spriteHeight);
 }
 
+bool WindowDialogUp() { return g_BoxesUp > 0; }
+
 int RunWindowDialog(WindowDialog& dialog) { return RunWindowDialog(dialog, GameView()); }
 
 int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
@@ -262,6 +302,7 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
 
     const bool wasPaused = Run_Paused;
     Run_Paused = true;
+    ++g_BoxesUp;
     int chosen = kWindowDialogClosed;
     {
         SavedDrawing saved;
@@ -323,6 +364,7 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
         view->renderTarget()->bindRenderTarget();
     }
     GR_D3D_Start_Frame();
+    --g_BoxesUp;
     Run_Paused = wasPaused;
     // The box read the events while it was up, so a key released then still stands held in
     // the window's capture: the capture forgets its keys as well as the game's input state.

@@ -37,6 +37,8 @@ int RunWindowDialog(WindowDialog& dialog);
 // The same in a view of one's own (the game window's is GameView()).
 class KVGLView;
 int RunWindowDialog(WindowDialog& dialog, KVGLView* view);
+// Whether a box is up (the debug window's pause and single step do nothing meanwhile).
+bool WindowDialogUp();
 
 // The box's layout in render-target pixels, origin at the top left.
 struct DialogRect {
@@ -56,3 +58,15 @@ struct WindowDialogLayout {
 // target until they fit.
 WindowDialogLayout LayoutWindowDialog(int W, int H, int buttonCount, int fieldCount, int textWidth, int spriteWidth,
                                       int spriteHeight, const std::function<int(int)>& messageHeight = nullptr);
+
+// The pieces of the boxes, for other panels drawn over the game's frame (the debug window).
+// A plain button: filled by the pointer's state (held over it, over it, elsewhere),
+// outlined in black, its label centred.
+void DrawPlainButton(const DialogRect& button, const std::string& label, bool inside, bool held);
+// A grey panel outlined in black, and black text at (x, y) on it.
+void DrawPanel(const DialogRect& r);
+void DrawPanelText(const std::string& text, int x, int y);
+// Runs `draw` as a frame of its own into the bound target of W x H pixels (origin at the
+// top left, the default font) and puts back the game's view, colour, alpha, font,
+// alignment and flip request after it.
+void DrawOverGameFrame(int W, int H, void (*draw)(int W, int H));

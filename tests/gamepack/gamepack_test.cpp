@@ -169,20 +169,29 @@ TEST_F(GamepackCommand, SpritesBackgroundsAndFontsFromTheProjectFile)
 }
 
 // Sounds: a WAV file packed into the audio-data chunk under the sound's name, an Ogg file
-// placed beside the game as music, and a stored name without data.
+// and an MP3 file placed beside the game as music, and a stored name without data.
 TEST_F(GamepackCommand, SoundsArePackedAndMusicIsPlacedBesideTheGame)
 {
     const std::string audio = std::string(RUNNER_SOURCE_DIR) + "/tests/games/audio/";
-    std::system(("cp '" + audio + "beep.wav' '" + audio + "theme.ogg' '" + m_dir + "'").c_str());
+    const std::string music = std::string(RUNNER_SOURCE_DIR) + "/tests/games/music/";
+    std::system(
+        ("cp '" + audio + "beep.wav' '" + audio + "theme.ogg' '" + music + "theme.mp3' '" + m_dir + "'").c_str());
     Write("game.json", R"({"name": "t", "options": {"new_audio": true},
         "sounds": {"snd_beep": {"file": "beep.wav", "volume": 0.5},
                    "Snd_Theme": {"file": "theme.ogg"},
-                   "snd_midi": {"file_name": "tune.mid", "kind": 3, "preload": false}},
+                   "snd_midi": {"file_name": "tune.mid", "kind": 3, "preload": false},
+                   "snd_level": {"file": "theme.mp3", "file_name": "Level.MP3"}},
         "rooms": [{"name": "r"}]})");
     const GameLoad load = PackAndLoad();
     ASSERT_TRUE(load.prepared) << load.console;
     EXPECT_TRUE(std::ifstream(m_dir + "/snd_theme.ogg").good()) << "under the lower-cased name";
-    ASSERT_EQ(Audio().assets.items.size(), 3u);
+    std::ifstream mp3(m_dir + "/level.mp3", std::ios::binary), original(music + "theme.mp3", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mp3), {}), std::string(std::istreambuf_iterator<char>(original), {}))
+        << "the MP3 under the record's name, lower-cased";
+    ASSERT_EQ(Audio().assets.items.size(), 4u);
+    EXPECT_EQ(Audio().assets.Get(3)->m_fileName, "Level.MP3");
+    EXPECT_TRUE(Audio().assets.Get(3)->m_music);
+    EXPECT_FALSE(Audio().assets.Get(3)->m_wav.Present());
     const cAudio_Sound& beep = *Audio().assets.Get(0);
     EXPECT_EQ(beep.m_fileName, "snd_beep.wav");
     EXPECT_EQ(beep.m_gain, 0.5f);
@@ -254,9 +263,13 @@ TEST_F(GamepackCommand, BadProjectsAndCommandLinesSayWhatIsWrong)
         {"short code page", "{\"name\":\"t\",\"code_page\":[1,2,3]}", "-o OUT --source", 1,
          "\"code_page\" must list 256 character codes"},
         {"sound without a file", "{\"name\":\"t\",\"sounds\":{\"s\":{}}}", "-o OUT --source", 1,
-         "sound s: \"file\" must name a WAV or Ogg file"},
+         "sound s: \"file\" must name a WAV, Ogg or MP3 file"},
         {"sound of another kind of file", "{\"name\":\"t\",\"sounds\":{\"s\":{\"file\":\"g.png\"}}}", "-o OUT --source",
-         1, "sound s: g.png is neither a WAV nor an Ogg file"},
+         1, "sound s: g.png is not a WAV, Ogg or MP3 file"},
+        {"a .mp3 that is not one", "{\"name\":\"t\",\"sounds\":{\"s\":{\"file\":\"fake.mp3\"}}}", "-o OUT --source", 1,
+         "sound s: fake.mp3 is not an MP3 file"},
+        {"MP3 as a sound", "{\"name\":\"t\",\"sounds\":{\"s\":{\"file\":\"t.mp3\",\"kind\":0}}}", "-o OUT --source", 1,
+         "sound s: an MP3 file plays only as music"},
         {"a .wav that is not one", "{\"name\":\"t\",\"sounds\":{\"s\":{\"file\":\"fake.wav\"}}}", "-o OUT --source", 1,
          "sound s: fake.wav is not a WAV file"},
         {"Ogg as a sound", "{\"name\":\"t\",\"sounds\":{\"s\":{\"file\":\"t.ogg\",\"kind\":0}}}", "-o OUT --source", 1,
@@ -265,7 +278,9 @@ TEST_F(GamepackCommand, BadProjectsAndCommandLinesSayWhatIsWrong)
          "cannot read none.wav"},
     };
     Write("fake.wav", "not a RIFF file");
+    Write("fake.mp3", "not an MPEG frame");
     Write("t.ogg", "OggS");
+    Write("t.mp3", "ID3");
     WritePicture("g.png", 4, 2, [](int, int) { return true; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -108,18 +108,26 @@ std::string Lower(std::string text)
     return text;
 }
 
-// A sound: a WAV file (its bytes packed), an Ogg file (music, placed beside the game and
-// stored under the ".mp3" name the runner asks its music layer for), or only a stored
-// file name. The stored name is the sound's name with the extension, as the audio engine
-// finds its sounds by the name before the '.'.
+// Whether the bytes begin as an MP3 file does: an ID3 tag, or an MPEG audio frame's sync.
+bool LooksLikeMp3(const std::string& bytes)
+{
+    if (bytes.compare(0, 3, "ID3") == 0) return true;
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+           (static_cast<unsigned char>(bytes[1]) & 0xE0) == 0xE0;
+}
+
+// A sound: a WAV file (its bytes packed), an Ogg or MP3 file (music, placed beside the
+// game; stored under the ".mp3" name the runner asks its music layer for), or only a
+// stored file name. The stored name is the sound's name with the extension, as the audio
+// engine finds its sounds by the name before the '.'.
 bool ReadSound(Reader& r, const std::string& name, json_object* val, Project& p)
 {
     Sound s;
     s.name = name;
     const std::string file = GetString(val, "file", "");
     const std::string ext = Lower(file.substr(file.rfind('.') == std::string::npos ? file.size() : file.rfind('.')));
-    const bool ogg = ext == ".ogg";
-    s.kind = int(GetInt(val, "kind", ogg ? 1 : 0));
+    const bool ogg = ext == ".ogg", mp3 = ext == ".mp3";
+    s.kind = int(GetInt(val, "kind", ogg || mp3 ? 1 : 0));
     s.effects = int(GetInt(val, "effects", 0));
     s.volume = float(GetReal(val, "volume", 1));
     s.pan = float(GetReal(val, "pan", 0));
@@ -127,12 +135,15 @@ bool ReadSound(Reader& r, const std::string& name, json_object* val, Project& p)
     const std::string where = "sound " + name + ": ";
     if (file.empty()) {
         s.fileName = GetString(val, "file_name", "");
-        if (s.fileName.empty()) return r.Fail(where + "\"file\" must name a WAV or Ogg file, or \"file_name\" a name");
-    } else if (ogg) {
-        if (s.kind != 1 && s.kind != 3) return r.Fail(where + "an Ogg file plays only as music (kind 1 or 3)");
-        std::ifstream in(r.dir + "/" + file, std::ios::binary);
-        if (!in) return r.Fail("cannot read " + file);
-        s.oggFile = r.dir + "/" + file;
+        if (s.fileName.empty())
+            return r.Fail(where + "\"file\" must name a WAV, Ogg or MP3 file, or \"file_name\" a name");
+    } else if (ogg || mp3) {
+        if (s.kind != 1 && s.kind != 3)
+            return r.Fail(where + (ogg ? "an Ogg" : "an MP3") + " file plays only as music (kind 1 or 3)");
+        std::string bytes;
+        if (!r.ReadText(file, bytes)) return false;
+        if (mp3 && !LooksLikeMp3(bytes)) return r.Fail(where + file + " is not an MP3 file");
+        s.musicFile = r.dir + "/" + file;
         s.fileName = GetString(val, "file_name", name + ".mp3");
     } else if (ext == ".wav") {
         std::string bytes;
@@ -142,7 +153,7 @@ bool ReadSound(Reader& r, const std::string& name, json_object* val, Project& p)
         s.wav.assign(bytes.begin(), bytes.end());
         s.fileName = GetString(val, "file_name", name + ".wav");
     } else {
-        return r.Fail(where + file + " is neither a WAV nor an Ogg file");
+        return r.Fail(where + file + " is not a WAV, Ogg or MP3 file");
     }
     p.sounds.push_back(std::move(s));
     return true;

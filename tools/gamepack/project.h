@@ -197,14 +197,14 @@ struct Font {
 };
 
 // A sound resource (the sound chunk's record). A WAV file's bytes go into the audio-data
-// chunk; an Ogg Vorbis file is music, copied beside the game file where the runner's
-// music layer finds it.
+// chunk; an Ogg Vorbis or MP3 file is music, copied beside the game file where the
+// runner's music layer finds it.
 struct Sound {
     std::string name;
     int kind = 0;              // 0 sound, 1 music (2 and 3 the older kinds)
     std::string fileName;      // the name stored in the record (the runner plays music by it)
     std::vector<uint8_t> wav;  // empty: no audio data
-    std::string oggFile;       // an Ogg file of the project folder to place beside the game
+    std::string musicFile;     // an Ogg or MP3 file of the project folder to place beside the game
     int effects = 0;
     float volume = 1, pan = 0;
     bool preload = true;

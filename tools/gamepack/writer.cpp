@@ -868,19 +868,22 @@ bool PackProject(const std::string& dir, const std::string& outFile, const Write
         error = "cannot write " + outFile;
         return false;
     }
-    // Music streams lie beside the game file, under the lower-cased name the runner
-    // looks for.
+    // Music files lie beside the game file, under the lower-cased name the runner looks
+    // for: the record's base name with ".ogg" for an Ogg stream, with ".mp3" for a file of
+    // the sound player.
     const std::filesystem::path folder = std::filesystem::absolute(outFile).parent_path();
     for (const Sound& s : project.sounds) {
-        if (s.oggFile.empty()) continue;
+        if (s.musicFile.empty()) continue;
         std::string base = s.fileName.substr(0, s.fileName.rfind('.'));
         for (char& c : base) c = char(std::tolower(static_cast<unsigned char>(c)));
+        std::string ext = std::filesystem::path(s.musicFile).extension().string();
+        for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
         std::error_code failed;
-        const std::filesystem::path to = folder / (base + ".ogg");
-        if (std::filesystem::equivalent(s.oggFile, to, failed)) continue;
-        std::filesystem::copy_file(s.oggFile, to, std::filesystem::copy_options::overwrite_existing, failed);
+        const std::filesystem::path to = folder / (base + ext);
+        if (std::filesystem::equivalent(s.musicFile, to, failed)) continue;
+        std::filesystem::copy_file(s.musicFile, to, std::filesystem::copy_options::overwrite_existing, failed);
         if (failed) {
-            error = "cannot copy " + s.oggFile + " to " + to.string();
+            error = "cannot copy " + s.musicFile + " to " + to.string();
             return false;
         }
     }

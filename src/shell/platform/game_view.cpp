@@ -85,6 +85,23 @@ void DrawTexturedQuad(unsigned texture, float w, float h, float x0, float y0, fl
     glPopAttrib();
 }
 
+// Copies the whole picture of one framebuffer into another of its size, putting back the
+// bindings and the scissor test the copy changes.
+void CopyFramebuffer(unsigned from, unsigned to, int w, int h)
+{
+    GLint read = 0, draw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    WithFullColourMask([&] { glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST); });
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
 // Uploads the bundle's PNG file as a texture; a record without a texture when the
 // file is absent or does not decode.
 KVTexture LoadTextureFile(const char* name)
@@ -242,8 +259,32 @@ void KVGLView::windowResized()
     renderArea = getTrackingFillRect();
 }
 
+bool KVGLView::keepUnderOverlay()
+{
+    const int w = static_cast<int>(m_RenderWidth), h = static_cast<int>(m_RenderHeight);
+    if (!m_pRenderTarget->isOk()) return false;
+    if (!m_pUnderOverlay || m_pUnderOverlay->width() != m_RenderWidth || m_pUnderOverlay->height() != m_RenderHeight)
+        m_pUnderOverlay = std::make_unique<GLRenderTarget>(m_RenderWidth, m_RenderHeight);
+    if (!m_pUnderOverlay->isOk()) return false;
+    CopyFramebuffer(m_pRenderTarget->renderBuffer(), m_pUnderOverlay->renderBuffer(), w, h);
+    return true;
+}
+
+void KVGLView::restoreUnderOverlay()
+{
+    CopyFramebuffer(m_pUnderOverlay->renderBuffer(), m_pRenderTarget->renderBuffer(), static_cast<int>(m_RenderWidth),
+                    static_cast<int>(m_RenderHeight));
+}
+
 void KVGLView::endRender(int width, int height, bool flip, void (*beforeSwap)())
 {
+    // The overlay goes over the finished frame in the target, which gets its own pixels
+    // back once the frame is in the window.
+    const bool overlaid = flip && overlay != nullptr && m_pRenderTarget && keepUnderOverlay();
+    if (overlaid) {
+        m_pRenderTarget->bindRenderTarget();
+        overlay(static_cast<int>(m_RenderWidth), static_cast<int>(m_RenderHeight));
+    }
     popRenderBufferStack();
     popRenderBufferStack();
     if (flip && m_pRenderTarget) {
@@ -265,6 +306,7 @@ void KVGLView::endRender(int width, int height, bool flip, void (*beforeSwap)())
                 dbg_csol->Output("Cannot save the window to %s\n", m_CapturePath.c_str());
             m_CapturePath.clear();
         }
+        if (overlaid) restoreUnderOverlay();
     }
     // The swap finishes the frame it shows; without one the frame is finished here.
     if (flip) {

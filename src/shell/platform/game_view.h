@@ -72,11 +72,21 @@ public:
     // the whole-game tests read it back.
     void captureNextFrame(const std::string& path) { m_CapturePath = path; }
 
+    // Drawn over every frame the view shows while set (the debug window): into the target
+    // of width x height, just before the target goes to the window. The target's pixels
+    // are put back once the frame is shown, so the game's own picture never holds it.
+    void (*overlay)(int width, int height) = nullptr;
+
 private:
     void renderSplash();
     void readWindowSize();
 
+    // Copies the target into m_pUnderOverlay, or back; false when no copy could be made.
+    bool keepUnderOverlay();
+    void restoreUnderOverlay();
+
     std::unique_ptr<GLRenderTarget> m_pRenderTarget;
+    std::unique_ptr<GLRenderTarget> m_pUnderOverlay;  // the target's pixels under the overlay
     WindowCopy m_WindowCopy;
     float m_RenderWidth = 0, m_RenderHeight = 0;
     bool m_RequiresClear = true;
