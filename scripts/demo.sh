@@ -10,5 +10,4 @@ if [ ! -f build/CMakeCache.txt ]; then
 fi
 cmake --build build -j "$(nproc)" --target runner gamepack
 ./build/gamepack demo -o build/demo.ios
-cp demo/options.ini build/options.ini
 exec ./build/runner -game build/demo.ios "$@"

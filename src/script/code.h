@@ -41,8 +41,9 @@ public:
     RToken m_token;            // root of a text block's parse tree
     RValue m_value;            // the value of a constant block
     VMBuffer* m_pVM;           // the bytecode (owned; a game-file block's only views the file)
-    VMBuffer* m_pDebugInfo;    // (bytecode offset, source offset) pairs of a game-file block, or null
-    const char* m_pDebugText;  // the source the debugger shows ("" when none; null for a text block)
+    VMBuffer* m_pDebugInfo;    // (bytecode offset, source offset) pairs, or null: a game-file block's
+                               // from the debug file, a compiled text block's from the generator
+    const char* m_pDebugText;  // the source those offsets point into ("" or null when none)
     char* m_pName;             // managed copy of the block's name, or null
     int m_index;               // game-file code index, -1 for a text block
 

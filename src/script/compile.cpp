@@ -75,7 +75,10 @@ bool CCode::Compile(const char* name)
             generator.CompilePrimaryExpression(&m_token);
         else
             generator.CompileProgram(&m_token);
-        generator.End(&m_pVM, nullptr);
+        // The debug table maps the code back to the lines of this block's text, for
+        // the run-time error reports.
+        generator.End(&m_pVM, &m_pDebugInfo);
+        if (m_pDebugInfo) m_pDebugText = m_pText;
     }
     return true;
 }

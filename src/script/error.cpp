@@ -61,7 +61,9 @@ Code_Error::~Code_Error() { MemoryManager::Free(m_pText); }
 
 int Code_Error::Show()
 {
-    ShowMessage(m_pText);
+    // The report reaches the console once, on Error_Show's line after the window, so the
+    // window only shows it: with nobody there it is closed at once without a copy.
+    if (!Shell_Unattended()) ShowMessageBoxM("Error", m_pText);
     return 1;
 }
 
@@ -149,6 +151,10 @@ void Code_Report_Error(const char* text, bool isProgram, int position, const cha
     while (lineEnd < length && text[lineEnd] != '\n') ++lineEnd;
     std::string source(text + lineStart, text + lineEnd);
 
+    g_Errors.Code_Error_Line = line;
+    g_Errors.Code_Error_Column = column + 1;
+    g_Errors.Code_Error_Reason = message;
+
     std::string report;
     char head[128];
     if (isProgram) {
@@ -191,14 +197,19 @@ void Error_Show_Action(const char* message, bool fatal)
     ErrorCodeContext context;
     bool running = g_contextProvider && g_contextProvider(&context);
 
+    // Lines are counted from 1 in the report, as in compile errors and editors.
+    const int line = context.line >= 0 ? context.line + 1 : -1;
     TErrStreamConsole report;
     report.Output("%s", kHashLine.c_str());
     report.Output("%s\n", head);
-    if (running) report.Output("at %s\n", context.name ? context.name : "");
+    if (running && line > 0)
+        report.Output("at %s (line %d)\n", context.name ? context.name : "", line);
+    else if (running)
+        report.Output("at %s\n", context.name ? context.name : "");
     report.Output("%s", kHashLine.c_str());
     if (running && context.depth > 0) {
         report.Output("%s", kDashLine.c_str());
-        report.Output("stack frame is\n%s (line %d)\n", context.name ? context.name : "", context.line);
+        report.Output("stack frame is\n%s (line %d)\n", context.name ? context.name : "", line);
         for (int i = 0; i < context.depth && i < static_cast<int>(context.callers.size()); ++i) {
             if (!context.callers[i]) break;
             report.Output("%s\n", context.callers[i]);

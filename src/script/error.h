@@ -3,6 +3,7 @@
 // never thrown.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "foundation/console.h"
@@ -18,6 +19,10 @@ struct ErrorState {
     bool Code_Error_Occured = false;    // the first compile error (or a suppressed run-time error)
     char* Code_Error_String = nullptr;  // managed text of the first compile error
     bool g_fSuppressErrors = false;     // the debugger evaluates an expression: show nothing
+    // Where the first compile error stands in its block's text (line and column from 1),
+    // and its message alone, for tools that name the file it came from.
+    int Code_Error_Line = 0, Code_Error_Column = 0;
+    std::string Code_Error_Reason;
 };
 extern ErrorState g_Errors;
 
@@ -78,7 +83,7 @@ bool ShowForm(const char* text, bool flag);
 // a provider that fills it from its innermost frame.
 struct ErrorCodeContext {
     const char* name = nullptr;        // the running block's name
-    int line = 0;                      // its current line
+    int line = 0;                      // its current line, from 0 (-1: unknown)
     int depth = 0;                     // script calls in progress in the frame
     std::vector<const char*> callers;  // innermost caller first; null where a record has no code
     CVariableList* locals = nullptr;

@@ -3,6 +3,7 @@
 // damaged at a named place.
 #include "gamedata/loader.h"
 
+#include "foundation/console.h"
 #include "gamedata/code_tables.h"
 #include "script/function_registry.h"
 #include "script/opcodes.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -226,16 +229,38 @@ TEST(DamagedFile, EveryTruncationIsRefused)
 }
 
 // Names that resolve to nothing end the process with status 1 after the error report.
+// The debug console on standard error, where a death test reads what was printed.
+class ErrorConsole : public tagIConsole {
+public:
+    ErrorConsole() : m_saved(dbg_csol) { dbg_csol = this; }
+    ~ErrorConsole() override { dbg_csol = m_saved; }
+    int Create(const wchar_t*, bool) override { return 1; }
+    void Output(const char* format, ...) override
+    {
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(stderr, format, args);
+        va_end(args);
+    }
+
+private:
+    tagIConsole* m_saved;
+};
+
 TEST(DamagedFileDeathTest, UnresolvableNamesEndTheProcess)
 {
     gamepack::Project p = CodeGame();
     p.scripts[0].code.source = "call no_such_function 0\npopz\n";
     const Bytes noFunction = PackGame(p, Compiled());
-    EXPECT_EXIT(LoadGameBytes(noFunction), testing::ExitedWithCode(1), "Unable to find function no_such_function");
+    const auto load = [](const Bytes& bytes) {
+        ErrorConsole console;
+        LoadGameBytes(bytes);
+    };
+    EXPECT_EXIT(load(noFunction), testing::ExitedWithCode(1), "Unable to find function no_such_function");
 
     Bytes noName = PackGame(CodeGame(), Compiled());
     Put(noName, ChunkBody(noName, "VARI"), 0);  // the first variable has no name
-    EXPECT_EXIT(LoadGameBytes(noName), testing::ExitedWithCode(1), "Unable to find variable");
+    EXPECT_EXIT(load(noName), testing::ExitedWithCode(1), "Unable to find variable");
 }
 
 }  // namespace

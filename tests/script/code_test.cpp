@@ -13,6 +13,7 @@
 #include "script/script.h"
 #include "script/vm.h"
 #include "support/game_loading.h"
+#include "support/script_harness.h"
 #include "vm_asm.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST_P(CodeBlock, TextBlockRunsThroughTheSameEntry)
     ASSERT_TRUE(code.Compile("Text block")) << (Code_Error_String ? Code_Error_String : "");
     EXPECT_STREQ(code.m_pName, "Text_block");
     EXPECT_EQ(code.m_index, -1);
-    EXPECT_EQ(code.m_pDebugText, nullptr);
+    EXPECT_EQ(code.m_pDebugText, text) << "its debug table points into its own text";
     RValue result;
     g_fVMTrace = true;
     CaptureConsole capture;
@@ -206,6 +207,36 @@ TEST_P(CodeBlock, LiveBlocksKnowTheirInstructionWords)
     }
     EXPECT_EQ(CCode::ms_TotalCodeBlocks, before);
     EXPECT_FALSE(CCode::IsInstructionAddress(&words[0]));
+}
+
+// A compiled text block maps its code back to its lines: a run-time error names the
+// line of the statement that failed, wherever the statement stands.
+TEST_P(CodeBlock, RunTimeErrorsNameTheLineOfTheFailingStatement)
+{
+    struct Case {
+        const char* what;
+        const char* source;
+        const char* at;  // the report's line naming the running code and its line
+    } cases[] = {
+        {"a plain statement", "s = \"t\";\nb = 2;\nc = s - 1;", "(line 3)\n"},
+        {"after comments and blank lines", "// first\n/* two\nlines */\n\nz = 0; x = 1 / z;", "(line 5)\n"},
+        {"an else branch", "s = \"t\";\nif (s == \"u\") {\n  a = 1;\n} else {\n  a = s * s;\n}", "(line 5)\n"},
+        {"a loop body", "s = \"x\";\nfor (i = 0; i < 3; i += 1) {\n  a = i;\n  if (i == 2) b = -s;\n}", "(line 4)\n"},
+        {"a do-until test after its body", "s = \"t\";\ndo {\n  a = 1;\n} until (s - 1);", "(line 4)\n"},
+        {"a with body", "s = \"t\";\nwith (self) {\n  a = 1;\n  a = s - a;\n}", "(line 4)\n"},
+        {"a switch branch", "s = \"t\";\nswitch (2) {\ncase 1: a = 1; break;\ncase 2:\n  a = s - 1;\n}", "(line 5)\n"},
+        {"a script, named with its own line", "x = 1;\nscr_lines(\"t\");", "scr_lines (line 3)\n"},
+    };
+    DefineScripts({{"scr_lines", "var a;\na = 1;\nreturn argument0 - a;"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetScriptState();
+        const ScriptRun r = RunProgram(c.source);
+        ASSERT_TRUE(r.compiled) << r.error;
+        EXPECT_NE(r.output.find(c.at), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("(line -1)"), std::string::npos) << r.output;
+    }
+    ResetScriptState();
 }
 
 VM_ENGINES(CodeBlock);

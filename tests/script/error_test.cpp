@@ -144,7 +144,7 @@ TEST_F(Errors, RunTimeReportWithCallChainAndVariables)
 
     g_running = true;
     g_fixture.name = "scr_inner";
-    g_fixture.line = 3;
+    g_fixture.line = 2;  // the provider counts from 0, the report from 1
     g_fixture.depth = 2;
     g_fixture.callers = {"scr_outer", "Object.obj_player.Step.1", "never shown"};
     g_fixture.locals = &locals;
@@ -157,7 +157,7 @@ TEST_F(Errors, RunTimeReportWithCallChainAndVariables)
     std::string report = kHash +
                          "FATAL ERROR in\naction number 1\nof obj_enemy\nfor object obj_player:\n\n\n"
                          "Push :: Execution Error - Variable Get -1.err_hp(100004, 0)\n"
-                         "at scr_inner\n" +
+                         "at scr_inner (line 3)\n" +
                          kHash + kDash + "stack frame is\nscr_inner (line 3)\nscr_outer\nObject.obj_player.Step.1\n";
     std::string dumps = kDash + "Local Variables : \n" + "err_tmp(" + std::to_string(tmp) +
                         ") = { { 0 ,0 ,\"ok\"},   }\n" + kDash + "Self Variables : \n" + "err_hp(" +
@@ -184,11 +184,13 @@ TEST_F(Errors, DisplayedErrorShowsTheWindowAndEndsTheGame)
     testing::internal::CaptureStdout();
     Error_Show("first line\n\nsecond\tline\r\nthird", false);
     std::string printed = testing::internal::GetCapturedStdout();
-    std::string window = "\r\n" + std::string(43, '_') + "\r\n" + "first line\r\nsecond       line\r\nthird";
-    EXPECT_EQ(printed, window + "\n" + "ERROR!!! :: first line\n\nsecond\tline\r\nthird\n");
+    // The window shows the laid-out text; the console gets the report once, on its line.
+    EXPECT_EQ(printed, "ERROR!!! :: first line\n\nsecond\tline\r\nthird\n");
     EXPECT_TRUE(aborterror) << "the window's only answer is abort";
     EXPECT_EQ(New_Room, ROOM_CHANGE_ABORT);
     ASSERT_NE(ErrorForm, nullptr);
+    EXPECT_STREQ(ErrorForm->m_pText,
+                 ("\r\n" + std::string(43, '_') + "\r\n" + "first line\r\nsecond       line\r\nthird").c_str());
     EXPECT_TRUE(ErrorForm->m_flag) << "a non-fatal error passes true to the window";
 
     // Once aborted, nothing more is shown or printed.
