@@ -5,6 +5,7 @@
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 
+#include <atomic>
 #include <cstring>
 
 HighScoreTable g_hiScores;
@@ -12,6 +13,7 @@ HighScoreTable g_hiScores;
 namespace {
 
 const char kFileName[] = "hiscore.dat";  // g_pHiScoreFilename
+std::atomic<bool> s_loaded{false};       // the file was read (the stop watchdog asks)
 
 void SetText(char*& target, const char* text)
 {
@@ -99,7 +101,10 @@ void HighScore_InitLoad()
     }
     MemoryManager::Free(data);
     dbg_csol->Output("finished reading HighScores!!\n");
+    s_loaded = true;
 }
+
+bool HighScore_Loaded() { return s_loaded; }
 
 std::vector<uint8_t> HighScore_FileBytes()
 {

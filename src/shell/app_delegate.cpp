@@ -10,6 +10,7 @@
 #include "graphics/graphics.h"
 #include "runtime/command_line.h"
 #include "runtime/game_paths.h"
+#include "runtime/high_score.h"
 #include "runtime/main_loop.h"
 #include "runtime/run_state.h"
 #include "runtime/startup.h"
@@ -360,12 +361,22 @@ std::string CaptureFile(const std::string& path, int frame, const std::vector<in
     return path.substr(0, at) + "-" + std::to_string(frame) + path.substr(at);
 }
 
+namespace {
+// The stop watchdog's ending: what the end of a game writes, once its high-score table
+// was read (before, the table written would replace the file with placeholders).
+int WriteEndFiles()
+{
+    if (HighScore_Loaded()) EndOfGame_WriteFiles();
+    return g_ExitStatus;
+}
+}  // namespace
+
 int RunApplication(int argc, char** argv)
 {
     Mac_RunnerAppDelegate delegate;
     if (const char* path = std::getenv("RUNNER_CAPTURE")) delegate.capturePath = path;
     if (const char* frames = std::getenv("RUNNER_CAPTURE_FRAME")) delegate.captureFrames = CaptureFrames(frames);
-    InstallStopSignals();
+    InstallStopSignals(WriteEndFiles);
     delegate.applicationDidFinishLaunching(std::vector<std::string>(argv, argv + argc));
     for (;;) {
         const DesktopEvents events = PumpDesktopEvents();
