@@ -24,6 +24,17 @@ bool Has(const gamerun::Run& run, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// Packs tests/games/<project> into the folder's game.ios, as source text or as bytecode;
+// the game file's path.
+std::string PackInto(const gamerun::TempFolder& folder, const char* project, bool source)
+{
+    const std::string game = folder.Path() + "/game.ios";
+    std::vector<std::string> extra;
+    if (source) extra.push_back("--source");
+    EXPECT_EQ(gamerun::Pack(gamerun::GameProject(project), game, extra), "");
+    return game;
+}
+
 // Packs the project as bytecode and as source and plays each: the game ends by itself
 // with the status and no sanitizer report, having printed the log and these lines.
 void ExpectGameRunsTo(const char* project, const std::vector<std::string>& log,
@@ -32,11 +43,7 @@ void ExpectGameRunsTo(const char* project, const std::vector<std::string>& log,
     for (const bool source : {false, true}) {
         SCOPED_TRACE(std::string(project) + (source ? " as source" : " as bytecode"));
         gamerun::TempFolder folder;
-        const std::string game = folder.Path() + "/game.ios";
-        std::vector<std::string> extra;
-        if (source) extra.push_back("--source");
-        ASSERT_EQ(gamerun::Pack(gamerun::GameProject(project), game, extra), "");
-        gamerun::Run run = Play(game);
+        gamerun::Run run = Play(PackInto(folder, project, source));
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitStatus, status) << run.output << run.errors;
         EXPECT_EQ(run.errors.find("runtime error"), std::string::npos) << run.errors;
@@ -129,21 +136,18 @@ std::vector<std::string> FilesBelow(const std::string& folder)
     return files;
 }
 
-// Links planted in the save area to a file and a folder outside it: no write of the game
-// goes through them (each refusal says why), deleting a link removes only the link, and
-// writes that stay inside still land.
+// Links planted in the save area to a file and a folder outside it: no read or write of
+// the game goes through them (each refusal says why), deleting a link removes only the
+// link, and writes that stay inside still land.
 TEST(HostileSaveArea, WritesNeverFollowALinkOutOfTheSaveArea)
 {
     for (const bool source : {false, true}) {
         SCOPED_TRACE(source ? "source" : "bytecode");
         gamerun::TempFolder folder;
-        const std::string game = folder.Path() + "/game.ios";
-        std::vector<std::string> extra;
-        if (source) extra.push_back("--source");
-        ASSERT_EQ(gamerun::Pack(gamerun::GameProject("save_links"), game, extra), "");
+        const std::string game = PackInto(folder, "save_links", source);
         const std::string outside = folder.Path() + "/outside", save = folder.Path() + "/data/save_links";
         WriteText(outside + "/victim.txt", "victim");
-        WriteText(outside + "/file.txt", "outside file");
+        WriteText(outside + "/file.txt", "[s]\nk=outside\n");
         WriteText(save + "/mine.txt", "mine");
         fs::create_symlink(outside + "/file.txt", save + "/to_file");
         fs::create_directory_symlink(outside, save + "/to_folder");
@@ -156,12 +160,17 @@ TEST(HostileSaveArea, WritesNeverFollowALinkOutOfTheSaveArea)
         EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
         EXPECT_EQ(FilesBelow(outside), before) << run.output;
         EXPECT_EQ(run.GameLog(),
-                  (std::vector<std::string>{"text through a file link -1", "text through a folder link -1",
-                                            "append through a file link -1", "binary through a file link -1",
-                                            "copy through a file link -1", "copy through a folder link -1",
-                                            "link deleted 1", "inside 1"}))
+                  (std::vector<std::string>{
+                      "read through a file link -1", "read through a folder link -1", "ini through a file link none",
+                      "copy from a file link -1", "text through a file link -1", "text through a folder link -1",
+                      "append through a file link -1", "binary through a file link -1", "copy through a file link -1",
+                      "copy through a folder link -1", "link deleted 1", "inside 1"}))
             << run.output;
-        EXPECT_TRUE(Has(run, "The save area's " + save + "/to_file is a symbolic link: nothing is written through it"))
+        for (const char* done : {"read", "written"})
+            EXPECT_TRUE(
+                Has(run, "The save area's " + save + "/to_file is a symbolic link: nothing is " + done + " through it"))
+                << run.output;
+        EXPECT_TRUE(Has(run, "The save area's " + save + "/to_folder is a symbolic link: nothing is read through it"))
             << run.output;
         EXPECT_TRUE(
             Has(run, "The save area's " + save + "/to_folder is a symbolic link: nothing is written through it"))
@@ -170,6 +179,46 @@ TEST(HostileSaveArea, WritesNeverFollowALinkOutOfTheSaveArea)
         EXPECT_FALSE(fs::exists(save + "/taken.txt")) << "nothing moved in through the link";
         EXPECT_FALSE(fs::is_symlink(save + "/to_file"));
         EXPECT_EQ(ReadFile(save + "/inside/kept.txt"), "kept");
+    }
+}
+
+// Save and high-score files from outside: a save with a byte of it damaged is refused by
+// the digest that follows it (one without a digest, as older saves are, still loads), and
+// files far larger than their kind can be are refused with a line before any of it is
+// read (both are sparse here: reading them whole would take gigabytes).
+TEST(HostileSaveArea, DamagedAndHugeSavesAreRefused)
+{
+    for (const bool source : {false, true}) {
+        SCOPED_TRACE(source ? "source" : "bytecode");
+        gamerun::TempFolder folder;
+        const std::string game = PackInto(folder, "save_damage", source);
+        const std::string save = folder.Path() + "/data/save_damage";
+        WriteText(save + "/hiscore.dat", "HISC");
+        fs::resize_file(save + "/hiscore.dat", uint64_t(3) << 29);  // 1.5 GiB
+        WriteText(save + "/huge.sav", "");
+        fs::resize_file(save + "/huge.sav", uint64_t(3) << 30);
+        RunOptions options;
+        options.environment = {"XDG_DATA_HOME=" + folder.Path() + "/data"};
+        gamerun::Run run = Play(game, options);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+        EXPECT_EQ(run.GameLog(), (std::vector<std::string>{"best score 0", "damaged saves refused 40",
+                                                           "a save without a digest loads 1", "after the huge save 0"}))
+            << run.output;
+        EXPECT_TRUE(
+            Has(run, "hiscore.dat is refused: it is 1610612736 bytes, more than the 2648 a high-score table takes"))
+            << run.output;
+        EXPECT_TRUE(Has(run, "Load game failed: the saved game \"huge.sav\" is refused: it is 3221225472 bytes, more "
+                             "than the 268435456 a save file may hold"))
+            << run.output;
+        EXPECT_TRUE(Has(run, "Load game failed: the saved game is refused: its digest does not match its bytes: it "
+                             "is damaged"))
+            << run.output;
+        EXPECT_LT(run.peakMemoryKB, 768 * 1024) << "a file was read whole";
+        // The table the game ended with replaced the file.
+        const std::string table = ReadFile(save + "/hiscore.dat");
+        EXPECT_LT(table.size(), 200u);
+        EXPECT_NE(table.find("kept"), std::string::npos);
     }
 }
 
