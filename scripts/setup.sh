@@ -9,7 +9,7 @@ PACKAGES=(
   libopenal-dev libalut-dev libogg-dev libvorbisidec-dev
   libxfixes-dev libpng-dev zlib1g-dev libzip-dev libjson-c-dev libbox2d-dev
   libcurl4-openssl-dev libfreetype-dev libssl-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool xfonts-base
   googletest libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   zip unzip imagemagick lua5.4 luajit love

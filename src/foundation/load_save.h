@@ -97,9 +97,11 @@ public:
 
     // Expands the archive into the folder (inside the save area); entry names
     // are copied into the table (slots of `stride` bytes) while fewer than
-    // maxNames. Entries that would land outside the folder are refused.
-    // Returns the archive's entry count, 0 when it cannot be opened.
-    static int _ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames);
+    // maxNames. Entries that would land outside the folder, and symbolic links, are
+    // refused. Returns the archive's entry count, 0 when it cannot be opened; *failed
+    // counts the entries refused or not written.
+    static int _ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames,
+                                     int* failed = nullptr);
 };
 
 // Where the file areas are; FileAreaState{} is before any game names them.
@@ -134,9 +136,10 @@ const char* GetExeName();
 // In the save area first, then in the bundle.
 bool FileExists(const char* name);
 
-// True when every entry of the archive would land inside the folder it is expanded into;
-// otherwise (or when the archive does not open) false, with the first refused name.
-bool ZipEntriesStayInside(const char* archive, std::string* refused);
+// True when every entry of the archive would land inside the folder it is expanded into,
+// and none is a symbolic link; otherwise (or when the archive does not open) false, with
+// the first refused name and what is wrong with it.
+bool ZipEntriesAreSafe(const char* archive, std::string* refused, std::string* why);
 
 int OSX_ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames);
 void OSX_GetSaveFileName(char* buffer, int length, const char* name);

@@ -241,12 +241,12 @@ void Mac_RunnerAppDelegate::expandArchive()
     SystemLog("game name - %s\n", archive.c_str());
     SystemLog("game dir name - %s\n", folder.c_str());
     SystemLog("assets dir name - %s\n", (folder + "/assets").c_str());
-    // An archive whose entries would leave the folder is refused whole: none of it lands.
-    std::string refused;
-    if (!ZipEntriesStayInside(archive.c_str(), &refused) && LoadSave::_FileExists(archive.c_str()) &&
-        !refused.empty()) {
-        giveUp("The archive " + archive + " is refused: its entry \"" + refused +
-               "\" would land outside the folder it is expanded into");
+    // An archive with an entry that would leave the folder, or a link, is refused whole:
+    // none of it lands.
+    std::string refused, why;
+    if (!ZipEntriesAreSafe(archive.c_str(), &refused, &why) && LoadSave::_FileExists(archive.c_str()) &&
+        !why.empty()) {
+        giveUp("The archive " + archive + " is refused: its entry \"" + refused + "\" " + why);
         return;
     }
     // What an earlier archive left there is not played in place of this one (a link there
@@ -254,8 +254,14 @@ void Mac_RunnerAppDelegate::expandArchive()
     std::error_code error;
     fs::remove_all(fs::path(folder + "/assets"), error);
     SaveArea::MakeFolder(folder + "/assets");
-    if (LoadSave::_ExpandCompressedFile(folder.c_str(), archive.c_str(), nullptr, 0, 0) < 1) {
+    int failed = 0;
+    if (LoadSave::_ExpandCompressedFile(folder.c_str(), archive.c_str(), nullptr, 0, 0, &failed) < 1) {
         giveUp("Error on Expand: " + archive);
+        return;
+    }
+    // A game with a file missing is not played.
+    if (failed > 0) {
+        giveUp("The archive " + archive + " is refused: " + std::to_string(failed) + " of its entries could not be written");
         return;
     }
     const std::string game = folder + "/assets/game.ios";
