@@ -69,6 +69,15 @@ TEST(HostileGame, RequestsBeyondTheLargestBlockAreErrors)
                      {"ds_grid_create: a grid of 100000 x 100000 cells is too large"}, 1);
 }
 
+// Surfaces asked for without end: those past the surfaces' budget (1 GiB) are refused
+// with -1 and a line, and the game goes on.
+TEST(HostileGame, SurfacesStayWithinTheirBudget)
+{
+    ExpectGameRunsTo("surface_flood", {"made 256, then -1", "after a free 1", "one more -1"},
+                     {"A 1024 x 1024 surface is not made: with the 1024 MiB of the surfaces there are, it would take "
+                      "more than the 1024 MiB surfaces may have"});
+}
+
 // Files that are no game end the runner with status 1 and a line that says why; those
 // that can be told by their first bytes are refused before the rest is read (the large
 // ones here are sparse: reading them whole would take gigabytes).
