@@ -503,7 +503,9 @@ int Decode(VMFastCode* fc, FInsn& f, const uint32_t* operand)
         if (t1 != eVM_Int) return F_Generic;
         f.id = static_cast<int32_t>(operand[0]);
         f.constant = 16 * static_cast<int32_t>(VM_Count(w));  // the bytes of the arguments
-        if (f.id >= 0 && f.id < CALLABLE_SCRIPT_BASE) return F_CallBuiltIn;
+        // A call with fewer arguments than the built-in takes gets them made up by CallBuiltIn.
+        if (f.id >= 0 && f.id < CALLABLE_SCRIPT_BASE)
+            return VM_BuiltInSlots(f.id, int(VM_Count(w))) > int(VM_Count(w)) ? F_Generic : F_CallBuiltIn;
         if (f.id >= CALLABLE_SCRIPT_BASE && f.id < CALLABLE_EXTENSION_BASE && VM_Count(w) <= ARGUMENT_SLOTS) {
             f.id -= CALLABLE_SCRIPT_BASE;
             return F_CallScript;

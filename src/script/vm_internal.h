@@ -136,6 +136,9 @@ uint8_t* MakeVariable(int type, uint8_t* sp);
 // Calls built-in or extension function index with the n variables on top as
 // its arguments, the first on top; the result replaces them.
 uint8_t* CallBuiltIn(VMExec* e, uint8_t* sp, int index, int n);
+// How many argument values a call of the built-in with n arguments hands it: at least
+// as many as it was registered with.
+int VM_BuiltInSlots(int index, int n);
 
 }  // namespace vm
 

@@ -145,6 +145,57 @@ std::vector<std::string> FilesBelow(const std::string& folder)
     return files;
 }
 
+// Bytecode from a game file is not checked against the argument counts the built-ins are
+// registered with (source text is: the compiler refuses such a call). A packed game whose
+// calls give built-ins fewer arguments than they take: each missing one reads as 0, never
+// as a value of the caller's that lies beside the call's own ("foreign" here). The calls are
+// packed as other built-ins of names as long with the counts given, then renamed in the file.
+TEST(HostileGameFile, BuiltInsCalledWithFewerArgumentsReadTheMissingOnesAsZero)
+{
+    const std::vector<std::pair<std::string, std::string>> renamed = {
+        {"ds_queue_tail", "ds_stack_push"},     {"ds_queue_dequeue", "ds_queue_enqueue"},
+        {"ds_map_size", "ds_list_add"},         {"string_pos", "ds_map_add"},
+        {"string_copy", "ds_grid_set"},         {"path_get_length", "ds_priority_add"},
+        {"variable_global_get", "variable_global_set"},
+    };
+    // Each call stands as the first argument of a call whose later ones ("foreign", 1)
+    // were pushed before it.
+    auto beside = [](const std::string& call) {
+        return "t = string_insert(string(" + call + "), \"foreign\", 1);\n";
+    };
+    std::string code = "var st, q, l, m, g, p, t;\nst = ds_stack_create(); q = ds_queue_create(); l = "
+                       "ds_list_create();\nm = ds_map_create(); g = ds_grid_create(2, 2); p = ds_priority_create();\n";
+    code += beside("ds_queue_tail(st)") + beside("ds_queue_dequeue(q)") + beside("ds_map_size(l)") +
+            beside("string_pos(m, \"k\")") + beside("string_copy(g, 1, 1)") + beside("path_get_length(p)") +
+            beside("variable_global_get(\"gv\")");
+    code += "show_debug_message(\"| \" + string(ds_stack_top(st)) + \" \" + string(ds_queue_head(q)) + \" \" + "
+            "string(ds_list_find_value(l, 0)) + \" \" + string(ds_map_find_value(m, \"k\")) + \" \" + "
+            "string(ds_grid_get(g, 1, 1)) + \" \" + string(ds_priority_find_min(p)) + \" \" + "
+            "string(ds_priority_find_priority(p, ds_priority_find_min(p))) + \" \" + string(global.gv));\n"
+            "game_end();\n";
+    gamerun::TempFolder folder;
+    const std::string project = folder.Path() + "/project", game = folder.Path() + "/game.ios";
+    WriteText(project + "/game.json",
+              "{ \"name\": \"fewer\", \"objects\": { \"obj_main\": { \"events\": { \"create\": \"create.tsl\" } } }, "
+              "\"rooms\": [ { \"name\": \"room0\", \"width\": 64, \"height\": 64, \"speed\": 30, \"instances\": "
+              "[ { \"object\": \"obj_main\", \"x\": 0, \"y\": 0 } ] } ] }");
+    WriteText(project + "/create.tsl", code);
+    ASSERT_EQ(gamerun::Pack(project, game), "");
+    std::string bytes = ReadFile(game);
+    for (const auto& [packed, called] : renamed) {
+        ASSERT_EQ(packed.size(), called.size());
+        const size_t at = bytes.find(packed);
+        ASSERT_NE(at, std::string::npos) << packed;
+        ASSERT_EQ(bytes.find(packed, at + 1), std::string::npos) << packed << " is named once";
+        bytes.replace(at, packed.size(), called);
+    }
+    WriteText(game, bytes);
+    gamerun::Run run = Play(game);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_EQ(run.GameLog(), std::vector<std::string>{"0 0 0 0 0 0 0 0"}) << run.output;
+}
+
 // Links planted in the save area to a file and a folder outside it: no read or write of
 // the game goes through them (each refusal says why), deleting a link removes only the
 // link, and writes that stay inside still land.
