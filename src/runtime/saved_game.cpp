@@ -302,9 +302,8 @@ std::string ReadFromBuffer(IBuffer* source, SavedGame& g, bool wholeFile)
     const int start = source->m_Position < 0 ? 0 : source->m_Position;
     const int length = source->m_Size > start ? source->m_Size - start : 0;
     const uint8_t* bytes = source->m_pData + start;
-    const uint8_t* tail = bytes + length - kDigestBytes;
-    const bool digestAtEnd = wholeFile && length >= kDigestBytes &&
-                             std::memcmp(tail, kDigestTag, sizeof kDigestTag) == 0 &&
+    const uint8_t* tail = wholeFile && length >= kDigestBytes ? bytes + length - kDigestBytes : nullptr;
+    const bool digestAtEnd = tail && std::memcmp(tail, kDigestTag, sizeof kDigestTag) == 0 &&
                              Word(tail + 4) == uint32_t(length - kDigestBytes);
     if (digestAtEnd && Word(tail + 8) != SaveDigest(bytes, length - kDigestBytes))
         return "its digest does not match its bytes: it is damaged";
@@ -425,10 +424,10 @@ bool Check_LoadGameState()
     return true;
 }
 
-bool SaveGame_Check(IBuffer* buffer)
+bool SaveGame_Check(IBuffer* buffer, bool asFile)
 {
     SavedGame game;
-    return ReadFromBuffer(buffer, game, false).empty();
+    return ReadFromBuffer(buffer, game, asFile).empty();
 }
 
 void SaveGame_Reset() { s_queue = LoadQueue(); }

@@ -32,8 +32,9 @@ bool Command_LoadGame(const char* name);
 bool Check_LoadGameState();
 
 // Reads a whole saved game from the buffer's position into a staging area and drops it:
-// true when it would load. The reader the load uses, without applying anything.
-bool SaveGame_Check(IBuffer* buffer);
+// true when it would load. The reader the load uses, without applying anything; asFile
+// reads the bytes as a save file's, whose digest ends them.
+bool SaveGame_Check(IBuffer* buffer, bool asFile = false);
 
 // Empties the queue (a new run).
 void SaveGame_Reset();
