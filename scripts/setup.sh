@@ -22,7 +22,7 @@ PLAY=(
 # talk to, and the benchmarks' peers (Lua 5.4, LuaJIT, LOVE).
 TEST=(
   git libx11-dev libxfixes-dev mesa-utils
-  xvfb xauth xdotool
+  xvfb xauth xdotool xfonts-base
   googletest libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   zip unzip imagemagick python3

@@ -509,7 +509,8 @@ void OpenOneFile(const std::string& path, const char* mode, int32_t status)
 {
     CloseOneFile();
     if (path.empty()) return;
-    g_OneFile.stream.reset(status == kTextWriting ? OpenForWriting(path, mode) : std::fopen(path.c_str(), mode));
+    g_OneFile.stream.reset(status == kTextWriting ? OpenForWriting(path, mode)
+                                                  : LoadSave::_OpenForReading(path.c_str(), mode));
     if (!g_OneFile.stream) return;
     g_OneFile.name = path;
     g_TextFileStatus[0] = status;
@@ -621,7 +622,7 @@ BUILTIN(F_FILE_Copy)
     const char* to = Arg_Text(argc, args, 1);
     if (!from || !to) return;
     std::string source = ReadPath(from);
-    StdioFile in(source.empty() ? nullptr : std::fopen(source.c_str(), "rb"));
+    StdioFile in(source.empty() ? nullptr : LoadSave::_OpenForReading(source.c_str()));
     if (!in) {
         dbg_csol->Output("Unable to open source file %s\n", from);
         return;

@@ -65,8 +65,6 @@ public:
     void CreateBody(CPhysicsFixture* fixture, CInstance* instance);
     // Removes the body from this world (its joints must be gone).
     void DestroyBody(CPhysicsObject* object);
-    // Every body of the world goes, with its joints; the instances keep no body.
-    void DestroyBodies();
 
     // The joint creators, over two different bodies of this world: Box2D units and
     // radians; each returns the joint's id (-1 when
@@ -122,6 +120,9 @@ public:
 
 private:
     void Init();
+    // At the world's end, once its joints are gone: the instances let go of their bodies,
+    // which the Box2D world then frees with itself.
+    void ReleaseBodies();
     void UpdatePaths();
     void TransferPhysicalPositions();
     void DispatchContactEvents();
@@ -141,6 +142,7 @@ private:
     AggregatedContactResult m_current{};  // the pair whose events run
     bool m_hasCurrent = false;
     PhysicsCollisionSlot m_slots[kPhysicsCollisionSlots];
+    bool m_slotsChanged = false;  // a slot's category or mask changed since the bodies were refreshed
     b2Body* m_pGround = nullptr;
 };
 

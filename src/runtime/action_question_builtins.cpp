@@ -139,9 +139,8 @@ BUILTIN(F_ActionInherited)
 
 BUILTIN(F_ActionIfVariable)
 {
-    const RValue none;
-    Result_Bool(result, KVTSL_action_if_variable(argc > 0 ? args[0] : none, argc > 1 ? args[1] : none,
-                                                 Arg_Round(argc, args, 2)));
+    Result_Bool(result,
+                KVTSL_action_if_variable(Arg_Value(argc, args, 0), Arg_Value(argc, args, 1), Arg_Round(argc, args, 2)));
 }
 
 // ---- Score, lives and health ----

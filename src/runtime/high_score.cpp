@@ -5,6 +5,7 @@
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 
+#include <atomic>
 #include <cstring>
 
 HighScoreTable g_hiScores;
@@ -12,6 +13,9 @@ HighScoreTable g_hiScores;
 namespace {
 
 const char kFileName[] = "hiscore.dat";  // g_pHiScoreFilename
+std::atomic<bool> s_loaded{false};       // the file was read (the stop watchdog asks)
+// The longest table file: the header and ten entries with names of the longest length read.
+constexpr int kMostFileBytes = 8 + HIGHSCORE_ENTRIES * (4 + HIGHSCORE_NAME_LIMIT + 4);
 
 void SetText(char*& target, const char* text)
 {
@@ -91,7 +95,13 @@ void HighScore_InitLoad()
     log_csol->Output("filename = %s\n", path);
     log_csol->Output("Reading highscore file\n");
     int length = 0;
-    char* data = LoadSave::SaveFileExists(kFileName) ? LoadSave::ReadSaveFile(kFileName, &length) : nullptr;
+    int64_t fileLength = -1;
+    char* data = LoadSave::SaveFileExists(kFileName)
+                     ? LoadSave::ReadSaveFile(kFileName, &length, kMostFileBytes, &fileLength)
+                     : nullptr;
+    if (!data && fileLength > kMostFileBytes)
+        dbg_csol->Output("%s is refused: it is %lld bytes, more than the %d a high-score table takes\n", kFileName,
+                         static_cast<long long>(fileLength), kMostFileBytes);
     log_csol->Output("Finished reading highscore file = %08x\n", Address(data));
     // Only a file with its tag whose recorded length it really has.
     if (data && length >= 8 && std::memcmp(data, "HISC", 4) == 0 && WordAt(data, 4) <= length) {
@@ -99,7 +109,10 @@ void HighScore_InitLoad()
     }
     MemoryManager::Free(data);
     log_csol->Output("finished reading HighScores!!\n");
+    s_loaded = true;
 }
+
+bool HighScore_Loaded() { return s_loaded; }
 
 std::vector<uint8_t> HighScore_FileBytes()
 {

@@ -276,11 +276,15 @@ void CInstance::CreatePhysicsBody(CRoom* room)
 
 void Instance_Register(CInstance* instance)
 {
+    Hash<CInstance>* table = CInstance::ms_ID2Instance;
     const uint32_t key = static_cast<uint32_t>(instance->i_id);
-    if (Hash<CInstance>::Node* node = CInstance::ms_ID2Instance->FindNode(key))
+    if (Hash<CInstance>::Node* node = table->FindNode(key)) {
         node->item = instance;
-    else
-        CInstance::ms_ID2Instance->Add(key, instance);
+        return;
+    }
+    // Chains stay short however many instances a game makes: every lookup by id walks one.
+    if (table->GetCount() >= 4 * table->GetBucketCount()) table->Rehash(4 * table->GetBucketCount());
+    table->Add(key, instance);
 }
 
 void Instance_Unregister(CInstance* instance)

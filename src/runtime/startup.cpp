@@ -53,6 +53,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 int g_ExitStatus = 0;
 
@@ -239,14 +240,24 @@ void Mac_End()
     EndOfGame();
 }
 
-void EndOfGame()
+void EndOfGame_WriteFiles()
 {
+    static std::mutex writing;
+    static bool written = false;
+    std::lock_guard<std::mutex> lock(writing);
+    if (written) return;
+    written = true;
     // The high scores are on disk as soon as the game ends (the teardown writes them again).
     HighScore_Save();
-    IO_Quit();
-    SND_End();
     // The INI document a game left open is written out.
     Ini_EndOfGame();
+}
+
+void EndOfGame()
+{
+    EndOfGame_WriteFiles();
+    IO_Quit();
+    SND_End();
 }
 
 void Quit()

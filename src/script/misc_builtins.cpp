@@ -253,7 +253,10 @@ void Set(CInstance* self, int argc, RValue* args, int dims, TVarSet set)
     int index = dims == 0 ? 0 : ArrayIndex(argc, args, dims);
     int id = VariableArg(argc, args);
     if (index < 0 || id < 0) return;
-    set(self, id, index, &args[dims + 1]);
+    RValue value;
+    value.CopyFrom(Arg_Value(argc, args, dims + 1));
+    set(self, id, index, &value);
+    value.Free();
 }
 
 #define VARIABLE_FAMILY(Scope, get, set)                                                                               \

@@ -289,15 +289,17 @@ static __attribute__((noinline)) void ReleaseTexts(const RValue* values, int n)
 // when they lie aligned as values are; else (a repeat loop's 4-byte counter
 // below them, say) from an aligned copy just below them. Both fit the
 // kStackLowWater bytes the stack keeps below the pointer before every
-// instruction. An extension, an index without a built-in, a trace or more
-// arguments than that room takes go through CallBuiltIn.
+// instruction. An extension, an index without a built-in, a trace, more
+// arguments than that room takes or fewer than the built-in was registered
+// with (a game file's call is not checked against the count) go through
+// CallBuiltIn.
 inline uint8_t* CallFunction(VMExec* e, uint8_t* sp, int index, int n, int bytes)
 {
     TRoutine routine;
     if (__builtin_expect(static_cast<unsigned>(index) < static_cast<unsigned>(the_numb) && !g_fVMTrace &&
                              bytes <= kStackLowWater - 32,
                          1) &&
-        (routine = the_functions[index].f_routine)) {
+        (routine = the_functions[index].f_routine) && n >= the_functions[index].f_argnumb) {
         RValue* args = reinterpret_cast<RValue*>(sp);
         if (__builtin_expect(reinterpret_cast<uintptr_t>(sp) % alignof(RValue) != 0, 0)) args = AlignedArguments(sp, n);
         RValue* const result = args - 1;

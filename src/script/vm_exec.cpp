@@ -377,32 +377,43 @@ bool RunBuiltIn(VMExec* e, int index, int n, RValue* args, RValue& result)
 }
 
 // The same for arguments on a 4-byte boundary, where a binding cannot read
-// them as values: it reads an aligned copy, which owns their texts (on the
-// machine's stack for the usual counts).
-__attribute__((noinline)) bool RunBuiltInOnCopy(VMExec* e, int index, int n, const uint8_t* sp, RValue& result)
+// them as values, or fewer than the built-in was registered with: it reads an
+// aligned copy of `slots` values, which owns their texts (on the machine's
+// stack for the usual counts), those past the n given being the real 0.
+__attribute__((noinline)) bool RunBuiltInOnCopy(VMExec* e, int index, int n, int slots, const uint8_t* sp,
+                                                RValue& result)
 {
     constexpr int kOnStack = 16;
     RValue local[kOnStack];
     std::vector<RValue> many;
     RValue* copy = local;
-    if (n > kOnStack) {
-        many.resize(n);
+    if (slots > kOnStack) {
+        many.resize(size_t(slots));
         copy = many.data();
     }
     std::memcpy(static_cast<void*>(copy), sp, 16 * size_t(n));
     const bool called = RunBuiltIn(e, index, n, copy, result);
-    for (int i = 0; i < n; ++i) copy[i].Free();
+    for (int i = 0; i < slots; ++i) copy[i].Free();
     return called;
 }
 
 }  // namespace
 
+int VM_BuiltInSlots(int index, int n)
+{
+    // Code from a game file is not checked against the registered count: a binding
+    // always has its registered arguments to read, the missing ones as the real 0.
+    if (index < 0 || index >= the_numb || the_functions[index].f_argnumb <= n) return n;
+    return the_functions[index].f_argnumb;
+}
+
 uint8_t* CallBuiltIn(VMExec* e, uint8_t* sp, int index, int n)
 {
     RValue result;
     bool called;
-    if (n > 0 && reinterpret_cast<uintptr_t>(sp) % alignof(RValue) != 0) {
-        called = RunBuiltInOnCopy(e, index, n, sp, result);
+    const int slots = VM_BuiltInSlots(index, n);
+    if (slots > n || (n > 0 && reinterpret_cast<uintptr_t>(sp) % alignof(RValue) != 0)) {
+        called = RunBuiltInOnCopy(e, index, n, slots, sp, result);
     } else {
         RValue* const args = reinterpret_cast<RValue*>(sp);
         called = RunBuiltIn(e, index, n, args, result);

@@ -138,6 +138,9 @@ uint8_t* MakeVariable(int type, uint8_t* sp);
 // CallFunction (vm_calls.h), the routine of both loops, does not make itself:
 // an extension, an index with no built-in, a trace, many arguments.
 uint8_t* CallBuiltIn(VMExec* e, uint8_t* sp, int index, int n);
+// How many argument values a call of the built-in with n arguments hands it: at least
+// as many as it was registered with.
+int VM_BuiltInSlots(int index, int n);
 
 }  // namespace vm
 

@@ -10,6 +10,7 @@
 #include "graphics/graphics.h"
 #include "runtime/command_line.h"
 #include "runtime/game_paths.h"
+#include "runtime/high_score.h"
 #include "runtime/main_loop.h"
 #include "runtime/run_state.h"
 #include "runtime/startup.h"
@@ -256,12 +257,12 @@ void Mac_RunnerAppDelegate::expandArchive()
     SystemLog("game name - %s\n", archive.c_str());
     SystemLog("game dir name - %s\n", folder.c_str());
     SystemLog("assets dir name - %s\n", (folder + "/assets").c_str());
-    // An archive whose entries would leave the folder is refused whole: none of it lands.
-    std::string refused;
-    if (!ZipEntriesStayInside(archive.c_str(), &refused) && LoadSave::_FileExists(archive.c_str()) &&
-        !refused.empty()) {
-        giveUp("The archive " + archive + " is refused: its entry \"" + refused +
-               "\" would land outside the folder it is expanded into");
+    // An archive with an entry that would leave the folder, or a link, is refused whole:
+    // none of it lands.
+    std::string refused, why;
+    if (!ZipEntriesAreSafe(archive.c_str(), &refused, &why) && LoadSave::_FileExists(archive.c_str()) &&
+        !why.empty()) {
+        giveUp("The archive " + archive + " is refused: its entry \"" + refused + "\" " + why);
         return;
     }
     // What an earlier archive left there is not played in place of this one (a link there
@@ -269,8 +270,14 @@ void Mac_RunnerAppDelegate::expandArchive()
     std::error_code error;
     fs::remove_all(fs::path(folder + "/assets"), error);
     SaveArea::MakeFolder(folder + "/assets");
-    if (LoadSave::_ExpandCompressedFile(folder.c_str(), archive.c_str(), nullptr, 0, 0) < 1) {
+    int failed = 0;
+    if (LoadSave::_ExpandCompressedFile(folder.c_str(), archive.c_str(), nullptr, 0, 0, &failed) < 1) {
         giveUp("Error on Expand: " + archive);
+        return;
+    }
+    // A game with a file missing is not played.
+    if (failed > 0) {
+        giveUp("The archive " + archive + " is refused: " + std::to_string(failed) + " of its entries could not be written");
         return;
     }
     const std::string game = folder + "/assets/game.ios";
@@ -379,6 +386,16 @@ std::string CaptureFile(const std::string& path, int frame, const std::vector<in
     return path.substr(0, at) + "-" + std::to_string(frame) + path.substr(at);
 }
 
+namespace {
+// The stop watchdog's ending: what the end of a game writes, once its high-score table
+// was read (before, the table written would replace the file with placeholders).
+int WriteEndFiles()
+{
+    if (HighScore_Loaded()) EndOfGame_WriteFiles();
+    return g_ExitStatus;
+}
+}  // namespace
+
 int RunApplication(int argc, char** argv)
 {
     // The command line is checked before anything is opened or written.
@@ -396,7 +413,7 @@ int RunApplication(int argc, char** argv)
     Mac_RunnerAppDelegate delegate;
     if (const char* path = std::getenv("RUNNER_CAPTURE")) delegate.capturePath = path;
     if (const char* frames = std::getenv("RUNNER_CAPTURE_FRAME")) delegate.captureFrames = CaptureFrames(frames);
-    InstallStopSignals();
+    InstallStopSignals(WriteEndFiles);
     delegate.applicationDidFinishLaunching(arguments);
     for (;;) {
         const DesktopEvents events = PumpDesktopEvents();

@@ -16,6 +16,7 @@
 #include "shell/platform/dialog_events.h"
 #include "shell/platform/game_view.h"
 #include "shell/platform/input_capture.h"
+#include "shell/platform/stop_signals.h"
 
 #include <algorithm>
 
@@ -329,6 +330,8 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
                 RepostQuit();
                 break;
             }
+            // A stop signal closes the box too; the main loop takes the signal after it.
+            if (StopSignalled()) break;
             for (const DialogEdit& edit : events.edits) {
                 if (dialog.fields.empty()) break;
                 Edit(run, edit);

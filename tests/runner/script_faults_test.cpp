@@ -90,17 +90,6 @@ TEST_P(RunnerScriptFaults, ARunTimeErrorEndsTheGameThroughItsEnding)
     EXPECT_NE(SaveFile("vmerror", "settings.ini").find("steps"), std::string::npos) << run.output;
 }
 
-// The text as a JSON string.
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c == '\n' ? std::string("\\n") : std::string(1, c);
-    }
-    return out + "\"";
-}
-
 // Writes a one-room game whose object runs `step` in its step event (after `create` in its
 // create event, which opens an INI document it never closes) and logs "| game end" in its
 // game end event; `scripts` are (name, code) pairs. Returns the project folder.
@@ -113,13 +102,13 @@ std::string WriteGame(const std::string& folder, const std::string& create, cons
                        "\"speed\": 60, \"instances\": [ { \"object\": \"obj_main\", \"x\": 0, \"y\": 0 } ] } ], "
                        "\"objects\": { \"obj_main\": { \"events\": { ";
     json += "\"create\": { \"code\": " +
-            Quoted("ini_open(\"settings.ini\"); ini_write_real(\"run\", \"steps\", 1); " + create) + " }, ";
-    json += "\"step\": { \"code\": " + Quoted(step) + " }, ";
-    json += "\"game_end\": { \"code\": " + Quoted("show_debug_message(\"| game end\");") + " } } } }";
+            gamerun::JsonString("ini_open(\"settings.ini\"); ini_write_real(\"run\", \"steps\", 1); " + create) + " }, ";
+    json += "\"step\": { \"code\": " + gamerun::JsonString(step) + " }, ";
+    json += "\"game_end\": { \"code\": " + gamerun::JsonString("show_debug_message(\"| game end\");") + " } } } }";
     if (!scripts.empty()) {
         json += ", \"scripts\": { ";
         for (size_t i = 0; i < scripts.size(); ++i)
-            json += (i ? ", " : "") + Quoted(scripts[i].first) + ": { \"code\": " + Quoted(scripts[i].second) + " }";
+            json += (i ? ", " : "") + gamerun::JsonString(scripts[i].first) + ": { \"code\": " + gamerun::JsonString(scripts[i].second) + " }";
         json += " }";
     }
     json += " }";
