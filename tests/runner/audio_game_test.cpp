@@ -73,6 +73,7 @@ Heard PlayAndListen(const std::string& project, bool source)
                         << "\n";
     gamerun::RunOptions options;
     options.environment = {"ALSOFT_CONF=" + conf, "ALSOFT_DRIVERS=wave"};
+    options.startupLog = true;  // the music test reads which file streams from its "playing" line
     Heard heard;
     heard.run = gamerun::Play(game, options);
     heard.stretches = Stretches(wave, &heard.length);

@@ -138,7 +138,7 @@ TEST_P(DialogGame, APlainMessageBoxIsTitledWithTheGamesName)
     std::atomic<bool> done{false};
     std::thread person([&] {
         for (int i = 0; i < 250 && !done; ++i) {
-            if (const unsigned long box = gamerun::WindowTitled("Title Test")) {
+            if (const unsigned long box = gamerun::DialogTitled("Title Test")) {
                 ShellOutput("DISPLAY=" + display.Name() + " xdotool windowfocus --sync " + std::to_string(box) +
                             " key Return 2>&1");
                 break;

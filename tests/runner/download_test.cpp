@@ -90,10 +90,11 @@ void WriteZip(const std::string& path, const Entries& entries, const std::vector
         zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
         const zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
         ASSERT_GE(index, 0) << name;
-        if (std::find(links.begin(), links.end(), name) != links.end())
+        if (std::find(links.begin(), links.end(), name) != links.end()) {
             ASSERT_EQ(zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
                                                        zip_uint32_t(S_IFLNK | 0777) << 16),
                       0);
+        }
     }
     ASSERT_EQ(zip_close(zip), 0);
 }

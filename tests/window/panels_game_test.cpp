@@ -98,7 +98,8 @@ TEST_P(PanelsGame, TheDebugWindowPausesStepsRunsAndStops)
                  }),
             Click("| step 5 ", 3000, kRun),
             Click("| step 14 ", 50, kOK),
-            look("| step 16 ", 50, [&](unsigned long window) { barClosed = xprobe::PixelOf(window, 160, 10); }),
+            // A few frames after the runner took the click, however late a loaded machine delivers it.
+            look("Debug window: OK", 300, [&](unsigned long window) { barClosed = xprobe::PixelOf(window, 160, 10); }),
             Keys("| step 18 ", 50, "ctrl+shift+F1"),
             look("| step 18 ", 1000,
                  [&](unsigned long) {
