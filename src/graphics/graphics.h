@@ -153,6 +153,10 @@ int topRenderBufferStack();
 // A framebuffer about to be deleted: every entry of the stack that names it, and the
 // current binding, go to the primary render target instead.
 void ForgetRenderBuffer(int framebuffer);
+// The screen is drawn into another framebuffer from now on (the primary render target, or
+// 0 for the window): it becomes g_defaultFramebuffer, and the stack's entries and the
+// current binding that named the one before name it instead.
+void SetScreenFramebuffer(int framebuffer);
 constexpr int kRenderBufferStackSize = 100;
 
 // Everything the device holds; DeviceState{} is the device before it opens.

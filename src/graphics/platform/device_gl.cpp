@@ -111,6 +111,16 @@ void ForgetRenderBuffer(int framebuffer)
     BindCurrentFramebuffer();
 }
 
+void SetScreenFramebuffer(int framebuffer)
+{
+    const int previous = g_defaultFramebuffer;
+    if (framebuffer == previous) return;
+    for (int i = 0; i <= renderBufferStackTop; ++i)
+        if (renderBufferStack[i] == previous) renderBufferStack[i] = framebuffer;
+    if (g_CurrentFrameBuffer == previous) g_CurrentFrameBuffer = framebuffer;
+    g_defaultFramebuffer = framebuffer;
+}
+
 int GetMaxTextureSize()
 {
     GLint size = 0;

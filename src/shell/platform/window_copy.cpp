@@ -8,19 +8,32 @@
 
 #include <cstring>
 
-WindowCopy::Method WindowCopy::Choose()
+namespace {
+bool WindowMultisampled()
 {
     GLint previous = 0, sampleBuffers = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous));
-    if (sampleBuffers > 0) return kQuad;
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const bool software = renderer != nullptr &&
-                          (std::strncmp(renderer, "llvmpipe", 8) == 0 || std::strncmp(renderer, "softpipe", 8) == 0);
-    return software && SDL_GL_ExtensionSupported("GL_MESA_pack_invert") == SDL_TRUE ? kThroughMemory : kBlit;
+    return sampleBuffers > 0;
 }
+
+bool SoftwareRenderer()
+{
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer != nullptr &&
+           (std::strncmp(renderer, "llvmpipe", 8) == 0 || std::strncmp(renderer, "softpipe", 8) == 0);
+}
+}  // namespace
+
+WindowCopy::Method WindowCopy::Choose()
+{
+    if (WindowMultisampled()) return kQuad;
+    return SoftwareRenderer() && SDL_GL_ExtensionSupported("GL_MESA_pack_invert") == SDL_TRUE ? kThroughMemory : kBlit;
+}
+
+bool WindowCopy::FramesIntoWindow() { return SoftwareRenderer() && !WindowMultisampled(); }
 
 WindowCopy::~WindowCopy() { release(); }
 
