@@ -60,6 +60,8 @@ public:
     static void Flush();
     static void DrawArrayEx(ePrimType kind, int count, void* vertices, int vertexSize);
     static void ResetVBuffers();
+    // A new GL context holds none of the batch's buffer objects: they are made again.
+    static void ForgetVertexStreams();
     static void DrawQuad(Texture* texture, float left, float top, float right, float bottom, float uLeft, float vTop,
                          float uRight, float vBottom, unsigned colour);
 

@@ -131,6 +131,7 @@ int GetMaxTextureSize()
 bool Graphics::OpenWindow(void*, int, int, int flags)
 {
     g_GraphicsInitialised = true;
+    ForgetVertexStreams();
     glDepthRange(0.0, 1.0);
     GLErrorCheck("GLError  #1");
     glEnable(GL_SCISSOR_TEST);
