@@ -73,6 +73,14 @@ public:
     static void SceneEnd();
     static bool Flip();
     static void SetViewPort(int x, int y, int w, int h);
+    // True when the current transform takes 2D drawing coordinates to the framebuffer's
+    // pixels by a move of whole pixels, unscaled and unturned (y may be turned over).
+    static bool DrawsOnWholePixels();
+    // True when, under the states now applied, a fragment of a fully transparent texel
+    // leaves the framebuffer as it was (the alpha test rejects it, or it is blended by its
+    // alpha into an unchanged colour and writes no depth), and stage 0 samples its texture
+    // nearest.
+    static bool TransparentTexelsDrawNothing();
 
     static void SetMatrix(eMatrix slot, const float* m16);
     static void GetMatrix(eMatrix slot, float* out16);
