@@ -505,7 +505,8 @@ def scene2_scene(work):
     game = runner_project(os.path.join(work, "scene2"), "bench_scene2",
                           {"width": 320, "height": 240, "speed": 60, "colour": 0, "views_enabled": True,
                            "views": [view], "tiles": tiles},
-                          objects, movers + [{"object": "obj_count", "x": 0, "y": 0}])
+                          objects, movers + [{"object": "obj_count", "x": 0, "y": 0}],
+                          extra={"window": {"width": 640, "height": 480, "flags": 2}})
     folder = paced_love(os.path.join(work, "scene2_love"), 640, 480, 2, love_counter(frames) + """
 local floor, ball
 local movers = {}
