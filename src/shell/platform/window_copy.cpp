@@ -33,7 +33,13 @@ WindowCopy::Method WindowCopy::Choose()
     return SoftwareRenderer() && SDL_GL_ExtensionSupported("GL_MESA_pack_invert") == SDL_TRUE ? kThroughMemory : kBlit;
 }
 
-bool WindowCopy::FramesIntoWindow() { return SoftwareRenderer() && !WindowMultisampled(); }
+bool WindowCopy::FramesIntoWindow()
+{
+    // Under X11 Mesa's software window system copies the back buffer out at a swap and keeps
+    // it; other window systems may hand out a fresh buffer.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "x11") == 0 && SoftwareRenderer() && !WindowMultisampled();
+}
 
 WindowCopy::~WindowCopy() { release(); }
 

@@ -21,11 +21,11 @@ public:
     // first, is a rendering pass of every rasterizer thread), the quad for a multisampled
     // window, else the blit.
     static Method Choose();
-    // True on Mesa's software rasterizers with a single-sampled window: there any copy of
-    // a frame into the window costs a pass of the rasterizer threads or a read of the
-    // picture, while the window's back buffer keeps its pixels across a swap (the window
-    // system copies it out), so it can stand for the target: a frame of the window's own
-    // size is drawn straight into it.
+    // True on Mesa's software rasterizers under X11 with a single-sampled window: there any
+    // copy of a frame into the window costs a pass of the rasterizer threads or a read of
+    // the picture, while the window's back buffer keeps its pixels across a swap (the
+    // window system copies it out), so it can stand for the target: a frame of the window's
+    // own size is drawn straight into it.
     static bool FramesIntoWindow();
 
     WindowCopy() = default;
