@@ -59,6 +59,8 @@ bool CEvent::Compile()
     return false;
 }
 
+bool CEvent::RunsCode() const { return m_pCode && m_pCode->m_kind != CODE_CONSTANT && m_pCode->m_pVM; }
+
 bool CEvent::Execute(CInstance* self, CInstance* other)
 {
     if (!m_pCode) return false;

@@ -30,6 +30,8 @@ public:
     // A handler without source (never loaded, or no text) counts as absent.
     bool HasCode() const { return m_pSource != nullptr; }
     CCode* GetCode() const { return m_pCode; }
+    // Whether running the handler runs any instruction (one of comments only runs none).
+    bool RunsCode() const;
     const char* GetSource() const { return m_pSource; }
 
 private:
