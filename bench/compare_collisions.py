@@ -1,0 +1,293 @@
+#!/usr/bin/env python3
+"""Collisions in the release runner and in LÖVE 11 (Debian's `love`) under the same display.
+Run through bench/compare_collisions.sh, which builds the runner first.
+
+  scene    1,000 instances of one object with a 16 x 16 sprite and a precise mask (a disc),
+           moved and bounced off the room's edges by their step code in a 640 x 480 room,
+           with a collision event with their own object that counts the events, drawn, 300
+           steps as fast as they go (room speed 1,000,000); LÖVE does the same work with a
+           spatial hash in Lua made afresh every frame and a per-pixel test on boxes that
+           overlap (vsync off, its default loop without the 1 ms sleep a frame). Both count
+           the events. Each program times itself from its first step to its last; a figure is
+           the best of the rounds less the best of the same program with no instances (so
+           start-up and the frames themselves are left out); the rounds interleave the
+           programs.
+  step     the same without drawing the instances (both still show a cleared frame a step)
+  scaling  the step with 250, 500, 1,000 and 2,000 instances in 640 x 480, and 4,000
+           in a 1280 x 960 room (the same density)
+  query    place_meeting against an object of 10 or of 10,000 instances far from the caller:
+           microseconds a call, from 200 steps of BENCH_QUERY_CALLS (2,000) calls less the same
+           steps without them
+
+  BENCH_RUNS    rounds (3); each figure is the best of them
+  RUNNER_BENCH_BUILD, BENCH_RUNNER   the release build folder (build/), or a runner to use
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+import compare_frames as frames
+
+BUILD = os.environ.get("RUNNER_BENCH_BUILD", "build")
+RUNNER = os.environ.get("BENCH_RUNNER") or os.path.join(BUILD, "runner")
+RUNS = int(os.environ.get("BENCH_RUNS", "3"))
+STEPS = 300
+
+
+def ball_image(folder):
+    os.makedirs(folder, exist_ok=True)
+    frames.png(os.path.join(folder, "ball.png"), 16,
+               lambda x, y: (250, 200, 40, 255) if (x - 7.5) ** 2 + (y - 7.5) ** 2 < 56 else (0, 0, 0, 0))
+
+
+def pack(folder, name, width, height, objects, instances):
+    ball_image(folder)
+    game = {
+        "name": name,
+        "sprites": {"spr_ball": {"frames": ["ball.png"], "precise": True, "transparent": True, "bbox_mode": 1}},
+        "objects": objects,
+        "rooms": [{"name": "room0", "width": width, "height": height, "speed": 1000000, "instances": instances}],
+    }
+    with open(os.path.join(folder, "game.json"), "w") as f:
+        json.dump(game, f, indent=1)
+    out = folder + ".ios"
+    subprocess.run([os.path.join(BUILD, "gamepack"), folder, "-o", out], check=True, stdout=subprocess.DEVNULL)
+    return out
+
+
+# The start of instance i: a place and a speed of 1 to 3 pixels a step on each axis, whole
+# numbers, so that both programs move the instances to the same pixels.
+def start_of(i, width, height):
+    return "(%s * 37) mod %d" % (i, width - 16), "(%s * 53) mod %d" % (i, height - 16)
+
+
+def runner_scene(work, count, width, height, drawn):
+    x, y = start_of("i", width, height)
+    make = ("global.hits = 0; global.frames = 0; var i, b; for (i = 0; i < %d; i += 1) {"
+            " b = instance_create(%s, %s, obj_ball);"
+            " b.dx = (1 + i mod 3) * (1 - 2 * (i mod 2)); b.dy = (1 + (i div 3) mod 3) * (1 - 2 * ((i div 2) mod 2)); }"
+            % (count, x, y))
+    objects = {
+        "obj_ball": {"sprite": "spr_ball", "visible": drawn, "events": {
+            "step": {"code": "x += dx; y += dy; if (x < 0 || x > room_width - 16) dx = -dx;"
+                             " if (y < 0 || y > room_height - 16) dy = -dy;"},
+            "collision:obj_ball": {"code": "global.hits += 1;"}}},
+        "obj_make": {"events": {
+            "create": {"code": make},
+            "step_begin": {"code": "global.frames += 1; if (global.frames == 1) global.t0 = get_timer();"
+                                   " if (global.frames > %d) { show_debug_message('| ' + string(global.hits) + ' '"
+                                   " + string((get_timer() - global.t0) / 1000000)); game_end(); }" % STEPS}}},
+    }
+    return pack(os.path.join(work, "scene%d_%dx%d%s" % (count, width, height, "d" if drawn else "")), "bench_collide",
+                width, height,
+                objects, [{"object": "obj_make", "x": 0, "y": 0}])
+
+
+LOVE_SCENE = """
+local COUNT, W, H, STEPS, DRAW, CELL = %d, %d, %d, %d, %s, 32
+
+-- The sprite's pixels with alpha: mask[y * 16 + x + 1].
+local function load_mask(data)
+  local mask = {}
+  for y = 0, 15 do
+    for x = 0, 15 do
+      local _, _, _, a = data:getPixel(x, y)
+      mask[y * 16 + x + 1] = a > 0
+    end
+  end
+  return mask
+end
+
+-- Whether two 16 x 16 sprites at (ax, ay) and (bx, by) share a solid pixel.
+local function pixels_meet(mask, ax, ay, bx, by)
+  local left, right = math.max(ax, bx), math.min(ax, bx) + 15
+  local top, bottom = math.max(ay, by), math.min(ay, by) + 15
+  for px = left, right do
+    for py = top, bottom do
+      if mask[(py - ay) * 16 + (px - ax) + 1] and mask[(py - by) * 16 + (px - bx) + 1] then return true end
+    end
+  end
+  return false
+end
+
+function love.run()
+  local data = love.image.newImageData("ball.png")
+  local image = love.graphics.newImage(data)
+  local mask = load_mask(data)
+  local balls = {}
+  for i = 0, COUNT - 1 do
+    balls[#balls + 1] = { x = (i * 37) %% (W - 16), y = (i * 53) %% (H - 16),
+                          dx = (1 + i %% 3) * (1 - 2 * (i %% 2)),
+                          dy = (1 + math.floor(i / 3) %% 3) * (1 - 2 * (math.floor(i / 2) %% 2)) }
+  end
+  local hits, frame, t0 = 0, 0, 0
+  return function()
+    love.event.pump()
+    for name in love.event.poll() do
+      if name == "quit" then return 0 end
+    end
+    if frame == STEPS then
+      print("| " .. hits .. " " .. (love.timer.getTime() - t0))
+      return 0
+    end
+    frame = frame + 1
+    if frame == 1 then t0 = love.timer.getTime() end
+    for _, s in ipairs(balls) do
+      s.x = s.x + s.dx; s.y = s.y + s.dy
+      if s.x < 0 or s.x > W - 16 then s.dx = -s.dx end
+      if s.y < 0 or s.y > H - 16 then s.dy = -s.dy end
+    end
+    -- The spatial hash of this frame: every ball in each cell its box covers.
+    local cells = {}
+    for i, s in ipairs(balls) do
+      for cy = math.floor(s.y / CELL), math.floor((s.y + 15) / CELL) do
+        for cx = math.floor(s.x / CELL), math.floor((s.x + 15) / CELL) do
+          local key = cy * 4096 + cx
+          local cell = cells[key]
+          if cell == nil then cell = {}; cells[key] = cell end
+          cell[#cell + 1] = i
+        end
+      end
+    end
+    -- Each pair of balls whose boxes overlap once; a pair whose pixels meet raises four
+    -- events in the runner (each of the two on each of the two walks of the pair).
+    local seen = {}
+    for i, s in ipairs(balls) do
+      for cy = math.floor(s.y / CELL), math.floor((s.y + 15) / CELL) do
+        for cx = math.floor(s.x / CELL), math.floor((s.x + 15) / CELL) do
+          for _, j in ipairs(cells[cy * 4096 + cx]) do
+            if j > i and seen[j] ~= i then
+              seen[j] = i
+              local t = balls[j]
+              if math.abs(t.x - s.x) <= 15 and math.abs(t.y - s.y) <= 15 and pixels_meet(mask, s.x, s.y, t.x, t.y) then
+                hits = hits + 4
+              end
+            end
+          end
+        end
+      end
+    end
+    love.graphics.origin()
+    love.graphics.clear(0, 0, 0)
+    if DRAW then
+      for _, s in ipairs(balls) do love.graphics.draw(image, s.x, s.y) end
+    end
+    love.graphics.present()
+  end
+end
+"""
+
+
+def love_scene(work, count, width, height, drawn):
+    folder = os.path.join(work, "love%d_%dx%d%s" % (count, width, height, "d" if drawn else ""))
+    ball_image(folder)
+    return frames.love_project(folder, width, height,
+                               LOVE_SCENE % (count, width, height, STEPS, "true" if drawn else "false"))
+
+
+def timed(command):
+    """Plays a program that prints "| EVENTS SECONDS" (the seconds from its first step to its
+    last, timed by itself) and gives (seconds, events)."""
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=600)
+    lines = [line[2:] for line in done.stdout.decode(errors="replace").splitlines() if line.startswith("| ")]
+    if not lines:
+        sys.exit("%s printed no result" % " ".join(command))
+    events, seconds = lines[-1].split()
+    return float(seconds), events
+
+
+def runner_cmd(game):
+    return [RUNNER, "-game", game]
+
+
+def love_cmd(folder):
+    return ["love", folder]
+
+
+def rounds(pairs):
+    """pairs: name -> (command of the work, command of the empty program). Plays every
+    program once a round, the rounds interleaving them, and gives name -> (the best time of
+    the work less the best of the empty program, the events the work counted)."""
+    work_best, empty_best, said = {}, {}, {}
+    for _ in range(RUNS):
+        for name, (work, empty) in pairs.items():
+            empty_s, _ = timed(empty)
+            work_s, said[name] = timed(work)
+            empty_best[name] = min(empty_best.get(name, empty_s), empty_s)
+            work_best[name] = min(work_best.get(name, work_s), work_s)
+    return {name: (work_best[name] - empty_best[name], said[name]) for name in pairs}
+
+
+def scene_pairs(work, count, width, height, drawn):
+    return {"runner": (runner_cmd(runner_scene(work, count, width, height, drawn)),
+                       runner_cmd(runner_scene(work, 0, width, height, drawn))),
+            "love": (love_cmd(love_scene(work, count, width, height, drawn)),
+                     love_cmd(love_scene(work, 0, width, height, drawn)))}
+
+
+def compared(work, title, cases, drawn):
+    print("%-30s %9s %9s %7s  %s" % (title, "runner s", "love s", "ratio", "events (runner, love)"))
+    for count, width, height in cases:
+        got = rounds(scene_pairs(work, count, width, height, drawn))
+        (mine, my_events), (theirs, their_events) = got["runner"], got["love"]
+        print("%-30s %9.3f %9.3f %7.2f  %s, %s" % ("%d in %d x %d" % (count, width, height), mine, theirs,
+                                                    mine / theirs, my_events, their_events))
+        sys.stdout.flush()
+
+
+def scene(work):
+    compared(work, "scene (drawn)", [(1000, 640, 480)], True)
+
+
+def step(work):
+    compared(work, "step (not drawn)", [(1000, 640, 480)], False)
+
+
+def scaling(work):
+    compared(work, "scaling (not drawn)",
+             [(250, 640, 480), (500, 640, 480), (1000, 640, 480), (2000, 640, 480), (4000, 1280, 960)], False)
+
+
+def query_game(work, far, calls):
+    probe = ("repeat (%d) { if (place_meeting(x + global.hits mod 3, y, obj_far)) global.hits += 1; }" % calls
+             if calls else "")
+    objects = {
+        "obj_far": {"sprite": "spr_ball"},
+        "obj_probe": {"sprite": "spr_ball", "events": {
+            "create": {"code": "global.frames = 0; global.hits = 0; var i; for (i = 0; i < %d; i += 1)"
+                               " instance_create(3000 + (i mod 100) * 20, 3000 + (i div 100) * 20, obj_far);" % far},
+            "step": {"code": probe},
+            "step_begin": {"code": "global.frames += 1; if (global.frames == 1) global.t0 = get_timer();"
+                                   " if (global.frames > 200) { show_debug_message('| ' + string(global.hits) + ' '"
+                                   " + string((get_timer() - global.t0) / 1000000)); game_end(); }"}}},
+    }
+    return pack(os.path.join(work, "query%d_%d" % (far, calls)), "bench_query", 640, 480, objects,
+                [{"object": "obj_probe", "x": 100, "y": 100}])
+
+
+def query(work):
+    calls = int(os.environ.get("BENCH_QUERY_CALLS", "2000"))
+    pairs = {far: (runner_cmd(query_game(work, far, calls)), runner_cmd(query_game(work, far, 0)))
+             for far in (10, 10000)}
+    got = rounds(pairs)
+    print("%-30s %9s" % ("query", "us a call"))
+    for far in pairs:
+        print("%-30s %9.3f" % ("place_meeting, %d far away" % far, got[far][0] / (200 * calls) * 1e6))
+
+
+def main():
+    if "DISPLAY" not in os.environ:
+        sys.exit("DISPLAY is not set: start an Xvfb (see bench/README.md)")
+    chosen = sys.argv[1:] or ["scene", "step", "scaling", "query"]
+    with tempfile.TemporaryDirectory(dir=os.environ.get("BENCH_WORK")) as work:
+        os.environ.update(RUNNER_UNATTENDED="1", ALSOFT_DRIVERS="null",
+                          XDG_DATA_HOME=os.path.join(work, "data"), XDG_CONFIG_HOME=os.path.join(work, "config"))
+        for name in chosen:
+            {"scene": scene, "step": step, "scaling": scaling, "query": query}[name](work)
+            sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()
