@@ -8,10 +8,11 @@ Run through bench/compare_collisions.sh, which builds the runner first.
            steps as fast as they go (room speed 1,000,000); LÖVE does the same work with a
            spatial hash in Lua made afresh every frame and a per-pixel test on boxes that
            overlap (vsync off, its default loop without the 1 ms sleep a frame). Both count
-           the events. Each program times itself from its first step to its last; a figure is
-           the best of the rounds less the best of the same program with no instances (so
-           start-up and the frames themselves are left out); the rounds interleave the
-           programs.
+           the events. A figure is CPU seconds of the whole program, the best of the rounds,
+           less the best of the same program with no instances (start-up, window and the
+           frames themselves); the rounds interleave the programs, and Mesa rasterises on
+           the programs' own thread (LP_NUM_THREADS=0), so that a loaded machine's
+           scheduling of its helper threads stays out of the figures.
   step     the same without drawing the instances (both still show a cleared frame a step)
   scaling  the step with 250, 500, 1,000 and 2,000 instances in 640 x 480, and 4,000
            in a 1280 x 960 room (the same density)
@@ -24,6 +25,7 @@ Run through bench/compare_collisions.sh, which builds the runner first.
 """
 import json
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -76,9 +78,8 @@ def runner_scene(work, count, width, height, drawn):
             "collision:obj_ball": {"code": "global.hits += 1;"}}},
         "obj_make": {"events": {
             "create": {"code": make},
-            "step_begin": {"code": "global.frames += 1; if (global.frames == 1) global.t0 = get_timer();"
-                                   " if (global.frames > %d) { show_debug_message('| ' + string(global.hits) + ' '"
-                                   " + string((get_timer() - global.t0) / 1000000)); game_end(); }" % STEPS}}},
+            "step_begin": {"code": "global.frames += 1; if (global.frames > %d) {"
+                                   " show_debug_message('| ' + string(global.hits)); game_end(); }" % STEPS}}},
     }
     return pack(os.path.join(work, "scene%d_%dx%d%s" % (count, width, height, "d" if drawn else "")), "bench_collide",
                 width, height,
@@ -122,18 +123,17 @@ function love.run()
                           dx = (1 + i %% 3) * (1 - 2 * (i %% 2)),
                           dy = (1 + math.floor(i / 3) %% 3) * (1 - 2 * (math.floor(i / 2) %% 2)) }
   end
-  local hits, frame, t0 = 0, 0, 0
+  local hits, frame = 0, 0
   return function()
     love.event.pump()
     for name in love.event.poll() do
       if name == "quit" then return 0 end
     end
     if frame == STEPS then
-      print("| " .. hits .. " " .. (love.timer.getTime() - t0))
+      print("| " .. hits)
       return 0
     end
     frame = frame + 1
-    if frame == 1 then t0 = love.timer.getTime() end
     for _, s in ipairs(balls) do
       s.x = s.x + s.dx; s.y = s.y + s.dy
       if s.x < 0 or s.x > W - 16 then s.dx = -s.dx end
@@ -188,14 +188,15 @@ def love_scene(work, count, width, height, drawn):
 
 
 def timed(command):
-    """Plays a program that prints "| EVENTS SECONDS" (the seconds from its first step to its
-    last, timed by itself) and gives (seconds, events)."""
+    """Plays a program that prints "| EVENTS" and gives (its CPU seconds, the events)."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=600)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
     lines = [line[2:] for line in done.stdout.decode(errors="replace").splitlines() if line.startswith("| ")]
     if not lines:
         sys.exit("%s printed no result" % " ".join(command))
-    events, seconds = lines[-1].split()
-    return float(seconds), events
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return cpu, lines[-1].split()[0]
 
 
 def runner_cmd(game):
@@ -228,7 +229,7 @@ def scene_pairs(work, count, width, height, drawn):
 
 
 def compared(work, title, cases, drawn):
-    print("%-30s %9s %9s %7s  %s" % (title, "runner s", "love s", "ratio", "events (runner, love)"))
+    print("%-30s %9s %9s %7s  %s" % (title, "runner", "love", "ratio", "events (runner, love); CPU s"))
     for count, width, height in cases:
         got = rounds(scene_pairs(work, count, width, height, drawn))
         (mine, my_events), (theirs, their_events) = got["runner"], got["love"]
@@ -259,9 +260,8 @@ def query_game(work, far, calls):
             "create": {"code": "global.frames = 0; global.hits = 0; var i; for (i = 0; i < %d; i += 1)"
                                " instance_create(3000 + (i mod 100) * 20, 3000 + (i div 100) * 20, obj_far);" % far},
             "step": {"code": probe},
-            "step_begin": {"code": "global.frames += 1; if (global.frames == 1) global.t0 = get_timer();"
-                                   " if (global.frames > 200) { show_debug_message('| ' + string(global.hits) + ' '"
-                                   " + string((get_timer() - global.t0) / 1000000)); game_end(); }"}}},
+            "step_begin": {"code": "global.frames += 1; if (global.frames > 200) {"
+                                   " show_debug_message('| ' + string(global.hits)); game_end(); }"}}},
     }
     return pack(os.path.join(work, "query%d_%d" % (far, calls)), "bench_query", 640, 480, objects,
                 [{"object": "obj_probe", "x": 100, "y": 100}])
@@ -272,7 +272,7 @@ def query(work):
     pairs = {far: (runner_cmd(query_game(work, far, calls)), runner_cmd(query_game(work, far, 0)))
              for far in (10, 10000)}
     got = rounds(pairs)
-    print("%-30s %9s" % ("query", "us a call"))
+    print("%-30s %9s" % ("query", "CPU us a call"))
     for far in pairs:
         print("%-30s %9.3f" % ("place_meeting, %d far away" % far, got[far][0] / (200 * calls) * 1e6))
 
@@ -282,7 +282,7 @@ def main():
         sys.exit("DISPLAY is not set: start an Xvfb (see bench/README.md)")
     chosen = sys.argv[1:] or ["scene", "step", "scaling", "query"]
     with tempfile.TemporaryDirectory(dir=os.environ.get("BENCH_WORK")) as work:
-        os.environ.update(RUNNER_UNATTENDED="1", ALSOFT_DRIVERS="null",
+        os.environ.update(RUNNER_UNATTENDED="1", ALSOFT_DRIVERS="null", LP_NUM_THREADS="0",
                           XDG_DATA_HOME=os.path.join(work, "data"), XDG_CONFIG_HOME=os.path.join(work, "config"))
         for name in chosen:
             {"scene": scene, "step": step, "scaling": scaling, "query": query}[name](work)
