@@ -187,7 +187,7 @@ bool ExactImagesMeet(const PlacedImage& a, const PlacedImage& b, const tagKVRECT
 }
 
 // One term of the ellipse test: (d / r)^2, with a radius of 0 meeting only its own axis.
-float EllipseTerm(int d, int r)
+float EllipseTerm(int64_t d, int64_t r)
 {
     if (r == 0) return d == 0 ? 0.0f : 2.0f;
     const float t = float(d) / float(r);
@@ -371,8 +371,9 @@ bool CSprite::PreciseCollisionEllipse(int frame, const tagKVRECT& box, int x, in
 {
     if (m_masks.empty()) return true;
     if (m_numb <= 0) return false;
-    const int cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
-    const int rx = (rect.right - rect.left) / 2, ry = (rect.bottom - rect.top) / 2;
+    // In 64 bits: a rectangle may reach the ends of the integers.
+    const int64_t cx = (int64_t(rect.left) + rect.right) / 2, cy = (int64_t(rect.top) + rect.bottom) / 2;
+    const int64_t rx = (int64_t(rect.right) - rect.left) / 2, ry = (int64_t(rect.bottom) - rect.top) / 2;
     const MaskMapping map(*this, frame, x, y, xscale, yscale, angle);
     const tagKVRECT area = Intersect(box, rect);
     for (int i = area.left; i <= area.right; ++i)
@@ -394,16 +395,18 @@ bool CSprite::PreciseCollisionLine(int frame, const tagKVRECT& box, int x, int y
         return PreciseCollisionRectangle(frame, box, x, y, xscale, yscale, angle, rect);
     }
     const MaskMapping map(*this, frame, x, y, xscale, yscale, angle);
-    if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
+    // Differences in 64 bits: the ends may lie at the ends of the integers.
+    const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
+    if (std::llabs(dx) < std::llabs(dy)) {
         // One sample per pixel row, from the end with the smaller y.
         if (y2 < y1) std::swap(x1, x2), std::swap(y1, y2);
-        const float slope = float(x2 - x1) / float(y2 - y1);
-        for (int j = std::max(box.top, y1); j <= std::min(box.bottom, y2); ++j)
+        const float slope = float(int64_t(x2) - x1) / float(int64_t(y2) - y1);
+        for (int64_t j = std::max(box.top, y1); j <= std::min(box.bottom, y2); ++j)
             if (map.Solid(float(x1) + float(j - y1) * slope, float(j))) return true;
     } else {
         if (x2 < x1) std::swap(x1, x2), std::swap(y1, y2);
-        const float slope = float(y2 - y1) / float(x2 - x1);
-        for (int i = std::max(box.left, x1); i <= std::min(box.right, x2); ++i)
+        const float slope = float(int64_t(y2) - y1) / float(int64_t(x2) - x1);
+        for (int64_t i = std::max(box.left, x1); i <= std::min(box.right, x2); ++i)
             if (map.Solid(float(i), float(y1) + float(i - x1) * slope)) return true;
     }
     return false;
