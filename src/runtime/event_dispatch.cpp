@@ -312,9 +312,9 @@ void CollideWithObject(CInstance* A, const CObjectTS* second, uint64_t mark)
                   [](const CInstance* a, const CInstance* b) { return a->m_objectOrder < b->m_objectOrder; });
         for (CInstance* B : near) {
             if (Skipped(A, mark)) return;
-            if (Skipped(B, mark)) continue;
+            // Passed even when skipped: a walk never comes back to it.
             last = B;
-            if (!A->Collision_Instance(B, true)) continue;
+            if (Skipped(B, mark) || !A->Collision_Instance(B, true)) continue;
             Collide(A, B);
             if (BroadPhase_Stale()) {
                 again = true;
