@@ -43,6 +43,9 @@ struct BroadPhaseState {
 };
 extern BroadPhaseState g_BroadPhase;
 
+// Sets of at most this many instances are quicker walked whole than asked of the broad phase.
+constexpr int BROAD_PHASE_SMALLEST_SET = 16;
+
 // Brings the entries up to date for the running room (its list, and the boxes changed
 // since, recomputed now); false when no room runs.
 bool BroadPhase_Ready();

@@ -2,6 +2,7 @@
 // instance at a point, the nearest and furthest, and what self would meet elsewhere.
 // Where a member can only answer yes when its box overlaps the question's area, the broad
 // phase finds those members and only they are asked, in the order the set is walked.
+#include "gamedata/room.h"
 #include "runtime/broad_phase.h"
 #include "runtime/instance.h"
 #include "runtime/instance_commands.h"
@@ -27,11 +28,16 @@ bool Live(const CInstance* inst) { return !inst->i_marked && !inst->i_deactivate
 // The live members of the set (-3 or an object) whose boxes overlap `area`, in the order
 // the set is walked: the room list's (filing depth, then filing order), an object's by
 // the order its instances joined it. False when the broad phase cannot tell them (no
-// room runs, a depth is NaN, lists no longer follow the parents, an id), and the caller
-// walks the set instead.
+// room runs, a depth is NaN, lists no longer follow the parents, an id) or would take
+// longer than the walk (a small set), and the caller walks the set instead.
 bool NearMembers(int object, const tagKVRECT& area, std::vector<CInstance*>& near)
 {
-    if (object >= INSTANCE_ID_BASE || !BroadPhase_Ready()) return false;
+    if (object >= INSTANCE_ID_BASE || Run_Room == nullptr) return false;
+    const CObjectTS* listed = object == INSTANCE_ALL ? nullptr : Object_Data(object);
+    const int members = object == INSTANCE_ALL ? Run_Room->m_Active.GetCount()
+                        : listed != nullptr      ? listed->m_InstancesRecursive.GetCount()
+                                                 : 0;
+    if (members <= BROAD_PHASE_SMALLEST_SET || !BroadPhase_Ready()) return false;
     if (object == INSTANCE_ALL) {
         if (!BroadPhase_ListOrdered()) return false;
         BroadPhase_Overlapping(area, near);
@@ -43,8 +49,6 @@ bool NearMembers(int object, const tagKVRECT& area, std::vector<CInstance*>& nea
         return true;
     }
     if (!g_ObjectTable.listsFollowParents) return false;
-    const CObjectTS* listed = Object_Data(object);
-    if (listed == nullptr) return true;
     BroadPhase_Overlapping(area, near);
     near.erase(std::remove_if(near.begin(), near.end(),
                               [&](CInstance* m) { return !Live(m) || !Object_HoldsInstance(listed, m); }),
@@ -128,7 +132,9 @@ bool MeetsAnyAt(CInstance* self, float x, float y, bool solidOnly)
     if (self == nullptr) return false;
     return PlacedAt(self, x, y, [&] {
         auto meets = [&](CInstance* m) { return (!solidOnly || m->i_solid) && self->Collision_Instance(m, true); };
-        if (self->i_marked || !BroadPhase_Ready()) return Room_VisitActive(meets);
+        if (self->i_marked || Run_Room == nullptr || Run_Room->m_Active.GetCount() <= BROAD_PHASE_SMALLEST_SET ||
+            !BroadPhase_Ready())
+            return Room_VisitActive(meets);
         std::vector<CInstance*>& near = Near();
         BroadPhase_Overlapping(self->GetBoundingBox(), near);
         return std::any_of(near.begin(), near.end(), meets);

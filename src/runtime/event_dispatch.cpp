@@ -335,8 +335,8 @@ void HandleCollision()
         const CObjectTS* second = Object_Data(pair.second);
         if (first == nullptr || second == nullptr) continue;
         const uint64_t mark = NewMark();
-        // Without a running room the lists are walked whole.
-        const bool nearOnly = BroadPhase_Ready();
+        // Without a running room, and for a few instances, the lists are walked whole.
+        const bool nearOnly = second->m_Instances.GetCount() > BROAD_PHASE_SMALLEST_SET && BroadPhase_Ready();
         for (auto* a = first->m_Instances.GetFirst(); a != nullptr;) {
             auto* nextA = a->next;
             CInstance* A = a->item;

@@ -165,6 +165,8 @@ TEST_F(BroadPhase, QuestionsAnswerAsWalksOfTheWholeSet)
 // every instance walk the list then.
 TEST_F(BroadPhase, AnUnorderedDepthLeavesTheOrderToTheList)
 {
+    // Enough instances that the room is not simply walked.
+    for (int i = 0; i < 2 * BROAD_PHASE_SMALLEST_SET; ++i) Make(OTHER, 500, 500);
     Make(OTHER, 0, 0);
     CInstance* second = Make(OTHER, 0, 0);
     second->i_depth = NAN;
@@ -176,6 +178,7 @@ TEST_F(BroadPhase, AnUnorderedDepthLeavesTheOrderToTheList)
     room->room.m_Active.Add(third);
     EXPECT_FALSE(BroadPhase_Ready() && BroadPhase_ListOrdered());
     EXPECT_EQ(room->room.m_Active.GetFirst(), third);
+    // By (depth, filing order) the NaN would sort anywhere; the list has it last.
     EXPECT_EQ(Command_CollisionPoint(nullptr, 5, 5, INSTANCE_ALL, true, false), third);
     room->room.m_Active.Delete(second, eDelete_None);
     EXPECT_TRUE(BroadPhase_Ready() && BroadPhase_ListOrdered());
