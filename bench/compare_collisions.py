@@ -17,8 +17,8 @@ Run through bench/compare_collisions.sh, which builds the runner first.
   scaling  the step with 250, 500, 1,000 and 2,000 instances in 640 x 480, and 4,000
            in a 1280 x 960 room (the same density)
   query    place_meeting against an object of 10 or of 10,000 instances far from the caller:
-           microseconds a call, from 200 steps of BENCH_QUERY_CALLS (2,000) calls less the same
-           steps without them
+           CPU microseconds a call, from 200 steps of BENCH_QUERY_CALLS (20,000) calls less the
+           same steps without them (the far instances are not drawn)
 
   BENCH_RUNS    rounds (3); each figure is the best of them
   RUNNER_BENCH_BUILD, BENCH_RUNNER   the release build folder (build/), or a runner to use
@@ -255,7 +255,7 @@ def query_game(work, far, calls):
     probe = ("repeat (%d) { if (place_meeting(x + global.hits mod 3, y, obj_far)) global.hits += 1; }" % calls
              if calls else "")
     objects = {
-        "obj_far": {"sprite": "spr_ball"},
+        "obj_far": {"sprite": "spr_ball", "visible": False},
         "obj_probe": {"sprite": "spr_ball", "events": {
             "create": {"code": "global.frames = 0; global.hits = 0; var i; for (i = 0; i < %d; i += 1)"
                                " instance_create(3000 + (i mod 100) * 20, 3000 + (i div 100) * 20, obj_far);" % far},
@@ -268,7 +268,7 @@ def query_game(work, far, calls):
 
 
 def query(work):
-    calls = int(os.environ.get("BENCH_QUERY_CALLS", "2000"))
+    calls = int(os.environ.get("BENCH_QUERY_CALLS", "20000"))
     pairs = {far: (runner_cmd(query_game(work, far, calls)), runner_cmd(query_game(work, far, 0)))
              for far in (10, 10000)}
     got = rounds(pairs)
