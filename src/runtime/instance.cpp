@@ -285,14 +285,10 @@ void CInstance::BoxChanged() { BroadPhase_BoxChanged(this); }
 
 // ---- The room list ----
 
-namespace {
-uint64_t g_ListFilings = 0;
-}
-
 void CInstanceList::Add(CInstance* item)
 {
     Base::Add(item);
-    item->m_listOrder = ++g_ListFilings;
+    item->m_listOrder = ++ms_Filings;
     BroadPhase_Joined(this, item);
 }
 

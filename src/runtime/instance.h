@@ -255,6 +255,9 @@ public:
     void Add(CInstance* item);
     bool Delete(CInstance* item, eDeleteType deleteType);
     void Clear(eDeleteType deleteType);
+
+private:
+    static inline uint64_t ms_Filings = 0;  // the last m_listOrder handed out, by every list
 };
 typedef LinkedList<CInstance> CInstanceChain;
 
