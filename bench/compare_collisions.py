@@ -10,15 +10,17 @@ Run through bench/compare_collisions.sh, which builds the runner first.
            overlap (vsync off, its default loop without the 1 ms sleep a frame). Both count
            the events. A figure is CPU seconds of the whole program, the best of the rounds,
            less the best of the same program with no instances (start-up, window and the
-           frames themselves); the rounds interleave the programs, and Mesa rasterises on
-           the programs' own thread (LP_NUM_THREADS=0), so that a loaded machine's
-           scheduling of its helper threads stays out of the figures.
+           frames themselves), and "ratio" is runner / LÖVE of those; "rounds" is the median
+           of the ratios of each round's two figures. The rounds interleave the programs,
+           and Mesa rasterises on the programs' own thread (LP_NUM_THREADS=0), so that a
+           loaded machine's scheduling of its helper threads stays out of the figures.
   step     the same without drawing the instances (both still show a cleared frame a step)
   scaling  the step with 250, 500, 1,000 and 2,000 instances in 640 x 480, and 4,000
            in a 1280 x 960 room (the same density)
   query    place_meeting against an object of 10 or of 10,000 instances far from the caller:
            CPU microseconds a call, from 200 steps of BENCH_QUERY_CALLS (20,000) calls less the
-           same steps without them (the far instances are not drawn)
+           same steps without them (the far instances are not drawn); BENCH_QUERY_FAR lists
+           the counts of far instances (10,10000)
 
   BENCH_RUNS    rounds (3); each figure is the best of them
   RUNNER_BENCH_BUILD, BENCH_RUNNER   the release build folder (build/), or a runner to use
@@ -210,15 +212,23 @@ def love_cmd(folder):
 def rounds(pairs):
     """pairs: name -> (command of the work, command of the empty program). Plays every
     program once a round, the rounds interleaving them, and gives name -> (the best time of
-    the work less the best of the empty program, the events the work counted)."""
-    work_best, empty_best, said = {}, {}, {}
+    the work less the best of the empty program, the events the work counted, the work less
+    the empty program of each round)."""
+    work_best, empty_best, said, nets = {}, {}, {}, {name: [] for name in pairs}
     for _ in range(RUNS):
         for name, (work, empty) in pairs.items():
             empty_s, _ = timed(empty)
             work_s, said[name] = timed(work)
             empty_best[name] = min(empty_best.get(name, empty_s), empty_s)
             work_best[name] = min(work_best.get(name, work_s), work_s)
-    return {name: (work_best[name] - empty_best[name], said[name]) for name in pairs}
+            nets[name].append(work_s - empty_s)
+    return {name: (work_best[name] - empty_best[name], said[name], nets[name]) for name in pairs}
+
+
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
 
 
 def scene_pairs(work, count, width, height, drawn):
@@ -229,12 +239,14 @@ def scene_pairs(work, count, width, height, drawn):
 
 
 def compared(work, title, cases, drawn):
-    print("%-30s %9s %9s %7s  %s" % (title, "runner", "love", "ratio", "events (runner, love); CPU s"))
+    print("%-22s %8s %8s %7s %8s  %s" % (title, "runner", "love", "ratio", "rounds", "events (runner, love)"))
     for count, width, height in cases:
         got = rounds(scene_pairs(work, count, width, height, drawn))
-        (mine, my_events), (theirs, their_events) = got["runner"], got["love"]
-        print("%-30s %9.3f %9.3f %7.2f  %s, %s" % ("%d in %d x %d" % (count, width, height), mine, theirs,
-                                                    mine / theirs, my_events, their_events))
+        (mine, my_events, my_nets), (theirs, their_events, their_nets) = got["runner"], got["love"]
+        # The ratio of each round's two figures, the runner's and LÖVE's played one after the other.
+        each = median([m / t for m, t in zip(my_nets, their_nets) if t > 0] or [float("nan")])
+        print("%-22s %8.3f %8.3f %7.2f %8.2f  %s, %s" % ("%d in %d x %d" % (count, width, height), mine, theirs,
+                                                        mine / theirs, each, my_events, their_events))
         sys.stdout.flush()
 
 
@@ -269,12 +281,13 @@ def query_game(work, far, calls):
 
 def query(work):
     calls = int(os.environ.get("BENCH_QUERY_CALLS", "20000"))
-    pairs = {far: (runner_cmd(query_game(work, far, calls)), runner_cmd(query_game(work, far, 0)))
-             for far in (10, 10000)}
+    counts = [int(far) for far in os.environ.get("BENCH_QUERY_FAR", "10,10000").split(",")]
+    pairs = {far: (runner_cmd(query_game(work, far, calls)), runner_cmd(query_game(work, far, 0))) for far in counts}
     got = rounds(pairs)
     print("%-30s %9s" % ("query", "CPU us a call"))
     for far in pairs:
         print("%-30s %9.3f" % ("place_meeting, %d far away" % far, got[far][0] / (200 * calls) * 1e6))
+        sys.stdout.flush()
 
 
 def main():
