@@ -119,6 +119,7 @@ void Refile()
     for (BroadPhaseEntry& e : s.entries) e.bucket = BROAD_UNFILED;
     for (size_t slot = 0; slot < s.entries.size(); ++slot)
         if (s.entries[slot].inst != nullptr) FileIn(int32_t(slot), BucketOf(s.entries[slot].box));
+    s.largeFiled = s.large.size();
     s.refile = false;
 }
 
@@ -168,6 +169,7 @@ void Reset()
     s.large.clear();
     s.buckets.assign(64, -1);
     s.members = s.unordered = 0;
+    s.largeFiled = 0;
     s.list = nullptr;
 }
 
@@ -199,7 +201,9 @@ void Flush()
             File(slot, inst->i_bbox);
     }
     s.queue.clear();
-    const size_t largeEnough = std::max<size_t>(32, size_t(s.members) / 8);
+    // Many more large boxes than the cell size was chosen for ask for another size (boxes
+    // larger than the largest cell stay large whatever the size).
+    const size_t largeEnough = std::max({size_t(32), size_t(s.members) / 8, 2 * s.largeFiled});
     if (s.refile || size_t(s.members) > s.buckets.size() || s.large.size() > largeEnough ||
         (s.buckets.size() > 1024 && size_t(s.members) * 8 < s.buckets.size()))
         Refile();

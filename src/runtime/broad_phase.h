@@ -8,6 +8,7 @@
 
 #include "foundation/rect.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,7 +39,8 @@ struct BroadPhaseState {
     uint32_t question = 0;
     int members = 0;
     int unordered = 0;    // members filed under a depth that compares unordered (NaN)
-    bool refile = false;  // choose the cell size and file every entry again
+    size_t largeFiled = 0;  // large entries when the cell size was last chosen
+    bool refile = false;    // choose the cell size and file every entry again
     bool departed = false;  // a member left since the last question
 };
 extern BroadPhaseState g_BroadPhase;

@@ -1,7 +1,7 @@
 // The collision questions answered through the broad phase against walks of the whole set:
 // seeded crowds of every kind of instance (precise and plain sprites, a parent chain,
-// solid walls, instances without a sprite, scaled up to span many cells, turned, far
-// away, marked, deactivated, at equal and different depths), moved, resized, destroyed,
+// solid walls, instances without a sprite, scaled up to span many cells or more than
+// the largest cell, turned, far away, marked, deactivated, at equal and different depths), moved, resized, destroyed,
 // made and changed between the questions, each question asked both ways.
 #include "runtime/broad_phase.h"
 #include "runtime/instance_commands.h"
@@ -39,6 +39,7 @@ protected:
     void Shape(CInstance* inst)
     {
         if (Chance(15)) inst->SetImageScaleX(Chance(50) ? Real(0.3f, 3) : Real(20, 60));
+        if (Chance(2)) inst->SetImageScaleX(10000);  // wider than the widest cell
         if (Chance(15)) inst->SetImageScaleY(Chance(50) ? Real(-3, 3) : Real(20, 60));
         if (Chance(15)) inst->SetImageAngle(Real(-360, 360));
         if (Chance(5)) inst->Set_MaskIndex(Pick(-1, SPR_PLAIN_RING));
