@@ -38,7 +38,7 @@ struct BroadPhaseState {
     int shift = 4;                 // cells of 1 << shift pixels
     uint32_t question = 0;
     int members = 0;
-    int unordered = 0;    // members filed under a depth that compares unordered (NaN)
+    int unordered = 0;      // members filed under a depth that compares unordered (NaN)
     size_t largeFiled = 0;  // large entries when the cell size was last chosen
     bool refile = false;    // choose the cell size and file every entry again
     bool departed = false;  // a member left since the last question

@@ -35,8 +35,8 @@ bool NearMembers(int object, const tagKVRECT& area, std::vector<CInstance*>& nea
     if (object >= INSTANCE_ID_BASE || Run_Room == nullptr) return false;
     const CObjectTS* listed = object == INSTANCE_ALL ? nullptr : Object_Data(object);
     const int members = object == INSTANCE_ALL ? Run_Room->m_Active.GetCount()
-                        : listed != nullptr      ? listed->m_InstancesRecursive.GetCount()
-                                                 : 0;
+                        : listed != nullptr    ? listed->m_InstancesRecursive.GetCount()
+                                               : 0;
     if (members <= BROAD_PHASE_SMALLEST_SET || !BroadPhase_Ready()) return false;
     if (object == INSTANCE_ALL) {
         if (!BroadPhase_ListOrdered()) return false;

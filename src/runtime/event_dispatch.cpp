@@ -305,9 +305,10 @@ void CollideWithObject(CInstance* A, const CObjectTS* second, uint64_t mark)
         near.clear();
         BroadPhase_Overlapping(A->GetBoundingBox(), near);
         const uint64_t after = last != nullptr ? last->m_objectOrder : 0;
-        near.erase(std::remove_if(near.begin(), near.end(),
-                                  [&](CInstance* B) { return B->m_pListedObject != second || B->m_objectOrder <= after; }),
-                   near.end());
+        near.erase(
+            std::remove_if(near.begin(), near.end(),
+                           [&](CInstance* B) { return B->m_pListedObject != second || B->m_objectOrder <= after; }),
+            near.end());
         std::sort(near.begin(), near.end(),
                   [](const CInstance* a, const CInstance* b) { return a->m_objectOrder < b->m_objectOrder; });
         for (CInstance* B : near) {

@@ -218,9 +218,9 @@ public:
     // Where the instance stands in the lists that collision questions walk, kept so that
     // the broad phase can put the instances it finds back in their walking order:
     CObjectTS* m_pListedObject = nullptr;  // the object whose instance lists hold it
-    uint64_t m_objectOrder = 0;             // rises with each joining of those lists
-    uint64_t m_listOrder = 0;               // rises with each filing in a room's list
-    int m_broadSlot = -1;                   // its entry in the running room's broad phase
+    uint64_t m_objectOrder = 0;            // rises with each joining of those lists
+    uint64_t m_listOrder = 0;              // rises with each filing in a room's list
+    int m_broadSlot = -1;                  // its entry in the running room's broad phase
 
     // Live instances by id; made before the game starts and kept for the whole run.
     static Hash<CInstance>* const ms_ID2Instance;
