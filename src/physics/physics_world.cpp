@@ -123,7 +123,7 @@ void CPhysicsWorld::TransferPhysicalPositions()
         inst->i_x = p.x * toPixels;
         inst->i_y = p.y * toPixels;
         inst->SetImageAngle(body->GetAngle() * -180.0f / kPhysicsPi);
-        inst->i_bbox_dirty = true;
+        inst->MarkBoxDirty();
     }
 }
 
