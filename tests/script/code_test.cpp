@@ -120,12 +120,12 @@ TEST_P(CodeBlock, TextBlockRunsThroughTheSameEntry)
     EXPECT_EQ(code.m_pDebugText, text) << "its debug table points into its own text";
     RValue result;
     g_fVMTrace = true;
-    CaptureConsole capture;
+    ConsoleCapture capture;
     Code_Execute(self, other, &code, &result);
     g_fVMTrace = false;
     EXPECT_FALSE(Code_Error_Occured) << Code_Error_String;
     EXPECT_STREQ(result.GetString(), "eight!");
-    EXPECT_EQ(capture.text.rfind("script = Text_block\n", 0), 0u) << capture.text;
+    EXPECT_EQ(capture.Text().rfind("script = Text_block\n", 0), 0u) << capture.Text();
     result.Free();
 }
 

@@ -121,7 +121,7 @@ TEST_P(Scripts, AScriptThatDoesNotCompileStopsThePreparation)
 {
     image = Chunk({{"scr_good", "x = 1;"}, {"scr_bad", "x = ;"}, {"scr_later", "y = 1;"}}, false);
     ASSERT_TRUE(Script_Load(image.data(), static_cast<int>(image.size()), image.data()));
-    CaptureConsole capture;
+    ConsoleCapture capture;
     EXPECT_FALSE(Script_Prepare());
     EXPECT_TRUE(aborterror) << "a fatal error";
     ASSERT_NE(Display_Error_Message, nullptr);

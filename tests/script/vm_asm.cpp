@@ -127,28 +127,6 @@ std::vector<uint32_t> Asm::Words() const
     return words;
 }
 
-CaptureConsole::CaptureConsole() : m_dbg(dbg_csol), m_rel(rel_csol)
-{
-    dbg_csol = this;
-    rel_csol = this;
-}
-
-CaptureConsole::~CaptureConsole()
-{
-    dbg_csol = m_dbg;
-    rel_csol = m_rel;
-}
-
-void CaptureConsole::Output(const char* format, ...)
-{
-    char piece[4096];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(piece, sizeof piece, format, args);
-    va_end(args);
-    text += piece;
-}
-
 std::string EngineName(const testing::TestParamInfo<bool>& info) { return info.param ? "PlainLoop" : "Decoded"; }
 
 void VMTest::SetUp()
@@ -189,11 +167,11 @@ void VMTest::Run(const Asm& code, VMRun* run, CInstance* s, CInstance* o)
     CCode block("", false);
     block.m_pVM = new VMBuffer(static_cast<int>(words.size() * 4), words.data());
     block.m_pName = KVStrDup("test");
-    CaptureConsole capture;
+    ConsoleCapture capture;
     Code_Execute(s ? s : self, o ? o : other, &block, &run->value);
     run->error = Code_Error_Occured;
     run->message = Code_Error_Occured && Code_Error_String ? Code_Error_String : "";
-    run->output = capture.text;
+    run->output = capture.Text();
 }
 
 int VMTest::Var(const char* name) { return Variable_FindName(name); }

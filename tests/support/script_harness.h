@@ -61,6 +61,7 @@ public:
     int Create(const wchar_t*, bool) override { return 1; }
     void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
     const std::string& Text() const { return m_text; }
+    void Clear() { m_text.clear(); }
 
 private:
     std::string m_text;
