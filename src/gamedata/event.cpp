@@ -59,13 +59,13 @@ bool CEvent::Compile()
     return false;
 }
 
-bool CEvent::Execute(CInstance* self, CInstance* other)
+ExecStatus CEvent::Execute(CInstance* self, CInstance* other)
 {
-    if (!m_pCode) return false;
+    if (!m_pCode) return ExecStatus::Ran;
     const bool relative = Argument_Relative;
     Argument_Relative = false;
     RValue result;
-    const bool ok = Code_Execute(self, other, m_pCode, &result);
+    const ExecStatus status = Code_Execute(self, other, m_pCode, &result);
     Argument_Relative = relative;
-    return ok;
+    return status;
 }

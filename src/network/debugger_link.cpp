@@ -146,11 +146,10 @@ RValue Evaluate(const std::string& text)
         if (!code.Compile("execute_debug_script")) {
             result.SetString("Unable to evaluate");
         } else {
-            Code_Execute_Special(g_Network.debugDummy, g_Network.debugDummy, &code, &result);
-            if (Code_Error_Occured) result.SetString("Unable to evaluate");
+            if (Code_Execute(g_Network.debugDummy, g_Network.debugDummy, &code, &result) == ExecStatus::Error)
+                result.SetString("Unable to evaluate");
         }
     }
-    Code_Error_Occured = false;
     g_fSuppressErrors = suppressed;
     option_displayerrors = displayed;
     return result;

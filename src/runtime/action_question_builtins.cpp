@@ -121,9 +121,9 @@ BUILTIN(F_ActionExecuteScript)
     RValue value;
     const int savedCount = g_ArgumentCount;
     g_ArgumentCount = kArguments;
-    Script_Perform(Arg_Round(argc, args, 0), self, other, kArguments, &value, &list);
+    const std::optional<ExecStatus> status = Script_Perform(Arg_Round(argc, args, 0), self, other, kArguments, &value, &list);
     g_ArgumentCount = savedCount;
-    if (Code_Error_Occured) Error_Show_Action(Code_Error_String, false);
+    if (status == ExecStatus::Error) Error_Show_Action(Code_Error_String, false);
     result.CopyFrom(value);
     value.Free();
     for (RValue& v : values) v.Free();

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "foundation/memory_manager.h"
-#include "script/error.h"
 #include "script/opcodes.h"
 #include "script/vm.h"
 #include "script/vm_gamefile.h"
@@ -86,12 +85,11 @@ bool CCode::IsInstructionAddress(const uint32_t* address)
     return false;
 }
 
-bool ExecuteIt(CInstance* self, CInstance* other, CCode* code, RValue* result)
+ExecStatus Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result)
 {
-    Code_Error_Occured = false;
-    if (!code) return true;
+    if (!code) return ExecStatus::Ran;
     if (code->m_kind == CODE_CONSTANT) {
-        if (!result) return true;
+        if (!result) return ExecStatus::Ran;
         const RValue& constant = code->m_value;
         if (constant.kind == VALUE_STRING) {
             // An absent or empty constant text gives a string with no text.
@@ -101,18 +99,8 @@ bool ExecuteIt(CInstance* self, CInstance* other, CCode* code, RValue* result)
         } else {
             result->SetReal(constant.real);
         }
-        return true;
+        return ExecStatus::Ran;
     }
-    if (code->m_pVM) VM::Exec(code->m_pName, self, other, code->m_pVM, result, code->m_pDebugInfo, code->m_pDebugText);
-    return true;
-}
-
-bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result)
-{
-    return ExecuteIt(self, other, code, result);
-}
-
-bool Code_Execute_Special(CInstance* self, CInstance* other, CCode* code, RValue* result)
-{
-    return ExecuteIt(self, other, code, result);
+    if (!code->m_pVM) return ExecStatus::Ran;
+    return VM::Exec(code->m_pName, self, other, code->m_pVM, result, code->m_pDebugInfo, code->m_pDebugText);
 }

@@ -4,6 +4,7 @@
 // entry through which every block runs.
 #pragma once
 
+#include "script/exec_status.h"
 #include "script/rvalue.h"
 #include "script/token.h"
 
@@ -57,10 +58,7 @@ public:
 };
 
 // Runs a block for self and other: bytecode through the interpreter, a
-// constant block by copying its value. Always true; whether the run failed
-// is read from Code_Error_Occured, which is cleared first.
-bool ExecuteIt(CInstance* self, CInstance* other, CCode* code, RValue* result);
-// Event actions, creation code and execute_string run through the first; script
-// calls, constants, extension scripts and the debugger's evaluations through the second.
-bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result);
-bool Code_Execute_Special(CInstance* self, CInstance* other, CCode* code, RValue* result);
+// constant block by copying its value (a block without bytecode does nothing).
+// Every event action, script, creation code, constant, extension script and
+// evaluation of the debugger runs through it.
+ExecStatus Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result);

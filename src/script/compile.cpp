@@ -11,6 +11,8 @@
 #include "script/optimiser.h"
 #include "script/parser.h"
 
+CompileState g_Compile;
+
 namespace {
 
 // The block's name: a copy with every white-space character replaced by '_'.
@@ -53,7 +55,7 @@ bool CCode::Compile(const char* name)
 {
     StoreName(this, name);
     if (m_compiled) {
-        Code_Error_Occured = false;  // this error is the compile's first
+        Code_BeginPhase();  // this error is the compile's first
         Code_Report_Error(this, 0, "Internal Error: Recompiling compiled code.");
         return false;
     }
@@ -82,5 +84,7 @@ bool CCode::Compile(const char* name)
 
 void Code_Report_Error(CCode* code, int position, const char* message)
 {
+    if (g_Compile.errorOccurred) return;
+    g_Compile.errorOccurred = true;
     Code_Report_Error(code->GetText(), code->m_kind == CODE_PROGRAM, position, message);
 }

@@ -123,8 +123,6 @@ void TErrStreamConsole::Output(const char* format, ...)
 void Code_Report_Error(const char* text, bool isProgram, int position, const char* message)
 {
     // Leaving full-screen mode before a report does nothing on this platform.
-    if (Code_Error_Occured) return;
-    Code_Error_Occured = true;
     MemoryManager::Free(Code_Error_String);
     Code_Error_String = nullptr;
 
@@ -242,6 +240,5 @@ void Error_Show(const char* message, bool abort)
         aborterror = true;
         New_Room = ROOM_CHANGE_ABORT;
         g_ExitStatus = 1;  // also when the error comes while the game ends
-        Terminate();
     }
 }

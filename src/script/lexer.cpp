@@ -281,7 +281,7 @@ void Next_Token(RToken1* token)
 
 bool Code_Convert1(CCode* code, RTokenList1* list)
 {
-    Code_Error_Occured = false;
+    Code_BeginPhase();
     FREE_RTokenList1(list);
     const char* text = code->GetText();
     if (text == nullptr) {
@@ -312,7 +312,7 @@ bool Code_Convert1(CCode* code, RTokenList1* list)
 
 bool Code_Convert2(CCode* code, RTokenList1* raw, RTokenList2* resolved)
 {
-    Code_Error_Occured = false;
+    Code_BeginPhase();
     FREE_RTokenList2(resolved);
     if (raw->count == 0) return true;
     resolved->tokens =
@@ -332,7 +332,7 @@ bool Code_Convert2(CCode* code, RTokenList1* raw, RTokenList2* resolved)
             break;
         default: ClearResolved(out, token); break;
         }
-        if (Code_Error_Occured) return false;
+        if (g_Compile.errorOccurred) return false;
     }
     return true;
 }

@@ -121,7 +121,7 @@ void Optimize_Token(CCode* code, RToken* node)
 {
     for (int i = 0; i < node->itemnumb; ++i) {
         Optimize_Token(code, &node->items[i]);
-        if (Code_Error_Occured) return;
+        if (g_Compile.errorOccurred) return;
     }
     switch (node->kind) {
     case TK_VAR: Add_Local(node); break;
@@ -258,9 +258,9 @@ bool Code_Optimize(CCode* code, RToken* root)
 {
     locvar.clear();
     locnumb = 0;
-    Code_Error_Occured = false;
+    Code_BeginPhase();
     Optimize_Token(code, root);
-    return !Code_Error_Occured;
+    return !g_Compile.errorOccurred;
 }
 
 void FINALIZE_Code_Phase4() {}

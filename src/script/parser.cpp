@@ -1,6 +1,7 @@
 // Recursive-descent parser. Every Interpret_* function fills `node` from the
 // token at `pos` and returns the index of the first token it did not consume;
-// after each call the caller unwinds when Code_Error_Occured is set.
+// after each call the caller unwinds once the compile recorded its error
+// (g_Compile.errorOccurred).
 #include "script/parser.h"
 
 #include <cstring>
@@ -88,7 +89,7 @@ int Interpret_List(CCode* code, RTokenList2* list, int pos, RToken* node, int cl
             return pos;
         }
         pos = Interpret_Expression1(code, list, pos, Code_Token_AddChild(node, Pos(list, pos)));
-        if (Code_Error_Occured) return pos;
+        if (g_Compile.errorOccurred) return pos;
         int kind = Kind(list, pos);
         if (kind == TK_COMMA)
             ++pos;
@@ -112,7 +113,7 @@ int Interpret_Variable(CCode* code, RTokenList2* list, int pos, RToken* node)
     MakeReal(Code_Token_AddChild(node, Pos(list, pos)), -6.0, Pos(list, pos));
     if (Kind(list, pos) != TK_OPEN_INDEX) return pos;
     pos = Interpret_List(code, list, pos + 1, node, TK_CLOSE_INDEX, "Symbol ] expected.", "Symbol , or ] expected.");
-    if (Code_Error_Occured) return pos;
+    if (g_Compile.errorOccurred) return pos;
     ++pos;  // the ]
     if (node->itemnumb > 3) Code_Report_Error(code, Pos(list, pos), "Only 1- and 2-dimensional arrays are supported.");
     return pos;
@@ -123,7 +124,7 @@ int Interpret_Function(CCode* code, RTokenList2* list, int pos, RToken* node)
     int index = Tok(list, pos).index;
     MakeNode(node, TK_FUNCTION, index, Pos(list, pos));
     pos = Interpret_List(code, list, pos + 2, node, TK_CLOSE, "Symbol ) expected.", "Symbol , or ) expected.");
-    if (Code_Error_Occured) return pos;
+    if (g_Compile.errorOccurred) return pos;
     int wanted = Function_GetArguments(index);
     if (node->itemnumb > kMaxArguments || (wanted >= 0 && wanted != node->itemnumb)) {
         Code_Report_Error(code, Pos(list, pos), "Wrong number of arguments to function or script.");
@@ -143,7 +144,7 @@ int Interpret_Term(CCode* code, RTokenList2* list, int pos, RToken* node)
     case TK_VARIABLE: return Interpret_Variable(code, list, pos, node);
     case TK_OPEN:
         pos = Interpret_Expression1(code, list, pos + 1, node);
-        if (Code_Error_Occured) return pos;
+        if (g_Compile.errorOccurred) return pos;
         if (Kind(list, pos) != TK_CLOSE) {
             Code_Report_Error(code, Pos(list, pos), "Symbol ) expected.");
             return pos;
@@ -162,11 +163,11 @@ int Interpret_Term(CCode* code, RTokenList2* list, int pos, RToken* node)
 int Interpret_Variable2(CCode* code, RTokenList2* list, int pos, RToken* node)
 {
     pos = Interpret_Term(code, list, pos, node);
-    while (!Code_Error_Occured && Kind(list, pos) == TK_DOT) {
+    while (!g_Compile.errorOccurred && Kind(list, pos) == TK_DOT) {
         ++pos;
         RToken target{};
         pos = Interpret_Variable(code, list, pos, &target);
-        if (Code_Error_Occured) {
+        if (g_Compile.errorOccurred) {
             FREE_RToken(&target, false);
             return pos;
         }
@@ -202,7 +203,7 @@ int Interpret_Expression(CCode* code, RTokenList2* list, int pos, RToken* node, 
     int start = Pos(list, pos);
     pos = Interpret_Expression(code, list, pos, node, level + 1);
     int chain = 0;
-    while (!Code_Error_Occured && OnLevel(level, Kind(list, pos))) {
+    while (!g_Compile.errorOccurred && OnLevel(level, Kind(list, pos))) {
         // A left-deep chain grows the tree one level per operator.
         ++chain;
         if (++g_Nesting > kMaxNesting) {
@@ -226,7 +227,7 @@ int Interpret_Assignment(CCode* code, RTokenList2* list, int pos, RToken* node)
 {
     int start = Pos(list, pos);
     pos = Interpret_Variable2(code, list, pos, node);
-    if (Code_Error_Occured) return pos;
+    if (g_Compile.errorOccurred) return pos;
     if (node->kind != TK_VARIABLE) {
         Code_Report_Error(code, Pos(list, pos), "Variable name expected.");
         return pos;
@@ -255,7 +256,7 @@ int Interpret_Block(CCode* code, RTokenList2* list, int pos, RToken* node)
             return pos;
         }
         pos = Interpret_Statement(code, list, pos, Code_Token_AddChild(node, Pos(list, pos)));
-        if (Code_Error_Occured) return pos;
+        if (g_Compile.errorOccurred) return pos;
     }
 }
 
@@ -305,7 +306,7 @@ int Optional(RTokenList2* list, int pos, int kind) { return Kind(list, pos) == k
 #define STEP(call)                                                                                                     \
     do {                                                                                                               \
         pos = (call);                                                                                                  \
-        if (Code_Error_Occured) return pos;                                                                            \
+        if (g_Compile.errorOccurred) return pos;                                                                            \
     } while (0)
 
 int Interpret_If(CCode* code, RTokenList2* list, int pos, RToken* node)
@@ -454,7 +455,7 @@ int Interpret_Program(CCode* code, RTokenList2* list, int pos, RToken* root)
 
 bool Code_Convert3_Program(CCode* code, RTokenList2* list, RToken* root)
 {
-    Code_Error_Occured = false;
+    Code_BeginPhase();
     g_Nesting = 0;
     Code_Token_Init(root, list->count > 0 ? list->tokens[0].position : 0);
     if (list->count == 0) {
@@ -462,12 +463,12 @@ bool Code_Convert3_Program(CCode* code, RTokenList2* list, RToken* root)
         return true;
     }
     Interpret_Program(code, list, 0, root);
-    return !Code_Error_Occured;
+    return !g_Compile.errorOccurred;
 }
 
 bool Code_Convert3_Expression(CCode* code, RTokenList2* list, RToken* root)
 {
-    Code_Error_Occured = false;
+    Code_BeginPhase();
     g_Nesting = 0;
     int position = list->count > 0 ? list->tokens[0].position : 0;
     Code_Token_Init(root, position);
@@ -476,5 +477,5 @@ bool Code_Convert3_Expression(CCode* code, RTokenList2* list, RToken* root)
         return true;
     }
     Interpret_Expression1(code, list, 0, root);
-    return !Code_Error_Occured;
+    return !g_Compile.errorOccurred;
 }

@@ -167,11 +167,11 @@ int Script_Find(const char* name)
     return -1;
 }
 
-bool Script_Perform(int index, CInstance* self, CInstance* other, int count, RValue* result,
-                    DynamicArrayOfRValue* arguments)
+std::optional<ExecStatus> Script_Perform(int index, CInstance* self, CInstance* other, int count, RValue* result,
+                                         DynamicArrayOfRValue* arguments)
 {
     CScript* script = Script_Data(index);
-    if (!script) return false;
+    if (!script) return std::nullopt;
     // The script gets slots of its own holding copies of the arguments; the
     // caller's come back afterwards whatever happened in the run.
     RValue slots[ARGUMENT_SLOTS];
@@ -179,10 +179,10 @@ bool Script_Perform(int index, CInstance* self, CInstance* other, int count, RVa
     for (int i = 0; i < count && arguments && i < arguments->length; ++i) GetVariable(&slots[i], &arguments->items[i]);
     const ArgumentSlots caller = Argument;
     Argument = ArgumentSlots{slots, ARGUMENT_SLOTS, caller.count};
-    Code_Execute_Special(self, other, script->GetCode(), result);
+    const ExecStatus status = Code_Execute(self, other, script->GetCode(), result);
     Argument = caller;
     for (RValue& slot : slots) slot.Free();
-    return true;
+    return status;
 }
 
 void MinimalScript_Add(const char* name)

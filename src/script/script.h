@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "script/exec_status.h"
 #include "script/rvalue.h"
 
 class CCode;
@@ -72,6 +74,7 @@ inline CScript* Script_Data(int index)
 }
 
 // Runs script index with count arguments in the argument slots, which are
-// restored afterwards; false only when there is no such script.
-bool Script_Perform(int index, CInstance* self, CInstance* other, int count, RValue* result,
+// restored afterwards, and says how the run ended; nothing when there is no
+// such script.
+std::optional<ExecStatus> Script_Perform(int index, CInstance* self, CInstance* other, int count, RValue* result,
                     DynamicArrayOfRValue* arguments);

@@ -821,6 +821,7 @@ void VM_StopFrames(VMExec* exec)
 {
     for (VMExec* frame = exec; frame; frame = frame->outer) {
         frame->aborted = true;
+        frame->stopped = true;
         frame->pc = frame->CodeSize();
     }
 }
@@ -856,11 +857,21 @@ VMHandler vm::Handler(uint32_t opcode)
     }
 }
 
-void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code, RValue* result, VMBuffer* debugTable,
-              const char* debugText)
+namespace {
+
+ExecStatus StatusOf(const VMExec& frame)
+{
+    if (frame.stopped) return ExecStatus::Exit;
+    return frame.aborted ? ExecStatus::Error : ExecStatus::Ran;
+}
+
+}  // namespace
+
+ExecStatus VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code, RValue* result,
+                    VMBuffer* debugTable, const char* debugText)
 {
     if (g_fVMTrace) dbg_csol->Output("script = %s\n", name ? name : "");
-    if (!code) return;
+    if (!code) return ExecStatus::Ran;
     VMExec frame;
     frame.storage = AcquireStorage();
     frame.callLevel = frame.storage->levels;
@@ -887,7 +898,7 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
         VMError(&frame, "Stack overflow...");
         ReleaseStorage();
         g_pCurrentExec = outer;
-        return;
+        return StatusOf(frame);
     }
     frame.locals = KVAllocLocalStack();
 
@@ -955,6 +966,7 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
     --g_localVarsSP;
     ReleaseStorage();
     g_pCurrentExec = outer;
+    return StatusOf(frame);
 }
 
 void VMError(VMExec* exec, const char* format, ...)
@@ -974,7 +986,6 @@ void VMError(VMExec* exec, const char* format, ...)
         return;
     }
     // The run stops; the message stays readable for whoever reports it.
-    Code_Error_Occured = true;
     MemoryManager::Free(Code_Error_String);
     Code_Error_String = KVStrDup(message);
     if (exec) {

@@ -142,7 +142,7 @@ TEST_F(Objects, EventsThroughParents)
     // Running the handler found from the child.
     ConsoleCapture console;
     CInstance self(0, 0, 100001, 1, false);
-    ASSERT_TRUE(a->GetEventRecursive(0, 0)->Execute(&self, &self));
+    ASSERT_EQ(a->GetEventRecursive(0, 0)->Execute(&self, &self), ExecStatus::Ran);
     EXPECT_EQ(console.Text(), "create of B\n");
 }
 

@@ -93,12 +93,9 @@ protected:
     // Runs the program on self; the VM's first error, if any, in *error.
     ScriptRun Run(const std::string& program, std::string* error = nullptr)
     {
-        MemoryManager::Free(Code_Error_String);
-        Code_Error_String = nullptr;
-        Code_Error_Occured = false;
         ScriptRun run = RunProgram(program, self);
         EXPECT_TRUE(run.compiled) << program << ": " << run.error;
-        if (error) *error = Code_Error_String ? Code_Error_String : "";
+        if (error) *error = run.runError;
         return run;
     }
 

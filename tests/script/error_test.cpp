@@ -15,6 +15,8 @@
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
 #include "runtime/startup.h"
+#include "script/code.h"
+#include "script/compile_error.h"
 #include "script/error.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
@@ -72,7 +74,6 @@ protected:
         TimeLine_Init();
         aborterror = false;
         Display_Error_Occurred = false;
-        Code_Error_Occured = false;
         New_Room = ROOM_CHANGE_NONE;
         option_displayerrors = true;
         option_aborterrors = false;
@@ -107,12 +108,14 @@ TEST_F(Errors, CompileErrorPositions)
         {"1 +", false, 3, "Error in expression: 1 +\n position 4: unexpected"},
     };
     for (const auto& c : cases) {
-        Code_Error_Occured = false;
-        Code_Report_Error(c.text, c.program, c.position, "unexpected");
-        EXPECT_TRUE(Code_Error_Occured);
+        CCode code(c.text, !c.program);
+        Code_BeginPhase();
+        Code_Report_Error(&code, c.position, "unexpected");
+        EXPECT_TRUE(g_Compile.errorOccurred);
         EXPECT_STREQ(Code_Error_String, c.expected) << c.text;
     }
-    Code_Report_Error("other", true, 0, "second error");
+    CCode other("other", false);
+    Code_Report_Error(&other, 0, "second error");
     EXPECT_STREQ(Code_Error_String, cases[5].expected) << "only the first error of a phase is kept";
 }
 

@@ -158,7 +158,6 @@ void VMTest::SetUp()
     g_fSuppressErrors = true;
     option_variableerrors = false;
     g_fVMTrace = false;
-    Code_Error_Occured = false;
     MinimalResource_Clear();
     MinimalResource_Add(eMinimalResource::Object, "obj_a");
     MinimalResource_Add(eMinimalResource::Object, "obj_b");
@@ -190,9 +189,9 @@ void VMTest::Run(const Asm& code, VMRun* run, CInstance* s, CInstance* o)
     block.m_pVM = new VMBuffer(static_cast<int>(words.size() * 4), words.data());
     block.m_pName = KVStrDup("test");
     CaptureConsole capture;
-    Code_Execute(s ? s : self, o ? o : other, &block, &run->value);
-    run->error = Code_Error_Occured;
-    run->message = Code_Error_Occured && Code_Error_String ? Code_Error_String : "";
+    run->status = Code_Execute(s ? s : self, o ? o : other, &block, &run->value);
+    run->error = run->status == ExecStatus::Error;
+    run->message = run->error && Code_Error_String ? Code_Error_String : "";
     run->output = capture.text;
 }
 

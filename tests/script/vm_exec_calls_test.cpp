@@ -171,6 +171,7 @@ TEST_P(VMScript, StackOverflowIsFatalAndEndsTheGame)
     VMRun run;
     Run(Asm().PushVR(600).Call(100000, 1).PopZ(eVM_Variable).PushVR(5).Ret(), &run);
     EXPECT_THAT(run.output, testing::ContainsRegex("FATAL ERROR in.*Stack overflow\\.\\.\\..*at rec"));
+    EXPECT_EQ(run.status, ExecStatus::Exit) << "the error was shown: the blocks around it end";
     EXPECT_TRUE(aborterror);
     EXPECT_EQ(New_Room, ROOM_CHANGE_ABORT);
     EXPECT_EQ(g_ExitStatus, 1);

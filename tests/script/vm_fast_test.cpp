@@ -44,7 +44,7 @@ protected:
     {
         ScriptRun r = RunProgram(source);
         EXPECT_TRUE(r.compiled) << source << ": " << r.error;
-        EXPECT_FALSE(Code_Error_Occured) << source << ": " << (Code_Error_String ? Code_Error_String : "");
+        EXPECT_EQ(r.runError, "") << source;
         return r;
     }
     int a = Var("fa"), b = Var("fb"), c = Var("fc");
@@ -366,11 +366,10 @@ TEST_P(VMFused, CountingLoopsOfLocals)
         ScriptRun r = RunProgram(c.source);
         ASSERT_TRUE(r.compiled) << c.source << ": " << r.error;
         if (c.result == 0) {
-            EXPECT_TRUE(Code_Error_Occured) << c.source;  // a text plus a number
-            Code_Error_Occured = false;
+            EXPECT_EQ(r.status, ExecStatus::Error) << c.source;  // a text plus a number
             continue;
         }
-        EXPECT_FALSE(Code_Error_Occured) << c.source;
+        EXPECT_EQ(r.status, ExecStatus::Ran) << c.source;
         EXPECT_EQ(r.real, c.result) << c.source;
     }
     // The comparison branching into the body when true (bt), as a compiler
@@ -470,10 +469,9 @@ TEST_P(VMFused, LocalArrayElementsThatAreNotThere)
     };
     option_variableerrors = true;
     for (const Case& c : cases) {
-        Code_Error_Occured = false;
         ScriptRun r = RunProgram(c.source);
         ASSERT_TRUE(r.compiled) << c.source << ": " << r.error;
-        EXPECT_EQ(Code_Error_Occured ? Code_Error_String : "", c.error) << c.source;
+        EXPECT_EQ(r.runError, c.error) << c.source;
     }
     option_variableerrors = false;
 }
@@ -492,10 +490,9 @@ TEST_P(VMFused, TextsBeyondTheLongestAreRefused)
         {"var n; n = 715827883; s = n * \"abc\";", "DoMul :: Execution Error - Text too long"},
     };
     for (const Case& c : cases) {
-        Code_Error_Occured = false;
         ScriptRun r = RunProgram(c.source);
         ASSERT_TRUE(r.compiled) << c.source << ": " << r.error;
-        EXPECT_EQ(Code_Error_Occured ? Code_Error_String : "", std::string(c.error)) << c.source;
+        EXPECT_EQ(r.runError, std::string(c.error)) << c.source;
     }
 }
 
@@ -604,30 +601,26 @@ TEST_P(VMFused, LocalsBeforeTheirFirstWriteAndAfterAnAbortedCall)
     const int a = Var("a");
     option_variableerrors = true;
     ScriptRun unwritten = RunProgram("var a; return a + 1;");
-    EXPECT_TRUE(Code_Error_Occured);
-    EXPECT_STREQ(Code_Error_String,
-                 ("Push :: Execution Error - Variable Get -7.a(" + std::to_string(a) + ", 0)").c_str());
-    Code_Error_Occured = false;
+    EXPECT_EQ(unwritten.status, ExecStatus::Error);
+    EXPECT_EQ(unwritten.runError, "Push :: Execution Error - Variable Get -7.a(" + std::to_string(a) + ", 0)");
     ScriptRun written = RunProgram("var a; a = 2; return a + 1;");
     option_variableerrors = false;
-    EXPECT_FALSE(Code_Error_Occured);
+    EXPECT_EQ(written.status, ExecStatus::Ran);
     EXPECT_EQ(written.real, 3);
 
     // A call stopped by an error in the middle of its locals: the next calls
     // start without them (so reading one before writing it is the error again).
     DefineScripts({{"scr_fail", "var p, q; p = \"text\"; q[2] = \"kept?\"; p -= 1; return 0;"},
                    {"scr_fresh", "var p, q; return p;"}});
-    RunProgram("var keep; keep = 7; scr_fail(); return keep;");
-    EXPECT_TRUE(Code_Error_Occured);
-    EXPECT_STREQ(Code_Error_String, "DoSub :: Execution Engine - Cannot operate on string type");
+    ScriptRun failed = RunProgram("var keep; keep = 7; scr_fail(); return keep;");
+    EXPECT_EQ(failed.status, ExecStatus::Error);
+    EXPECT_EQ(failed.runError, "DoSub :: Execution Engine - Cannot operate on string type");
     EXPECT_EQ(g_localVarsSP, 0);
-    Code_Error_Occured = false;
     option_variableerrors = true;
-    RunProgram("var keep; keep = 1; return scr_fresh() + keep;");
+    ScriptRun fresh = RunProgram("var keep; keep = 1; return scr_fresh() + keep;");
     option_variableerrors = false;
-    EXPECT_TRUE(Code_Error_Occured);
-    EXPECT_STREQ(Code_Error_String,
-                 ("Push :: Execution Error - Variable Get -7.p(" + std::to_string(Var("p")) + ", 0)").c_str());
+    EXPECT_EQ(fresh.status, ExecStatus::Error);
+    EXPECT_EQ(fresh.runError, "Push :: Execution Error - Variable Get -7.p(" + std::to_string(Var("p")) + ", 0)");
 }
 
 // with loops over many instances step to the next one without leaving decoded
@@ -787,10 +780,9 @@ TEST_P(VMFused, CallsOfLocalsAndResultsIntoLocals)
     int reached[2];
     for (int plain = 0; plain < 2; ++plain) {
         g_VMPlainLoopOnly = plain != 0;
-        RunProgram("global.levels = 0; return scr_deep(1000);");
-        EXPECT_TRUE(Code_Error_Occured);
-        EXPECT_STREQ(Code_Error_String, "Stack overflow...");
-        Code_Error_Occured = false;
+        ScriptRun deep = RunProgram("global.levels = 0; return scr_deep(1000);");
+        EXPECT_EQ(deep.status, ExecStatus::Error);
+        EXPECT_EQ(deep.runError, "Stack overflow...");
         reached[plain] = static_cast<int>(RunCleanly("return global.levels;").real);
         EXPECT_EQ(g_localVarsSP, 0);
     }
@@ -806,11 +798,10 @@ TEST_P(VMFused, RecursionThroughBuiltInsMeetsTheOneLimit)
          {"scr_string", "global.levels += 1; execute_string(\"scr_string()\");"},
          {"scr_mixed", "global.levels += 1; if (global.levels mod 2) scr_mixed(); else script_execute(scr_mixed);"}});
     for (const char* start : {"scr_execute();", "scr_string();", "scr_mixed();"}) {
-        Code_Error_Occured = false;
         ScriptRun r = RunProgram(std::string("global.levels = 0; ") + start + " return global.levels;");
         ASSERT_TRUE(r.compiled) << start << ": " << r.error;
-        EXPECT_TRUE(Code_Error_Occured) << start;
         EXPECT_STREQ(Code_Error_String, "Stack overflow...") << start;
+        EXPECT_EQ(r.status, ExecStatus::Ran) << start << ": the blocks around the one that failed go on";
         EXPECT_GT(r.real, 100) << start;
         EXPECT_LT(r.real, 443) << start;
         EXPECT_EQ(g_localVarsSP, 0) << start;
@@ -887,12 +878,10 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
     };
     auto play = [](const std::string& source, bool plain) {
         g_VMPlainLoopOnly = plain;
-        Code_Error_Occured = false;
         const ScriptRun r = RunProgram(source);
         char number[64];
         std::snprintf(number, sizeof number, "%.17g", r.real);
-        Outcome o{r.compiled ? (r.isString ? "text " + r.text : number) : "no compile: " + r.error,
-                  Code_Error_Occured ? Code_Error_String : ""};
+        Outcome o{r.compiled ? (r.isString ? "text " + r.text : number) : "no compile: " + r.error, r.runError};
         o.error += r.output;
         return o;
     };
@@ -998,10 +987,9 @@ TEST_P(VMFused, ComparisonsWithAConstantGiveWhatThePlainLoopGives)
     const char* forms[] = {"scr_arg", "scr_slot", "scr_self", "scr_global"};
     auto play = [](const std::string& source, bool plain) {
         g_VMPlainLoopOnly = plain;
-        Code_Error_Occured = false;
         const ScriptRun r = RunProgram(source);
         EXPECT_TRUE(r.compiled) << source << ": " << r.error;
-        return (r.isString ? r.text : std::to_string(r.real)) + " | " + (Code_Error_Occured ? Code_Error_String : "");
+        return (r.isString ? r.text : std::to_string(r.real)) + " | " + r.runError;
     };
     const int values = Var("cmp_values");
     const double inf = std::numeric_limits<double>::infinity();

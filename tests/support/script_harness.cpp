@@ -96,7 +96,8 @@ ScriptRun Run(const std::string& source, bool expression, CInstance* self)
         run.error = Code_Error_String ? Code_Error_String : "";
     } else {
         RValue value;
-        Code_Execute(self, self, &code, &value);
+        run.status = Code_Execute(self, self, &code, &value);
+        if (run.status == ExecStatus::Error) run.runError = Code_Error_String ? Code_Error_String : "";
         run.isString = value.IsString();
         run.real = value.GetReal();
         run.text = value.GetString() ? value.GetString() : "";

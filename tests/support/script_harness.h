@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "foundation/console.h"
+#include "script/exec_status.h"
 
 class CInstance;
 
@@ -24,6 +25,8 @@ struct ScriptRun {
     bool isString = false;  // the kind of the value the code returned
     double real = 0.0;      // its number (0 for a string)
     std::string text;       // its text (empty for a real)
+    ExecStatus status = ExecStatus::Ran;  // how the run ended
+    std::string runError;   // the message of a suppressed run-time error that stopped it ("" when none)
     std::string output;     // everything printed to the consoles during compile and run
 };
 
