@@ -6,6 +6,7 @@
 #include "gamedata/resource_lookup.h"
 #include "runtime/event_context.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 
 #include <cstdio>
@@ -62,10 +63,10 @@ bool CEvent::Compile()
 ExecStatus CEvent::Execute(CInstance* self, CInstance* other)
 {
     if (!m_pCode) return ExecStatus::Ran;
-    const bool relative = Argument_Relative;
-    Argument_Relative = false;
+    const bool relative = g_ScriptEngine.arguments.Argument_Relative;
+    g_ScriptEngine.arguments.Argument_Relative = false;
     RValue result;
     const ExecStatus status = Code_Execute(self, other, m_pCode, &result);
-    Argument_Relative = relative;
+    g_ScriptEngine.arguments.Argument_Relative = relative;
     return status;
 }

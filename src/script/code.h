@@ -17,9 +17,8 @@ enum : int {
     CODE_CONSTANT = 3,    // an expression folded to a constant at compile time
 };
 
-// Compile text blocks to bytecode; "-oldexec" clears it, and compiled text
-// blocks then do nothing when run.
-extern bool g_fVMUse;
+// Text blocks compile to bytecode while g_ScriptEngine.compiler.g_fVMUse is
+// set; "-oldexec" clears it, and compiled text blocks then do nothing when run.
 
 class CCode {
 public:
@@ -47,11 +46,10 @@ public:
     char* m_pName;             // managed copy of the block's name, or null
     int m_index;               // game-file code index, -1 for a text block
 
-    // Every live block, newest first (the debugger checks addresses against them).
+    // Every live block, newest first from g_ScriptEngine.code.ms_pFirstCode (the
+    // debugger checks addresses against them).
     CCode* m_pNextCode;
     CCode* m_pPrevCode;
-    static CCode* ms_pFirstCode;
-    static int ms_TotalCodeBlocks;
 
     // True when the address is an instruction word of a live block's bytecode.
     static bool IsInstructionAddress(const uint32_t* address);

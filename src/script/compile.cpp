@@ -7,11 +7,10 @@
 #include "script/code.h"
 #include "script/codegen.h"
 #include "script/compile_error.h"
+#include "script/engine_state.h"
 #include "script/lexer.h"
 #include "script/optimiser.h"
 #include "script/parser.h"
-
-CompileState g_Compile;
 
 namespace {
 
@@ -70,7 +69,7 @@ bool CCode::Compile(const char* name)
         m_kind = CODE_CONSTANT;
     }
     m_compiled = true;
-    if (g_fVMUse && m_kind != CODE_CONSTANT) {
+    if (g_ScriptEngine.compiler.g_fVMUse && m_kind != CODE_CONSTANT) {
         VMGenerator generator;
         generator.Begin(16, 16);
         if (m_kind == CODE_EXPRESSION)
@@ -84,7 +83,7 @@ bool CCode::Compile(const char* name)
 
 void Code_Report_Error(CCode* code, int position, const char* message)
 {
-    if (g_Compile.errorOccurred) return;
-    g_Compile.errorOccurred = true;
+    if (Code_ErrorRecorded()) return;
+    g_ScriptEngine.compiler.errorOccurred = true;
     Code_Report_Error(code->GetText(), code->m_kind == CODE_PROGRAM, position, message);
 }

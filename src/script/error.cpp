@@ -1,6 +1,7 @@
 // Compile-error records, run-time error reports with their context, the
 // in-memory error console and the error window.
 #include "script/error.h"
+#include "script/engine_state.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -216,10 +217,10 @@ void Error_Show_Action(const char* message, bool fatal)
             context.self->m_variables.Dump(*rel_csol);
         }
     }
-    if (Variable_Global && Variable_Global->Count() > 0) {
+    if (g_ScriptEngine.variables.Variable_Global && g_ScriptEngine.variables.Variable_Global->Count() > 0) {
         rel_csol->Output("%s", kDashLine.c_str());
         rel_csol->Output("Global Variables : \n");
-        Variable_Global->Dump(*rel_csol);
+        g_ScriptEngine.variables.Variable_Global->Dump(*rel_csol);
     }
 }
 

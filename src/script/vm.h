@@ -102,12 +102,10 @@ const char* VM_RunningName(const VMExec* exec);
 VMBuffer* VM_RunningDebugTable(const VMExec* exec);
 const char* VM_RunningDebugText(const VMExec* exec);
 
-// The innermost running frame; null when no game code runs.
-extern VMExec* g_pCurrentExec;
-// Trace switch ("-trace" or the options key "Trace").
-extern bool g_fVMTrace;
-// Epsilon of the interpreter's real comparisons; math_set_epsilon sets it.
-extern double g_TSLMathEpsilon;
+// The interpreter's state (the innermost running frame, the trace switch, the
+// epsilon of real comparisons, the local-variable lists, the breakpoints and
+// the stepping state the debugger link writes) is in g_ScriptEngine
+// (engine_state.h: vm, debugger).
 
 class VM {
 public:
@@ -145,14 +143,7 @@ public:
         uint32_t* address;  // null marks a free entry
     };
     static constexpr int kMaxBreakpoints = 256;
-    static Breakpoint m_breakpoints[kMaxBreakpoints];
 };
-
-// Stepping state written by the debugger link, read before every instruction.
-extern bool g_DoSingleStep;
-extern bool g_DoLineSingleStep;
-extern const char* g_SingleStepCurrentScript;
-extern int g_SingleStepCurrentLine;
 
 // The interpreter's run-time error: reports the message as a fatal error (the
 // game then ends through its ending, with a failure status) and stops the
@@ -173,11 +164,9 @@ void VM_ClearStop();
 bool VM_StopRequested();
 
 // Takes the next list of the local-variable stack (created on first use, kept
-// for reuse, emptied when taken again); a run gives it back by lowering the count.
+// for reuse, emptied when taken again); a run gives it back by lowering the
+// count (g_ScriptEngine.vm.g_localVarsSP).
 CVariableList* KVAllocLocalStack();
-extern CVariableList** g_ppLocalVars;
-extern int g_localVarsSP;
-extern int g_numLocalVars;
 
 // ---- Texts of string operands ----
 // A string operand is the id of a text kept for the whole run. The generator

@@ -37,7 +37,7 @@ protected:
         GameLoad load = LoadGameBytes(PackGame(p));
         ASSERT_TRUE(load.prepared) << load.console;
     }
-    void TearDown() override { TimeLine_Init(); }
+    void TearDown() override { TimeLine_Reset(); }
 };
 
 TEST_F(TimeLines, MomentLookups)

@@ -11,6 +11,7 @@
 #include "runtime/run_state.h"
 #include "runtime/startup.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/script.h"
 #include "script/vm.h"
@@ -120,10 +121,10 @@ TEST_P(CodeBlock, TextBlockRunsThroughTheSameEntry)
     EXPECT_EQ(code.m_index, -1);
     EXPECT_EQ(code.m_pDebugText, nullptr);
     RValue result;
-    g_fVMTrace = true;
+    g_ScriptEngine.vm.g_fVMTrace = true;
     CaptureConsole capture;
     EXPECT_EQ(Code_Execute(self, other, &code, &result), ExecStatus::Ran) << Code_Error_String;
-    g_fVMTrace = false;
+    g_ScriptEngine.vm.g_fVMTrace = false;
     EXPECT_STREQ(result.GetString(), "eight!");
     EXPECT_EQ(capture.text.rfind("script = Text_block\n", 0), 0u) << capture.text;
     result.Free();
@@ -132,10 +133,10 @@ TEST_P(CodeBlock, TextBlockRunsThroughTheSameEntry)
 TEST_P(CodeBlock, OldExecLeavesTextBlocksWithoutCodeButGameFileBlocksRun)
 {
     LoadGame({{"scr_a", Block(Asm().PushVR(7).Ret(), {})}});
-    g_fVMUse = false;
+    g_ScriptEngine.compiler.g_fVMUse = false;
     CCode text("return 5;", false);
     EXPECT_TRUE(text.Compile("old"));
-    g_fVMUse = true;
+    g_ScriptEngine.compiler.g_fVMUse = true;
     EXPECT_EQ(text.m_pVM, nullptr);
     RValue result(-1);
     Code_Execute(self, other, &text, &result);
@@ -235,11 +236,11 @@ TEST_P(CodeBlock, RunsSayHowTheyEnded)
 TEST_P(CodeBlock, LiveBlocksKnowTheirInstructionWords)
 {
     std::vector<uint32_t> words = Asm().PushD(1).PushShort(2).PopZ(eVM_Int).PopZ(eVM_Double).Words();
-    const int before = CCode::ms_TotalCodeBlocks;
+    const int before = g_ScriptEngine.code.ms_TotalCodeBlocks;
     {
         CCode code("", false);
         code.m_pVM = new VMBuffer(static_cast<int>(words.size() * 4), words.data());
-        EXPECT_EQ(CCode::ms_TotalCodeBlocks, before + 1);
+        EXPECT_EQ(g_ScriptEngine.code.ms_TotalCodeBlocks, before + 1);
         EXPECT_TRUE(CCode::IsInstructionAddress(&words[0]));
         EXPECT_FALSE(CCode::IsInstructionAddress(&words[1])) << "an operand word";
         EXPECT_FALSE(CCode::IsInstructionAddress(&words[2])) << "an operand word";
@@ -247,7 +248,7 @@ TEST_P(CodeBlock, LiveBlocksKnowTheirInstructionWords)
         EXPECT_TRUE(CCode::IsInstructionAddress(&words[5]));
         EXPECT_FALSE(CCode::IsInstructionAddress(words.data() + words.size()));
     }
-    EXPECT_EQ(CCode::ms_TotalCodeBlocks, before);
+    EXPECT_EQ(g_ScriptEngine.code.ms_TotalCodeBlocks, before);
     EXPECT_FALSE(CCode::IsInstructionAddress(&words[0]));
 }
 

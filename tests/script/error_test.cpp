@@ -17,6 +17,7 @@
 #include "runtime/startup.h"
 #include "script/code.h"
 #include "script/compile_error.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
@@ -71,7 +72,7 @@ protected:
     {
         Error_SetCodeContextProvider(m_interpreterContext);  // the interpreter's, for the tests that follow
         MinimalResource_Clear();
-        TimeLine_Init();
+        TimeLine_Reset();
         aborterror = false;
         Display_Error_Occurred = false;
         New_Room = ROOM_CHANGE_NONE;
@@ -111,7 +112,7 @@ TEST_F(Errors, CompileErrorPositions)
         CCode code(c.text, !c.program);
         Code_BeginPhase();
         Code_Report_Error(&code, c.position, "unexpected");
-        EXPECT_TRUE(g_Compile.errorOccurred);
+        EXPECT_TRUE(Code_ErrorRecorded());
         EXPECT_STREQ(Code_Error_String, c.expected) << c.text;
     }
     CCode other("other", false);
@@ -142,7 +143,7 @@ TEST_F(Errors, RunTimeReportWithCallChainAndVariables)
     self.m_variables.SetVar(hp, 0, &v);
     CVariableList locals;
     locals.SetVar(tmp, 2, &s);
-    Variable_Global->SetVar(score, 0, &v);
+    g_ScriptEngine.variables.Variable_Global->SetVar(score, 0, &v);
     s.Free();
 
     g_running = true;

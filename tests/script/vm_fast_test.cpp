@@ -16,6 +16,7 @@
 #include "gamedata/options.h"
 #include "runtime/instance.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
@@ -591,7 +592,7 @@ TEST_P(VMFused, LocalsInSlotsAreTheCallsOwn)
                 EXPECT_EQ(r.text, c.text) << c.source;
             else
                 EXPECT_EQ(r.real, c.result) << c.source;
-            EXPECT_EQ(g_localVarsSP, 0) << c.source;
+            EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0) << c.source;
         }
     }
 }
@@ -615,7 +616,7 @@ TEST_P(VMFused, LocalsBeforeTheirFirstWriteAndAfterAnAbortedCall)
     ScriptRun failed = RunProgram("var keep; keep = 7; scr_fail(); return keep;");
     EXPECT_EQ(failed.status, ExecStatus::Error);
     EXPECT_EQ(failed.runError, "DoSub :: Execution Engine - Cannot operate on string type");
-    EXPECT_EQ(g_localVarsSP, 0);
+    EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0);
     option_variableerrors = true;
     ScriptRun fresh = RunProgram("var keep; keep = 1; return scr_fresh() + keep;");
     option_variableerrors = false;
@@ -665,7 +666,7 @@ TEST_P(VMFused, ScriptsWithoutLocalsAndScriptsWithThem)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RunCleanly(c.source).real, c.result) << c.source;
-        EXPECT_EQ(g_localVarsSP, 0) << c.source;
+        EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0) << c.source;
     }
 }
 
@@ -722,7 +723,7 @@ TEST_P(VMFused, ArgumentWindowsOfCalls)
     for (const Case& c : cases) {
         const ScriptRun r = RunCleanly(c.source);
         EXPECT_EQ(r.text, c.text) << c.source;
-        EXPECT_EQ(g_localVarsSP, 0) << c.source;
+        EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0) << c.source;
     }
 }
 
@@ -770,7 +771,7 @@ TEST_P(VMFused, CallsOfLocalsAndResultsIntoLocals)
         for (int run = 0; run < 2; ++run) {
             const ScriptRun r = RunCleanly(c.source);
             EXPECT_EQ(r.text, c.text) << c.source;
-            EXPECT_EQ(g_localVarsSP, 0) << c.source;
+            EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0) << c.source;
         }
     }
     // Recursion through calls of a slotted local stops at the depth the plain loop reaches.
@@ -779,14 +780,14 @@ TEST_P(VMFused, CallsOfLocalsAndResultsIntoLocals)
     EXPECT_EQ(RunCleanly("global.levels = 0; return string(scr_deep(100));").text, "99");
     int reached[2];
     for (int plain = 0; plain < 2; ++plain) {
-        g_VMPlainLoopOnly = plain != 0;
+        g_ScriptEngine.vm.g_VMPlainLoopOnly = plain != 0;
         ScriptRun deep = RunProgram("global.levels = 0; return scr_deep(1000);");
         EXPECT_EQ(deep.status, ExecStatus::Error);
         EXPECT_EQ(deep.runError, "Stack overflow...");
         reached[plain] = static_cast<int>(RunCleanly("return global.levels;").real);
-        EXPECT_EQ(g_localVarsSP, 0);
+        EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0);
     }
-    g_VMPlainLoopOnly = GetParam();
+    g_ScriptEngine.vm.g_VMPlainLoopOnly = GetParam();
     EXPECT_EQ(reached[0], reached[1]);
     EXPECT_GT(reached[0], 400);
 }
@@ -804,7 +805,7 @@ TEST_P(VMFused, RecursionThroughBuiltInsMeetsTheOneLimit)
         EXPECT_EQ(r.status, ExecStatus::Ran) << start << ": the blocks around the one that failed go on";
         EXPECT_GT(r.real, 100) << start;
         EXPECT_LT(r.real, 443) << start;
-        EXPECT_EQ(g_localVarsSP, 0) << start;
+        EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0) << start;
     }
 }
 
@@ -877,7 +878,7 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
         bool operator==(const Outcome&) const = default;
     };
     auto play = [](const std::string& source, bool plain) {
-        g_VMPlainLoopOnly = plain;
+        g_ScriptEngine.vm.g_VMPlainLoopOnly = plain;
         const ScriptRun r = RunProgram(source);
         char number[64];
         std::snprintf(number, sizeof number, "%.17g", r.real);
@@ -915,7 +916,7 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
                 }
             }
     }
-    g_VMPlainLoopOnly = GetParam();
+    g_ScriptEngine.vm.g_VMPlainLoopOnly = GetParam();
     option_variableerrors = false;
     if (!GetParam()) {
         EXPECT_GT(runs, 1000);
@@ -930,7 +931,7 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
         EXPECT_EQ(decoded, plain) << source;
         EXPECT_NE(plain.error, "") << source;
     }
-    g_VMPlainLoopOnly = GetParam();
+    g_ScriptEngine.vm.g_VMPlainLoopOnly = GetParam();
     // What the plain loop itself gives for some of them.
     struct Case {
         const char* source;
@@ -952,7 +953,7 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
         EXPECT_EQ(o.value, c.value) << c.source;
         EXPECT_EQ(o.error, c.error) << c.source;
     }
-    g_VMPlainLoopOnly = GetParam();
+    g_ScriptEngine.vm.g_VMPlainLoopOnly = GetParam();
 }
 
 // A variable compared with an int constant and the branch on the result,
@@ -986,7 +987,7 @@ TEST_P(VMFused, ComparisonsWithAConstantGiveWhatThePlainLoopGives)
                    {"scr_global", global.c_str()}});
     const char* forms[] = {"scr_arg", "scr_slot", "scr_self", "scr_global"};
     auto play = [](const std::string& source, bool plain) {
-        g_VMPlainLoopOnly = plain;
+        g_ScriptEngine.vm.g_VMPlainLoopOnly = plain;
         const ScriptRun r = RunProgram(source);
         EXPECT_TRUE(r.compiled) << source << ": " << r.error;
         return (r.isString ? r.text : std::to_string(r.real)) + " | " + r.runError;
@@ -1028,7 +1029,7 @@ TEST_P(VMFused, ComparisonsWithAConstantGiveWhatThePlainLoopGives)
         EXPECT_EQ(decoded, plain) << source;
         EXPECT_NE(plain.find("DoSet :: Invalid comparison type"), std::string::npos) << plain;
     }
-    g_TSLMathEpsilon = 0.00001;
+    g_ScriptEngine.vm.g_TSLMathEpsilon = 0.00001;
     // bt as well as bf after the comparison (bytecode of another compiler may branch when true)
     const int v = Var("cmp_w");
     for (const char* op : ops) {
@@ -1043,13 +1044,13 @@ TEST_P(VMFused, ComparisonsWithAConstantGiveWhatThePlainLoopGives)
                 code.PushVS("no").Ret();
                 code.Mark(yes).PushVS("yes").Ret();
                 Set(self, v, value);
-                g_VMPlainLoopOnly = true;
+                g_ScriptEngine.vm.g_VMPlainLoopOnly = true;
                 const std::string plain = Outcome(code);
-                g_VMPlainLoopOnly = false;
+                g_ScriptEngine.vm.g_VMPlainLoopOnly = false;
                 EXPECT_EQ(Outcome(code), plain) << op << " " << value << (scope == eVM_Local ? " local" : " self");
             }
     }
-    g_VMPlainLoopOnly = GetParam();
+    g_ScriptEngine.vm.g_VMPlainLoopOnly = GetParam();
     // What the plain loop itself gives for some of them (epsilon 1e-5).
     struct Case {
         const char* source;

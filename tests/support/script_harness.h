@@ -5,8 +5,8 @@
 //   EXPECT_TRUE(r.compiled);  EXPECT_EQ(r.real, 3);  EXPECT_EQ(r.output, "hi\n");
 //
 // The first call registers every built-in family (InitTSLFunctions), every built-in
-// variable (INITIALIZE_Variable_BuiltIn) and the constants once per process, through the
-// runner's own routines; ResetScriptState() gives fresh global
+// variable (INITIALIZE_Variable_BuiltIn) and the constants once per engine (again after
+// ScriptEngine_Reset), through the runner's own routines; ResetScriptState() gives fresh global
 // variables, argument slots and error state.
 #pragma once
 
@@ -50,7 +50,7 @@ void ResetScriptState();
 // The instance the runs use as self and other (id 100001, object 0).
 CInstance* HarnessInstance();
 
-// Registers the built-in functions, variables and constants (idempotent).
+// Registers the built-in functions, variables and constants unless they are registered.
 void ScriptHarness_Init();
 
 // Collects everything printed through dbg_csol and rel_csol while alive.
