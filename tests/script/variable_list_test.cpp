@@ -6,6 +6,7 @@
 
 #include "foundation/console.h"
 #include "gamedata/options.h"
+#include "script/engine_state.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
 #include "support/script_harness.h"
@@ -22,11 +23,11 @@ struct OutOfRange {
 
 void ExpectReport(const OutOfRange& expected)
 {
-    EXPECT_TRUE(g_fIndexOutOfRange);
-    EXPECT_EQ(g_nIndexOutOfRange1, expected.row);
-    EXPECT_EQ(g_nIndexOutOfRange2, expected.column);
-    EXPECT_EQ(g_nMaxIndexRange1, expected.rowCount);
-    EXPECT_EQ(g_nMaxIndexRange2, expected.rowLength);
+    EXPECT_TRUE(g_ScriptEngine.variables.g_fIndexOutOfRange);
+    EXPECT_EQ(g_ScriptEngine.variables.g_nIndexOutOfRange1, expected.row);
+    EXPECT_EQ(g_ScriptEngine.variables.g_nIndexOutOfRange2, expected.column);
+    EXPECT_EQ(g_ScriptEngine.variables.g_nMaxIndexRange1, expected.rowCount);
+    EXPECT_EQ(g_ScriptEngine.variables.g_nMaxIndexRange2, expected.rowLength);
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ TEST(VariableList, ScalarIsElementZero)
     RValue out;
     EXPECT_TRUE(list.GetVar(kId, 0, &out));
     EXPECT_EQ(out.real, 7);
-    EXPECT_FALSE(g_fIndexOutOfRange);
+    EXPECT_FALSE(g_ScriptEngine.variables.g_fIndexOutOfRange);
     EXPECT_EQ(list.Count(), 1);
 }
 

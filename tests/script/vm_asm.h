@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/console.h"
+#include "script/exec_status.h"
 #include "support/script_harness.h"
 #include "script/opcodes.h"
 #include "script/rvalue.h"
@@ -64,7 +65,8 @@ private:
 
 // What a run left behind.
 struct VMRun {
-    bool error = false;   // a run-time error stopped it
+    ExecStatus status = ExecStatus::Ran;  // how the run ended
+    bool error = false;   // a (suppressed) run-time error stopped it
     std::string message;  // its text
     RValue value;         // the block's result
     std::string output;   // console output during the run
