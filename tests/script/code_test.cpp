@@ -215,8 +215,8 @@ TEST_P(CodeBlock, RunsSayHowTheyEnded)
         g_fSuppressErrors = c.suppressed;
         if (c.stop) VM_RequestStop();
         RValue result(-1);
-        CaptureConsole capture;
-        EXPECT_EQ(Code_Execute(self, other, &code, &result), c.status) << capture.text;
+        ConsoleCapture capture;
+        EXPECT_EQ(Code_Execute(self, other, &code, &result), c.status) << capture.Text();
         VM_ClearStop();
         g_fSuppressErrors = true;
         if (c.status == ExecStatus::Error) {
