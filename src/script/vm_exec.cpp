@@ -400,8 +400,8 @@ int VM_BuiltInSlots(int index, int n)
 {
     // Code from a game file is not checked against the registered count: a binding
     // always has its registered arguments to read, the missing ones as the real 0.
-    if (index < 0 || index >= the_numb || the_functions[index].f_argnumb <= n) return n;
-    return the_functions[index].f_argnumb;
+    if (index < 0 || index >= g_ScriptEngine.functions.the_numb || g_ScriptEngine.functions.the_functions[index].f_argnumb <= n) return n;
+    return g_ScriptEngine.functions.the_functions[index].f_argnumb;
 }
 
 uint8_t* CallBuiltIn(VMExec* e, uint8_t* sp, int index, int n)
