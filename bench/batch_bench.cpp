@@ -69,9 +69,9 @@ int main(int argc, char** argv)
         uint64_t start = Timing_Time();
         for (int f = 0; f < frames; ++f) {
             view.beginRender(true);
-            GR_D3D_Start_Frame();
+            GR_Device_Start_Frame();
             for (const Quad& q : positions) GR_Texture_Draw(&entry, 0, 0, q.x, q.y, scale, scale, 0, 0xFFFFFF, 1);
-            GR_D3D_Finish_Frame(false);
+            GR_Device_Finish_Frame(false);
             view.endRender(kWidth, kHeight, false);  // ends with glFinish
         }
         return Seconds(start, Timing_Time());
@@ -86,7 +86,7 @@ int main(int argc, char** argv)
         uint64_t start = Timing_Time();
         for (int f = 0; f < frames; ++f) {
             view.beginRender(true);
-            GR_D3D_Start_Frame();
+            GR_Device_Start_Frame();
             Graphics::SetTexture(0, texture);
             SVertex_Float* v = vertices.data();
             for (const Quad& q : positions) {
@@ -106,7 +106,7 @@ int main(int argc, char** argv)
             glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(SVertex_Float), &vertices[0].colour);
             glTexCoordPointer(2, GL_FLOAT, sizeof(SVertex_Float), &vertices[0].u);
             glDrawArrays(GL_TRIANGLES, 0, quads * 6);
-            GR_D3D_Finish_Frame(false);
+            GR_Device_Finish_Frame(false);
             view.endRender(kWidth, kHeight, false);
         }
         return Seconds(start, Timing_Time());

@@ -13,7 +13,7 @@ inline bool OpenBenchDisplay(KVGLView& view, int width, int height)
     Timing_Init();
     view.setRenderSize(width, height);
     view.beginRender(true);
-    GR_D3D_Init(nullptr, width, height, 0);
+    GR_Device_Init(nullptr, width, height, 0);
     view.endRender(width, height, false);
     return true;
 }

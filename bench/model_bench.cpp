@@ -53,14 +53,14 @@ int main(int argc, char** argv)
         const uint64_t start = Timing_Time();
         for (int f = 0; f < frames; ++f) {
             view.beginRender(true);
-            GR_D3D_Start_Frame();
+            GR_Device_Start_Frame();
             GR_3D_Set_Mode(true);
             GR_3D_Projection_LookAt_Ext(0, 0, -300, 0, 0, 0, 0, 1, 0, 60, static_cast<float>(kWidth) / kHeight, 1,
                                         1000);
             for (int i = 0; i < solids; ++i) drawOne(i, places[static_cast<size_t>(i)]);
             GR_3D_Transform_Set_Identity();
             GR_3D_Set_Mode(false);
-            GR_D3D_Finish_Frame(false);
+            GR_Device_Finish_Frame(false);
             view.endRender(kWidth, kHeight, false);  // ends with glFinish
         }
         return Seconds(start, Timing_Time());

@@ -64,9 +64,9 @@ Timing Measure(KVGLView& view, int ps, int frames)
             ParticleSystem_Update(ps);
             const uint64_t updated = Timing_Time();
             view.beginRender(true);
-            GR_D3D_Start_Frame();
+            GR_Device_Start_Frame();
             ParticleSystem_Draw(ps);
-            GR_D3D_Finish_Frame(false);
+            GR_Device_Finish_Frame(false);
             view.endRender(kWidth, kHeight, false);  // ends with glFinish
             update += static_cast<double>(updated - start) / 1e6;
             draw += static_cast<double>(Timing_Time() - updated) / 1e6;

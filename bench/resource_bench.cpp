@@ -100,12 +100,12 @@ int main(int argc, char** argv)
     const double drawn = Best(3, [&] {
         for (int f = 0; f < frames; ++f) {
             view.beginRender(true);
-            GR_D3D_Start_Frame();
+            GR_Device_Start_Frame();
             for (int l = 0; l < kLines; ++l) {
                 copy = line;
                 GR_Text_Draw(0, float(l * 12), copy.data(), -1, -1);
             }
-            GR_D3D_Finish_Frame(false);
+            GR_Device_Finish_Frame(false);
             view.endRender(kWidth, kHeight, false);
         }
     });

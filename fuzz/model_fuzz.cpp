@@ -29,7 +29,7 @@ void OpenDevice()
     s_view = std::make_unique<KVGLView>();
     s_view->setRenderSize(kSide, kSide);
     s_view->beginRender(true);
-    GR_D3D_Init(nullptr, kSide, kSide, 0);
+    GR_Device_Init(nullptr, kSide, kSide, 0);
     s_view->endRender(kSide, kSide, false);
 }
 
@@ -41,11 +41,11 @@ void Draw(const std::vector<C3DModelEntry>& entries)
         model.AddEntry(entries[i].kind, n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9]);
     }
     s_view->beginRender(true);
-    GR_D3D_Start_Frame();
+    GR_Device_Start_Frame();
     GR_3D_Set_Mode(true);
     model.Draw(0, 0, 0, -1);
     GR_3D_Set_Mode(false);
-    GR_D3D_Finish_Frame(false);
+    GR_Device_Finish_Frame(false);
     s_view->endRender(kSide, kSide, false);
 }
 

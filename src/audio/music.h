@@ -18,19 +18,19 @@ struct MusicState {
     float volume = 1.0f;                   // the music volume the player is given
 };
 
-void Mac_InitAudio();
-void Mac_QuitAudio();
-void Mac_CloseAudio();
-void Mac_PlayMP3(const std::string& fileName, bool loop);
-bool Mac_PlayOgg(const std::string& fileName, bool loop);
-void Mac_StopMP3();
-void Mac_PauseMP3();
-void Mac_ResumeMP3();
+void Music_InitAudio();
+void Music_QuitAudio();
+void Music_CloseAudio();
+void Music_Play(const std::string& fileName, bool loop);
+bool Music_PlayOgg(const std::string& fileName, bool loop);
+void Music_Stop();
+void Music_Pause();
+void Music_Resume();
 // True while the Ogg stream is open (paused too), else while the player plays (a paused
 // player does not count, as the platform's sound player reports it).
-bool Mac_PlayingMP3();
-void Mac_MP3_SetVolume(float volume);
-void Mac_Tick();
+bool Music_IsPlaying();
+void Music_SetVolume(float volume);
+void Music_Tick();
 // The file of the name in the game's folder (the bundle), else beside the game file: the
 // name exactly, its lower-cased form, else a file whose name differs only in case; empty
 // when there is none.

@@ -125,8 +125,8 @@ void CreateFromCapture(RValue& result, int argc, const RValue* args, int first, 
 BUILTIN(F_BackgroundCreateFromScreen)
 {
     CreateFromCapture(result, argc, args, 0,
-                      GR_D3D_Screenshot_Part(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1),
-                                             Arg_Round(argc, args, 2), Arg_Round(argc, args, 3)),
+                      GR_Device_Screenshot_Part(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1),
+                                                Arg_Round(argc, args, 2), Arg_Round(argc, args, 3)),
                       6, false);
 }
 

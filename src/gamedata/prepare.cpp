@@ -47,8 +47,8 @@ const PrepareStep kSteps[] = {
 bool InitGraphics()
 {
     // A display-mode change (option_changeresolution) is accepted and ignored here.
-    log_csol->Output("GR_D3D_Init()\n");
-    if (!GR_D3D_Init(nullptr, g_InitialScreenWidth, g_InitialScreenHeight, int(g_InitialScreenFlags))) return false;
+    log_csol->Output("GR_Device_Init()\n");
+    if (!GR_Device_Init(nullptr, g_InitialScreenWidth, g_InitialScreenHeight, int(g_InitialScreenFlags))) return false;
     log_csol->Output("Background_InitTextures()\n");
     Background_InitTextures();
     log_csol->Output("Sprite_InitTextures()\n");

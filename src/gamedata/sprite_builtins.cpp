@@ -192,8 +192,8 @@ void CreateFromCapture(RValue& result, int argc, const RValue* args, int first, 
 
 BUILTIN(F_SpriteCreateFromScreen)
 {
-    IBitmap* image = GR_D3D_Screenshot_Part(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1),
-                                            Arg_Round(argc, args, 2), Arg_Round(argc, args, 3));
+    IBitmap* image = GR_Device_Screenshot_Part(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1),
+                                               Arg_Round(argc, args, 2), Arg_Round(argc, args, 3));
     CreateFromCapture(result, argc, args, 0, image, argc == 8, true, false);
 }
 
@@ -222,8 +222,8 @@ BUILTIN(F_SpriteAddFromScreen)
         return;
     }
     AddFromCapture(argc, args, 1,
-                   GR_D3D_Screenshot_Part(Arg_Round(argc, args, 1), Arg_Round(argc, args, 2), Arg_Round(argc, args, 3),
-                                          Arg_Round(argc, args, 4)),
+                   GR_Device_Screenshot_Part(Arg_Round(argc, args, 1), Arg_Round(argc, args, 2),
+                                             Arg_Round(argc, args, 3), Arg_Round(argc, args, 4)),
                    argc >= 7);
 }
 

@@ -15,47 +15,86 @@
 #include "script/function_registry.h"
 
 namespace {
-#define F(i) Arg_Float(argc, args, i)
-#define C(i) Arg_Colour(argc, args, i)
-#define FLAG(i) Arg_FlagFloat(argc, args, i)
 
-BUILTIN(F_DrawSetBlendMode) { GR_D3D_Set_Blend(Arg_RoundFloat(argc, args, 0)); }
-BUILTIN(F_DrawSetBlendModeExt) { GR_D3D_Set_Blend_Ext(Arg_RoundFloat(argc, args, 0), Arg_RoundFloat(argc, args, 1)); }
+BUILTIN(F_DrawSetBlendMode) { GR_Device_Set_Blend(Arg_RoundFloat(argc, args, 0)); }
+BUILTIN(F_DrawSetBlendModeExt)
+{
+    GR_Device_Set_Blend_Ext(Arg_RoundFloat(argc, args, 0), Arg_RoundFloat(argc, args, 1));
+}
 
 BUILTIN(F_DrawSetColorWriteEnable)
 {
-    GR_D3D_Set_Colour_Write_Enable(Arg_FlagAbove(argc, args, 0), Arg_FlagAbove(argc, args, 1),
-                                   Arg_FlagAbove(argc, args, 2), Arg_FlagAbove(argc, args, 3));
+    GR_Device_Set_Colour_Write_Enable(Arg_FlagAbove(argc, args, 0), Arg_FlagAbove(argc, args, 1),
+                                      Arg_FlagAbove(argc, args, 2), Arg_FlagAbove(argc, args, 3));
 }
 
-BUILTIN(F_DrawSetAlphaTest) { GR_D3D_Set_Alpha_Test_Enable(Arg_FlagAbove(argc, args, 0)); }
-BUILTIN(F_DrawSetAlphaTestRefValue) { GR_D3D_Set_Alpha_Test_Ref(static_cast<unsigned>(Arg_Round(argc, args, 0))); }
+BUILTIN(F_DrawSetAlphaTest) { GR_Device_Set_Alpha_Test_Enable(Arg_FlagAbove(argc, args, 0)); }
+BUILTIN(F_DrawSetAlphaTestRefValue) { GR_Device_Set_Alpha_Test_Ref(static_cast<unsigned>(Arg_Round(argc, args, 0))); }
 
-BUILTIN(F_DrawGetAlphaTest) { Result_Bool(result, GR_D3D_Get_Alpha_Test_Enable()); }
+BUILTIN(F_DrawGetAlphaTest) { Result_Bool(result, GR_Device_Get_Alpha_Test_Enable()); }
 
-BUILTIN(F_DrawGetAlphaTestRefValue) { Result_Real(result, GR_D3D_Get_Alpha_Test_Ref()); }
+BUILTIN(F_DrawGetAlphaTestRefValue) { Result_Real(result, GR_Device_Get_Alpha_Test_Ref()); }
 
-BUILTIN(F_DrawClear) { GR_Draw_Clear(C(0) | 0xFF000000u); }
-BUILTIN(F_DrawClearAlpha) { GR_Draw_Clear_Alpha(C(0), F(1)); }
+BUILTIN(F_DrawClear) { GR_Draw_Clear(Arg_Colour(argc, args, 0) | 0xFF000000u); }
+BUILTIN(F_DrawClearAlpha) { GR_Draw_Clear_Alpha(Arg_Colour(argc, args, 0), Arg_Float(argc, args, 1)); }
 
-BUILTIN(F_DrawPoint) { GR_Draw_Point(F(0), F(1)); }
-BUILTIN(F_DrawLine) { GR_Draw_Line(F(0), F(1), F(2), F(3)); }
-BUILTIN(F_DrawLineWidth) { GR_Draw_Line_Width(F(0), F(1), F(2), F(3), F(4)); }
-BUILTIN(F_DrawRectangle) { GR_Draw_Rectangle(F(0), F(1), F(2), F(3), FLAG(4)); }
+BUILTIN(F_DrawPoint) { GR_Draw_Point(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1)); }
+BUILTIN(F_DrawLine)
+{
+    GR_Draw_Line(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                 Arg_Float(argc, args, 3));
+}
+BUILTIN(F_DrawLineWidth)
+{
+    GR_Draw_Line_Width(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                       Arg_Float(argc, args, 3), Arg_Float(argc, args, 4));
+}
+BUILTIN(F_DrawRectangle)
+{
+    GR_Draw_Rectangle(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                      Arg_Float(argc, args, 3), Arg_FlagFloat(argc, args, 4));
+}
 // The corner radii are always 10.
-BUILTIN(F_DrawRoundRect) { GR_Draw_RoundRect(F(0), F(1), F(2), F(3), 10, 10, FLAG(4)); }
-BUILTIN(F_DrawTriangle) { GR_Draw_Triangle(F(0), F(1), F(2), F(3), F(4), F(5), FLAG(6)); }
-BUILTIN(F_DrawCircle) { GR_Draw_Circle(F(0), F(1), F(2), FLAG(3)); }
-BUILTIN(F_DrawEllipse) { GR_Draw_Ellipse(F(0), F(1), F(2), F(3), FLAG(4)); }
-BUILTIN(F_DrawArrow) { GR_Draw_Arrow(F(0), F(1), F(2), F(3), F(4)); }
-BUILTIN(F_DrawButton) { GR_Draw_Button(F(0), F(1), F(2), F(3), FLAG(4)); }
+BUILTIN(F_DrawRoundRect)
+{
+    GR_Draw_RoundRect(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                      Arg_Float(argc, args, 3), 10, 10, Arg_FlagFloat(argc, args, 4));
+}
+BUILTIN(F_DrawTriangle)
+{
+    GR_Draw_Triangle(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                     Arg_Float(argc, args, 3), Arg_Float(argc, args, 4), Arg_Float(argc, args, 5),
+                     Arg_FlagFloat(argc, args, 6));
+}
+BUILTIN(F_DrawCircle)
+{
+    GR_Draw_Circle(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                   Arg_FlagFloat(argc, args, 3));
+}
+BUILTIN(F_DrawEllipse)
+{
+    GR_Draw_Ellipse(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                    Arg_Float(argc, args, 3), Arg_FlagFloat(argc, args, 4));
+}
+BUILTIN(F_DrawArrow)
+{
+    GR_Draw_Arrow(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                  Arg_Float(argc, args, 3), Arg_Float(argc, args, 4));
+}
+BUILTIN(F_DrawButton)
+{
+    GR_Draw_Button(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                   Arg_Float(argc, args, 3), Arg_FlagFloat(argc, args, 4));
+}
 
 // x1, y1, x2, y2, amount, back, min colour, max colour, direction, show back, show border.
 BUILTIN(F_DrawHealthbar)
 {
-    const uint32_t cmin = C(6), cmax = C(7);
-    GR_Draw_Healthbar(F(0), F(1), F(2), F(3), F(4), C(5), cmin, Color_Merge(cmin, cmax, 0.5f), cmax,
-                      Arg_RoundFloat(argc, args, 8), FLAG(9), FLAG(10));
+    const uint32_t cmin = Arg_Colour(argc, args, 6), cmax = Arg_Colour(argc, args, 7);
+    GR_Draw_Healthbar(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                      Arg_Float(argc, args, 3), Arg_Float(argc, args, 4), Arg_Colour(argc, args, 5), cmin,
+                      Color_Merge(cmin, cmax, 0.5f), cmax, Arg_RoundFloat(argc, args, 8), Arg_FlagFloat(argc, args, 9),
+                      Arg_FlagFloat(argc, args, 10));
 }
 
 BUILTIN(F_DrawPath)
@@ -65,22 +104,59 @@ BUILTIN(F_DrawPath)
         Error_Show_Action("Trying to drawn non-existing path.", false);
         return;
     }
-    if (FLAG(3))
+    if (Arg_FlagFloat(argc, args, 3))
         Path_Draw(path, 0, 0, true);
     else
-        Path_Draw(path, F(1), F(2), false);
+        Path_Draw(path, Arg_Float(argc, args, 1), Arg_Float(argc, args, 2), false);
 }
 
-BUILTIN(F_DrawPointExt) { GR_Draw_Point_Ext(F(0), F(1), C(2)); }
-BUILTIN(F_DrawLineExt) { GR_Draw_Line_Ext(F(0), F(1), F(2), F(3), C(4), C(5)); }
-BUILTIN(F_DrawLineWidthExt) { GR_Draw_Line_Width_Ext(F(0), F(1), F(2), F(3), F(4), C(5), C(6)); }
-BUILTIN(F_DrawRectangleExt) { GR_Draw_Rectangle_Ext(F(0), F(1), F(2), F(3), C(4), C(5), C(6), C(7), FLAG(8)); }
-BUILTIN(F_DrawRoundRectExt) { GR_Draw_RoundRect_Ext(F(0), F(1), F(2), F(3), 10, 10, C(4), C(5), FLAG(6)); }
+BUILTIN(F_DrawPointExt)
+{
+    GR_Draw_Point_Ext(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Colour(argc, args, 2));
+}
+BUILTIN(F_DrawLineExt)
+{
+    GR_Draw_Line_Ext(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                     Arg_Float(argc, args, 3), Arg_Colour(argc, args, 4), Arg_Colour(argc, args, 5));
+}
+BUILTIN(F_DrawLineWidthExt)
+{
+    GR_Draw_Line_Width_Ext(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                           Arg_Float(argc, args, 3), Arg_Float(argc, args, 4), Arg_Colour(argc, args, 5),
+                           Arg_Colour(argc, args, 6));
+}
+BUILTIN(F_DrawRectangleExt)
+{
+    GR_Draw_Rectangle_Ext(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                          Arg_Float(argc, args, 3), Arg_Colour(argc, args, 4), Arg_Colour(argc, args, 5),
+                          Arg_Colour(argc, args, 6), Arg_Colour(argc, args, 7), Arg_FlagFloat(argc, args, 8));
+}
+BUILTIN(F_DrawRoundRectExt)
+{
+    GR_Draw_RoundRect_Ext(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                          Arg_Float(argc, args, 3), 10, 10, Arg_Colour(argc, args, 4), Arg_Colour(argc, args, 5),
+                          Arg_FlagFloat(argc, args, 6));
+}
 
-BUILTIN(F_DrawTriangleExt) { GR_Draw_Triangle_Ext(F(0), F(1), F(2), F(3), F(4), F(5), C(6), C(7), C(8), FLAG(9)); }
+BUILTIN(F_DrawTriangleExt)
+{
+    GR_Draw_Triangle_Ext(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                         Arg_Float(argc, args, 3), Arg_Float(argc, args, 4), Arg_Float(argc, args, 5),
+                         Arg_Colour(argc, args, 6), Arg_Colour(argc, args, 7), Arg_Colour(argc, args, 8),
+                         Arg_FlagFloat(argc, args, 9));
+}
 
-BUILTIN(F_DrawCircleExt) { GR_Draw_Circle_Ext(F(0), F(1), F(2), C(3), C(4), FLAG(5)); }
-BUILTIN(F_DrawEllipseExt) { GR_Draw_Ellipse_Ext(F(0), F(1), F(2), F(3), C(4), C(5), FLAG(6)); }
+BUILTIN(F_DrawCircleExt)
+{
+    GR_Draw_Circle_Ext(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                       Arg_Colour(argc, args, 3), Arg_Colour(argc, args, 4), Arg_FlagFloat(argc, args, 5));
+}
+BUILTIN(F_DrawEllipseExt)
+{
+    GR_Draw_Ellipse_Ext(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                        Arg_Float(argc, args, 3), Arg_Colour(argc, args, 4), Arg_Colour(argc, args, 5),
+                        Arg_FlagFloat(argc, args, 6));
+}
 BUILTIN(F_DrawSetCirclePrecision) { GR_Draw_Circle_Precision(Arg_RoundFloat(argc, args, 0)); }
 
 BUILTIN(F_DrawPrimitiveBegin) { GR_Draw_Primitive_Begin(Arg_RoundFloat(argc, args, 0), -1); }
@@ -93,10 +169,22 @@ BUILTIN(F_DrawPrimitiveBeginTexture)
 
 BUILTIN(F_DrawPrimitiveEnd) { GR_Draw_Primitive_End(); }
 
-BUILTIN(F_DrawVertex) { GR_Draw_Vertex(F(0), F(1)); }
-BUILTIN(F_DrawVertexColor) { GR_Draw_Vertex_Color(F(0), F(1), C(2), F(3)); }
-BUILTIN(F_DrawVertexTexture) { GR_Draw_Vertex_Texture(F(0), F(1), F(2), F(3)); }
-BUILTIN(F_DrawVertexTextureColor) { GR_Draw_Vertex_Texture_Color(F(0), F(1), F(2), F(3), C(4), F(5)); }
+BUILTIN(F_DrawVertex) { GR_Draw_Vertex(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1)); }
+BUILTIN(F_DrawVertexColor)
+{
+    GR_Draw_Vertex_Color(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Colour(argc, args, 2),
+                         Arg_Float(argc, args, 3));
+}
+BUILTIN(F_DrawVertexTexture)
+{
+    GR_Draw_Vertex_Texture(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                           Arg_Float(argc, args, 3));
+}
+BUILTIN(F_DrawVertexTextureColor)
+{
+    GR_Draw_Vertex_Texture_Color(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2),
+                                 Arg_Float(argc, args, 3), Arg_Colour(argc, args, 4), Arg_Float(argc, args, 5));
+}
 
 const FunctionEntry kDrawFunctions[] = {
     {"draw_set_blend_mode", F_DrawSetBlendMode, 1},
@@ -140,5 +228,3 @@ const FunctionEntry kDrawFunctions[] = {
 }  // namespace
 
 void InitDrawFunctions() { Function_Add_Table(kDrawFunctions); }
-
-void KVTSL_draw_set_blend_mode(int mode) { GR_D3D_Set_Blend(mode); }

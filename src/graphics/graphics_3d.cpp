@@ -84,7 +84,7 @@ bool GR_3D_Set_Mode(bool on)
     if (on != GR_3DMode) {
         Graphics::Flush();
         GR_3DMode = on;
-        GR_D3D_Set_Perspective(on);
+        GR_Device_Set_Perspective(on);
         SetZBuffer(on);
     }
     return true;

@@ -89,7 +89,7 @@ void GR_3D_Light_Update(int index);
 // Sends the positions of all eight lights again under the current view.
 void GR_3D_Light_Process();
 // Enables and sends every light whose flag is set, then the ambient colour.
-void GR_D3D_Lights_Resume();
+void GR_Device_Lights_Resume();
 // Applies the ambient colour as the material's emission.
 void GR_3D_Light_Set_Ambient();
 // Gives every GL light GL's start values and switches it off (GR_3D_Reset).

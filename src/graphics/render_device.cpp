@@ -41,17 +41,17 @@ void RequestSampler(eSamplerState a, eSamplerState b, unsigned value)
 }
 }  // namespace
 
-void GR_D3D_Set_Blend(int mode)
+void GR_Device_Set_Blend(int mode)
 {
     switch (mode) {
-    case 1: GR_D3D_Set_Blend_Ext(5, 2); break;  // additive
-    case 2: GR_D3D_Set_Blend_Ext(5, 4); break;
-    case 3: GR_D3D_Set_Blend_Ext(1, 4); break;   // subtractive
-    default: GR_D3D_Set_Blend_Ext(5, 6); break;  // normal
+    case 1: GR_Device_Set_Blend_Ext(5, 2); break;  // additive
+    case 2: GR_Device_Set_Blend_Ext(5, 4); break;
+    case 3: GR_Device_Set_Blend_Ext(1, 4); break;   // subtractive
+    default: GR_Device_Set_Blend_Ext(5, 6); break;  // normal
     }
 }
 
-void GR_D3D_Set_Blend_Ext(int source, int destination)
+void GR_Device_Set_Blend_Ext(int source, int destination)
 {
     set_sblend = source;
     set_dblend = destination;
@@ -59,13 +59,13 @@ void GR_D3D_Set_Blend_Ext(int source, int destination)
     g_States.SetRenderState(eRS_DestBlend, static_cast<unsigned>(destination));
 }
 
-void GR_D3D_Set_Colour_Write_Enable(bool r, bool g, bool b, bool a)
+void GR_Device_Set_Colour_Write_Enable(bool r, bool g, bool b, bool a)
 {
     set_colwriteenable = (r ? 1u : 0u) | (g ? 2u : 0u) | (b ? 4u : 0u) | (a ? 8u : 0u);
     g_States.SetRenderState(eRS_ColourWriteEnable, set_colwriteenable);
 }
 
-void GR_D3D_Set_Culling(bool on)
+void GR_Device_Set_Culling(bool on)
 {
     set_cull = on;
     g_States.SetRenderState(eRS_CullMode, on ? 2 : 0);
@@ -78,25 +78,25 @@ void SetZBuffer(bool on)
     g_States.SetRenderState(eRS_ZEnable, (GR_3DMode && on) ? 1 : 0);
 }
 
-void GR_D3D_Set_Z_Write_Enable(bool on)
+void GR_Device_Set_Z_Write_Enable(bool on)
 {
     set_zwriteenable = on;
     g_States.SetRenderState(eRS_ZWriteEnable, on ? 1 : 0);
 }
 
-void GR_D3D_Set_Lighting(bool on)
+void GR_Device_Set_Lighting(bool on)
 {
     set_lighting = on;
     g_States.SetRenderState(eRS_Lighting, on ? 1 : 0);
 }
 
-void GR_D3D_Set_Shading(bool smooth)
+void GR_Device_Set_Shading(bool smooth)
 {
     set_smooth = smooth;
     g_States.SetRenderState(eRS_ShadeMode, smooth ? 2 : 1);
 }
 
-void GR_D3D_Set_Fog(bool on, unsigned colour, float nearDistance, float farDistance)
+void GR_Device_Set_Fog(bool on, unsigned colour, float nearDistance, float farDistance)
 {
     set_fog = on;
     set_fog_color = GR_Color_To_D3DColor(colour, 255);
@@ -113,87 +113,87 @@ void GR_D3D_Set_Fog(bool on, unsigned colour, float nearDistance, float farDista
     }
 }
 
-void GR_D3D_Set_Alpha_Test_Enable(bool on)
+void GR_Device_Set_Alpha_Test_Enable(bool on)
 {
     if (!g_GraphicsInitialised) return;
     set_alphatestenable = on;
     g_States.SetRenderState(eRS_AlphaTestEnable, on ? 1 : 0);
 }
 
-void GR_D3D_Set_Alpha_Test_Ref(unsigned value)
+void GR_Device_Set_Alpha_Test_Ref(unsigned value)
 {
     set_alphatestref = value;
     g_States.SetRenderState(eRS_AlphaRef, value);
 }
 
-void GR_D3D_Set_Alpha_Test_Func(unsigned value)
+void GR_Device_Set_Alpha_Test_Func(unsigned value)
 {
     set_alphatestfunc = value;
     g_States.SetRenderState(eRS_AlphaFunc, value);
 }
 
-void GR_D3D_Set_Texture_Interpolation(bool linear)
+void GR_Device_Set_Texture_Interpolation(bool linear)
 {
     set_texlinear = linear;
     RequestSampler(eSS_MagFilter, eSS_MinFilter, linear ? 0 : 1);
 }
 
-void GR_D3D_Set_Texture_Repeat(bool repeat)
+void GR_Device_Set_Texture_Repeat(bool repeat)
 {
     set_texrepeat = repeat;
     RequestSampler(eSS_AddressU, eSS_AddressV, repeat ? 0 : 1);
 }
 
-void GR_D3D_Set_Texture_Blending(bool modulate)
+void GR_Device_Set_Texture_Blending(bool modulate)
 {
     set_texblend = modulate;
     Graphics::SetTextureBlending(modulate);
 }
 
-void GR_D3D_Set_Perspective(bool on) { set_perspective = on; }
+void GR_Device_Set_Perspective(bool on) { set_perspective = on; }
 
-bool GR_D3D_Get_Alpha_Test_Enable() { return set_alphatestenable; }
-unsigned GR_D3D_Get_Alpha_Test_Ref() { return set_alphatestref; }
-unsigned GR_D3D_Get_Alpha_Test_Func() { return set_alphatestfunc; }
-bool GR_D3D_Get_Texture_Repeat() { return set_texrepeat; }
-bool GR_D3D_Get_Texture_Interpolation() { return set_texlinear; }
+bool GR_Device_Get_Alpha_Test_Enable() { return set_alphatestenable; }
+unsigned GR_Device_Get_Alpha_Test_Ref() { return set_alphatestref; }
+unsigned GR_Device_Get_Alpha_Test_Func() { return set_alphatestfunc; }
+bool GR_Device_Get_Texture_Repeat() { return set_texrepeat; }
+bool GR_Device_Get_Texture_Interpolation() { return set_texlinear; }
 
-void GR_D3D_Get_Region(int& w, int& h)
+void GR_Device_Get_Region(int& w, int& h)
 {
     w = region_width;
     h = region_height;
 }
 
-void GR_D3D_Settings_Init()
+void GR_Device_Settings_Init()
 {
     if (!g_GraphicsInitialised) return;
     g_States.SetRenderState(eRS_AlphaBlendEnable, 1);
-    GR_D3D_Set_Culling(set_cull);
-    GR_D3D_Set_Blend_Ext(set_sblend, set_dblend);
-    GR_D3D_Set_Lighting(set_lighting);
-    GR_D3D_Set_Shading(set_smooth);
+    GR_Device_Set_Culling(set_cull);
+    GR_Device_Set_Blend_Ext(set_sblend, set_dblend);
+    GR_Device_Set_Lighting(set_lighting);
+    GR_Device_Set_Shading(set_smooth);
     SetZBuffer(set_zbuffer);
-    GR_D3D_Set_Fog(set_fog, set_fog_color, set_fog_near, set_fog_far);
+    GR_Device_Set_Fog(set_fog, set_fog_color, set_fog_near, set_fog_far);
     Graphics::SetTexture(0, nullptr);
     // Interpolation follows the wish of the window flags, not the last script setting.
-    GR_D3D_Set_Texture_Interpolation(g_InterpolatePixels);
-    GR_D3D_Set_Texture_Blending(set_texblend);
-    GR_D3D_Set_Texture_Repeat(set_texrepeat);
+    GR_Device_Set_Texture_Interpolation(g_InterpolatePixels);
+    GR_Device_Set_Texture_Blending(set_texblend);
+    GR_Device_Set_Texture_Repeat(set_texrepeat);
     unsigned mask = set_colwriteenable;
-    GR_D3D_Set_Colour_Write_Enable(mask & 1, mask & 2, mask & 4, mask & 8);
-    GR_D3D_Set_Alpha_Test_Enable(set_alphatestenable);
-    GR_D3D_Set_Alpha_Test_Ref(set_alphatestref);
-    GR_D3D_Set_Alpha_Test_Func(set_alphatestfunc);
+    GR_Device_Set_Colour_Write_Enable(mask & 1, mask & 2, mask & 4, mask & 8);
+    GR_Device_Set_Alpha_Test_Enable(set_alphatestenable);
+    GR_Device_Set_Alpha_Test_Ref(set_alphatestref);
+    GR_Device_Set_Alpha_Test_Func(set_alphatestfunc);
     g_States.Force();
 }
 
-void GR_D3D_Settings_Reset()
+void GR_Device_Settings_Reset()
 {
     g_RenderSettings = RenderSettings{};
-    GR_D3D_Settings_Init();
+    GR_Device_Settings_Init();
 }
 
-bool GR_D3D_Init(void* window, int width, int height, int flags)
+bool GR_Device_Init(void* window, int width, int height, int flags)
 {
     region_width = std::min(width, Graphics_DisplayWidth());
     region_height = std::min(height, Graphics_DisplayHeight());
@@ -205,15 +205,15 @@ bool GR_D3D_Init(void* window, int width, int height, int flags)
     }
     bool opened = Graphics::OpenWindow(window, region_width, region_height, flags);
     GR_Texture_Init();
-    GR_D3D_Settings_Init();
+    GR_Device_Settings_Init();
     Graphics::Clear(0, 1.0f, 0, eClear_Target | eClear_ZBuffer | eClear_Stencil);
-    GR_D3D_Set_View_Port(0, 0, g_DeviceWidth, g_DeviceHeight);
-    GR_D3D_Set_View_Area(0, 0, static_cast<float>(g_DeviceWidth), static_cast<float>(g_DeviceHeight), 0);
+    GR_Device_Set_View_Port(0, 0, g_DeviceWidth, g_DeviceHeight);
+    GR_Device_Set_View_Area(0, 0, static_cast<float>(g_DeviceWidth), static_cast<float>(g_DeviceHeight), 0);
     Graphics::Init();
     return opened;
 }
 
-bool GR_D3D_Reset()
+bool GR_Device_Reset()
 {
     log_csol->Output("Free all surfaces\n");
     GR_Surface_FreeAll();
@@ -222,24 +222,24 @@ bool GR_D3D_Reset()
     log_csol->Output("Graphics::Clear()\n");
     Graphics::Clear(0, 1.0f, 0, eClear_Target | eClear_ZBuffer | eClear_Stencil);
     log_csol->Output("D3D Settings Init\n");
-    GR_D3D_Settings_Init();
+    GR_Device_Settings_Init();
     return true;
 }
 
-void GR_D3D_End()
+void GR_Device_End()
 {
     GraphicsPerf::Quit();
     Graphics::Quit();
 }
 
-bool GR_D3D_Start_Frame()
+bool GR_Device_Start_Frame()
 {
     if (!g_GraphicsInitialised) return false;
     Graphics::SceneBegin();
     return true;
 }
 
-bool GR_D3D_Finish_Frame(bool present)
+bool GR_Device_Finish_Frame(bool present)
 {
     if (!g_GraphicsInitialised) return false;
     uint64_t start = Timing_Time();
@@ -249,21 +249,21 @@ bool GR_D3D_Finish_Frame(bool present)
     return true;
 }
 
-bool GR_D3D_Refresh()
+bool GR_Device_Refresh()
 {
-    GR_D3D_Start_Frame();
-    GR_D3D_Finish_Frame(true);
+    GR_Device_Start_Frame();
+    GR_Device_Finish_Frame(true);
     return true;
 }
 
-void GR_D3D_Set_View_Port(int x, int y, int w, int h)
+void GR_Device_Set_View_Port(int x, int y, int w, int h)
 {
     if (!g_GraphicsInitialised) return;
     g_ViewPortX = x, g_ViewPortY = y, g_ViewPortW = w, g_ViewPortH = h;
     Graphics::SetViewPort(x, y, w, h);
 }
 
-void GR_D3D_Set_View_Area(float x, float y, float w, float h, float angle)
+void GR_Device_Set_View_Area(float x, float y, float w, float h, float angle)
 {
     g_ViewAreaX = x, g_ViewAreaY = y, g_ViewAreaW = w, g_ViewAreaH = h, g_ViewAreaA = angle;
     float theta = -angle * kDegreesToRadians;
@@ -283,18 +283,18 @@ void GR_D3D_Set_View_Area(float x, float y, float w, float h, float angle)
     Graphics::SetMatrix(eMatrix_Projection, projection.m);
 }
 
-void GR_D3D_Set_Region(int w, int h)
+void GR_Device_Set_Region(int w, int h)
 {
     w = std::min(w, Graphics_DisplayWidth());
     h = std::min(h, Graphics_DisplayHeight());
     if (w == region_width && h == region_height) return;
     region_width = w;
     region_height = h;
-    GR_D3D_Set_View_Port(0, 0, w, h);
-    GR_D3D_Set_View_Area(0, 0, static_cast<float>(w), static_cast<float>(h), 0);
+    GR_Device_Set_View_Port(0, 0, w, h);
+    GR_Device_Set_View_Area(0, 0, static_cast<float>(w), static_cast<float>(h), 0);
 }
 
-IBitmap* GR_D3D_Screenshot_Part(int x, int y, int w, int h)
+IBitmap* GR_Device_Screenshot_Part(int x, int y, int w, int h)
 {
     if (x < 0) x = 0;
     if (y < 0) y = 0;
@@ -308,7 +308,7 @@ IBitmap* GR_D3D_Screenshot_Part(int x, int y, int w, int h)
     return bitmap;
 }
 
-unsigned GR_D3D_GetPixel(int x, int y)
+unsigned GR_Device_GetPixel(int x, int y)
 {
     uint32_t* pixel = Graphics::GrabScreenRect(0, 0, x, y, 1, 1);
     if (pixel == nullptr) return 0;

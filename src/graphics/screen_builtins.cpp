@@ -67,7 +67,7 @@ BUILTIN(F_DrawGetPixel)
     GR_Window_View_Convert_World(Current_View, Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), wx, wy);
     // Nothing can be read outside the screen.
     if (wx < 0 || wy < 0 || wx >= GR_Window_Get_Width() || wy >= GR_Window_Get_Height()) return;
-    Result_Real(result, GR_D3D_GetPixel(wx, wy));
+    Result_Real(result, GR_Device_GetPixel(wx, wy));
 }
 
 const FunctionEntry kScreenFunctions[] = {

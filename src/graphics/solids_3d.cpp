@@ -16,15 +16,15 @@ constexpr int kMaxSteps = 128;
 // Texture repeat on for the lifetime of the frame, the batch flushed at both ends.
 class SolidFrame {
 public:
-    SolidFrame() : m_Repeat(GR_D3D_Get_Texture_Repeat())
+    SolidFrame() : m_Repeat(GR_Device_Get_Texture_Repeat())
     {
         Graphics::Flush();
-        GR_D3D_Set_Texture_Repeat(true);
+        GR_Device_Set_Texture_Repeat(true);
     }
     ~SolidFrame()
     {
         Graphics::Flush();
-        GR_D3D_Set_Texture_Repeat(m_Repeat);
+        GR_Device_Set_Texture_Repeat(m_Repeat);
     }
     SolidFrame(const SolidFrame&) = delete;
     SolidFrame& operator=(const SolidFrame&) = delete;

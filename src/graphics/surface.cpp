@@ -128,8 +128,8 @@ bool GR_Surface_Set_Target(int id)
     s.g_PrevViewAreaX = g_ViewAreaX, s.g_PrevViewAreaY = g_ViewAreaY;
     s.g_PrevViewAreaW = g_ViewAreaW, s.g_PrevViewAreaH = g_ViewAreaH, s.g_PrevViewAreaA = g_ViewAreaA;
     if (!Graphics::SaveRenderTarget() || !Graphics::SetRenderTarget(0, texture)) return false;
-    GR_D3D_Set_View_Area(0, 0, static_cast<float>(record->width), static_cast<float>(record->height), 0);
-    GR_D3D_Set_View_Port(0, 0, record->width, record->height);
+    GR_Device_Set_View_Area(0, 0, static_cast<float>(record->width), static_cast<float>(record->height), 0);
+    GR_Device_Set_View_Port(0, 0, record->width, record->height);
     // Sprites are culled against the room view, which says nothing about a surface.
     CSprite::ms_ignoreCull = true;
     s.currenttarget = id;
@@ -145,8 +145,9 @@ bool GR_Surface_Reset_Target()
     SurfaceState& s = g_Surfaces;
     if (s.currenttarget < 0) return true;
     if (!Graphics::RestoreRenderTarget()) return false;
-    GR_D3D_Set_View_Port(s.g_PrevViewPortX, s.g_PrevViewPortY, s.g_PrevViewPortW, s.g_PrevViewPortH);
-    GR_D3D_Set_View_Area(s.g_PrevViewAreaX, s.g_PrevViewAreaY, s.g_PrevViewAreaW, s.g_PrevViewAreaH, s.g_PrevViewAreaA);
+    GR_Device_Set_View_Port(s.g_PrevViewPortX, s.g_PrevViewPortY, s.g_PrevViewPortW, s.g_PrevViewPortH);
+    GR_Device_Set_View_Area(s.g_PrevViewAreaX, s.g_PrevViewAreaY, s.g_PrevViewAreaW, s.g_PrevViewAreaH,
+                            s.g_PrevViewAreaA);
     s.currenttarget = -1;
     CSprite::ms_ignoreCull = false;
     return true;

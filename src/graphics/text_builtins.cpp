@@ -132,42 +132,13 @@ void GetTextFromArg(const RValue* value, int size, char* buffer)
 
 void InitTextFunctions() { Function_Add_Table(kTextFunctions); }
 
-void KVTSL_draw_set_font(int font) { GR_Text_Set_Font(font); }
 void KVTSL_draw_set_halign(int h) { GR_Text_Set_HAlign(h); }
-void KVTSL_draw_set_valign(int v) { GR_Text_Set_VAlign(v); }
 
 void KVTSL_draw_text(float x, float y, const char* text) { GR_Text_Draw(x, y, TextCopy(text).text, -1, -1); }
-
-void KVTSL_draw_text_transformed(float x, float y, const char* text, float xscale, float yscale, float angle)
-{
-    GR_Text_Draw_Transformed(x, y, TextCopy(text).text, -1, -1, xscale, yscale, angle);
-}
-
-void KVTSL_draw_text_color(float x, float y, const char* text, int c1, int c2, int c3, int c4, float alpha)
-{
-    GR_Text_Draw_Color(x, y, TextCopy(text).text, -1, -1, static_cast<uint32_t>(c1), static_cast<uint32_t>(c2),
-                       static_cast<uint32_t>(c3), static_cast<uint32_t>(c4), alpha);
-}
-
-void KVTSL_draw_text_transformed_color(float x, float y, const char* text, float xscale, float yscale, float angle,
-                                       int c1, int c2, int c3, int c4, float alpha)
-{
-    GR_Text_Draw_Transformed_Color(x, y, TextCopy(text).text, -1, -1, xscale, yscale, angle, static_cast<uint32_t>(c1),
-                                   static_cast<uint32_t>(c2), static_cast<uint32_t>(c3), static_cast<uint32_t>(c4),
-                                   alpha);
-}
 
 void KVTSL_draw_text_ext_color(float x, float y, const char* text, int separation, int width, int c1, int c2, int c3,
                                int c4, float alpha)
 {
     GR_Text_Draw_Color(x, y, TextCopy(text).text, separation, width, static_cast<uint32_t>(c1),
                        static_cast<uint32_t>(c2), static_cast<uint32_t>(c3), static_cast<uint32_t>(c4), alpha);
-}
-
-void KVTSL_draw_text_ext_transformed_color(float x, float y, const char* text, int separation, int width, float xscale,
-                                           float yscale, float angle, int c1, int c2, int c3, int c4, float alpha)
-{
-    GR_Text_Draw_Transformed_Color(x, y, TextCopy(text).text, separation, width, xscale, yscale, angle,
-                                   static_cast<uint32_t>(c1), static_cast<uint32_t>(c2), static_cast<uint32_t>(c3),
-                                   static_cast<uint32_t>(c4), alpha);
 }

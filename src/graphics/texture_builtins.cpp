@@ -44,11 +44,11 @@ BUILTIN(F_BackgroundGetTexture)
 
 BUILTIN(F_TextureExists) { Result_Bool(result, GR_Texture_Exists(Arg_RoundFloat(argc, args, 0))); }
 
-BUILTIN(F_TextureSetInterpolation) { GR_D3D_Set_Texture_Interpolation(Arg_FlagFloat(argc, args, 0)); }
+BUILTIN(F_TextureSetInterpolation) { GR_Device_Set_Texture_Interpolation(Arg_FlagFloat(argc, args, 0)); }
 
-BUILTIN(F_TextureSetBlending) { GR_D3D_Set_Texture_Blending(Arg_FlagFloat(argc, args, 0)); }
+BUILTIN(F_TextureSetBlending) { GR_Device_Set_Texture_Blending(Arg_FlagFloat(argc, args, 0)); }
 
-BUILTIN(F_TextureSetRepeat) { GR_D3D_Set_Texture_Repeat(Arg_FlagFloat(argc, args, 0)); }
+BUILTIN(F_TextureSetRepeat) { GR_Device_Set_Texture_Repeat(Arg_FlagFloat(argc, args, 0)); }
 
 BUILTIN(F_TextureGetWidth) { Result_Real(result, GR_Texture_Get_Width(Arg_RoundFloat(argc, args, 0))); }
 

@@ -25,7 +25,7 @@ BUILTIN(F_True) { Result_Bool(result, true); }
 BUILTIN(F_DisplaySetAndReset)
 {
     Result_Bool(result, true);
-    GR_D3D_Reset();
+    GR_Device_Reset();
 }
 
 BUILTIN(F_DisplayGetWidth) { Result_Real(result, Graphics_DisplayWidth()); }

@@ -399,16 +399,7 @@ void InitMathFunctions()
 
 double KVTSL_random(double x) { return fKVRandom(1.0) * x; }
 
-double KVTSL_random_range(double a, double b) { return RandomRange(a, b); }
-
-int KVTSL_irandom(int x)
-{
-    return static_cast<int>(SignedRandomBelow(x >= 0 ? static_cast<int64_t>(x) + 1 : static_cast<int64_t>(x) - 1));
-}
-
 int64_t iScript_Random(int64_t n) { return SignedRandomBelow(n); }
-
-double KVTSL_abs(double x) { return std::fabs(x); }
 
 double KVTSL_sign(double x)
 {
@@ -417,34 +408,10 @@ double KVTSL_sign(double x)
     return -1.0;
 }
 
-double KVTSL_cos(double x)
-{
-    double r = std::cos(x);
-    return std::fabs(r) < static_cast<double>(kTrigSnap) ? 0.0 : r;
-}
-
 double KVTSL_degtorad(double x) { return x * kPi / 180.0; }
-
-void KVTSL_choose(RValue& result, int count, ...)
-{
-    Result_Real(result, 0.0);
-    if (count <= 0) return;
-    uint32_t i = KVRandom(count);
-    if (i > static_cast<uint32_t>(count - 1)) i = static_cast<uint32_t>(count - 1);
-    va_list list;
-    va_start(list, count);
-    const RValue* chosen = nullptr;
-    for (uint32_t k = 0; k <= i; ++k) chosen = va_arg(list, const RValue*);
-    va_end(list);
-    result.CopyFrom(*chosen);
-}
 
 double kvfmod(double x, double y) { return std::fmod(x, y); }
 
 double kvfabs(double x) { return x < 0 ? -x : x; }
 
 float KVTSL_point_direction(float x1, float y1, float x2, float y2) { return PointDirection(x1, y1, x2, y2); }
-
-float KVTSL_lengthdir_x(float length, float direction) { return LengthDirX(length, direction); }
-
-float KVTSL_lengthdir_y(float length, float direction) { return LengthDirY(length, direction); }

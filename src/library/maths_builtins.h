@@ -13,17 +13,10 @@ void InitMathFunctions();
 // Plain entries with native arguments for natively compiled scripts; each
 // behaves like the built-in of the same name except where noted.
 double KVTSL_random(double x);
-double KVTSL_random_range(double a, double b);
-int KVTSL_irandom(int x);
 // (R mod |n|) x sign(n) over a 63-bit random R: the bound is exclusive.
 int64_t iScript_Random(int64_t n);
-double KVTSL_abs(double x);  // double precision
 double KVTSL_sign(double x);
-double KVTSL_cos(double x);  // double precision, snapped
 double KVTSL_degtorad(double x);
-void KVTSL_choose(RValue& result, int count, ...);
 double kvfmod(double x, double y);
 double kvfabs(double x);
 float KVTSL_point_direction(float x1, float y1, float x2, float y2);
-float KVTSL_lengthdir_x(float length, float direction);
-float KVTSL_lengthdir_y(float length, float direction);

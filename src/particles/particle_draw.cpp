@@ -76,7 +76,7 @@ void DrawParticles(const RParticleSystem& system, int first, int end, int step)
         const float size = p.size + w2 * t.sizeWiggle;
         if (t.additive != additive) {
             additive = t.additive;
-            GR_D3D_Set_Blend(additive ? 1 : 0);
+            GR_Device_Set_Blend(additive ? 1 : 0);
         }
         if (sprite != nullptr)
             sprite->Draw(frame, p.x + system.x, p.y + system.y, t.xScale * size, t.yScale * size, angle, p.colour,
@@ -84,7 +84,7 @@ void DrawParticles(const RParticleSystem& system, int first, int end, int step)
         else
             DrawShape(texture, p, t, system.x, system.y, angle, size);
     }
-    GR_D3D_Set_Blend(0);
+    GR_Device_Set_Blend(0);
 }
 
 }  // namespace
@@ -107,13 +107,13 @@ void ParticleSystem_Draw(int ind)
 {
     const RParticleSystem* s = Particle_SystemAt(ind);
     if (s == nullptr) return;
-    const bool interpolation = GR_D3D_Get_Texture_Interpolation();
+    const bool interpolation = GR_Device_Get_Texture_Interpolation();
     const int count = static_cast<int>(s->particles.size());
     if (s->drawOldToNew)
         DrawParticles(*s, 0, count, 1);
     else
         DrawParticles(*s, count - 1, -1, -1);
-    GR_D3D_Set_Texture_Interpolation(interpolation);
+    GR_Device_Set_Texture_Interpolation(interpolation);
 }
 
 float ParticleSystem_LargestDepth()

@@ -248,8 +248,8 @@ BUILTIN(F_ActionSleep)
 {
     if (Arg_Flag(argc, args, 1)) {
         Draw_Room();
-        GR_D3D_Finish_Frame(true);
-        GR_D3D_Start_Frame();
+        GR_Device_Finish_Frame(true);
+        GR_Device_Start_Frame();
     }
     Timing_Sleep(std::max(0, Round_Int32(Arg_Real(argc, args, 0) * 1000)));
 }

@@ -96,11 +96,11 @@ void AdvanceImages(bool& pathRunning, bool& timelineRunning)
 // false when the run ends.
 bool StepAndChangeRoom()
 {
-    GR_D3D_Start_Frame();
+    GR_Device_Start_Frame();
     DoAStep();
     IO_Render();
     // A step that ends in a change to another room is not shown.
-    GR_D3D_Finish_Frame(New_Room < 0 && Draw_Automatic);
+    GR_Device_Finish_Frame(New_Room < 0 && Draw_Automatic);
 
     const int change = New_Room;
     if (change == ROOM_CHANGE_END || change == ROOM_CHANGE_ABORT) {
@@ -186,7 +186,7 @@ int MainLoop_Process()
     Sound_Tick();
     if (!Run_Paused) {
         if (g_DoReset) {
-            GR_D3D_Reset();
+            GR_Device_Reset();
             g_DoReset = false;
         }
         // While a room transition plays, each frame shows its next picture and the

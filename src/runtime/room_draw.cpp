@@ -208,7 +208,7 @@ void Draw_Room()
     room->SortTiles();
     const int deviceW = DeviceWidth(), deviceH = DeviceHeight();
     if (room->enable_views) {
-        GR_D3D_Set_View_Port(0, 0, deviceW, deviceH);
+        GR_Device_Set_View_Port(0, 0, deviceW, deviceH);
         GR_Draw_Clear(GR_Window_Get_Color());
         for (int i = 0; i < kRoomViews; ++i) {
             Current_View = i;
@@ -216,10 +216,10 @@ void Draw_Room()
             if (!v->visible) continue;
             const float scaleX = g_DisplayScaleX, scaleY = g_DisplayScaleY;
             const bool intoSurface = DrawViewIntoSurface(v->surface_id);
-            GR_D3D_Set_View_Area(static_cast<float>(v->xview), static_cast<float>(v->yview),
-                                 static_cast<float>(v->wview), static_cast<float>(v->hview), v->angle);
-            GR_D3D_Set_View_Port(static_cast<int>(v->xport * scaleX), static_cast<int>(v->yport * scaleY),
-                                 static_cast<int>(v->wport * scaleX), static_cast<int>(v->hport * scaleY));
+            GR_Device_Set_View_Area(static_cast<float>(v->xview), static_cast<float>(v->yview),
+                                    static_cast<float>(v->wview), static_cast<float>(v->hview), v->angle);
+            GR_Device_Set_View_Port(static_cast<int>(v->xport * scaleX), static_cast<int>(v->yport * scaleY),
+                                    static_cast<int>(v->wport * scaleX), static_cast<int>(v->hport * scaleY));
             tagKVRECT area{v->xview, v->yview, v->xview + v->wview, v->yview + v->hview};
             if (std::fabs(v->angle) >= 0.001f)
                 area = {v->xview - v->hview / 2, v->yview - v->wview / 2, v->xview + v->wview + v->hview / 2,
@@ -230,22 +230,22 @@ void Draw_Room()
             g_DisplayScaleY = scaleY;
         }
         Graphics::Flush();
-        GR_D3D_Set_View_Port(0, 0, deviceW, deviceH);
-        GR_D3D_Set_View_Area(0, 0, static_cast<float>(deviceW), static_cast<float>(deviceH), 0);
+        GR_Device_Set_View_Port(0, 0, deviceW, deviceH);
+        GR_Device_Set_View_Area(0, 0, static_cast<float>(deviceW), static_cast<float>(deviceH), 0);
         g_roomExtents = {0, 0, deviceW, deviceH};
     } else {
         Current_View = 0;
         Graphics::Flush();
-        GR_D3D_Set_View_Port(0, 0, deviceW, deviceH);
-        GR_D3D_Set_View_Area(0, 0, static_cast<float>(room->m_width), static_cast<float>(room->m_height), 0);
+        GR_Device_Set_View_Port(0, 0, deviceW, deviceH);
+        GR_Device_Set_View_Area(0, 0, static_cast<float>(room->m_width), static_cast<float>(room->m_height), 0);
         DrawTheRoom({0, 0, room->m_width, room->m_height});
     }
 
     const bool was3D = GR_3DMode;
     GR_3D_Set_Mode(false);
     const int guiW = g_GUI_Width < 0 ? deviceW : g_GUI_Width, guiH = g_GUI_Height < 0 ? deviceH : g_GUI_Height;
-    GR_D3D_Set_View_Port(0, 0, deviceW, deviceH);
-    GR_D3D_Set_View_Area(0, 0, static_cast<float>(guiW), static_cast<float>(guiH), 0);
+    GR_Device_Set_View_Port(0, 0, deviceW, deviceH);
+    GR_Device_Set_View_Area(0, 0, static_cast<float>(guiW), static_cast<float>(guiH), 0);
     DrawGUILayer({0, 0, guiW, guiH});
     GR_3D_Set_Mode(was3D);
 
@@ -373,5 +373,5 @@ void Draw_Room_SetSize()
     }
     w = std::min(w, Graphics_DisplayWidth());
     h = std::min(h, Graphics_DisplayHeight());
-    if (w != GR_Window_Get_Region_Width() || h != GR_Window_Get_Region_Height()) GR_D3D_Set_Region(w, h);
+    if (w != GR_Window_Get_Region_Width() || h != GR_Window_Get_Region_Height()) GR_Device_Set_Region(w, h);
 }

@@ -131,7 +131,7 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Runner_Form},
     {FINALIZE_Sound},
     {FINALIZE_All},
-    {GR_D3D_End},
+    {GR_Device_End},
     {FINALIZE_PlatformSpecific},
     {QuitVM},
 };
@@ -162,7 +162,7 @@ bool Init()
     return true;
 }
 
-void Mac_Startup()
+void Runner_Startup()
 {
     log_csol->Output("\n***************************************\n*     Kavo Games Mac Runner V0.1      *\n"
                      "***************************************\t \n");
@@ -194,7 +194,7 @@ bool BeginToEnd()
     // No splash picture is shown while the game is prepared.
     log_csol->Output("Splash!\n");
     log_csol->Output("Start Frame\n");
-    GR_D3D_Start_Frame();
+    GR_Device_Start_Frame();
     log_csol->Output("Part Create Textures\n");
     Part_CreateTextures();
     log_csol->Output("Debug Init Remote Interface\n");
@@ -232,9 +232,9 @@ bool DoTheWork()
     return true;
 }
 
-int Mac_Process() { return MainLoop_Process(); }
+int Runner_Process() { return MainLoop_Process(); }
 
-void Mac_End()
+void Runner_End()
 {
     if (!Run_Running) Run_EndGame();
     EndOfGame();

@@ -181,8 +181,8 @@ void RenderVirtualKeys()
     const bool was3D = GR_3DMode;
     GR_3D_Set_Mode(false);
     Graphics::Flush();
-    GR_D3D_Set_View_Port(0, 0, g_DeviceWidth, g_DeviceHeight);
-    GR_D3D_Set_View_Area(0, 0, deviceW, deviceH, 0);
+    GR_Device_Set_View_Port(0, 0, g_DeviceWidth, g_DeviceHeight);
+    GR_Device_Set_View_Area(0, 0, deviceW, deviceH, 0);
     auto* v = static_cast<SVertex_Float*>(
         Graphics::AllocVerts(ePrimType_TriangleList, nullptr, sizeof(SVertex_Float), 6 * visible));
     for (int i = 0; i < kVirtualKeySlots; ++i) {

@@ -311,8 +311,6 @@ const FunctionEntry kMiscRest[] = {
 
 }  // namespace
 
-void KVTSL_show_debug_message(const char* text) { rel_csol->Output("%s\n", text ? text : ""); }
-
 void InitMiscFunctions()
 {
     Function_Add_Table(kMiscEvents);

@@ -7,6 +7,3 @@
 // flag (g_SteamWorkshop, run_state.h) external_*, execute_string and
 // execute_file are left out (72 remain).
 void InitMiscFunctions();
-
-// show_debug_message for natively compiled game code.
-void KVTSL_show_debug_message(const char* text);

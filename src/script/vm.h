@@ -178,6 +178,5 @@ RefString* VM_ConstantString(int id);
 int VM_ConstantStringCount();
 
 // Helpers for code that builds texts on the managed heap.
-char* KVTSL_AddString(const char* a, const char* b);
 char* KVStrDup(const char* text);
 void KVStrFree(char* text);

@@ -110,15 +110,4 @@ char* KVStrDup(const char* text)
     return copy;
 }
 
-char* KVTSL_AddString(const char* a, const char* b)
-{
-    size_t na = a ? std::strlen(a) : 0;
-    size_t nb = b ? std::strlen(b) : 0;
-    char* out = static_cast<char*>(MemoryManager::Alloc(na + nb + 1, __FILE__, __LINE__, false));
-    if (na) std::memcpy(out, a, na);
-    if (nb) std::memcpy(out + na, b, nb);
-    out[na + nb] = 0;
-    return out;
-}
-
 void KVStrFree(char* text) { MemoryManager::Free(text); }

@@ -29,7 +29,7 @@
 #include <filesystem>
 #include <system_error>
 
-Mac_RunnerAppDelegate* macRunnerDelegate = nullptr;
+RunnerAppDelegate* g_RunnerDelegate = nullptr;
 
 namespace {
 
@@ -72,9 +72,9 @@ std::string JoinedArguments(const std::vector<std::string>& arguments)
 
 }  // namespace
 
-void Mac_RunnerAppDelegate::applicationDidFinishLaunching(const std::vector<std::string>& arguments)
+void RunnerAppDelegate::applicationDidFinishLaunching(const std::vector<std::string>& arguments)
 {
-    macRunnerDelegate = this;
+    g_RunnerDelegate = this;
     EnumerateGamepads();
     g_ProcessArguments = arguments;
     SystemLog("Command Line = %s\n", JoinedArguments(arguments).c_str());
@@ -85,7 +85,7 @@ void Mac_RunnerAppDelegate::applicationDidFinishLaunching(const std::vector<std:
     bDoGameEngineStep = false;
 }
 
-void Mac_RunnerAppDelegate::startGame()
+void RunnerAppDelegate::startGame()
 {
     g_requestedExecutableFile.clear();
     const bool named = g_pGameName != nullptr;
@@ -124,7 +124,7 @@ void Mac_RunnerAppDelegate::startGame()
     }
 }
 
-void Mac_RunnerAppDelegate::takeGameFile(const std::string& path)
+void RunnerAppDelegate::takeGameFile(const std::string& path)
 {
     std::error_code error;
     fs::path full = fs::absolute(fs::path(path), error);
@@ -134,30 +134,30 @@ void Mac_RunnerAppDelegate::takeGameFile(const std::string& path)
     enterState(ENGINE_GAME_KNOWN);
 }
 
-bool Mac_RunnerAppDelegate::timerFunc()
+bool RunnerAppDelegate::timerFunc()
 {
     if (!DesktopMinimised() && engineState != ENGINE_ENDING) bDoGameEngineStep = true;
     return engineState != ENGINE_QUITTING;
 }
 
-void Mac_RunnerAppDelegate::enterState(int state)
+void RunnerAppDelegate::enterState(int state)
 {
     engineState = state;
     dateStateEntered = Timing_Time();
 }
 
-bool Mac_RunnerAppDelegate::beenInStateForSecs(float seconds) const
+bool RunnerAppDelegate::beenInStateForSecs(float seconds) const
 {
     return static_cast<double>(Timing_Time() - dateStateEntered) >= seconds * 1e6;
 }
 
-void Mac_RunnerAppDelegate::windowWillClose()
+void RunnerAppDelegate::windowWillClose()
 {
     Run_Running = false;
     enterState(ENGINE_ENDING);
 }
 
-void Mac_RunnerAppDelegate::giveUp(const std::string& why)
+void RunnerAppDelegate::giveUp(const std::string& why)
 {
     dbg_csol->Output("%s\n", why.c_str());
     m_Download.Cancel();
@@ -165,7 +165,7 @@ void Mac_RunnerAppDelegate::giveUp(const std::string& why)
     enterState(ENGINE_QUITTING);
 }
 
-void Mac_RunnerAppDelegate::startDownload()
+void RunnerAppDelegate::startDownload()
 {
     m_Source = ReadAssetSource();
     if (m_Source.host.empty() || m_Source.port.empty()) {
@@ -202,7 +202,7 @@ void Mac_RunnerAppDelegate::startDownload()
     enterState(ENGINE_DOWNLOADING);
 }
 
-void Mac_RunnerAppDelegate::followDownload()
+void RunnerAppDelegate::followDownload()
 {
     std::string error;
     if (!m_Download.Finished(&error)) {
@@ -222,7 +222,7 @@ void Mac_RunnerAppDelegate::followDownload()
     enterState(ENGINE_DOWNLOADED);
 }
 
-void Mac_RunnerAppDelegate::retryDownload()
+void RunnerAppDelegate::retryDownload()
 {
     if (m_DownloadAttempts >= kDownloadAttempts) {
         giveUp("No game to play: it could not be downloaded from " + AssetURL(m_Source) + " in " +
@@ -232,7 +232,7 @@ void Mac_RunnerAppDelegate::retryDownload()
     if (beenInStateForSecs(1.0f)) enterState(ENGINE_NO_GAME);
 }
 
-void Mac_RunnerAppDelegate::checkDownload()
+void RunnerAppDelegate::checkDownload()
 {
     dbg_csol->Output("Downloaded: Expanding...\n");
     const std::string digest = FileSHA256(m_DownloadPath);
@@ -250,7 +250,7 @@ void Mac_RunnerAppDelegate::checkDownload()
     enterState(ENGINE_EXPANDING);
 }
 
-void Mac_RunnerAppDelegate::expandArchive()
+void RunnerAppDelegate::expandArchive()
 {
     const std::string folder = std::string(GetSavePrePend()) + "game";
     const std::string archive = g_pGameName ? std::string(g_pGameName) : folder + "/" + kAssetArchiveName;
@@ -288,7 +288,7 @@ void Mac_RunnerAppDelegate::expandArchive()
     takeGameFile(game);
 }
 
-void Mac_RunnerAppDelegate::performGameStep()
+void RunnerAppDelegate::performGameStep()
 {
     const int state = engineState;
     KVGLView* view = GameView();
@@ -313,7 +313,7 @@ void Mac_RunnerAppDelegate::performGameStep()
         enterState(ENGINE_RUNNING);
         if (view) view->endRender(0, 0, true);
         m_StartedUp = true;
-        Mac_Startup();
+        Runner_Startup();
         UpdateRoomSize();
         view = GameView();
         if (view) view->beginRender(false);
@@ -325,9 +325,9 @@ void Mac_RunnerAppDelegate::performGameStep()
         const bool stepping = singleStep && Run_Paused;
         if (stepping) Run_Paused = false;
         UpdateInputEvents();
-        Mac_Process();
+        Runner_Process();
         if (!Run_Running) {
-            Mac_End();
+            Runner_End();
             enterState(ENGINE_QUITTING);
         }
         // A paused game shows its last frame again under the debug window, which is drawn
@@ -341,7 +341,7 @@ void Mac_RunnerAppDelegate::performGameStep()
     case ENGINE_ENDING:
         if (!m_EndingDone) {
             m_EndingDone = true;
-            Mac_End();
+            Runner_End();
             bDoGameEngineStep = false;
         }
         // The window is gone: the application ends at once.
@@ -410,7 +410,7 @@ int RunApplication(int argc, char** argv)
         return 2;
     }
     if (const char* log = std::getenv("RUNNER_LOG"); log && std::strcmp(log, "1") == 0) Console_ShowLog(true);
-    Mac_RunnerAppDelegate delegate;
+    RunnerAppDelegate delegate;
     if (const char* path = std::getenv("RUNNER_CAPTURE")) delegate.capturePath = path;
     if (const char* frames = std::getenv("RUNNER_CAPTURE_FRAME")) delegate.captureFrames = CaptureFrames(frames);
     InstallStopSignals(WriteEndFiles);
@@ -433,6 +433,6 @@ int RunApplication(int argc, char** argv)
     }
     if (delegate.startedUp()) Quit();
     GamepadDevices_Reset();
-    macRunnerDelegate = nullptr;
+    g_RunnerDelegate = nullptr;
     return g_ExitStatus;
 }

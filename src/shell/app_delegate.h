@@ -25,7 +25,7 @@ enum : int {
     ENGINE_QUITTING = 11,
 };
 
-class Mac_RunnerAppDelegate {
+class RunnerAppDelegate {
 public:
     // Parses the process arguments and finds the game file (startGame).
     void applicationDidFinishLaunching(const std::vector<std::string>& arguments);
@@ -80,7 +80,7 @@ private:
     int m_ShownPercent = -1;
 };
 
-extern Mac_RunnerAppDelegate* macRunnerDelegate;
+extern RunnerAppDelegate* g_RunnerDelegate;
 
 // The whole application; returns the process's exit status.
 // The file the frame is captured to: the path itself when it is the only frame asked for.

@@ -82,12 +82,12 @@ void DebugWindow_Choose(int button)
     case kDebugStep:
         // The application runs one step of the paused game at its next tick.
         Run_Paused = true;
-        if (macRunnerDelegate) macRunnerDelegate->singleStep = true;
+        if (g_RunnerDelegate) g_RunnerDelegate->singleStep = true;
         break;
     // Ends the game as its window's close button does: no step runs after, its end events
     // run and what it keeps is written before the application ends. A box up goes too.
     case kDebugStop:
-        if (macRunnerDelegate) macRunnerDelegate->windowWillClose();
+        if (g_RunnerDelegate) g_RunnerDelegate->windowWillClose();
         if (WindowDialogUp()) RepostQuit();
         break;
     case kDebugOK: DebugWindow_Close(); break;

@@ -29,7 +29,7 @@ enum : uint32_t {
 void SplashFrame()
 {
     g_pGameView->beginRender(true);
-    GR_D3D_Finish_Frame(true);
+    GR_Device_Finish_Frame(true);
     g_pGameView->endRender(g_WindowWidth, g_WindowHeight, true);
 }
 

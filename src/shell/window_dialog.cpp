@@ -82,9 +82,9 @@ public:
     {}
     ~SavedDrawing()
     {
-        GR_D3D_Set_View_Port(m_View.g_ViewPortX, m_View.g_ViewPortY, m_View.g_ViewPortW, m_View.g_ViewPortH);
-        GR_D3D_Set_View_Area(m_View.g_ViewAreaX, m_View.g_ViewAreaY, m_View.g_ViewAreaW, m_View.g_ViewAreaH,
-                             m_View.g_ViewAreaA);
+        GR_Device_Set_View_Port(m_View.g_ViewPortX, m_View.g_ViewPortY, m_View.g_ViewPortW, m_View.g_ViewPortH);
+        GR_Device_Set_View_Area(m_View.g_ViewAreaX, m_View.g_ViewAreaY, m_View.g_ViewAreaW, m_View.g_ViewAreaH,
+                                m_View.g_ViewAreaA);
         GR_Draw_Set_Color(m_Colour);
         GR_Draw_Set_Alpha(m_Alpha);
         GR_Text_Set_Font(m_Font);
@@ -211,11 +211,11 @@ void DrawOverGameFrame(int W, int H, void (*draw)(int W, int H))
         SavedDrawing saved;
         GR_Text_Set_Font(-1);
         Graphics_Text::halign = Graphics_Text::valign = 0;
-        GR_D3D_Start_Frame();
-        GR_D3D_Set_View_Port(0, 0, W, H);
-        GR_D3D_Set_View_Area(0, 0, float(W), float(H), 0);
+        GR_Device_Start_Frame();
+        GR_Device_Set_View_Port(0, 0, W, H);
+        GR_Device_Set_View_Area(0, 0, float(W), float(H), 0);
         draw(W, H);
-        GR_D3D_Finish_Frame(false);
+        GR_Device_Finish_Frame(false);
     }
     g_fFlip = flip;
 }
@@ -323,7 +323,7 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
                       std::vector<bool>(dialog.buttons.size(), false)};
         if (!dialog.fields.empty()) StartDialogTextInput();
         // The game's frame is under way: the box's frames end it, so it begins again after.
-        GR_D3D_Finish_Frame(false);
+        GR_Device_Finish_Frame(false);
         for (;;) {
             const DialogEvents events = PumpDialogEvents();
             if (events.closeRequested) {
@@ -342,11 +342,11 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
             const float my = area.h > 0 ? (events.mouseY - area.y) * float(H) / area.h : -1;
 
             view->beginRender(false);
-            GR_D3D_Start_Frame();
-            GR_D3D_Set_View_Port(0, 0, W, H);
-            GR_D3D_Set_View_Area(0, 0, float(W), float(H), 0);
+            GR_Device_Start_Frame();
+            GR_Device_Set_View_Port(0, 0, W, H);
+            GR_Device_Set_View_Area(0, 0, float(W), float(H), 0);
             const int clicked = DrawFrame(run, mx, my, events.held, events.pressed);
-            GR_D3D_Finish_Frame(true);
+            GR_Device_Finish_Frame(true);
             view->endRender(GR_Window_Get_Region_Width(), GR_Window_Get_Region_Height(), true);
             if (clicked >= 0) {
                 chosen = clicked;
@@ -366,7 +366,7 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
         // The rest of the game's frame draws into its target again.
         view->bindFrameTarget();
     }
-    GR_D3D_Start_Frame();
+    GR_Device_Start_Frame();
     --g_BoxesUp;
     Run_Paused = wasPaused;
     // The box read the events while it was up, so a key released then still stands held in

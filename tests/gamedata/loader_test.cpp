@@ -288,12 +288,12 @@ TEST(Preparation, InitGraphicsOpensTheDeviceAtTheHeadersWindowSize)
     const bool opened = InitGraphics();
     const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(opened) << console;
-    const size_t init = console.find("GR_D3D_Init()\n");
+    const size_t init = console.find("GR_Device_Init()\n");
     const size_t rest = console.find("Background_InitTextures()\nSprite_InitTextures()\nFont_InitTextures()\n");
     EXPECT_NE(init, std::string::npos) << console;
     EXPECT_NE(rest, std::string::npos) << console;
     EXPECT_LT(init, rest);
-    GR_D3D_End();
+    GR_Device_End();
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(BatchTest, APendingStateSplitsTheBatchAndAppliesOnlyAfterIt)
         reinterpret_cast<unsigned char*>(Solid(64, 64, RGBA(255, 255, 255)).data()), 64, 64, nullptr, 6);
     Square(white, 0, 0, 0xFFFFFFFF);
     // Only green may be written from now on.
-    GR_D3D_Set_Colour_Write_Enable(false, true, false, true);
+    GR_Device_Set_Colour_Write_Enable(false, true, false, true);
     EXPECT_EQ(g_numVertexBatches, 0) << "requesting a state draws nothing yet";
     Square(white, 20, 0, 0xFFFFFFFF);
     EXPECT_EQ(g_numVertexBatches, 1) << "the pending state forced the first quad out";
@@ -131,7 +131,7 @@ TEST_F(BatchTest, APendingStateSplitsTheBatchAndAppliesOnlyAfterIt)
     EXPECT_EQ(g_numVertexBatches, 2);
     EXPECT_EQ(Hex(Pixel(5, 5)), Hex(RGBA(255, 255, 255)));
     EXPECT_EQ(Hex(Pixel(25, 5)), Hex(RGBA(0, 255, 0)));
-    GR_D3D_Set_Colour_Write_Enable(true, true, true, true);
+    GR_Device_Set_Colour_Write_Enable(true, true, true, true);
 }
 
 TEST_F(BatchTest, FlushOfAnEmptyBatchStillAppliesPendingStates)

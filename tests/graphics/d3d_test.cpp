@@ -146,7 +146,7 @@ TEST_F(D3DTest, ModeSwitchesTheWishesOnlyWhenItChangesAndDepthIsClampedIn3D)
     EXPECT_TRUE(GR_3D_Set_Mode(true));
     EXPECT_TRUE(set_perspective);
     EXPECT_EQ(g_States.Pending(eRS_ZEnable), 1u);
-    GR_D3D_Set_Perspective(false);
+    GR_Device_Set_Perspective(false);
     EXPECT_TRUE(GR_3D_Set_Mode(true));
     EXPECT_FALSE(set_perspective) << "the same mode again leaves the wishes alone";
     const struct {
@@ -400,12 +400,12 @@ TEST_F(D3DTest, SolidNormalsAndTextureRepeat)
     EXPECT_EQ(wall.Triangles().count, 6) << "a wall without length draws nothing";
     g_PrimBuilder.g_pRecorder = nullptr;
     for (bool repeat : {false, true}) {
-        GR_D3D_Set_Texture_Repeat(repeat);
+        GR_Device_Set_Texture_Repeat(repeat);
         GR_3D_Draw_Floor(0, 0, 0, 1, 1, 0, -1, 1, 1);
         GR_3D_Draw_Wall(5, 5, 0, 5, 5, 5, -1, 1, 1);
-        EXPECT_EQ(GR_D3D_Get_Texture_Repeat(), repeat);
+        EXPECT_EQ(GR_Device_Get_Texture_Repeat(), repeat);
     }
-    GR_D3D_Set_Texture_Repeat(false);
+    GR_Device_Set_Texture_Repeat(false);
 }
 
 TEST_F(D3DTest, ModelHandlesAndRecordingsPerTexture)
@@ -444,7 +444,7 @@ TEST_F(D3DTest, RecordingsDrawUntexturedOnceTheirTextureIsGone)
     };
     const Case cases[] = {
         {"surface_free", [](int s) { GR_Surface_Free(s); }},
-        {"a display reset", [](int) { GR_D3D_Reset(); }},
+        {"a display reset", [](int) { GR_Device_Reset(); }},
     };
     for (const Case& c : cases) {
         const int s = GR_Surface_Create(8, 8);

@@ -36,12 +36,12 @@ Texture* QuadrantSurface()
     std::vector<unsigned char> png = RGBA8PNG(4, 4, Quadrants());
     int picture = GR_Texture_Create(testgfx::ManagedCopy(png), static_cast<unsigned>(png.size()), false, false);
     Graphics::SetRenderTarget(0, surface);
-    GR_D3D_Set_View_Port(0, 0, 4, 4);
-    GR_D3D_Set_View_Area(0, 0, 4, 4, 0);
+    GR_Device_Set_View_Port(0, 0, 4, 4);
+    GR_Device_Set_View_Area(0, 0, 4, 4, 0);
     GR_Texture_Draw_Simple(picture, 0, 0);
     Graphics::RestoreRenderTarget();
-    GR_D3D_Set_View_Port(0, 0, testgfx::kWidth, testgfx::kHeight);
-    GR_D3D_Set_View_Area(0, 0, testgfx::kWidth, testgfx::kHeight, 0);
+    GR_Device_Set_View_Port(0, 0, testgfx::kWidth, testgfx::kHeight);
+    GR_Device_Set_View_Area(0, 0, testgfx::kWidth, testgfx::kHeight, 0);
     return surface;
 }
 }  // namespace
@@ -59,8 +59,8 @@ TEST_F(ReadbackTest, ScreenRowsComeBackTopFirstAndRedIsRed)
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(rows.data());
     EXPECT_EQ(bytes[0], 255) << "byte 0 of a red pixel is red";
     EXPECT_EQ(bytes[2], 0);
-    EXPECT_EQ(GR_D3D_GetPixel(0, 0), 0x0000FFu) << "a script colour with red in the low byte";
-    EXPECT_EQ(GR_D3D_GetPixel(0, 3), 0xFF0000u);
+    EXPECT_EQ(GR_Device_GetPixel(0, 0), 0x0000FFu) << "a script colour with red in the low byte";
+    EXPECT_EQ(GR_Device_GetPixel(0, 3), 0xFF0000u);
 }
 
 TEST_F(ReadbackTest, TextureAndSurfaceReadBacksAgreeOnByteOrder)
@@ -161,7 +161,7 @@ TEST_F(ReadbackTest, OrthographicProjectionMapsTheRoomToTheView)
     EXPECT_NEAR(clip(0, 0).second, 1, 1e-5) << "the room's top is the view's top";
     EXPECT_NEAR(clip(640, 480).first, 1, 1e-5);
     EXPECT_NEAR(clip(640, 480).second, -1, 1e-5);
-    GR_D3D_Set_View_Area(0, 0, testgfx::kWidth, testgfx::kHeight, 0);
+    GR_Device_Set_View_Area(0, 0, testgfx::kWidth, testgfx::kHeight, 0);
 }
 
 TEST_F(ReadbackTest, MatrixRotationsTurnTheSameWay)
@@ -207,7 +207,7 @@ TEST_F(ReadbackTest, GLErrorsAreLoggedWithTheirLabelsAndDrawingGoesOn)
 TEST_F(ReadbackTest, OpeningAndFramingTheDeviceRaisesNoGLError)
 {
     std::string log = ConsoleOutput([] {
-        GR_D3D_Settings_Init();
+        GR_Device_Settings_Init();
         Graphics::Clear(0, 1, 0, 7);
         GLErrorCheck("after");
     });

@@ -27,7 +27,7 @@ class RenderStateTest : public DeviceTest {};
 
 TEST_F(RenderStateTest, RequestingTheAppliedValueLeavesNothingPending)
 {
-    GR_D3D_Set_Blend_Ext(5, 6);
+    GR_Device_Set_Blend_Ext(5, 6);
     EXPECT_EQ(g_States.RenderDirtyMask(), 0u);
     g_States.SetRenderState(eRS_AlphaBlendEnable, 0);
     EXPECT_EQ(g_States.RenderDirtyMask(), 1u << eRS_AlphaBlendEnable);
@@ -48,17 +48,17 @@ TEST_F(RenderStateTest, FrontEndRequestsTheSpecifiedStates)
         unsigned value;
     };
     const Case cases[] = {
-        {"subtractive blend source", [] { GR_D3D_Set_Blend(3); }, eRS_SrcBlend, 1},
-        {"subtractive blend destination", [] { GR_D3D_Set_Blend(3); }, eRS_DestBlend, 4},
-        {"unknown blend is normal", [] { GR_D3D_Set_Blend(7); }, eRS_DestBlend, 6},
-        {"additive blend", [] { GR_D3D_Set_Blend(1); }, eRS_DestBlend, 2},
-        {"colour write mask", [] { GR_D3D_Set_Colour_Write_Enable(true, false, true, false); }, eRS_ColourWriteEnable,
-         5},
+        {"subtractive blend source", [] { GR_Device_Set_Blend(3); }, eRS_SrcBlend, 1},
+        {"subtractive blend destination", [] { GR_Device_Set_Blend(3); }, eRS_DestBlend, 4},
+        {"unknown blend is normal", [] { GR_Device_Set_Blend(7); }, eRS_DestBlend, 6},
+        {"additive blend", [] { GR_Device_Set_Blend(1); }, eRS_DestBlend, 2},
+        {"colour write mask", [] { GR_Device_Set_Colour_Write_Enable(true, false, true, false); },
+         eRS_ColourWriteEnable, 5},
         {"z buffer stays off in 2D", [] { SetZBuffer(true); }, eRS_ZEnable, 0},
-        {"culling", [] { GR_D3D_Set_Culling(true); }, eRS_CullMode, 2},
-        {"flat shading", [] { GR_D3D_Set_Shading(false); }, eRS_ShadeMode, 1},
-        {"fog on is linear", [] { GR_D3D_Set_Fog(true, 0x0000FF, 10, 100); }, eRS_FogTableMode, 3},
-        {"fog colour gets full alpha", [] { GR_D3D_Set_Fog(true, 0x0000FF, 10, 100); }, eRS_FogColour, 0xFF0000FF},
+        {"culling", [] { GR_Device_Set_Culling(true); }, eRS_CullMode, 2},
+        {"flat shading", [] { GR_Device_Set_Shading(false); }, eRS_ShadeMode, 1},
+        {"fog on is linear", [] { GR_Device_Set_Fog(true, 0x0000FF, 10, 100); }, eRS_FogTableMode, 3},
+        {"fog colour gets full alpha", [] { GR_Device_Set_Fog(true, 0x0000FF, 10, 100); }, eRS_FogColour, 0xFF0000FF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,9 +70,9 @@ TEST_F(RenderStateTest, FrontEndRequestsTheSpecifiedStates)
 
 TEST_F(RenderStateTest, FlushSendsTheStatesToGL)
 {
-    GR_D3D_Set_Blend(1);
-    GR_D3D_Set_Culling(true);
-    GR_D3D_Set_Fog(true, 0x0000FF, 10, 100);
+    GR_Device_Set_Blend(1);
+    GR_Device_Set_Culling(true);
+    GR_Device_Set_Fog(true, 0x0000FF, 10, 100);
     Graphics::Flush();
     EXPECT_EQ(Integer(GL_BLEND_SRC), GL_SRC_ALPHA);
     EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE);
@@ -89,13 +89,13 @@ TEST_F(RenderStateTest, FlushSendsTheStatesToGL)
 
 TEST_F(RenderStateTest, AlphaReferenceGoesOutBeforeTheFunction)
 {
-    GR_D3D_Set_Alpha_Test_Func(3);  // equal
-    GR_D3D_Set_Alpha_Test_Ref(51);
+    GR_Device_Set_Alpha_Test_Func(3);  // equal
+    GR_Device_Set_Alpha_Test_Ref(51);
     Graphics::Flush();
     EXPECT_EQ(Integer(GL_ALPHA_TEST_FUNC), GL_EQUAL);
     EXPECT_FLOAT_EQ(Float(GL_ALPHA_TEST_REF), 51 / 255.0f);
     // Changing only the reference makes the function greater-than again.
-    GR_D3D_Set_Alpha_Test_Ref(102);
+    GR_Device_Set_Alpha_Test_Ref(102);
     Graphics::Flush();
     EXPECT_EQ(Integer(GL_ALPHA_TEST_FUNC), GL_GREATER);
     EXPECT_FLOAT_EQ(Float(GL_ALPHA_TEST_REF), 102 / 255.0f);
@@ -103,14 +103,14 @@ TEST_F(RenderStateTest, AlphaReferenceGoesOutBeforeTheFunction)
 
 TEST_F(RenderStateTest, ResetRebuildsStatesAndInterpolationFollowsTheWindowFlags)
 {
-    GR_D3D_Set_Texture_Interpolation(true);
-    GR_D3D_Set_Blend(1);
+    GR_Device_Set_Texture_Interpolation(true);
+    GR_Device_Set_Blend(1);
     Graphics::Flush();
-    EXPECT_TRUE(GR_D3D_Get_Texture_Interpolation());
-    std::string log = ConsoleOutput([] { EXPECT_TRUE(GR_D3D_Reset()); });
+    EXPECT_TRUE(GR_Device_Get_Texture_Interpolation());
+    std::string log = ConsoleOutput([] { EXPECT_TRUE(GR_Device_Reset()); });
     EXPECT_EQ(log, "Free all surfaces\nGraphics::Reset()\nGraphics::Clear()\nD3D Settings Init\n");
     // The device was opened with flags 0: no interpolation.
-    EXPECT_FALSE(GR_D3D_Get_Texture_Interpolation());
+    EXPECT_FALSE(GR_Device_Get_Texture_Interpolation());
     EXPECT_EQ(g_States.Applied(eRS_DestBlend), 2u) << "the remembered blend survives the reset";
     EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE);
 }
@@ -119,17 +119,17 @@ TEST_F(RenderStateTest, ResetRebuildsStatesAndInterpolationFollowsTheWindowFlags
 // where the device reset keeps them.
 TEST_F(RenderStateTest, SettingsResetSendsTheStartValues)
 {
-    GR_D3D_Set_Blend(1);
-    GR_D3D_Set_Culling(true);
-    GR_D3D_Set_Alpha_Test_Func(3);
-    GR_D3D_Set_Perspective(false);
+    GR_Device_Set_Blend(1);
+    GR_Device_Set_Culling(true);
+    GR_Device_Set_Alpha_Test_Func(3);
+    GR_Device_Set_Perspective(false);
     Graphics::Flush();
-    GR_D3D_Settings_Reset();
+    GR_Device_Settings_Reset();
     Graphics::Flush();
     EXPECT_EQ(set_sblend, 5);
     EXPECT_EQ(set_dblend, 6);
     EXPECT_FALSE(set_cull);
-    EXPECT_EQ(GR_D3D_Get_Alpha_Test_Func(), 5u);
+    EXPECT_EQ(GR_Device_Get_Alpha_Test_Func(), 5u);
     EXPECT_TRUE(set_perspective);
     EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
     EXPECT_EQ(Integer(GL_CULL_FACE), GL_FALSE);

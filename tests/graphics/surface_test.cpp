@@ -152,7 +152,7 @@ TEST_F(SurfaceTest, ATargetIsDrawnIntoThenReadSavedAndDrawnAlikeInRGBAOrder)
 TEST_F(SurfaceTest, SettingATargetKeepsTheScreensViewAndSettingAnotherResetsFirst)
 {
     const int a = int(Real("surface_create(8, 8)")), b = int(Real("surface_create(16, 16)"));
-    GR_D3D_Set_View_Area(10, 20, float(testgfx::kWidth), float(testgfx::kHeight), 0);
+    GR_Device_Set_View_Area(10, 20, float(testgfx::kWidth), float(testgfx::kHeight), 0);
     ASSERT_TRUE(GR_Surface_Set_Target(a));
     EXPECT_EQ(g_ViewAreaW, 8);
     EXPECT_EQ(g_ViewPortW, 8);
@@ -167,7 +167,7 @@ TEST_F(SurfaceTest, SettingATargetKeepsTheScreensViewAndSettingAnotherResetsFirs
     EXPECT_EQ(g_ViewAreaY, 20);
     EXPECT_EQ(g_ViewPortW, testgfx::kWidth);
     EXPECT_EQ(g_CurrentFrameBuffer, g_defaultFramebuffer);
-    GR_D3D_Set_View_Area(0, 0, float(testgfx::kWidth), float(testgfx::kHeight), 0);
+    GR_Device_Set_View_Area(0, 0, float(testgfx::kWidth), float(testgfx::kHeight), 0);
     Sprite_Data(Sprite_Find("spr_white"))->DrawSimple(0, 40, 40);
     EXPECT_EQ(testgfx::Pixel(41, 41), kWhite);
     EXPECT_EQ(SurfacePixel(a, 1, 1) >> 24, 0u) << "nothing of it went into a";
@@ -244,15 +244,15 @@ TEST_F(SurfaceTest, ATargetSetWhileAViewDrawsIntoASurfaceGivesThatSurfaceBackUpr
     const int view = int(Real("surface_create(8, 8)")), s = int(Real("surface_create(4, 4)"));
     Graphics::SaveRenderTarget();
     Graphics::SetRenderTarget(0, GR_Texture_Get_Surface(GR_Surface_Get_Texture(view)));
-    GR_D3D_Set_View_Area(0, 0, 8, 8, 0);
-    GR_D3D_Set_View_Port(0, 0, 8, 8);
+    GR_Device_Set_View_Area(0, 0, 8, 8, 0);
+    GR_Device_Set_View_Port(0, 0, 8, 8);
     // The view's draw event draws into a surface of its own, then on into the view.
     RunProgram("surface_set_target(" + Id(s) +
                "); draw_clear_alpha(c_white, 1); surface_reset_target();"
                "draw_sprite(spr_rgb, 0, 2, 2);");
     Graphics::RestoreRenderTarget();
-    GR_D3D_Set_View_Area(0, 0, float(testgfx::kWidth), float(testgfx::kHeight), 0);
-    GR_D3D_Set_View_Port(0, 0, testgfx::kWidth, testgfx::kHeight);
+    GR_Device_Set_View_Area(0, 0, float(testgfx::kWidth), float(testgfx::kHeight), 0);
+    GR_Device_Set_View_Port(0, 0, testgfx::kWidth, testgfx::kHeight);
     EXPECT_EQ(Hex(SurfacePixel(view, 0, 0)), Hex(kRed)) << "the red frame at the view surface's top";
     EXPECT_EQ(SurfacePixel(view, 0, 7) >> 24, 0u) << "and nothing at its bottom";
     EXPECT_EQ(Hex(SurfacePixel(s, 3, 3)), Hex(kWhite));

@@ -36,7 +36,7 @@ bool SameColour(uint32_t actual, uint32_t expected, int tolerance)
 int Picture(uint32_t colour, uint32_t mark)
 {
     int w = 0, h = 0;
-    GR_D3D_Get_Region(w, h);
+    GR_Device_Get_Region(w, h);
     const int id = GR_Surface_Create(w, h);
     GR_Surface_Set_Target(id);
     GR_Draw_Clear(colour | 0xFF000000u);
@@ -58,7 +58,7 @@ protected:
         GR_Surface_Reset();
         GR_Transition_Reset();
         int w = 0, h = 0;
-        GR_D3D_Get_Region(w, h);
+        GR_Device_Get_Region(w, h);
         ASSERT_EQ(w, testgfx::kWidth);
         ASSERT_EQ(h, testgfx::kHeight);
     }
@@ -192,7 +192,7 @@ TEST_F(TransitionTest, AKindThatIsNotBuiltInPlaysNothing)
     EXPECT_EQ(g_Surfaces.currenttarget, -1);
     EXPECT_EQ(g_Transitions.surf1, -1);
     EXPECT_NE(printed.find("TransFunctionExists()\n"), std::string::npos);
-    EXPECT_NE(printed.find("FALSE: GR_D3D_Finish_Frame\nreturn FALSE\n"), std::string::npos);
+    EXPECT_NE(printed.find("FALSE: GR_Device_Finish_Frame\nreturn FALSE\n"), std::string::npos);
 }
 
 TEST_F(TransitionTest, StepsAndDefinedTransitions)

@@ -71,10 +71,10 @@ protected:
     // Shows the frame under way and begins the next one, which draws nothing yet.
     static void PresentAndBeginAnother()
     {
-        GR_D3D_Finish_Frame(true);
+        GR_Device_Finish_Frame(true);
         testgfx::View().endRender(testgfx::kWidth, testgfx::kHeight, true);
         testgfx::View().beginRender(false);
-        GR_D3D_Start_Frame();
+        GR_Device_Start_Frame();
     }
 };
 

@@ -38,7 +38,7 @@ bool OpenDevice()
     g_View = std::make_unique<KVGLView>();
     g_View->setRenderSize(kWidth, kHeight);
     g_View->beginRender(true);
-    GR_D3D_Init(nullptr, kWidth, kHeight, 0);
+    GR_Device_Init(nullptr, kWidth, kHeight, 0);
     g_View->endRender(kWidth, kHeight, false);
     g_Open = true;
     return true;
@@ -50,18 +50,18 @@ KVGLView& View() { return *g_View; }
 void BeginFrame()
 {
     g_View->beginRender(true);
-    GR_D3D_Start_Frame();
+    GR_Device_Start_Frame();
 }
 
 void EndFrame()
 {
-    GR_D3D_Finish_Frame(false);
+    GR_Device_Finish_Frame(false);
     g_View->endRender(kWidth, kHeight, g_fFlip);
 }
 
 void ResetSettings()
 {
-    GR_D3D_Settings_Reset();
+    GR_Device_Settings_Reset();
     GR_3D_Reset();
 }
 

@@ -90,16 +90,16 @@ std::string FindMusicFile(const std::string& name)
     return std::string();
 }
 
-void Mac_InitAudio() {}
-void Mac_QuitAudio() {}
+void Music_InitAudio() {}
+void Music_QuitAudio() {}
 
-void Mac_CloseAudio()
+void Music_CloseAudio()
 {
     Music().ogg->Quit();
     Music().player->Quit();
 }
 
-bool Mac_PlayOgg(const std::string& fileName, bool loop)
+bool Music_PlayOgg(const std::string& fileName, bool loop)
 {
     std::string name = Lower(fileName);
     const size_t dot = name.rfind('.');
@@ -110,11 +110,11 @@ bool Mac_PlayOgg(const std::string& fileName, bool loop)
     return true;
 }
 
-void Mac_PlayMP3(const std::string& fileName, bool loop)
+void Music_Play(const std::string& fileName, bool loop)
 {
     MusicState& music = Music();
     music.ogg->Stop();
-    if (Mac_PlayOgg(fileName, loop)) return;
+    if (Music_PlayOgg(fileName, loop)) return;
     // The sound player plays one file at a time: the same name starts again from its
     // beginning, another replaces it.
     music.player->Stop();
@@ -129,24 +129,24 @@ void Mac_PlayMP3(const std::string& fileName, bool loop)
     dbg_csol->Output("MP3 error - %s\n", path.empty() ? name.c_str() : path.c_str());
 }
 
-void Mac_StopMP3() { Current().Stop(); }
-void Mac_PauseMP3() { Current().Pause(); }
-void Mac_ResumeMP3() { Current().Resume(); }
+void Music_Stop() { Current().Stop(); }
+void Music_Pause() { Current().Pause(); }
+void Music_Resume() { Current().Resume(); }
 
-bool Mac_PlayingMP3()
+bool Music_IsPlaying()
 {
     if (Music().ogg->IsOpen()) return true;
     return Music().player->IsOpen() && !Music().player->IsPaused();
 }
 
-void Mac_MP3_SetVolume(float volume)
+void Music_SetVolume(float volume)
 {
     Music().ogg->SetVolume(volume);
     Music().volume = volume;
     Music().player->SetVolume(volume);
 }
 
-void Mac_Tick()
+void Music_Tick()
 {
     Music().ogg->Tick();
     Music().player->Tick();

@@ -106,8 +106,8 @@ void GraphicsRecorder::Draw(float x, float y, float z)
     Matrix::Multiply(moved, translation, before);
     Graphics::SetMatrix(eMatrix_World, moved.m);
 
-    const bool repeat = GR_D3D_Get_Texture_Repeat();
-    GR_D3D_Set_Texture_Repeat(true);
+    const bool repeat = GR_Device_Get_Texture_Repeat();
+    GR_Device_Set_Texture_Repeat(true);
     Graphics::Flush();
 
     Texture* texture = GR_3D_Texture_Of(m_TextureKey);
@@ -151,6 +151,6 @@ void GraphicsRecorder::Draw(float x, float y, float z)
     DrawThroughBatch(ePrimType_PointList, m_Points, texture, 1);
 
     Graphics::Flush();
-    GR_D3D_Set_Texture_Repeat(repeat);
+    GR_Device_Set_Texture_Repeat(repeat);
     Graphics::SetMatrix(eMatrix_World, before.m);
 }

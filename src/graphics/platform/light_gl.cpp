@@ -62,7 +62,7 @@ void GR_3D_Light_Set_Ambient()
     if (g_GraphicsInitialised) glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, g_3D.g_LightAmbient);
 }
 
-void GR_D3D_Lights_Resume()
+void GR_Device_Lights_Resume()
 {
     for (int i = 0; i < kLightCount; ++i) {
         if (!(g_3D.g_LightFlags & (1u << i))) continue;

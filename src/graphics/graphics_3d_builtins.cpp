@@ -1,7 +1,7 @@
 // Built-ins of 3D drawing: 3D mode and its render settings, the primitive builder, the
 // solids, projections, world transforms and their stack, lights, models, and three
 // drawing-state functions.
-#include "graphics/d3d_builtins.h"
+#include "graphics/graphics_3d_builtins.h"
 
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
@@ -33,15 +33,15 @@ constexpr int kModelPathSize = 1024;
 
 BUILTIN(F_D3DStart) { Result_Bool(result, GR_3D_Set_Mode(true)); }
 BUILTIN(F_D3DEnd) { Result_Bool(result, GR_3D_Set_Mode(false)); }
-BUILTIN(F_D3DSetPerspective) { GR_D3D_Set_Perspective(FLAG(0)); }
+BUILTIN(F_D3DSetPerspective) { GR_Device_Set_Perspective(FLAG(0)); }
 BUILTIN(F_D3DSetHidden) { SetZBuffer(FLAG(0)); }
 BUILTIN(F_D3DSetDepth) { GR_3D_Set_Depth(F(0)); }
-BUILTIN(F_D3DSetLighting) { GR_D3D_Set_Lighting(FLAG(0)); }
-BUILTIN(F_D3DSetShading) { GR_D3D_Set_Shading(FLAG(0)); }
+BUILTIN(F_D3DSetLighting) { GR_Device_Set_Lighting(FLAG(0)); }
+BUILTIN(F_D3DSetShading) { GR_Device_Set_Shading(FLAG(0)); }
 // Fog distances stay numbers: a far distance of 70000 is 70000.
-BUILTIN(F_D3DSetFog) { GR_D3D_Set_Fog(FLAG(0), C(1), F(2), F(3)); }
-BUILTIN(F_D3DSetCulling) { GR_D3D_Set_Culling(FLAG(0)); }
-BUILTIN(F_D3DSetZWriteEnable) { GR_D3D_Set_Z_Write_Enable(FLAG(0)); }
+BUILTIN(F_D3DSetFog) { GR_Device_Set_Fog(FLAG(0), C(1), F(2), F(3)); }
+BUILTIN(F_D3DSetCulling) { GR_Device_Set_Culling(FLAG(0)); }
+BUILTIN(F_D3DSetZWriteEnable) { GR_Device_Set_Z_Write_Enable(FLAG(0)); }
 
 BUILTIN(F_D3DPrimitiveBegin) { GR_3D_Primitive_Begin(WHOLE(0), -1); }
 BUILTIN(F_D3DPrimitiveBeginTexture) { GR_3D_Primitive_Begin(WHOLE(0), TEXTURE(1)); }

@@ -174,7 +174,7 @@ TEST_F(D3DBuiltins, FogDistancesStayNumbers)
     std::memcpy(&end, &bits, sizeof end);
     EXPECT_FLOAT_EQ(end, 70000);
     // Rebuilding the states after a reset keeps them too.
-    GR_D3D_Settings_Init();
+    GR_Device_Settings_Init();
     EXPECT_FLOAT_EQ(set_fog_far, 70000);
     Real("d3d_set_fog(false, 0, 0, 0)");
 }
