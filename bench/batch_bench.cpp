@@ -115,12 +115,12 @@ int main(int argc, char** argv)
     // Rounds alternate so that a busy machine slows both alike; the best round of each counts.
     constexpr int kRounds = 3;
     double batchSeconds = 1e30, rawSeconds = 1e30;
-    g_numVertexBatches = 0;
+    g_Batch.g_numVertexBatches = 0;
     for (int round = 0; round < kRounds; ++round) {
         batchSeconds = std::min(batchSeconds, batchLoop());
         rawSeconds = std::min(rawSeconds, rawLoop());
     }
-    const int batchesPerFrame = g_numVertexBatches / (frames * kRounds);
+    const int batchesPerFrame = g_Batch.g_numVertexBatches / (frames * kRounds);
 
     double batchRate = quads * static_cast<double>(frames) / batchSeconds;
     double rawRate = quads * static_cast<double>(frames) / rawSeconds;

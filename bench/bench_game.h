@@ -25,8 +25,8 @@ inline bool LoadBenchGame(const gamepack::Project& project, const gamepack::Writ
     }
     auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size() + 1));
     std::memcpy(block, bytes.data(), bytes.size());
-    g_pGameFileBuffer = block;
-    g_GameFileLength = int(bytes.size());
-    g_GameFileSize = g_GameFileLength + 128;
-    return GetResolution(g_pGameFileBuffer, g_GameFileLength) && RunnerLoadWad();
+    g_Loader.g_pGameFileBuffer = block;
+    g_Loader.g_GameFileLength = int(bytes.size());
+    g_Loader.g_GameFileSize = g_Loader.g_GameFileLength + 128;
+    return GetResolution(g_Loader.g_pGameFileBuffer, g_Loader.g_GameFileLength) && RunnerLoadWad();
 }

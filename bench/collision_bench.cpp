@@ -116,8 +116,8 @@ int main(int argc, char** argv)
 
     CRoom room;
     room.m_width = room.m_height = kRoomSize;
-    Run_Room = &room;
-    room_maxid = INSTANCE_ID_BASE;
+    g_Run.Run_Room = &room;
+    g_RoomTable.room_maxid = INSTANCE_ID_BASE;
     std::vector<CInstance*> all;
     for (int i = 0; i < n; ++i) {
         CInstance* inst = room.AddInstance(Between(0, kRoomSize), Between(0, kRoomSize), i % 2);
@@ -150,7 +150,7 @@ int main(int argc, char** argv)
     std::printf("%-56s %8.1f us/step (best of 3, mean %.1f)\n",
                 ("movement and collisions, " + std::to_string(n) + " instances").c_str(), best, total / 3);
     std::printf("%-56s %8.1f\n", "collision events per step", double(events) / steps);
-    Run_Room = nullptr;
+    g_Run.Run_Room = nullptr;
     room.ClearInstances();
     return 0;
 }

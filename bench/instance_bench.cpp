@@ -52,8 +52,8 @@ int main(int argc, char** argv)
     const int sprite = MakeSprite();
 
     CRoom room;
-    Run_Room = &room;
-    room_maxid = INSTANCE_ID_BASE;
+    g_Run.Run_Room = &room;
+    g_RoomTable.room_maxid = INSTANCE_ID_BASE;
     // Room instances without an object: all of depth 0, each filed last.
     std::vector<CInstance*> made;
     made.reserve(size_t(n));
@@ -137,7 +137,7 @@ int main(int argc, char** argv)
     Report("deactivate outside a region, activate all", n * steps, t0, t1);
 
     room.ClearInstances();
-    Run_Room = nullptr;
+    g_Run.Run_Room = nullptr;
     std::printf("(%ld found, box sum %ld)\n", found, sum);
     return 0;
 }

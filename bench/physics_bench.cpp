@@ -91,8 +91,8 @@ int main(int argc, char** argv)
 
     CRoom room;
     room.m_speed = 30;
-    Run_Room = &room;
-    room_maxid = INSTANCE_ID_BASE;
+    g_Run.Run_Room = &room;
+    g_RoomTable.room_maxid = INSTANCE_ID_BASE;
     room.m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(0.1f, 30);
     RValue zero;
     zero.SetReal(0);
@@ -135,6 +135,6 @@ int main(int argc, char** argv)
     report("the pile (last third)", times.size() * 2 / 3, times.size());
     std::printf("%-44s %10.1f events/update\n", "collision events run", events / double(updates));
     room.ClearInstances();
-    Run_Room = nullptr;
+    g_Run.Run_Room = nullptr;
     return 0;
 }

@@ -53,14 +53,14 @@ class Room {
 public:
     explicit Room(int count)
     {
-        room_maxid = 100000;
-        Run_Room = &m_room;
+        g_RoomTable.room_maxid = 100000;
+        g_Run.Run_Room = &m_room;
         for (int i = 0; i < count; ++i) m_room.AddInstance(0, 0, 0);
     }
     ~Room()
     {
         m_room.ClearInstances();
-        Run_Room = nullptr;
+        g_Run.Run_Room = nullptr;
     }
 
 private:
@@ -98,7 +98,8 @@ bool RunProgram(const std::string& dir, const Program& p)
     std::vector<std::pair<const char*, const char*>> scripts;
     for (size_t i = 0; i < texts.size(); ++i) scripts.emplace_back(p.scripts[i], texts[i].c_str());
     if (!LoadScriptTexts(scripts)) {
-        std::fprintf(stderr, "bench_vm: %s: %s\n", p.name, Code_Error_String ? Code_Error_String : "");
+        std::fprintf(stderr, "bench_vm: %s: %s\n", p.name,
+                     g_Errors.Code_Error_String ? g_Errors.Code_Error_String : "");
         return false;
     }
     std::string source;
@@ -108,7 +109,8 @@ bool RunProgram(const std::string& dir, const Program& p)
     }
     CCode code(source.data(), false);
     if (!code.Compile(p.name)) {
-        std::fprintf(stderr, "bench_vm: %s: %s\n", p.name, Code_Error_String ? Code_Error_String : "");
+        std::fprintf(stderr, "bench_vm: %s: %s\n", p.name,
+                     g_Errors.Code_Error_String ? g_Errors.Code_Error_String : "");
         return false;
     }
     if (std::getenv("BENCH_VM_LIST")) {

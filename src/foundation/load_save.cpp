@@ -318,7 +318,7 @@ namespace {
 
 void ComputePrePends()
 {
-    if (g_InitFilePathBuffer) return;
+    if (g_FileAreas.g_InitFilePathBuffer) return;
     g_FilePrePend.assign(1, '/');
     if (g_pGameName != nullptr && g_pGameName[0] != '\0') {
         std::string game = g_pGameName;
@@ -335,7 +335,7 @@ void ComputePrePends()
     }
     g_SavePrePend = std::string(pathForDataFile()) + "/";
     if (g_SavePrePend.size() >= kFileNameBufferSize) g_SavePrePend.resize(kFileNameBufferSize - 1);
-    g_InitFilePathBuffer = true;
+    g_FileAreas.g_InitFilePathBuffer = true;
 }
 
 }  // namespace

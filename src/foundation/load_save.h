@@ -116,7 +116,6 @@ struct FileAreaState {
 };
 extern FileAreaState g_FileAreas;
 
-inline bool& g_InitFilePathBuffer = g_FileAreas.g_InitFilePathBuffer;
 // The save folder back to "runner" and the prefixes to be computed again.
 void FileAreas_Reset();
 const char* GetFilePrePend();

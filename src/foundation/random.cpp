@@ -7,34 +7,34 @@ constinit RandomState g_Random;
 
 int InitRandom(int seed)
 {
-    g_nRandSeed = seed;
+    g_Random.g_nRandSeed = seed;
     int32_t x = seed;
-    for (uint32_t& word : state) {
+    for (uint32_t& word : g_Random.state) {
         // Signed 32-bit arithmetic with wrap-around, then an arithmetic shift.
         int32_t product = static_cast<int32_t>(static_cast<uint32_t>(x) * 214013u + 2531011u);
         x = (product >> 16) & 0x7FFFFFFF;
         word = static_cast<uint32_t>(x);
     }
-    g_RndIndex = 0;
+    g_Random.g_RndIndex = 0;
     return seed;
 }
 
 uint32_t KVRandom()
 {
-    uint32_t i = static_cast<uint32_t>(g_RndIndex);
-    uint32_t a = state[i];
-    uint32_t c = state[(i + 13) & 15];
+    uint32_t i = static_cast<uint32_t>(g_Random.g_RndIndex);
+    uint32_t a = g_Random.state[i];
+    uint32_t c = g_Random.state[(i + 13) & 15];
     uint32_t b = a ^ c ^ (a << 16) ^ (c << 15);
-    c = state[(i + 9) & 15];
+    c = g_Random.state[(i + 9) & 15];
     c ^= c >> 11;
     a = b ^ c;
-    state[i] = a;
+    g_Random.state[i] = a;
     uint32_t d = a ^ ((a << 5) & 0xDA442D20u);
     i = (i + 15) & 15;
-    a = state[i];
-    state[i] = a ^ b ^ d ^ (a << 2) ^ (b << 18) ^ (c << 28);
-    g_RndIndex = static_cast<int>(i);
-    return state[i];
+    a = g_Random.state[i];
+    g_Random.state[i] = a ^ b ^ d ^ (a << 2) ^ (b << 18) ^ (c << 28);
+    g_Random.g_RndIndex = static_cast<int>(i);
+    return g_Random.state[i];
 }
 
 int iKVRandom() { return static_cast<int>(KVRandom() & 0x7FFFFFFFu); }

@@ -26,10 +26,6 @@ struct RandomState {
 };
 extern RandomState g_Random;
 
-inline std::array<uint32_t, 16>& state = g_Random.state;
-inline int& g_RndIndex = g_Random.g_RndIndex;
-inline int& g_nRandSeed = g_Random.g_nRandSeed;
-
 // Restarts the generator from the seed; returns the seed.
 int InitRandom(int seed);
 uint32_t KVRandom();

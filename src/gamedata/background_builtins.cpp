@@ -209,7 +209,7 @@ const FunctionEntry kBackgroundCopies[] = {
 void InitBackgroundFunctions()
 {
     Function_Add_Table(kBackgroundQueries);
-    if (g_fileVersion < 800)
+    if (g_Loader.g_fileVersion < 800)
         Function_Add_Table(kBackgroundBlockOlder);
     else
         Function_Add_Table(kBackgroundBlockNewer);

@@ -169,8 +169,8 @@ bool Code_Load(GameFileView& file, uint32_t body, uint32_t size)
         block.pCode = reinterpret_cast<uint32_t*>(file.data() + block.fileOffset);
         s_blockPointers[i] = &block;
     }
-    g_ppKVCode = s_blockPointers.data();
-    g_nKVCode = int(list.Count());
+    g_Loader.code.g_ppKVCode = s_blockPointers.data();
+    g_Loader.code.g_nKVCode = int(list.Count());
     s_codeLoaded = true;
     return true;
 }
@@ -190,8 +190,8 @@ bool String_Load(GameFileView& file, uint32_t body, uint32_t size)
         s_strings[i] = reinterpret_cast<const char*>(file.data() + at + 4);
         s_stringLengths[i] = length;
     }
-    g_ppKVString = s_strings.data();
-    g_KVStringCount = int(list.Count());
+    g_Loader.code.g_ppKVString = s_strings.data();
+    g_Loader.code.g_KVStringCount = int(list.Count());
     return !file.Failed();
 }
 
@@ -240,8 +240,8 @@ bool FUNC_Load(GameFileView& file, uint32_t body, uint32_t size)
 bool Code_Patch(GameFileView& file, uint32_t body, uint32_t size)
 {
     if (!s_codeLoaded) return file.Fault("the code chunk was not read by the header pass");
-    for (int i = 0; i < g_nKVCode; ++i) {
-        const KVCode* block = g_ppKVCode[i];
+    for (int i = 0; i < g_Loader.code.g_nKVCode; ++i) {
+        const KVCode* block = g_Loader.code.g_ppKVCode[i];
         if (!block) continue;  // a null entry of the list is a gap
         for (uint32_t pos = 0; pos < uint32_t(block->length);) {
             const uint32_t at = block->fileOffset + pos;
@@ -249,9 +249,9 @@ bool Code_Patch(GameFileView& file, uint32_t body, uint32_t size)
             uint8_t& kind = s_wordKind[at / 4];
             if (kind == kStringInstruction) {
                 const uint32_t index = file.u32(at + 4);
-                if (index >= uint32_t(g_KVStringCount) || !s_strings[index])
+                if (index >= uint32_t(g_Loader.code.g_KVStringCount) || !s_strings[index])
                     return file.Fault("code block %s: the string operand at offset %u names string %u of %d",
-                                      block->pName ? block->pName : "", at + 4, index, g_KVStringCount);
+                                      block->pName ? block->pName : "", at + 4, index, g_Loader.code.g_KVStringCount);
                 file.PutU32(at + 4, uint32_t(VM_AddConstantString(s_strings[index], int(s_stringLengths[index]))));
                 kind |= kResolved;
             }

@@ -79,11 +79,11 @@ bool LoadDebugInfo(uint8_t* buffer, int length)
         DebugInfo_Reset();
         return true;
     }
-    g_ppDebugString = s_strings.data();
-    g_DebugStringCount = int(s_strings.size());
-    g_ppDebugInfo = s_tables.data();
-    g_DebugInfoCount = int(s_tables.size());
-    g_ppDebugScript = s_scripts.data();
-    g_DebugScriptCount = int(s_scripts.size());
+    g_Loader.debug.g_ppDebugString = s_strings.data();
+    g_Loader.debug.g_DebugStringCount = int(s_strings.size());
+    g_Loader.debug.g_ppDebugInfo = s_tables.data();
+    g_Loader.debug.g_DebugInfoCount = int(s_tables.size());
+    g_Loader.debug.g_ppDebugScript = s_scripts.data();
+    g_Loader.debug.g_DebugScriptCount = int(s_scripts.size());
     return true;
 }

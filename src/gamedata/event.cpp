@@ -33,7 +33,7 @@ bool CEvent::LoadFromChunk(const GameFileView& file, uint32_t record)
     if (!file.Contains(record, 8)) return file.Fault("an event record lies outside the file");
     const uint32_t action = file.u32(record + 4);
     if (!file.Contains(action, 4 * (kActionTextWord + 1))) return file.Fault("an action record lies outside the file");
-    if (g_fCompiledToVM) {
+    if (g_Loader.g_fCompiledToVM) {
         m_pSource = kBytecodeMarker;
         m_pCode = new CCode(file.s32(action + 4 * kActionCodeIndexWord), false);
     } else {
@@ -45,13 +45,14 @@ bool CEvent::LoadFromChunk(const GameFileView& file, uint32_t record)
 
 bool CEvent::Compile()
 {
-    if (g_fCompiledToVM || !m_pCode) return true;
+    if (g_Loader.g_fCompiledToVM || !m_pCode) return true;
     char name[512];
     // Object_Name and the short event name use different buffers, so both can stand in one call.
-    std::snprintf(name, sizeof name, "Object.%s.%s.%d", Object_Name(Current_Object),
-                  Get_Event_Name_Short(Current_Event_Type, Current_Event_Number), Current_Action_Index);
+    std::snprintf(name, sizeof name, "Object.%s.%s.%d", Object_Name(g_EventContext.Current_Object),
+                  Get_Event_Name_Short(g_EventContext.Current_Event_Type, g_EventContext.Current_Event_Number),
+                  g_EventContext.Current_Action_Index);
     if (m_pCode->Compile(name)) return true;
-    const char* error = Code_Error_String ? Code_Error_String : "";
+    const char* error = g_Errors.Code_Error_String ? g_Errors.Code_Error_String : "";
     const int n = std::snprintf(nullptr, 0, "COMPILATION ERROR in code action\n%s", error);
     char* message = static_cast<char*>(MemoryManager::Alloc(size_t(n) + 1, __FILE__, __LINE__, false));
     std::snprintf(message, size_t(n) + 1, "COMPILATION ERROR in code action\n%s", error);

@@ -42,13 +42,13 @@ void Put(SVertex_Float* v, const Quad& q, uint32_t colour)
     for (int i = 0; i < 6; ++i) {
         const int c = kOrder[i];
         const float u = (c == 1 || c == 2) ? q.u1 : q.u0, w = (c >= 2) ? q.v1 : q.v0;
-        v[i] = SVertex_Float{q.x[c], q.y[c], GR_Depth, colour, u, w};
+        v[i] = SVertex_Float{q.x[c], q.y[c], g_3D.GR_Depth, colour, u, w};
     }
 }
 
 void PutInvisible(SVertex_Float* v, uint32_t colour)
 {
-    for (int i = 0; i < 6; ++i) v[i] = SVertex_Float{0, 0, GR_Depth, colour, 0, 0};
+    for (int i = 0; i < 6; ++i) v[i] = SVertex_Float{0, 0, g_3D.GR_Depth, colour, 0, 0};
 }
 
 // Corner colours of a glyph spanning [s, s + shift] of a line of total width w. A line of
@@ -148,11 +148,13 @@ void CFontTS::Draw_String_Transformed(float x, float y, const uint16_t* text, fl
     // States asked for now apply to this line: the reservation below would send them first.
     if (g_States.IsDirty()) Graphics::Flush();
     const std::vector<uint8_t>* bare = nullptr;
-    if (!turned && xscale == 1.0f && yscale == 1.0f && sheet.entry && g_TextureScale == 1 && x == std::floor(x) &&
-        y == std::floor(y) && Graphics::DrawsOnWholePixels() && Graphics::TransparentTexelsDrawNothing())
+    if (!turned && xscale == 1.0f && yscale == 1.0f && sheet.entry && g_TextureBinding.g_TextureScale == 1 &&
+        x == std::floor(x) && y == std::floor(y) && Graphics::DrawsOnWholePixels() &&
+        Graphics::TransparentTexelsDrawNothing())
         bare = BareGlyphs(sheet);
     // Which of BareGlyphs' answers holds for the texture's wrapping now.
-    const uint8_t bareBit = g_TextureWrapModeU == 1 && g_TextureWrapModeV == 1 ? kBareClamped : kBareRepeated;
+    const uint8_t bareBit =
+        g_GLStates.g_TextureWrapModeU == 1 && g_GLStates.g_TextureWrapModeV == 1 ? kBareClamped : kBareRepeated;
     const uint32_t word = ColourWord(colour, alpha);
     const float theta = angle * kDegToRad, C = std::cos(theta), S = std::sin(theta);
     float penX = x, penY = y;

@@ -125,9 +125,9 @@ bool DecodeHeader(GameFileView& file, uint32_t body, uint32_t size, KVHeader& h)
 void TakeWindowWords(GameFileView& file, const KVHeader& h)
 {
     if (h.version < kVersionWindow) return;
-    g_InitialScreenWidth = file.s32(h.bodyOffset + 4 * kHdrWindowWidth);
-    g_InitialScreenHeight = file.s32(h.bodyOffset + 4 * kHdrWindowHeight);
-    g_InitialScreenFlags = file.u32(h.bodyOffset + 4 * kHdrWindowFlags);
+    g_Loader.g_InitialScreenWidth = file.s32(h.bodyOffset + 4 * kHdrWindowWidth);
+    g_Loader.g_InitialScreenHeight = file.s32(h.bodyOffset + 4 * kHdrWindowHeight);
+    g_Loader.g_InitialScreenFlags = file.u32(h.bodyOffset + 4 * kHdrWindowFlags);
 }
 
 // The pre-pass part of the header: names, ids and the window, then every built-in.
@@ -135,20 +135,21 @@ bool PrePassHeader(GameFileView& file, uint32_t body, uint32_t size)
 {
     log_csol->Output("Get Header Information\n");
     if (!DecodeHeader(file, body, size, s_header)) return false;
-    g_pKVHeader = &s_header;
-    MemoryManager::Free(g_pGameProjectName);
-    g_pGameProjectName = ManagedCopy(s_header.pProjectName);
+    g_Loader.g_pKVHeader = &s_header;
+    MemoryManager::Free(g_Loader.g_pGameProjectName);
+    g_Loader.g_pGameProjectName = ManagedCopy(s_header.pProjectName);
     // Files of the game that the registration pass reads (its high scores, its achievement
     // cache) are under its name.
-    SetSaveFolderName(g_pGameProjectName);
-    g_pKavoConfig = s_header.pConfigName;
-    Game_Id = s_header.gameId;
+    SetSaveFolderName(g_Loader.g_pGameProjectName);
+    g_Loader.g_pKavoConfig = s_header.pConfigName;
+    g_Loader.Game_Id = s_header.gameId;
     if (s_header.version >= kVersionWindow && (file.u32(body + 4 * kHdrWindowFlags) & (1u << 12)))
         g_SteamWorkshop = true;
-    if (s_header.version >= kVersionDisplayName && s_header.pDisplayName) g_pGameDisplayName = s_header.pDisplayName;
-    if (s_header.version >= kVersionSteamId) g_SteamAppId = s_header.steamAppId;
+    if (s_header.version >= kVersionDisplayName && s_header.pDisplayName)
+        g_Loader.g_pGameDisplayName = s_header.pDisplayName;
+    if (s_header.version >= kVersionSteamId) g_Loader.g_SteamAppId = s_header.steamAppId;
     TakeWindowWords(file, s_header);
-    g_fileVersion = 800;
+    g_Loader.g_fileVersion = 800;
     log_csol->Output("InitTSLFunctions\n");
     InitTSLFunctions();
     return true;
@@ -162,7 +163,7 @@ struct ChunkRoute {
 
 bool LoadGen7(GameFileView& file, uint32_t body, uint32_t size)
 {
-    g_fileVersion = 700;
+    g_Loader.g_fileVersion = 700;
     return Header_Load(file, body, size);
 }
 
@@ -194,7 +195,7 @@ const ChunkRoute kRoutes[] = {
 bool MemoryInWad(const void* p)
 {
     const uint8_t* b = static_cast<const uint8_t*>(p);
-    return g_pWADBaseAddress && b >= g_pWADBaseAddress && b < g_pWADEndAddress;
+    return g_Loader.g_pWADBaseAddress && b >= g_Loader.g_pWADBaseAddress && b < g_Loader.g_pWADEndAddress;
 }
 
 void Loader_ReportDamage(const GameFileView& file)
@@ -208,10 +209,10 @@ bool Header_Load(GameFileView& file, uint32_t body, uint32_t size)
     KVHeader h;
     if (!DecodeHeader(file, body, size, h)) return false;
     s_header = h;
-    g_pKVHeader = &s_header;
-    g_wadVersion = h.version;
-    Game_Id = h.gameId;
-    std::memcpy(Game_GUID, h.guid, 16);
+    g_Loader.g_pKVHeader = &s_header;
+    g_Loader.g_wadVersion = h.version;
+    g_Loader.Game_Id = h.gameId;
+    std::memcpy(g_Loader.Game_GUID, h.guid, 16);
     Room_Set_maxid(h.lastInstanceId);
     Room_Set_maxtileid(h.lastTileId);
     TakeWindowWords(file, h);
@@ -235,7 +236,7 @@ bool GetResolution(uint8_t* buffer, int length)
             if (!PrePassHeader(file, body, size)) break;
         } else if (tag == Tag("CODE")) {
             log_csol->Output("Code_Load()\n");
-            g_fCompiledToVM = true;
+            g_Loader.g_fCompiledToVM = true;
             if (!Code_Load(file, body, size)) break;
         } else if (tag == Tag("STRG")) {
             log_csol->Output("ID_STRG\n");
@@ -268,10 +269,10 @@ bool LoadGameData(uint8_t* buffer, int length)
     Option_ResetChunk();
     TPAG_Reset();
 
-    g_pWADBaseAddress = buffer;
-    g_pWADEndAddress = buffer + length;
-    g_GameFile = GameFileView(buffer, uint32_t(length));
-    GameFileView& file = g_GameFile;
+    g_Loader.g_pWADBaseAddress = buffer;
+    g_Loader.g_pWADEndAddress = buffer + length;
+    g_Loader.g_GameFile = GameFileView(buffer, uint32_t(length));
+    GameFileView& file = g_Loader.g_GameFile;
     if (length <= int(kContainerHeader) || !ContainerIsWellFormed(file)) {
         file.ClearFault();
         file.Fault("the container's length word does not match the file's %d bytes", length);
@@ -315,20 +316,20 @@ bool LoadGameData(uint8_t* buffer, int length)
 bool RunnerLoadWad()
 {
     log_csol->Output("LoadGameData()\n");
-    return LoadGameData(g_pGameFileBuffer, g_GameFileLength);
+    return LoadGameData(g_Loader.g_pGameFileBuffer, g_Loader.g_GameFileLength);
 }
 
 void Loader_Reset()
 {
     TPAG_Reset();
     Option_Reset();
-    MemoryManager::Free(g_pGameFileName);
-    MemoryManager::Free(g_pGameFileBuffer);
-    delete g_pGameINI;
-    MemoryManager::Free(g_pGameININame);
-    MemoryManager::Free(g_pDebugFile);
-    MemoryManager::Free(g_pGameDBGName);
-    MemoryManager::Free(g_pGameProjectName);
+    MemoryManager::Free(g_Loader.g_pGameFileName);
+    MemoryManager::Free(g_Loader.g_pGameFileBuffer);
+    delete g_Loader.g_pGameINI;
+    MemoryManager::Free(g_Loader.g_pGameININame);
+    MemoryManager::Free(g_Loader.g_pDebugFile);
+    MemoryManager::Free(g_Loader.g_pGameDBGName);
+    MemoryManager::Free(g_Loader.g_pGameProjectName);
     g_Loader = LoaderState{};
     g_SteamWorkshop = false;
 }

@@ -115,43 +115,6 @@ struct LoaderState {
 extern LoaderState g_Loader;
 
 extern char* g_pGameName;  // the game file as the command line or the shell gave it
-inline char*& g_pGameFileName = g_Loader.g_pGameFileName;
-inline uint8_t*& g_pGameFileBuffer = g_Loader.g_pGameFileBuffer;
-inline int& g_GameFileLength = g_Loader.g_GameFileLength;
-inline int& g_GameFileSize = g_Loader.g_GameFileSize;
-inline GameFileView& g_GameFile = g_Loader.g_GameFile;
-inline IniFile*& g_pGameINI = g_Loader.g_pGameINI;
-inline char*& g_pGameININame = g_Loader.g_pGameININame;
-inline uint8_t*& g_pDebugFile = g_Loader.g_pDebugFile;
-inline int& g_DebugFileLength = g_Loader.g_DebugFileLength;
-inline char*& g_pGameDBGName = g_Loader.g_pGameDBGName;
-inline const uint8_t*& g_pWADBaseAddress = g_Loader.g_pWADBaseAddress;
-inline const uint8_t*& g_pWADEndAddress = g_Loader.g_pWADEndAddress;
-inline int& g_fileVersion = g_Loader.g_fileVersion;
-inline int& g_wadVersion = g_Loader.g_wadVersion;
-inline bool& g_fCompiledToVM = g_Loader.g_fCompiledToVM;
-inline KVHeader*& g_pKVHeader = g_Loader.g_pKVHeader;
-inline int& Game_Id = g_Loader.Game_Id;
-inline uint8_t (&Game_GUID)[16] = g_Loader.Game_GUID;
-inline char*& g_pGameProjectName = g_Loader.g_pGameProjectName;
-inline const char*& g_pKavoConfig = g_Loader.g_pKavoConfig;
-inline const char*& g_pGameDisplayName = g_Loader.g_pGameDisplayName;
-inline uint32_t& g_SteamAppId = g_Loader.g_SteamAppId;
-inline int& g_InitialScreenWidth = g_Loader.g_InitialScreenWidth;
-inline int& g_InitialScreenHeight = g_Loader.g_InitialScreenHeight;
-inline uint32_t& g_InitialScreenFlags = g_Loader.g_InitialScreenFlags;
-
-// Tables of the pre-pass: side tables into the block, index-aligned with the file's lists.
-inline KVCode**& g_ppKVCode = g_Loader.code.g_ppKVCode;
-inline int& g_nKVCode = g_Loader.code.g_nKVCode;
-inline const char**& g_ppKVString = g_Loader.code.g_ppKVString;
-inline int& g_KVStringCount = g_Loader.code.g_KVStringCount;
-inline const char**& g_ppDebugString = g_Loader.debug.g_ppDebugString;
-inline int& g_DebugStringCount = g_Loader.debug.g_DebugStringCount;
-inline const int32_t**& g_ppDebugInfo = g_Loader.debug.g_ppDebugInfo;
-inline int& g_DebugInfoCount = g_Loader.debug.g_DebugInfoCount;
-inline const char**& g_ppDebugScript = g_Loader.debug.g_ppDebugScript;
-inline int& g_DebugScriptCount = g_Loader.debug.g_DebugScriptCount;
 
 // True when the address lies inside the game file's block.
 bool MemoryInWad(const void* p);

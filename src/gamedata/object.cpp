@@ -26,8 +26,8 @@ constexpr uint32_t kMaxEventNumber = 0xFFFFF;
 
 Hash<CObjectTS>& Table()
 {
-    if (!g_ObjectHash) g_ObjectHash = new Hash<CObjectTS>(512);
-    return *g_ObjectHash;
+    if (!g_ObjectTable.hash) g_ObjectTable.hash = new Hash<CObjectTS>(512);
+    return *g_ObjectTable.hash;
 }
 
 // The next object up the chain: looked up by the parent index, so a walk stops at a
@@ -35,7 +35,7 @@ Hash<CObjectTS>& Table()
 template <class Visit>
 const CObjectTS* WalkUp(const CObjectTS* from, Visit visit)
 {
-    int steps = g_ObjectNumber + 1;
+    int steps = g_ObjectTable.number + 1;
     for (const CObjectTS* o = from; o && steps-- > 0;
          o = o->m_ParentIndex < 0 ? nullptr : Object_Data(o->m_ParentIndex))
         if (visit(o)) return o;
@@ -96,7 +96,7 @@ void CObjectTS::SetNameRef(char* name)
 bool CObjectTS::LoadFromChunk(const GameFileView& file, uint32_t record)
 {
     Clear();
-    const int v = g_wadVersion;
+    const int v = g_Loader.g_wadVersion;
     const uint32_t fixedWords = v >= 9 ? 20 : v >= 6 ? 17 : 8;
     if (!file.Contains(record, 4 * fixedWords)) return file.Fault("object %d: its record lies outside the file", m_ID);
     auto word = [&](uint32_t w) { return file.u32(record + 4 * w); };
@@ -178,8 +178,8 @@ bool CObjectTS::Compile()
         for (size_t k = 0; k < m_Events[t].size(); ++k) {
             CEvent* event = m_Events[t][k].get();
             if (!event) continue;
-            Current_Event_Type = t;
-            Current_Event_Number = int(k);
+            g_EventContext.Current_Event_Type = t;
+            g_EventContext.Current_Event_Number = int(k);
             if (!event->Compile()) return false;
         }
     return true;
@@ -225,12 +225,12 @@ void CObjectTS::SetParent(int index)
     // lists of every ancestor: they leave the old chain's lists and join the new one's.
     std::vector<CInstance*> moved;
     for (auto* node = m_InstancesRecursive.GetFirst(); node; node = node->next) moved.push_back(node->item);
-    int steps = g_ObjectNumber + 1;
+    int steps = g_ObjectTable.number + 1;
     for (CObjectTS* o = m_pParent; o && o != this && steps-- > 0; o = o->m_pParent)
         for (CInstance* instance : moved) o->m_InstancesRecursive.Delete(instance, eDelete_None);
     m_ParentIndex = index;
     m_pParent = index >= 0 && index <= 999999 ? Object_Data(index) : nullptr;
-    steps = g_ObjectNumber + 1;
+    steps = g_ObjectTable.number + 1;
     for (CObjectTS* o = m_pParent; o && o != this && steps-- > 0; o = o->m_pParent)
         for (CInstance* instance : moved) o->m_InstancesRecursive.AddLast(instance);
     // They are the last members of the new ancestors' lists now, in the order they keep
@@ -246,7 +246,7 @@ void CObjectTS::AddInstance(CInstance* instance)
     instance->m_pListedObject = this;
     instance->m_objectOrder = ++g_ObjectTable.joins;
     m_Instances.AddLast(instance);
-    int steps = g_ObjectNumber + 1;
+    int steps = g_ObjectTable.number + 1;
     for (CObjectTS* o = this; o && steps-- > 0; o = o->m_pParent) o->m_InstancesRecursive.AddLast(instance);
 }
 
@@ -254,7 +254,7 @@ void CObjectTS::RemoveInstance(CInstance* instance)
 {
     if (instance->m_pListedObject == this) instance->m_pListedObject = nullptr;
     m_Instances.Delete(instance, eDelete_None);
-    int steps = g_ObjectNumber + 1;
+    int steps = g_ObjectTable.number + 1;
     for (CObjectTS* o = this; o && steps-- > 0; o = o->m_pParent)
         o->m_InstancesRecursive.Delete(instance, eDelete_None);
 }
@@ -276,8 +276,8 @@ void PatchParents()
 // for ever: refused with the objects named.
 bool CheckParentCycles(GameFileView& file)
 {
-    std::vector<uint8_t> state(size_t(g_ObjectNumber), 0);  // 0 not seen, 1 on the walk, 2 done
-    for (int i = 0; i < g_ObjectNumber; ++i) {
+    std::vector<uint8_t> state(size_t(g_ObjectTable.number), 0);  // 0 not seen, 1 on the walk, 2 done
+    for (int i = 0; i < g_ObjectTable.number; ++i) {
         std::vector<int> walk;
         int at = i;
         while (Object_Exists(at) && state[size_t(at)] == 0) {
@@ -306,9 +306,9 @@ namespace {
 void DeleteAllObjects()
 {
     g_ObjectTable.deleted.clear();
-    if (!g_ObjectHash) return;
-    for (auto it = g_ObjectHash->GetIterator(); !it.Done(); it.Next()) it.Current()->m_pParent = nullptr;
-    g_ObjectHash->Clear(eDelete_Delete);
+    if (!g_ObjectTable.hash) return;
+    for (auto it = g_ObjectTable.hash->GetIterator(); !it.Done(); it.Next()) it.Current()->m_pParent = nullptr;
+    g_ObjectTable.hash->Clear(eDelete_Delete);
 }
 
 }  // namespace
@@ -317,7 +317,7 @@ void Object_Reset()
 {
     DeleteAllObjects();
     Table();
-    g_ObjectNumber = 0;
+    g_ObjectTable.number = 0;
     g_ObjectTable.listsFollowParents = true;
 }
 
@@ -326,7 +326,7 @@ bool Object_Load(GameFileView& file, uint32_t body, uint32_t size)
     Object_Reset();
     KVOffsetList list;
     if (!KVOffsetList::Open(file, body, size, list)) return false;
-    g_ObjectNumber = int(list.Count());
+    g_ObjectTable.number = int(list.Count());
     for (uint32_t i = 0; i < list.Count(); ++i) {
         const uint32_t record = list.At(i);
         if (record == 0) continue;
@@ -342,20 +342,23 @@ bool Object_Load(GameFileView& file, uint32_t body, uint32_t size)
 
 bool Object_Prepare()
 {
-    log_csol->Output("Preparing %d objects:\n", g_ObjectNumber);
+    log_csol->Output("Preparing %d objects:\n", g_ObjectTable.number);
     for (auto it = Table().GetIterator(); !it.Done(); it.Next()) {
         CObjectTS* o = it.Current();
         log_csol->Output("\tObjects %d: %s\n", o->m_ID, o->m_pName ? o->m_pName : "");
-        Current_Object = o->m_ID;
+        g_EventContext.Current_Object = o->m_ID;
         if (!o->Compile()) return false;
     }
     PatchParents();
     return true;
 }
 
-int Object_Number() { return g_ObjectNumber; }
+int Object_Number() { return g_ObjectTable.number; }
 
-CObjectTS* Object_Data(int index) { return index >= 0 && g_ObjectHash ? g_ObjectHash->Find(uint32_t(index)) : nullptr; }
+CObjectTS* Object_Data(int index)
+{
+    return index >= 0 && g_ObjectTable.hash ? g_ObjectTable.hash->Find(uint32_t(index)) : nullptr;
+}
 
 bool Object_Exists(int index) { return Object_Data(index) != nullptr; }
 
@@ -367,8 +370,8 @@ const char* Object_Name(int index)
 
 int Object_Find(const char* name)
 {
-    if (!name || !g_ObjectHash) return -1;
-    for (auto it = g_ObjectHash->GetIterator(); !it.Done(); it.Next())
+    if (!name || !g_ObjectTable.hash) return -1;
+    for (auto it = g_ObjectTable.hash->GetIterator(); !it.Done(); it.Next())
         if (it.Current()->m_pName && std::strcmp(it.Current()->m_pName, name) == 0) return it.Current()->m_ID;
     return -1;
 }
@@ -381,7 +384,7 @@ int Object_Parent(int index)
 
 int Object_Add()
 {
-    const int index = g_ObjectNumber++;
+    const int index = g_ObjectTable.number++;
     CObjectTS* object = new CObjectTS(index);
     object->SetName(("__newobject" + std::to_string(index)).c_str());
     Table().Add(uint32_t(index), object);
@@ -392,12 +395,12 @@ bool Object_Delete(int index)
 {
     CObjectTS* gone = Object_Data(index);
     if (!gone) return false;
-    for (auto it = g_ObjectHash->GetIterator(); !it.Done(); it.Next())
+    for (auto it = g_ObjectTable.hash->GetIterator(); !it.Done(); it.Next())
         if (it.Current()->m_pParent == gone) {
             it.Current()->m_pParent = nullptr;
             g_ObjectTable.listsFollowParents = false;
         }
-    g_ObjectHash->Delete(uint32_t(index), eDelete_None);
+    g_ObjectTable.hash->Delete(uint32_t(index), eDelete_None);
     gone->DetachInstances();
     gone->m_pParent = nullptr;
     g_ObjectTable.deleted.emplace_back(gone);
@@ -407,9 +410,9 @@ bool Object_Delete(int index)
 void FINALIZE_Object_Main()
 {
     DeleteAllObjects();
-    delete g_ObjectHash;
-    g_ObjectHash = nullptr;
-    g_ObjectNumber = 0;
+    delete g_ObjectTable.hash;
+    g_ObjectTable.hash = nullptr;
+    g_ObjectTable.number = 0;
 }
 
 void FINALIZE_Object_Class() {}

@@ -115,8 +115,6 @@ struct ObjectTableState {
     bool listsFollowParents = true;
 };
 extern ObjectTableState g_ObjectTable;
-inline Hash<CObjectTS>*& g_ObjectHash = g_ObjectTable.hash;
-inline int& g_ObjectNumber = g_ObjectTable.number;
 
 void Object_Reset();
 bool Object_Load(GameFileView& file, uint32_t body, uint32_t size);

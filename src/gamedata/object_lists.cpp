@@ -27,7 +27,7 @@ void Create_Object_Lists()
         }
         for (int k = 0; k <= kHighestListed[t]; ++k) {
             std::vector<int>& list = obj_has_event[t][k];
-            for (int i = 0; i < g_ObjectNumber; ++i) {
+            for (int i = 0; i < g_ObjectTable.number; ++i) {
                 const CObjectTS* o = Object_Data(i);
                 if (o && o->GetEventRecursive(t, k)) list.push_back(i);
             }
@@ -41,10 +41,10 @@ void Create_Object_Lists()
 void CreateColPairs()
 {
     obj_col_pairs.clear();
-    for (int i = 0; i < g_ObjectNumber; ++i) {
+    for (int i = 0; i < g_ObjectTable.number; ++i) {
         const CObjectTS* o = Object_Data(i);
         if (!o) continue;
-        for (int j = 0; j < g_ObjectNumber; ++j) {
+        for (int j = 0; j < g_ObjectTable.number; ++j) {
             if (!o->GetEventRecursive(EVENT_COLLISION, j)) continue;
             const int a = std::min(i, j), b = std::max(i, j);
             const bool known = std::any_of(obj_col_pairs.begin(), obj_col_pairs.end(), [&](const RCollisionPair& p) {

@@ -70,53 +70,6 @@ struct OptionState {
 };
 extern OptionState g_Options;
 
-// The specified names of the options, bound to their fields.
-inline bool& option_fullscreen = g_Options.option_fullscreen;
-inline bool& option_interpolate = g_Options.option_interpolate;
-inline bool& option_noborder = g_Options.option_noborder;
-inline bool& option_showcursor = g_Options.option_showcursor;
-inline int& option_scale = g_Options.option_scale;
-inline bool& option_sizeable = g_Options.option_sizeable;
-inline bool& option_stayontop = g_Options.option_stayontop;
-inline uint32_t& option_windowcolor = g_Options.option_windowcolor;
-inline bool& option_changeresolution = g_Options.option_changeresolution;
-inline int& option_colordepth = g_Options.option_colordepth;
-inline int& option_resolution = g_Options.option_resolution;
-inline int& option_frequency = g_Options.option_frequency;
-inline bool& option_nobuttons = g_Options.option_nobuttons;
-inline int& option_sync_vertex = g_Options.option_sync_vertex;
-inline bool& option_screenkey = g_Options.option_screenkey;
-inline bool& option_helpkey = g_Options.option_helpkey;
-inline bool& option_quitkey = g_Options.option_quitkey;
-inline bool& option_savekey = g_Options.option_savekey;
-inline bool& option_screenshotkey = g_Options.option_screenshotkey;
-inline bool& option_closeesc = g_Options.option_closeesc;
-inline int& option_priority = g_Options.option_priority;
-inline bool& option_freeze = g_Options.option_freeze;
-inline bool& option_showprogress = g_Options.option_showprogress;
-inline void*& option_frontimage = g_Options.option_frontimage;
-inline void*& option_backimage = g_Options.option_backimage;
-inline void*& option_loadimage = g_Options.option_loadimage;
-inline uint32_t& option_WADloadimage = g_Options.option_WADloadimage;
-inline bool& option_loadtransparent = g_Options.option_loadtransparent;
-inline int& option_loadalpha = g_Options.option_loadalpha;
-inline bool& option_scaleprogress = g_Options.option_scaleprogress;
-inline bool& option_displayerrors = g_Options.option_displayerrors;
-inline bool& option_writeerrors = g_Options.option_writeerrors;
-inline bool& option_aborterrors = g_Options.option_aborterrors;
-inline bool& option_variableerrors = g_Options.option_variableerrors;
-inline bool& option_CreationEventOrder = g_Options.option_CreationEventOrder;
-inline int& option_const_numb = g_Options.option_const_numb;
-inline char**& option_const_name = g_Options.option_const_name;
-inline char**& option_const_val = g_Options.option_const_val;
-inline int& g_GameVersionMajor = g_Options.g_GameVersionMajor;
-inline int& g_GameVersionMinor = g_Options.g_GameVersionMinor;
-inline int& g_IDE_Version = g_Options.g_IDE_Version;
-inline char*& g_pIAPServerURL = g_Options.ini.g_pIAPServerURL;
-inline int& g_MajorVersion = g_Options.ini.g_MajorVersion;
-inline int& g_MinorVersion = g_Options.ini.g_MinorVersion;
-inline int& g_BuildVersion = g_Options.ini.g_BuildVersion;
-
 // Every option back to its start value, options.ini's settings too (the owned texts freed).
 void Option_Reset();
 // The options chunk's start values, before the chunk is read: options.ini's settings,

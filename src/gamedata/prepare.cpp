@@ -48,7 +48,9 @@ bool InitGraphics()
 {
     // A display-mode change (option_changeresolution) is accepted and ignored here.
     log_csol->Output("GR_Device_Init()\n");
-    if (!GR_Device_Init(nullptr, g_InitialScreenWidth, g_InitialScreenHeight, int(g_InitialScreenFlags))) return false;
+    if (!GR_Device_Init(nullptr, g_Loader.g_InitialScreenWidth, g_Loader.g_InitialScreenHeight,
+                        int(g_Loader.g_InitialScreenFlags)))
+        return false;
     log_csol->Output("Background_InitTextures()\n");
     Background_InitTextures();
     log_csol->Output("Sprite_InitTextures()\n");

@@ -11,7 +11,7 @@ void MinimalResource_Add(eMinimalResource kind, const char* name)
 {
     switch (kind) {
     case eMinimalResource::Object: Object_Data(Object_Add())->SetName(name); break;
-    case eMinimalResource::Room: g_RoomNames[size_t(Room_Add())] = name ? name : ""; break;
+    case eMinimalResource::Room: g_RoomTable.g_RoomNames[size_t(Room_Add())] = name ? name : ""; break;
     case eMinimalResource::Sprite: Sprite_SetName(Sprite_AddEmpty(), name); break;
     case eMinimalResource::Background: Background_SetName(Background_AddEmpty(), name); break;
     case eMinimalResource::Font: Font_SetName(Font_Add(nullptr, 12, false, false, 32, 128), name); break;

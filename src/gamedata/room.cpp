@@ -71,7 +71,7 @@ bool BackgroundSize(int index, int& width, int& height)
 // A code block from a stored code word: a bytecode index (-1 none) or a text offset (0 none).
 CCode* CodeFromWord(const GameFileView& file, uint32_t word)
 {
-    if (g_fCompiledToVM) return int32_t(word) == -1 ? nullptr : new CCode(int32_t(word), false);
+    if (g_Loader.g_fCompiledToVM) return int32_t(word) == -1 ? nullptr : new CCode(int32_t(word), false);
     const char* text = file.String(word);
     return text ? new CCode(text, false) : nullptr;
 }
@@ -93,9 +93,9 @@ bool RecordList(const GameFileView& file, uint32_t list, uint32_t recordSize, st
 
 }  // namespace
 
-int Room_NextInstanceId() { return ++room_maxid; }
+int Room_NextInstanceId() { return ++g_RoomTable.room_maxid; }
 
-int Room_NextTileId() { return ++room_maxtileid; }
+int Room_NextTileId() { return ++g_RoomTable.room_maxtileid; }
 
 // ---- Layers, views and tiles ----
 
@@ -262,7 +262,7 @@ bool CRoom::LoadFromChunk(const GameFileView& file, uint32_t record)
     m_persistent = word(0x14) != 0;
     m_colour = word(0x18);
     m_showColour = word(0x1C) != 0;
-    if (g_fCompiledToVM) {
+    if (g_Loader.g_fCompiledToVM) {
         SetCode("");
     } else {
         SetCode(file.StringAt(record + 0x20));
@@ -270,7 +270,7 @@ bool CRoom::LoadFromChunk(const GameFileView& file, uint32_t record)
     m_pCode.reset(CodeFromWord(file, word(0x20)));
     enable_views = word(0x24) != 0;
     m_physics = false;
-    if (g_wadVersion >= 6) {
+    if (g_Loader.g_wadVersion >= 6) {
         m_physics = word(0x38) != 0;
         m_gravityX = Trunc_Int32(file.f32(record + 0x4C));
         m_gravityY = Trunc_Int32(file.f32(record + 0x50));

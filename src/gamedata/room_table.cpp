@@ -16,19 +16,19 @@ void Room_Reset() { g_RoomTable = RoomTableState{}; }
 
 bool Room_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
-    g_RoomItems.clear();
-    g_RoomNames.clear();
+    g_RoomTable.g_RoomItems.clear();
+    g_RoomTable.g_RoomNames.clear();
     KVOffsetList list;
     if (!KVOffsetList::Open(file, body, size, list)) return false;
-    g_RoomItems.resize(list.Count());
-    g_RoomNames.resize(list.Count());
+    g_RoomTable.g_RoomItems.resize(list.Count());
+    g_RoomTable.g_RoomNames.resize(list.Count());
     for (uint32_t i = 0; i < list.Count(); ++i) {
         const uint32_t record = list.At(i);
         if (record == 0) continue;
         auto room = std::make_unique<CRoom>();
         if (!room->LoadFromChunk(file, record)) return false;
-        g_RoomNames[i] = room->GetName() ? room->GetName() : "";
-        g_RoomItems[i] = std::move(room);
+        g_RoomTable.g_RoomNames[i] = room->GetName() ? room->GetName() : "";
+        g_RoomTable.g_RoomItems[i] = std::move(room);
     }
     return true;
 }
@@ -37,21 +37,21 @@ bool Room_LoadOrder(GameFileView& file, const KVHeader& header)
 {
     // The header decoder has checked that the whole order lies inside the header chunk.
     const uint32_t count = file.u32(header.roomOrderOffset);
-    g_RoomList.assign(count, -1);
-    for (uint32_t i = 0; i < count; ++i) g_RoomList[i] = file.s32(header.roomOrderOffset + 4 + 4 * i);
+    g_RoomTable.g_RoomList.assign(count, -1);
+    for (uint32_t i = 0; i < count; ++i) g_RoomTable.g_RoomList[i] = file.s32(header.roomOrderOffset + 4 + 4 * i);
     return !file.Failed();
 }
 
-void Room_Set_maxid(int id) { room_maxid = id; }
+void Room_Set_maxid(int id) { g_RoomTable.room_maxid = id; }
 
-void Room_Set_maxtileid(int id) { room_maxtileid = id; }
+void Room_Set_maxtileid(int id) { g_RoomTable.room_maxtileid = id; }
 
 namespace {
 
 bool CompileOrReport(CCode* code, const char* name)
 {
     if (code->Compile(name)) return true;
-    const char* error = Code_Error_String ? Code_Error_String : "";
+    const char* error = g_Errors.Code_Error_String ? g_Errors.Code_Error_String : "";
     const int n = std::snprintf(nullptr, 0, "COMPILATION ERROR in room script\n%s", error);
     char* message = static_cast<char*>(MemoryManager::Alloc(size_t(n) + 1, __FILE__, __LINE__, false));
     std::snprintf(message, size_t(n) + 1, "COMPILATION ERROR in room script\n%s", error);
@@ -64,9 +64,9 @@ bool CompileOrReport(CCode* code, const char* name)
 
 bool Room_Prepare()
 {
-    if (g_fCompiledToVM) return true;
+    if (g_Loader.g_fCompiledToVM) return true;
     char name[512];
-    for (const std::unique_ptr<CRoom>& room : g_RoomItems) {
+    for (const std::unique_ptr<CRoom>& room : g_RoomTable.g_RoomItems) {
         if (!room) continue;
         const char* roomName = room->GetName() ? room->GetName() : "";
         if (room->GetCodeText() && *room->GetCodeText() && room->GetCode()) {
@@ -86,19 +86,22 @@ bool Room_Prepare()
     return true;
 }
 
-int Room_Number() { return int(g_RoomItems.size()); }
+int Room_Number() { return int(g_RoomTable.g_RoomItems.size()); }
 
-bool Room_Exists(int index) { return index >= 0 && index < Room_Number() && g_RoomItems[size_t(index)]; }
+bool Room_Exists(int index) { return index >= 0 && index < Room_Number() && g_RoomTable.g_RoomItems[size_t(index)]; }
 
-CRoom* Room_Data(int index) { return Room_Exists(index) ? g_RoomItems[size_t(index)].get() : nullptr; }
+CRoom* Room_Data(int index) { return Room_Exists(index) ? g_RoomTable.g_RoomItems[size_t(index)].get() : nullptr; }
 
-const char* Room_Name(int index) { return Room_Exists(index) ? g_RoomNames[size_t(index)].c_str() : "<undefined>"; }
+const char* Room_Name(int index)
+{
+    return Room_Exists(index) ? g_RoomTable.g_RoomNames[size_t(index)].c_str() : "<undefined>";
+}
 
 int Room_Find(const char* name)
 {
     if (!name) return -1;
     for (int i = 0; i < Room_Number(); ++i)
-        if (g_RoomItems[size_t(i)] && g_RoomNames[size_t(i)] == name) return i;
+        if (g_RoomTable.g_RoomItems[size_t(i)] && g_RoomTable.g_RoomNames[size_t(i)] == name) return i;
     return -1;
 }
 
@@ -107,8 +110,8 @@ namespace {
 int AppendRoom(std::unique_ptr<CRoom> room)
 {
     const int index = Room_Number();
-    g_RoomItems.push_back(std::move(room));
-    g_RoomNames.push_back("__newroom" + std::to_string(index));
+    g_RoomTable.g_RoomItems.push_back(std::move(room));
+    g_RoomTable.g_RoomNames.push_back("__newroom" + std::to_string(index));
     return index;
 }
 
@@ -135,32 +138,32 @@ bool Room_Assign(int index, int source)
     if (index == source) return true;
     auto room = std::make_unique<CRoom>();
     room->Assign(Room_Data(source), true, false);
-    g_RoomItems[size_t(index)] = std::move(room);
+    g_RoomTable.g_RoomItems[size_t(index)] = std::move(room);
     return true;
 }
 
-int Room_First() { return g_RoomList.empty() ? -1 : g_RoomList.front(); }
+int Room_First() { return g_RoomTable.g_RoomList.empty() ? -1 : g_RoomTable.g_RoomList.front(); }
 
-int Room_Last() { return g_RoomList.empty() ? -1 : g_RoomList.back(); }
+int Room_Last() { return g_RoomTable.g_RoomList.empty() ? -1 : g_RoomTable.g_RoomList.back(); }
 
 int Room_Previous(int room)
 {
-    for (size_t i = 1; i < g_RoomList.size(); ++i)
-        if (g_RoomList[i] == room) return g_RoomList[i - 1];
+    for (size_t i = 1; i < g_RoomTable.g_RoomList.size(); ++i)
+        if (g_RoomTable.g_RoomList[i] == room) return g_RoomTable.g_RoomList[i - 1];
     return -1;
 }
 
 int Room_Next(int room)
 {
-    for (int i = int(g_RoomList.size()) - 2; i >= 0; --i)
-        if (g_RoomList[size_t(i)] == room) return g_RoomList[size_t(i) + 1];
+    for (int i = int(g_RoomTable.g_RoomList.size()) - 2; i >= 0; --i)
+        if (g_RoomTable.g_RoomList[size_t(i)] == room) return g_RoomTable.g_RoomList[size_t(i) + 1];
     return -1;
 }
 
 void FINALIZE_Room_Main()
 {
-    Run_Room = nullptr;
-    g_RoomItems.clear();
-    g_RoomNames.clear();
-    g_RoomList.clear();
+    g_Run.Run_Room = nullptr;
+    g_RoomTable.g_RoomItems.clear();
+    g_RoomTable.g_RoomNames.clear();
+    g_RoomTable.g_RoomList.clear();
 }

@@ -22,12 +22,6 @@ struct RoomTableState {
 };
 extern RoomTableState g_RoomTable;
 
-inline std::vector<std::unique_ptr<CRoom>>& g_RoomItems = g_RoomTable.g_RoomItems;
-inline std::vector<std::string>& g_RoomNames = g_RoomTable.g_RoomNames;
-inline std::vector<int>& g_RoomList = g_RoomTable.g_RoomList;
-inline int& room_maxid = g_RoomTable.room_maxid;
-inline int& room_maxtileid = g_RoomTable.room_maxtileid;
-
 // Empties the tables and starts the id counters again (before a game is loaded; its
 // header sets the counters).
 void Room_Reset();

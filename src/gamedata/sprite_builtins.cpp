@@ -378,7 +378,7 @@ const FunctionEntry kSpriteCopies[] = {
 void InitSpriteFunctions()
 {
     Function_Add_Table(kSpriteQueries);
-    if (g_fileVersion < 800)
+    if (g_Loader.g_fileVersion < 800)
         Function_Add_Table(kSpriteBlockOlder);
     else
         Function_Add_Table(kSpriteBlockNewer);

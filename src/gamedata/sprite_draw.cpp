@@ -29,7 +29,7 @@ void CSprite::Draw(int frame, float x, float y, float xscale, float yscale, floa
                    float alpha) const
 {
     if (m_numb <= 0) return;
-    if (!GR_3DMode && !ms_ignoreCull) {
+    if (!g_3D.GR_3DMode && !ms_ignoreCull) {
         const float r = std::max(std::fabs(float(m_maxradius) * xscale), std::fabs(float(m_maxradius) * yscale));
         if (!NearArea(x, y, r, r)) return;
     }

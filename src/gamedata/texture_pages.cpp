@@ -54,8 +54,8 @@ bool TPAG_Load(GameFileView& file, uint32_t body, uint32_t size)
     s_entries.assign(list.Count(), nullptr);
     for (uint32_t i = 0; i < list.Count(); ++i)
         if (list.At(i) && !(s_entries[i] = TPageEntry_At(file, list.At(i)))) return false;
-    g_pTexturePageChunk = s_entries.data();
-    g_TexturePageCount = int(list.Count());
+    g_TexturePages.g_pTexturePageChunk = s_entries.data();
+    g_TexturePages.g_TexturePageCount = int(list.Count());
     return true;
 }
 
@@ -90,15 +90,15 @@ bool Texture_Load(GameFileView& file, uint32_t body, uint32_t size)
         s_blobLengths[i] = int(extent);
         s_textures[i] = CreatePageTexture(s_blobs[i], extent, (flags[i] & 1) != 0);
     }
-    g_KVTextureData = s_blobs.data();
-    g_KVTextureDataLength = s_blobLengths.data();
-    g_KVTextures = s_textures.data();
-    g_KVTextureCount = int(count);
+    g_TexturePages.g_KVTextureData = s_blobs.data();
+    g_TexturePages.g_KVTextureDataLength = s_blobLengths.data();
+    g_TexturePages.g_KVTextures = s_textures.data();
+    g_TexturePages.g_KVTextureCount = int(count);
 
     // Entries listed twice are fixed up once.
     std::set<KVTPageEntry*> done;
-    for (int i = 0; i < g_TexturePageCount; ++i) {
-        KVTPageEntry* entry = g_pTexturePageChunk[i];
+    for (int i = 0; i < g_TexturePages.g_TexturePageCount; ++i) {
+        KVTPageEntry* entry = g_TexturePages.g_pTexturePageChunk[i];
         if (!entry || !done.insert(entry).second) continue;
         if (entry->tp >= 0 && uint32_t(entry->tp) < count) {
             entry->tp = int16_t(s_textures[size_t(entry->tp)]);

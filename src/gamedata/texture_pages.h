@@ -36,13 +36,6 @@ struct TexturePageState {
 };
 extern TexturePageState g_TexturePages;
 
-inline KVTPageEntry**& g_pTexturePageChunk = g_TexturePages.g_pTexturePageChunk;
-inline int& g_TexturePageCount = g_TexturePages.g_TexturePageCount;
-inline int*& g_KVTextures = g_TexturePages.g_KVTextures;
-inline int& g_KVTextureCount = g_TexturePages.g_KVTextureCount;
-inline const uint8_t**& g_KVTextureData = g_TexturePages.g_KVTextureData;
-inline int*& g_KVTextureDataLength = g_TexturePages.g_KVTextureDataLength;
-
 // The entry stored at a file offset: null (and a fault) when the offset is 0, outside
 // the file or not 2-byte aligned. Sprites, backgrounds and fonts resolve their frames
 // through it.

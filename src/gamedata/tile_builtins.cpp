@@ -14,7 +14,7 @@ namespace {
 RTile* TileArg(int argc, const RValue* args)
 {
     RTile* tile = nullptr;
-    if (Run_Room) tile = Run_Room->GetTile(Run_Room->FindTile(Arg_Round(argc, args, 0)));
+    if (g_Run.Run_Room) tile = g_Run.Run_Room->GetTile(g_Run.Run_Room->FindTile(Arg_Round(argc, args, 0)));
     if (!tile) Error_Show_Action("Tile does not exist.", false);
     return tile;
 }
@@ -108,7 +108,7 @@ BUILTIN(F_TileAdd)
         Result_Real(result, -1);
         return;
     }
-    if (!Run_Room) {
+    if (!g_Run.Run_Room) {
         Result_Real(result, -1);
         return;
     }
@@ -126,78 +126,83 @@ BUILTIN(F_TileAdd)
                   0xFFFFFF,
                   1.0f,
                   true};
-    const int index = Run_Room->AddTile(&tile);
-    Result_Real(result, Run_Room->GetTile(index)->id);
+    const int index = g_Run.Run_Room->AddTile(&tile);
+    Result_Real(result, g_Run.Run_Room->GetTile(index)->id);
 }
 
 // The id of the tile at an index of the running room, or -1.
 void SetTileId(RValue& result, int index)
 {
-    const RTile* t = Run_Room ? Run_Room->GetTile(index) : nullptr;
+    const RTile* t = g_Run.Run_Room ? g_Run.Run_Room->GetTile(index) : nullptr;
     Result_Real(result, t ? t->id : -1);
 }
 
 BUILTIN(F_TileFind)
 {
-    SetTileId(result, Run_Room ? Run_Room->FindTileAt(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1),
-                                                      Arg_Flag(argc, args, 2))
-                               : -1);
+    SetTileId(result, g_Run.Run_Room ? g_Run.Run_Room->FindTileAt(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1),
+                                                                  Arg_Flag(argc, args, 2))
+                                     : -1);
 }
 
-BUILTIN(F_TileExists) { Result_Real(result, Run_Room && Run_Room->FindTile(Arg_Round(argc, args, 0)) >= 0 ? 1 : 0); }
+BUILTIN(F_TileExists)
+{
+    Result_Real(result, g_Run.Run_Room && g_Run.Run_Room->FindTile(Arg_Round(argc, args, 0)) >= 0 ? 1 : 0);
+}
 
 BUILTIN(F_TileDelete)
 {
-    const int index = Run_Room ? Run_Room->FindTile(Arg_Round(argc, args, 0)) : -1;
+    const int index = g_Run.Run_Room ? g_Run.Run_Room->FindTile(Arg_Round(argc, args, 0)) : -1;
     if (index < 0) {
         Error_Show_Action("Tile does not exist.", false);
         return;
     }
-    Run_Room->DeleteTile(index);
+    g_Run.Run_Room->DeleteTile(index);
 }
 
 BUILTIN(F_TileDeleteAt)
 {
-    if (Run_Room) Run_Room->DeleteTilesAt(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1), Arg_Flag(argc, args, 2));
+    if (g_Run.Run_Room)
+        g_Run.Run_Room->DeleteTilesAt(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1), Arg_Flag(argc, args, 2));
 }
 
 BUILTIN(F_TileLayerHide)
 {
-    if (Run_Room) Run_Room->HideTilesDepth(Arg_Float(argc, args, 0));
+    if (g_Run.Run_Room) g_Run.Run_Room->HideTilesDepth(Arg_Float(argc, args, 0));
 }
 
 BUILTIN(F_TileLayerShow)
 {
-    if (Run_Room) Run_Room->ShowTilesDepth(Arg_Float(argc, args, 0));
+    if (g_Run.Run_Room) g_Run.Run_Room->ShowTilesDepth(Arg_Float(argc, args, 0));
 }
 
 BUILTIN(F_TileLayerDelete)
 {
-    if (Run_Room) Run_Room->DeleteTilesDepth(Arg_Float(argc, args, 0));
+    if (g_Run.Run_Room) g_Run.Run_Room->DeleteTilesDepth(Arg_Float(argc, args, 0));
 }
 
 BUILTIN(F_TileLayerShift)
 {
-    if (Run_Room)
-        Run_Room->ShiftTilesDepth(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2));
+    if (g_Run.Run_Room)
+        g_Run.Run_Room->ShiftTilesDepth(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2));
 }
 
 BUILTIN(F_TileLayerFind)
 {
-    SetTileId(result, Run_Room ? Run_Room->FindTileAtDepth(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1),
-                                                           Arg_Float(argc, args, 2))
-                               : -1);
+    SetTileId(result, g_Run.Run_Room ? g_Run.Run_Room->FindTileAtDepth(
+                                           Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2))
+                                     : -1);
 }
 
 BUILTIN(F_TileLayerDeleteAt)
 {
-    if (Run_Room)
-        Run_Room->DeleteTilesAtDepth(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), Arg_Float(argc, args, 2));
+    if (g_Run.Run_Room)
+        g_Run.Run_Room->DeleteTilesAtDepth(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1),
+                                           Arg_Float(argc, args, 2));
 }
 
 BUILTIN(F_TileLayerDepth)
 {
-    if (Run_Room) Run_Room->ChangeTilesDepth(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1));
+    if (g_Run.Run_Room) g_Run.Run_Room->ChangeTilesDepth(Arg_Float(argc, args, 0), Arg_Float(argc, args, 1));
 }
 
 // Registration order fixes the built-ins' indexes: keep it exactly so.

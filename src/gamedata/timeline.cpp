@@ -67,9 +67,9 @@ void CTimeLine::DeleteMoment(int step)
 
 bool CTimeLine::Compile()
 {
-    Current_Event_Type = EVENT_TIMELINE;
+    g_EventContext.Current_Event_Type = EVENT_TIMELINE;
     for (int i = 0; i < GetCount(); ++i) {
-        Current_Event_Number = m_steps[size_t(i)];
+        g_EventContext.Current_Event_Number = m_steps[size_t(i)];
         if (!m_events[size_t(i)]->Compile()) return false;
     }
     return true;
@@ -121,7 +121,7 @@ bool TimeLine_Prepare()
     for (int i = 0; i < TimeLine_Number(); ++i) {
         CTimeLine* timeline = s_timelines.Data(i);
         if (!timeline) continue;
-        Current_Object = i;
+        g_EventContext.Current_Object = i;
         if (!timeline->Compile()) return false;
     }
     return true;

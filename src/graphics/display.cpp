@@ -3,8 +3,8 @@
 
 #include "shell/platform/window.h"
 
-int Graphics_DisplayWidth() { return g_ClientWidth; }
-int Graphics_DisplayHeight() { return g_ClientHeight; }
+int Graphics_DisplayWidth() { return g_DesktopWindow.g_ClientWidth; }
+int Graphics_DisplayHeight() { return g_DesktopWindow.g_ClientHeight; }
 int DisplayColorDepth() { return 32; }
 int DisplayFrequency() { return 60; }
 bool DisplayTest(int, int, int, int) { return true; }

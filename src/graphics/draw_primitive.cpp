@@ -24,22 +24,22 @@ int64_t& g_PrimHandle = g_Primitive.g_PrimHandle;
 // primitive draws untextured.
 KVTPageEntry* PrimEntry()
 {
-    if (g_pPrimTPE != nullptr && TextureHandle_Entry(g_PrimHandle) != g_pPrimTPE) {
-        g_pPrimTPE = nullptr;
-        g_PrimTexture = -1;
+    if (g_Primitive.g_pPrimTPE != nullptr && TextureHandle_Entry(g_PrimHandle) != g_Primitive.g_pPrimTPE) {
+        g_Primitive.g_pPrimTPE = nullptr;
+        g_Primitive.g_PrimTexture = -1;
     }
-    return g_pPrimTPE;
+    return g_Primitive.g_pPrimTPE;
 }
 
 void Add(float x, float y, uint32_t colour, float u, float v)
 {
-    if (g_NumPrims >= kMaxPrimVertices) return;
+    if (g_Primitive.g_NumPrims >= kMaxPrimVertices) return;
     if (PrimEntry() != nullptr) {
         // 0..1 spans the entry's picture on its page.
-        u = (g_pPrimTPE->x + g_pPrimTPE->w * u) / g_PrimTexturewidth;
-        v = (g_pPrimTPE->y + g_pPrimTPE->h * v) / g_PrimTextureheight;
+        u = (g_Primitive.g_pPrimTPE->x + g_Primitive.g_pPrimTPE->w * u) / g_PrimTexturewidth;
+        v = (g_Primitive.g_pPrimTPE->y + g_Primitive.g_pPrimTPE->h * v) / g_PrimTextureheight;
     }
-    prim_v[g_NumPrims++] = SVertex_Float{x, y, GR_Depth, colour, u, v};
+    prim_v[g_Primitive.g_NumPrims++] = SVertex_Float{x, y, g_3D.GR_Depth, colour, u, v};
 }
 
 uint32_t VertexColour(uint32_t colour, float alpha) { return GR_Color_To_D3DColor(colour, ConvertAlpha(alpha)); }
@@ -47,21 +47,21 @@ uint32_t VertexColour(uint32_t colour, float alpha) { return GR_Color_To_D3DColo
 
 void GR_Draw_Primitive_Begin(int kind, int64_t texture)
 {
-    g_NumPrims = 0;
-    g_PrimType = kind;
-    g_PrimTexture = -1;
-    g_pPrimTPE = nullptr;
+    g_Primitive.g_NumPrims = 0;
+    g_Primitive.g_PrimType = kind;
+    g_Primitive.g_PrimTexture = -1;
+    g_Primitive.g_pPrimTPE = nullptr;
     if (texture >= INT32_MIN && texture <= INT32_MAX && GR_Texture_Exists(static_cast<int>(texture))) {
-        g_PrimTexture = static_cast<int>(texture);
+        g_Primitive.g_PrimTexture = static_cast<int>(texture);
         return;
     }
     if (texture == -1) return;
     KVTPageEntry* entry = TextureHandle_Entry(texture);
     TextureSlot* page = entry != nullptr ? TextureSlotInUse(entry->tp) : nullptr;
     if (page == nullptr || page->texture == nullptr || page->uScale <= 0 || page->vScale <= 0) return;
-    g_pPrimTPE = entry;
+    g_Primitive.g_pPrimTPE = entry;
     g_PrimHandle = texture;
-    g_PrimTexture = entry->tp;
+    g_Primitive.g_PrimTexture = entry->tp;
     g_PrimTexturewidth = 1.0f / page->uScale;
     g_PrimTextureheight = 1.0f / page->vScale;
 }
@@ -82,10 +82,13 @@ void GR_Draw_Vertex_Texture_Color(float x, float y, float u, float v, uint32_t c
 
 void GR_Draw_Primitive_End()
 {
-    if (g_PrimType < ePrimType_PointList || g_PrimType > ePrimType_TriangleFan || g_NumPrims == 0) return;
+    if (g_Primitive.g_PrimType < ePrimType_PointList || g_Primitive.g_PrimType > ePrimType_TriangleFan ||
+        g_Primitive.g_NumPrims == 0)
+        return;
     PrimEntry();
-    TextureSlot* slot = TextureSlotInUse(g_PrimTexture);
-    auto* v = static_cast<SVertex_Float*>(Graphics::AllocVerts(
-        static_cast<ePrimType>(g_PrimType), slot ? slot->texture : nullptr, sizeof(SVertex_Float), g_NumPrims));
-    std::memcpy(v, prim_v, sizeof(SVertex_Float) * static_cast<size_t>(g_NumPrims));
+    TextureSlot* slot = TextureSlotInUse(g_Primitive.g_PrimTexture);
+    auto* v = static_cast<SVertex_Float*>(Graphics::AllocVerts(static_cast<ePrimType>(g_Primitive.g_PrimType),
+                                                               slot ? slot->texture : nullptr, sizeof(SVertex_Float),
+                                                               g_Primitive.g_NumPrims));
+    std::memcpy(v, prim_v, sizeof(SVertex_Float) * static_cast<size_t>(g_Primitive.g_NumPrims));
 }

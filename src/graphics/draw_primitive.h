@@ -19,11 +19,6 @@ struct PrimitiveState {
 };
 extern PrimitiveState g_Primitive;
 
-inline int& g_NumPrims = g_Primitive.g_NumPrims;
-inline int& g_PrimType = g_Primitive.g_PrimType;
-inline int& g_PrimTexture = g_Primitive.g_PrimTexture;
-inline KVTPageEntry*& g_pPrimTPE = g_Primitive.g_pPrimTPE;
-
 // kind 1..6 as the batch numbers them; texture a texture id, a page-entry handle or -1
 // for none. A number that names neither draws untextured.
 void GR_Draw_Primitive_Begin(int kind, int64_t texture);

@@ -195,23 +195,6 @@ struct DeviceState {
 };
 extern DeviceState g_Device;
 
-inline bool& g_GraphicsInitialised = g_Device.g_GraphicsInitialised;
-inline bool& begin_end = g_Device.begin_end;
-inline bool& g_fFlip = g_Device.g_fFlip;
-inline int& g_CurrentFrameBuffer = g_Device.g_CurrentFrameBuffer;
-inline int& g_defaultFramebuffer = g_Device.g_defaultFramebuffer;
-inline int& g_RenderTargetActive = g_Device.g_RenderTargetActive;
-inline int& old_view_port_x = g_Device.old_view_port_x;
-inline int& old_view_port_y = g_Device.old_view_port_y;
-inline int& old_view_port_w = g_Device.old_view_port_w;
-inline int& old_view_port_h = g_Device.old_view_port_h;
-inline int (&savedViewport)[4] = g_Device.savedViewport;
-inline int& g_GLVersionMajor = g_Device.g_GLVersionMajor;
-inline int& g_GLVersionMinor = g_Device.g_GLVersionMinor;
-inline bool& g_SupportVBOs = g_Device.g_SupportVBOs;
-inline bool& g_InterpolatePixels = g_Device.g_InterpolatePixels;
-inline bool& g_Sync = g_Device.g_Sync;
-
 // The batch bookkeeping (the overlay reads and resets g_numVertexBatches every frame);
 // BatchState{} is an empty batch.
 struct BatchState {
@@ -224,13 +207,6 @@ struct BatchState {
     int g_VerticesUnstarted = 0;  // drawn since the driver was last told to start rendering
 };
 extern BatchState g_Batch;
-
-inline Texture*& g_pLastTexture = g_Batch.g_pLastTexture;
-inline int& g_LastPrimType = g_Batch.g_LastPrimType;
-inline int& g_LastVertexSize = g_Batch.g_LastVertexSize;
-inline int& g_CurrentVertexCount = g_Batch.g_CurrentVertexCount;
-inline int& g_LastBatchStart = g_Batch.g_LastBatchStart;
-inline int& g_numVertexBatches = g_Batch.g_numVertexBatches;
 
 // The batch's vertex store: scratch room whose bytes mean nothing outside a batch.
 constexpr int kMaxBatchVertices = 16384;

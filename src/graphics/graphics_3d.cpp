@@ -74,23 +74,23 @@ void GR_3D_Reset()
     g_3D = Graphics3DState{};
     g_PrimBuilder = PrimBuilderState{};
     CSprite::ms_ignoreCull = false;
-    SetZBuffer(set_zbuffer);  // no depth test in 2D mode
+    SetZBuffer(g_RenderSettings.set_zbuffer);  // no depth test in 2D mode
     GR_3D_Transform_Set_Identity();
     GR_3D_Light_Reset();
 }
 
 bool GR_3D_Set_Mode(bool on)
 {
-    if (on != GR_3DMode) {
+    if (on != g_3D.GR_3DMode) {
         Graphics::Flush();
-        GR_3DMode = on;
+        g_3D.GR_3DMode = on;
         GR_Device_Set_Perspective(on);
         SetZBuffer(on);
     }
     return true;
 }
 
-void GR_3D_Set_Depth(float z) { GR_Depth = GR_3DMode ? std::fmin(16000.0f, std::fmax(-16000.0f, z)) : 0.0f; }
+void GR_3D_Set_Depth(float z) { g_3D.GR_Depth = g_3D.GR_3DMode ? std::fmin(16000.0f, std::fmax(-16000.0f, z)) : 0.0f; }
 
 void GR_3D_Clear_Z() { Graphics::Clear(0, 1.0f, 0, eClear_ZBuffer | eClear_Stencil); }
 
@@ -119,7 +119,7 @@ void GR_3D_Projection_Ortho(float x, float y, float w, float h, float angle)
                static_cast<float>(std::cos(static_cast<double>(a))), 0.0f};
     Matrix view, projection;
     Matrix::LookAtLH(view, {x + w / 2, y + h / 2, -16000.0f}, {x + w / 2, y + h / 2, 0.0f}, up);
-    Matrix::OrthoLH(projection, w, -h * static_cast<float>(g_RenderTargetActive), 1.0f, 32000.0f);
+    Matrix::OrthoLH(projection, w, -h * static_cast<float>(g_Device.g_RenderTargetActive), 1.0f, 32000.0f);
     SetViewAndProjection(view, projection);
     // A 2D view may show anything: sprites outside the room's visible area are drawn too.
     CSprite::ms_ignoreCull = true;

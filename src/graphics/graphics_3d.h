@@ -26,10 +26,6 @@ struct Graphics3DState {
 };
 extern Graphics3DState g_3D;
 
-inline bool& GR_3DMode = g_3D.GR_3DMode;
-inline float& GR_Depth = g_3D.GR_Depth;
-inline float (&g_LightPos)[kLightCount][4] = g_3D.g_LightPos;
-
 // Back to the start state: 2D mode, depth 0, an identity world matrix, the stack empty, the
 // lights undefined and off, the primitive builder empty.
 void GR_3D_Reset();

@@ -95,8 +95,8 @@ void GraphicsPerf::BeginFrame()
     g_Perf.g_PerfCurrentBlock = 0;
     g_Perf.g_BeginPerf = true;
     g_Perf.ms_Time = Timing_Time();
-    g_numTextureSwaps = 0;
-    g_numVertexBatches = 0;
+    g_TextureBinding.g_numTextureSwaps = 0;
+    g_Batch.g_numVertexBatches = 0;
     Push(0xFF000080, "Total");
 }
 
@@ -149,22 +149,24 @@ int GraphicsPerf::FramesPerSecond(uint64_t microseconds)
 void GraphicsPerf::DisplayFPS(float fps)
 {
     BuildPerfDisplay();
-    oprintf(0, 0, kBlack, kWhite, "%dfps\t\t(%d)(%d)", static_cast<int>(fps), g_numTextureSwaps, g_numVertexBatches);
+    oprintf(0, 0, kBlack, kWhite, "%dfps\t\t(%d)(%d)", static_cast<int>(fps), g_TextureBinding.g_numTextureSwaps,
+            g_Batch.g_numVertexBatches);
 }
 
 void GraphicsPerf::BeginDebugDraw()
 {
     PerfState& p = g_Perf;
-    p.g_OldZEnable = g_ZEnable, p.g_OldCullMode = g_CullMode;
-    p.g_OldLightingEnable = g_LightingEnable, p.g_OldFogState = g_FogState;
+    p.g_OldZEnable = g_GLStates.g_ZEnable, p.g_OldCullMode = g_GLStates.g_CullMode;
+    p.g_OldLightingEnable = g_GLStates.g_LightingEnable, p.g_OldFogState = g_GLStates.g_FogState;
     Graphics::GetMatrix(eMatrix_Projection, p.g_old_projection);
     Graphics::GetMatrix(eMatrix_View, p.g_old_view);
-    const float w = static_cast<float>(g_DeviceWidth), h = static_cast<float>(g_DeviceHeight);
+    const float w = static_cast<float>(g_DesktopWindow.g_DeviceWidth),
+                h = static_cast<float>(g_DesktopWindow.g_DeviceHeight);
     Matrix view, projection, identity;
     Matrix::Identity(view);
     Matrix::Identity(identity);
-    view.m[12] = -static_cast<float>(g_DeviceWidth / 2) - 1.0f / w;
-    view.m[13] = -static_cast<float>(g_DeviceHeight / 2) + 1.0f / h;
+    view.m[12] = -static_cast<float>(g_DesktopWindow.g_DeviceWidth / 2) - 1.0f / w;
+    view.m[13] = -static_cast<float>(g_DesktopWindow.g_DeviceHeight / 2) + 1.0f / h;
     view.m[14] = 16000.0f;
     Matrix::OrthoLH(projection, w, -h, 1.0f, 32000.0f);
     Graphics::SetMatrix(eMatrix_View, view.m);
@@ -198,15 +200,15 @@ void GraphicsPerf::SetDebugFont() { Graphics::SetTexture(0, g_pDebugFont); }
 void GraphicsPerf::HandleInput()
 {
     PerfState& p = g_Perf;
-    int roomW = g_DeviceWidth, roomH = g_DeviceHeight;
-    if (CRoom* room = Run_Room) {
+    int roomW = g_DesktopWindow.g_DeviceWidth, roomH = g_DesktopWindow.g_DeviceHeight;
+    if (CRoom* room = g_Run.Run_Room) {
         roomW = room->m_width, roomH = room->m_height;
         const CViewTS* view = room->views[0];
         if (room->enable_views && view != nullptr && view->visible) roomW = view->wport, roomH = view->hport;
     }
-    if (g_DeviceWidth <= 0 || g_DeviceHeight <= 0) return;
-    p.g_PerfPosX = static_cast<int>(int64_t{roomW} * g_MouseX / g_DeviceWidth);
-    p.g_PerfPosY = static_cast<int>(int64_t{roomH} * g_MouseY / g_DeviceHeight);
+    if (g_DesktopWindow.g_DeviceWidth <= 0 || g_DesktopWindow.g_DeviceHeight <= 0) return;
+    p.g_PerfPosX = static_cast<int>(int64_t{roomW} * g_IO.mouseX / g_DesktopWindow.g_DeviceWidth);
+    p.g_PerfPosY = static_cast<int>(int64_t{roomH} * g_IO.mouseY / g_DesktopWindow.g_DeviceHeight);
     if (!IO_Button_Released(1, 0)) return;
     const int w = RegionWidth();
     if (p.ms_DisplayFlags & 1) {
@@ -259,7 +261,7 @@ void AddPerfBar(SVertex_Float* v, float x0, float x1, unsigned colour)
 
 void GraphicsPerf::BuildPerfDisplay()
 {
-    if (Run_Paused) return;
+    if (g_Run.Run_Paused) return;
     const PerfState& p = g_Perf;
     const float w = static_cast<float>(RegionWidth());
     if (p.g_PerfCurrentBlock > 0) {
@@ -298,9 +300,10 @@ void GraphicsPerf::DisplayVersionInfo()
     const int w = RegionWidth();
     RenderRectangle(0, 0, static_cast<float>(w), 100, 0xC0000000);
     cprintf(40, static_cast<float>(w), kWhite, "Kavo Games Runner v%d.%d(%d)[%s]", 1, 2, 929, "r24504");
-    if (g_pKVHeader != nullptr)
+    if (g_Loader.g_pKVHeader != nullptr)
         cprintf(54, static_cast<float>(w), kWhite, "Game : %s v%d.%d",
-                g_pKVHeader->pName != nullptr ? g_pKVHeader->pName : "", g_GameVersionMajor, g_GameVersionMinor);
+                g_Loader.g_pKVHeader->pName != nullptr ? g_Loader.g_pKVHeader->pName : "", g_Options.g_GameVersionMajor,
+                g_Options.g_GameVersionMinor);
     printf(static_cast<float>(w - 80), 80, kWhite, "CLOSE");
     if (g_Perf.ms_DisplayFlags & 8) printf(10, 10, kWhite, (g_Perf.ms_DisplayFlags & 2) ? "FPS : ON" : "FPS : OFF");
 }
@@ -330,7 +333,7 @@ void GraphicsPerf::AddMemoryBar(int bytes, unsigned colour, void* vertices)
 void GraphicsPerf::GenerateMemoryPerf()
 {
     const int64_t total = MemoryManager::Total(), inUse = MemoryManager::InUse();
-    const int64_t standard = MemoryManager::StandardSize(), file = g_GameFileSize;
+    const int64_t standard = MemoryManager::StandardSize(), file = g_Loader.g_GameFileSize;
     while (total > g_Perf.g_MaxMemory) g_Perf.g_MaxMemory *= 3;
     auto* v =
         static_cast<SVertex_Float*>(Graphics::AllocVerts(ePrimType_TriangleList, nullptr, sizeof(SVertex_Float), 24));
@@ -403,7 +406,7 @@ void GraphicsPerf::oprintf(float x, float y, unsigned outline, unsigned colour, 
 void GraphicsPerf::coprintf(float y, unsigned outline, unsigned colour, const char* text)
 {
     if (text == nullptr) return;
-    const int x = (g_DeviceWidth - strwidth(text, kPerfFormatBuffer) + 1) / 2;
+    const int x = (g_DesktopWindow.g_DeviceWidth - strwidth(text, kPerfFormatBuffer) + 1) / 2;
     OutlinedPrint(static_cast<float>(x), y, outline, colour, text);
 }
 
@@ -411,7 +414,7 @@ void GraphicsPerf::oprintf_wrap(int x, int y, unsigned outline, unsigned colour,
 {
     if (format == nullptr) return;
     FORMAT_INTO(text, format);
-    const int limit = g_DeviceWidth - 4;
+    const int limit = g_DesktopWindow.g_DeviceWidth - 4;
     const int lineHeight = Glyph('@')[3] + 2;
     const char* at = text;
     char line[kPerfFormatBuffer];

@@ -68,26 +68,6 @@ struct RenderSettings {
 };
 extern RenderSettings g_RenderSettings;
 
-inline int& set_sblend = g_RenderSettings.set_sblend;
-inline int& set_dblend = g_RenderSettings.set_dblend;
-inline bool& set_cull = g_RenderSettings.set_cull;
-inline bool& set_lighting = g_RenderSettings.set_lighting;
-inline bool& set_smooth = g_RenderSettings.set_smooth;
-inline bool& set_zbuffer = g_RenderSettings.set_zbuffer;
-inline bool& set_zwriteenable = g_RenderSettings.set_zwriteenable;
-inline bool& set_fog = g_RenderSettings.set_fog;
-inline unsigned& set_fog_color = g_RenderSettings.set_fog_color;
-inline float& set_fog_near = g_RenderSettings.set_fog_near;
-inline float& set_fog_far = g_RenderSettings.set_fog_far;
-inline bool& set_texblend = g_RenderSettings.set_texblend;
-inline bool& set_texrepeat = g_RenderSettings.set_texrepeat;
-inline bool& set_texlinear = g_RenderSettings.set_texlinear;
-inline unsigned& set_colwriteenable = g_RenderSettings.set_colwriteenable;
-inline bool& set_alphatestenable = g_RenderSettings.set_alphatestenable;
-inline unsigned& set_alphatestref = g_RenderSettings.set_alphatestref;
-inline unsigned& set_alphatestfunc = g_RenderSettings.set_alphatestfunc;
-inline bool& set_perspective = g_RenderSettings.set_perspective;
-
 // The view (surfaces save and restore these around drawing into a texture); set by
 // GR_Device_Init, RenderView{} is the view before the device opens.
 struct RenderView {
@@ -96,15 +76,3 @@ struct RenderView {
     int region_width = 640, region_height = 480;
 };
 extern RenderView g_RenderView;
-
-inline int& g_ViewPortX = g_RenderView.g_ViewPortX;
-inline int& g_ViewPortY = g_RenderView.g_ViewPortY;
-inline int& g_ViewPortW = g_RenderView.g_ViewPortW;
-inline int& g_ViewPortH = g_RenderView.g_ViewPortH;
-inline float& g_ViewAreaX = g_RenderView.g_ViewAreaX;
-inline float& g_ViewAreaY = g_RenderView.g_ViewAreaY;
-inline float& g_ViewAreaW = g_RenderView.g_ViewAreaW;
-inline float& g_ViewAreaH = g_RenderView.g_ViewAreaH;
-inline float& g_ViewAreaA = g_RenderView.g_ViewAreaA;
-inline int& region_width = g_RenderView.region_width;
-inline int& region_height = g_RenderView.region_height;

@@ -89,16 +89,3 @@ struct GLStateMirror {
     unsigned g_TextureFilterMag = 0, g_TextureFilterMin = 0, g_TextureWrapModeU = 1, g_TextureWrapModeV = 1;
 };
 extern GLStateMirror g_GLStates;
-
-inline int& g_ZEnable = g_GLStates.g_ZEnable;
-inline int& g_LightingEnable = g_GLStates.g_LightingEnable;
-inline int& g_FogState = g_GLStates.g_FogState;
-inline int& g_CullMode = g_GLStates.g_CullMode;
-inline unsigned& g_ColourWriteEnable = g_GLStates.g_ColourWriteEnable;
-inline unsigned& g_AlphaRef = g_GLStates.g_AlphaRef;
-inline int& g_SrcBlend = g_GLStates.g_SrcBlend;
-inline int& g_DestBlend = g_GLStates.g_DestBlend;
-inline unsigned& g_TextureFilterMag = g_GLStates.g_TextureFilterMag;
-inline unsigned& g_TextureFilterMin = g_GLStates.g_TextureFilterMin;
-inline unsigned& g_TextureWrapModeU = g_GLStates.g_TextureWrapModeU;
-inline unsigned& g_TextureWrapModeV = g_GLStates.g_TextureWrapModeV;

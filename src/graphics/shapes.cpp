@@ -27,8 +27,11 @@ SVertex_Float* Reserve(ePrimType kind, int count)
     return static_cast<SVertex_Float*>(Graphics::AllocVerts(kind, nullptr, sizeof(SVertex_Float), count));
 }
 
-void Put(SVertexNoTex_Float& v, float x, float y, uint32_t colour) { v = SVertexNoTex_Float{x, y, GR_Depth, colour}; }
-void Put(SVertex_Float& v, float x, float y, uint32_t colour) { v = SVertex_Float{x, y, GR_Depth, colour, 0, 0}; }
+void Put(SVertexNoTex_Float& v, float x, float y, uint32_t colour)
+{
+    v = SVertexNoTex_Float{x, y, g_3D.GR_Depth, colour};
+}
+void Put(SVertex_Float& v, float x, float y, uint32_t colour) { v = SVertex_Float{x, y, g_3D.GR_Depth, colour, 0, 0}; }
 
 // Whole-number edges move out by 0.01 so that the rounded shapes reach the last pixel.
 float NudgeWhole(float v) { return v == std::floor(v) ? v + 0.01f : v; }
@@ -37,9 +40,9 @@ void Ellipse(float x1, float y1, float x2, float y2, uint32_t centre, uint32_t r
 {
     const float cx = (x1 + x2) * 0.5f, cy = (y1 + y2) * 0.5f;
     const float rx = std::fabs(x1 - x2) * 0.5f, ry = std::fabs(y1 - y2) * 0.5f;
-    const int n = g_circle_steps;
-    auto rimX = [&](int i) { return g_circle_cos[i] * rx + cx; };
-    auto rimY = [&](int i) { return g_circle_sin[i] * ry + cy; };
+    const int n = g_Shapes.g_circle_steps;
+    auto rimX = [&](int i) { return g_Shapes.g_circle_cos[i] * rx + cx; };
+    auto rimY = [&](int i) { return g_Shapes.g_circle_sin[i] * ry + cy; };
     if (outline) {
         SVertex_Float* v = Reserve(ePrimType_LineStrip, n + 1);
         for (int i = 0; i <= n; ++i) Put(v[i], rimX(i), rimY(i), rim);
@@ -61,7 +64,7 @@ void RoundRect(float x1, float y1, float x2, float y2, float rx, float ry, uint3
     const float rxc = std::min(W, rx), ryc = std::min(H, ry);
     const float dx = W / 2 - rxc / 2, dy = H / 2 - ryc / 2;
     const float cx = (l + r) * 0.5f, cy = (t + b) * 0.5f;
-    const int n = g_circle_steps, q = n / 4;
+    const int n = g_Shapes.g_circle_steps, q = n / 4;
     SVertex_Float* v = Reserve(outline ? ePrimType_LineStrip : ePrimType_TriangleFan, n + 6);
     int k = 0;
     Put(v[k++], cx, cy, centre);
@@ -69,8 +72,8 @@ void RoundRect(float x1, float y1, float x2, float y2, float rx, float ry, uint3
     const float cornerX[4] = {cx + dx, cx - dx, cx - dx, cx + dx}, cornerY[4] = {cy + dy, cy + dy, cy - dy, cy - dy};
     for (int quarter = 0; quarter < 4; ++quarter)
         for (int i = quarter * q; i <= (quarter + 1) * q; ++i)
-            Put(v[k++], g_circle_cos[i] * rxc / 2 + cornerX[quarter], g_circle_sin[i] * ryc / 2 + cornerY[quarter],
-                rim);
+            Put(v[k++], g_Shapes.g_circle_cos[i] * rxc / 2 + cornerX[quarter],
+                g_Shapes.g_circle_sin[i] * ryc / 2 + cornerY[quarter], rim);
     v[k] = v[1];
     if (outline) v[0] = v[1];
 }
@@ -104,11 +107,11 @@ void GR_Draw_Circle_Precision(int n)
         n = 64;
     else
         n &= ~3;
-    g_circle_steps = n;
+    g_Shapes.g_circle_steps = n;
     for (int i = 0; i <= n; ++i) {
         float angle = static_cast<float>(2 * i) * 3.1415927f / static_cast<float>(n);
-        g_circle_cos[i] = std::cos(angle);
-        g_circle_sin[i] = std::sin(angle);
+        g_Shapes.g_circle_cos[i] = std::cos(angle);
+        g_Shapes.g_circle_sin[i] = std::sin(angle);
     }
 }
 
@@ -116,7 +119,7 @@ void GR_Draw_Point(float x, float y) { GR_Draw_Point_Ext(x, y, Draw_Color); }
 
 void GR_Draw_Point_Ext(float x, float y, uint32_t colour)
 {
-    Put(ReservePlain(ePrimType_PointList, 1)[0], x, y + g_CoordFixScaleY, WithAlpha(colour));
+    Put(ReservePlain(ePrimType_PointList, 1)[0], x, y + g_Shapes.g_CoordFixScaleY, WithAlpha(colour));
 }
 
 void GR_Draw_Line(float x1, float y1, float x2, float y2) { GR_Draw_Line_Ext(x1, y1, x2, y2, Draw_Color, Draw_Color); }
@@ -124,8 +127,8 @@ void GR_Draw_Line(float x1, float y1, float x2, float y2) { GR_Draw_Line_Ext(x1,
 void GR_Draw_Line_Ext(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2)
 {
     SVertexNoTex_Float* v = ReservePlain(ePrimType_LineList, 2);
-    Put(v[0], x1 + g_CoordFixScaleX, y1, WithAlpha(c1));
-    Put(v[1], x2 + g_CoordFixScaleX, y2, WithAlpha(c2));
+    Put(v[0], x1 + g_Shapes.g_CoordFixScaleX, y1, WithAlpha(c1));
+    Put(v[1], x2 + g_Shapes.g_CoordFixScaleX, y2, WithAlpha(c2));
 }
 
 void GR_Draw_Line_Width(float x1, float y1, float x2, float y2, float w)
@@ -138,7 +141,7 @@ void GR_Draw_Line_Width_Ext(float x1, float y1, float x2, float y2, float w, uin
     // Both forms queue nothing for a line of no length.
     const float L = std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
     if (L == 0) return;
-    const float X1 = x1 + g_CoordFixScaleX, X2 = x2 + g_CoordFixScaleX, h = w * 0.5f;
+    const float X1 = x1 + g_Shapes.g_CoordFixScaleX, X2 = x2 + g_Shapes.g_CoordFixScaleX, h = w * 0.5f;
     const float px = (y2 - y1) * h / L, py = (X2 - X1) * h / L;
     SVertexNoTex_Float* v = ReservePlain(ePrimType_TriangleFan, 4);
     Put(v[0], X1 - px, y1 + py, WithAlpha(c1));
@@ -165,7 +168,7 @@ void GR_Draw_Triangle_Ext(float x1, float y1, float x2, float y2, float x3, floa
 void GR_Draw_Rectangle(float x1, float y1, float x2, float y2, bool outline)
 {
     const SortedBox s = Sort(x1, y1, x2, y2);
-    const float fx = g_CoordFixScaleX, fy = g_CoordFixScaleY;
+    const float fx = g_Shapes.g_CoordFixScaleX, fy = g_Shapes.g_CoordFixScaleY;
     const uint32_t c = Draw_Color;
     if (outline) {
         SVertex_Float* v = Reserve(ePrimType_LineStrip, 5);
@@ -194,7 +197,7 @@ void GR_Draw_Rectangle(float x1, float y1, float x2, float y2, bool outline)
 void GR_Draw_Rectangle_Ext(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
                            bool outline)
 {
-    const float X2 = x2 + g_CoordFixScaleX, Y2 = y2 + g_CoordFixScaleY;
+    const float X2 = x2 + g_Shapes.g_CoordFixScaleX, Y2 = y2 + g_Shapes.g_CoordFixScaleY;
     const float l = std::min(X2, x1), t = std::min(Y2, y1);
     const float r = NudgeWhole(std::max(x1, X2)), b = NudgeWhole(std::max(y1, Y2));
     SVertex_Float* v = Reserve(outline ? ePrimType_LineStrip : ePrimType_TriangleFan, 5);

@@ -16,12 +16,6 @@ struct ShapeState {
 };
 extern ShapeState g_Shapes;
 
-inline float& g_CoordFixScaleX = g_Shapes.g_CoordFixScaleX;
-inline float& g_CoordFixScaleY = g_Shapes.g_CoordFixScaleY;
-inline int& g_circle_steps = g_Shapes.g_circle_steps;
-inline float (&g_circle_cos)[65] = g_Shapes.g_circle_cos;
-inline float (&g_circle_sin)[65] = g_Shapes.g_circle_sin;
-
 void INITIALIZE_Graphics_Draw();
 // Below 4 gives 4, above 64 gives 64, others are rounded down to a multiple of 4.
 void GR_Draw_Circle_Precision(int n);

@@ -20,8 +20,8 @@ namespace {
 int FloorToInt(float f) { return (f > -2147483648.0f && f < 2147483648.0f) ? int(std::floor(f)) : 0; }
 }  // namespace
 
-float TiledRegionWidth() { return Run_Room ? float(Run_Room->m_width) : 0.0f; }
-float TiledRegionHeight() { return Run_Room ? float(Run_Room->m_height) : 0.0f; }
+float TiledRegionWidth() { return g_Run.Run_Room ? float(g_Run.Run_Room->m_width) : 0.0f; }
+float TiledRegionHeight() { return g_Run.Run_Room ? float(g_Run.Run_Room->m_height) : 0.0f; }
 
 void KVTSL_draw_self(CInstance* self)
 {

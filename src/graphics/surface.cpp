@@ -53,7 +53,8 @@ int GR_Surface_Max_Size() { return std::min(GetMaxTextureSize(), kSizeWordLimit)
 
 int GR_Surface_Create(int w, int h)
 {
-    if (!g_GraphicsInitialised || w < 1 || h < 1 || w > GR_Surface_Max_Size() || h > GR_Surface_Max_Size()) return -1;
+    if (!g_Device.g_GraphicsInitialised || w < 1 || h < 1 || w > GR_Surface_Max_Size() || h > GR_Surface_Max_Size())
+        return -1;
     const int64_t inUse = SurfaceBytes(), asked = int64_t(w) * h * 4;
     if (inUse + asked > GR_SURFACE_BUDGET) {
         dbg_csol->Output("A %d x %d surface is not made: with the %lld MiB of the surfaces there are, it would take "
@@ -112,7 +113,7 @@ int GR_Surface_Get_Texture(int id) { return TextureOf(id); }
 
 bool GR_Surface_Set_Target(int id)
 {
-    if (!g_GraphicsInitialised) return false;
+    if (!g_Device.g_GraphicsInitialised) return false;
     Graphics::Flush();
     const SurfaceRecord* record = InUse(id);
     if (record == nullptr) return false;
@@ -123,10 +124,11 @@ bool GR_Surface_Set_Target(int id)
 
     // What is kept is always the screen's view: another surface was reset just above.
     SurfaceState& s = g_Surfaces;
-    s.g_PrevViewPortX = g_ViewPortX, s.g_PrevViewPortY = g_ViewPortY;
-    s.g_PrevViewPortW = g_ViewPortW, s.g_PrevViewPortH = g_ViewPortH;
-    s.g_PrevViewAreaX = g_ViewAreaX, s.g_PrevViewAreaY = g_ViewAreaY;
-    s.g_PrevViewAreaW = g_ViewAreaW, s.g_PrevViewAreaH = g_ViewAreaH, s.g_PrevViewAreaA = g_ViewAreaA;
+    s.g_PrevViewPortX = g_RenderView.g_ViewPortX, s.g_PrevViewPortY = g_RenderView.g_ViewPortY;
+    s.g_PrevViewPortW = g_RenderView.g_ViewPortW, s.g_PrevViewPortH = g_RenderView.g_ViewPortH;
+    s.g_PrevViewAreaX = g_RenderView.g_ViewAreaX, s.g_PrevViewAreaY = g_RenderView.g_ViewAreaY;
+    s.g_PrevViewAreaW = g_RenderView.g_ViewAreaW, s.g_PrevViewAreaH = g_RenderView.g_ViewAreaH,
+    s.g_PrevViewAreaA = g_RenderView.g_ViewAreaA;
     if (!Graphics::SaveRenderTarget() || !Graphics::SetRenderTarget(0, texture)) return false;
     GR_Device_Set_View_Area(0, 0, static_cast<float>(record->width), static_cast<float>(record->height), 0);
     GR_Device_Set_View_Port(0, 0, record->width, record->height);
@@ -138,7 +140,7 @@ bool GR_Surface_Set_Target(int id)
 
 bool GR_Surface_Reset_Target()
 {
-    if (!g_GraphicsInitialised) return false;
+    if (!g_Device.g_GraphicsInitialised) return false;
     Graphics::Flush();
     // Popping now would take the target the device itself drew into (the screen's, or a
     // view's surface) and lose the rest of its frame.
@@ -197,7 +199,7 @@ void GR_Surface_DrawTiled(int id, float x, float y, float xscale, float yscale, 
 
 uint32_t* GR_Surface_Read_Rect(int id, int x, int y, int w, int h)
 {
-    if (!g_GraphicsInitialised) return nullptr;
+    if (!g_Device.g_GraphicsInitialised) return nullptr;
     Graphics::Flush();
     const SurfaceRecord* record = InUse(id);
     const int limit = GR_Surface_Max_Size();
@@ -226,7 +228,7 @@ void GR_Surface_Copy(int destination, int x, int y, int source, int xs, int ys, 
 {
     Texture* to = GR_Texture_Get_Surface(TextureOf(destination));
     Texture* from = GR_Texture_Get_Surface(TextureOf(source));
-    if (!g_GraphicsInitialised || to == nullptr || from == nullptr || ws < 1 || hs < 1) return;
+    if (!g_Device.g_GraphicsInitialised || to == nullptr || from == nullptr || ws < 1 || hs < 1) return;
     if (to != from) {
         Graphics::SurfaceCopy(to, x, y, from, xs, ys, ws, hs);
         return;

@@ -39,16 +39,16 @@ struct Lines {
     }
 };
 
-int FontHeight() { return thefont ? thefont->TextHeight(nullptr) : 0; }
-int LineWidth(const uint16_t* line) { return thefont ? thefont->TextWidth(line) : 0; }
+int FontHeight() { return g_Text.thefont ? g_Text.thefont->TextHeight(nullptr) : 0; }
+int LineWidth(const uint16_t* line) { return g_Text.thefont ? g_Text.thefont->TextWidth(line) : 0; }
 int Separation(int sep) { return sep < 0 ? FontHeight() : sep; }
 uint32_t CurrentColour() { return Draw_Color & 0xFFFFFFu; }
 
 // The x offset of a plain line: left 0, centre -(width / 2), right -width.
 int PlainOffset(int width)
 {
-    if (halign == 1) return -(width / 2);
-    if (halign == 2) return -width;
+    if (g_Text.halign == 1) return -(width / 2);
+    if (g_Text.halign == 2) return -width;
     return 0;
 }
 
@@ -56,8 +56,8 @@ int PlainOffset(int width)
 float TurnedOffset(int width, float xscale, bool rounded)
 {
     const float full = float(width) * xscale;
-    if (halign == 1) return rounded ? -float(std::lrint(full * 0.5f)) : -std::trunc(full * 0.5f);
-    if (halign == 2) return rounded ? -float(std::lrint(full)) : -std::trunc(full);
+    if (g_Text.halign == 1) return rounded ? -float(std::lrint(full * 0.5f)) : -std::trunc(full * 0.5f);
+    if (g_Text.halign == 2) return rounded ? -float(std::lrint(full)) : -std::trunc(full);
     return 0.0f;
 }
 
@@ -68,13 +68,13 @@ void DrawPlain(float x, float y, const char* text, int sep, int wrap, DrawLine d
     Lines lines(text, wrap);
     sep = Separation(sep);
     const int k = lines.list.Count();
-    if (valign == 1)
+    if (g_Text.valign == 1)
         y -= float((k * sep) / 2);
-    else if (valign == 2)
+    else if (g_Text.valign == 2)
         y -= float(k * sep);
     for (int i = 0; i < k; ++i) {
         const uint16_t* line = lines.list.Line(i);
-        if (line[0] != 0 && thefont) draw(x + float(PlainOffset(LineWidth(line))), y, line);
+        if (line[0] != 0 && g_Text.thefont) draw(x + float(PlainOffset(LineWidth(line))), y, line);
         y += float(sep);
     }
 }
@@ -89,16 +89,16 @@ void DrawTurned(float x, float y, const char* text, int sep, int wrap, float xsc
     const int k = lines.list.Count();
     const float a = kPi * angle / 180.0f, c = std::cos(a), s = std::sin(a);
     const float dx = s * yscale * float(sep), dy = c * yscale * float(sep);
-    if (valign == 1) {
+    if (g_Text.valign == 1) {
         x -= float(std::lrint(float(k) * dx * 0.5f));
         y -= float(std::lrint(float(k) * dy * 0.5f));
-    } else if (valign == 2) {
+    } else if (g_Text.valign == 2) {
         x -= float(std::lrint(float(k) * dx));
         y -= float(std::lrint(float(k) * dy));
     }
     for (int i = 0; i < k; ++i) {
         const uint16_t* line = lines.list.Line(i);
-        if (line[0] != 0 && thefont) {
+        if (line[0] != 0 && g_Text.thefont) {
             const float t = TurnedOffset(LineWidth(line), xscale, rounded);
             draw(x + t * c, y - t * s, line);
         }
@@ -112,40 +112,40 @@ void GR_Text_Set_Font(int font)
 {
     if (!Font_Exists(font)) {
         MakeDefaultFont();
-        fontid = -1;
+        g_Text.fontid = -1;
     } else {
-        fontid = font;
+        g_Text.fontid = font;
     }
 }
 
-void GR_Text_Set_HAlign(int h) { halign = Alignment(h); }
-void GR_Text_Set_VAlign(int v) { valign = Alignment(v); }
+void GR_Text_Set_HAlign(int h) { g_Text.halign = Alignment(h); }
+void GR_Text_Set_VAlign(int v) { g_Text.valign = Alignment(v); }
 
 void MakeDefaultFont()
 {
-    if (deffont) return;
+    if (g_Text.deffont) return;
     if (!RomDisk::ms_pRomDiskBase) RomDisk::Init(g_RomDiskData);
     // The debug-font page of the built-in images, in a texture-table slot of its own.
     Texture* page = RomDisk::LoadTexture(kRomDiskDebugFont);
     const int id = page ? GR_Texture_Add(page, 256, 128) : -1;
-    deffont = new CFontTS(g_DebugFontGlyphs, kDebugFontFirstChar, kDebugFontLastChar, id);
+    g_Text.deffont = new CFontTS(g_DebugFontGlyphs, kDebugFontFirstChar, kDebugFontLastChar, id);
 }
 
 void SetFont()
 {
-    if (Font_Exists(fontid)) {
-        thefont = Font_Data(fontid);
+    if (Font_Exists(g_Text.fontid)) {
+        g_Text.thefont = Font_Data(g_Text.fontid);
         return;
     }
     MakeDefaultFont();
-    thefont = deffont;
+    g_Text.thefont = g_Text.deffont;
 }
 
 void FINALIZE_Graphics_Text()
 {
-    if (thefont == deffont) thefont = nullptr;
-    delete deffont;
-    deffont = nullptr;
+    if (g_Text.thefont == g_Text.deffont) g_Text.thefont = nullptr;
+    delete g_Text.deffont;
+    g_Text.deffont = nullptr;
 }
 
 void Split_TextBlock(char* text, int wrap, TStringList& list)
@@ -178,7 +178,7 @@ void Split_TextBlock(char* text, int wrap, TStringList& list)
         while (i < n && b[i] == kSpace) ++i;
         int measured = 0;
         while (i < n && measured < width && b[i] != kCarriageReturn) {
-            measured += thefont ? thefont->GetShift(b[i]) : 0;
+            measured += g_Text.thefont ? g_Text.thefont->GetShift(b[i]) : 0;
             ++i;
         }
         if (measured > width) --i;
@@ -229,8 +229,9 @@ void GR_Text_Draw(float x, float y, const char* text, int sep, int wrap)
     GraphicsPerf::Push(kPerfColour, "Text");
     const uint32_t colour = CurrentColour();
     const float alpha = GR_Draw_Get_Alpha();
-    DrawPlain(x, y, text, sep, wrap,
-              [&](float lx, float ly, const uint16_t* line) { thefont->Draw_String(lx, ly, line, colour, alpha); });
+    DrawPlain(x, y, text, sep, wrap, [&](float lx, float ly, const uint16_t* line) {
+        g_Text.thefont->Draw_String(lx, ly, line, colour, alpha);
+    });
     GraphicsPerf::Pop();
 }
 
@@ -238,7 +239,7 @@ void GR_Text_Draw_Color(float x, float y, const char* text, int sep, int wrap, u
                         uint32_t c4, float alpha)
 {
     DrawPlain(x, y, text, sep, wrap, [&](float lx, float ly, const uint16_t* line) {
-        thefont->Draw_String_Color(lx, ly, line, c1, c2, c3, c4, alpha);
+        g_Text.thefont->Draw_String_Color(lx, ly, line, c1, c2, c3, c4, alpha);
     });
 }
 
@@ -249,7 +250,7 @@ void GR_Text_Draw_Transformed(float x, float y, const char* text, int sep, int w
     const uint32_t colour = CurrentColour();
     const float alpha = GR_Draw_Get_Alpha();
     DrawTurned(x, y, text, sep, wrap, xscale, yscale, angle, false, [&](float lx, float ly, const uint16_t* line) {
-        thefont->Draw_String_Transformed(lx, ly, line, xscale, yscale, angle, colour, alpha);
+        g_Text.thefont->Draw_String_Transformed(lx, ly, line, xscale, yscale, angle, colour, alpha);
     });
     GraphicsPerf::Pop();
 }
@@ -258,6 +259,6 @@ void GR_Text_Draw_Transformed_Color(float x, float y, const char* text, int sep,
                                     float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha)
 {
     DrawTurned(x, y, text, sep, wrap, xscale, yscale, angle, true, [&](float lx, float ly, const uint16_t* line) {
-        thefont->Draw_String_Transformed_Color(lx, ly, line, xscale, yscale, angle, c1, c2, c3, c4, alpha);
+        g_Text.thefont->Draw_String_Transformed_Color(lx, ly, line, xscale, yscale, angle, c1, c2, c3, c4, alpha);
     });
 }

@@ -21,11 +21,6 @@ struct TextState {
 };
 extern TextState g_Text;
 
-inline int& fontid = g_Text.fontid;
-inline CFontTS*& thefont = g_Text.thefont;
-inline CFontTS*& deffont = g_Text.deffont;
-inline int& halign = g_Text.halign;
-inline int& valign = g_Text.valign;
 }  // namespace Graphics_Text
 
 // The lines of one text: zero-terminated UTF-16 lines inside the one buffer it owns.

@@ -45,11 +45,6 @@ struct TextureBindState {
 };
 extern TextureBindState g_TextureBinding;
 
-inline Texture*& pLastTexture = g_TextureBinding.pLastTexture;
-inline Texture*& pLastActualTexture = g_TextureBinding.pLastActualTexture;
-inline int& g_numTextureSwaps = g_TextureBinding.g_numTextureSwaps;
-inline int& g_TextureScale = g_TextureBinding.g_TextureScale;
-
 void _InvalidateTextureState();
 void UpdateCurrentTextureSettings();
 

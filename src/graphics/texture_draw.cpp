@@ -29,7 +29,7 @@ void Emit(Texture* texture, ePrimType kind, const Corner* corners, const int* or
     auto* v = static_cast<SVertex_Float*>(Graphics::AllocVerts(kind, texture, sizeof(SVertex_Float), count));
     for (int i = 0; i < count; ++i) {
         const Corner& c = corners[order[i]];
-        v[i] = SVertex_Float{c.x, c.y, GR_Depth, c.colour, c.u, c.v};
+        v[i] = SVertex_Float{c.x, c.y, g_3D.GR_Depth, c.colour, c.u, c.v};
     }
 }
 

@@ -229,10 +229,10 @@ bool GR_Transition_Start(int kind)
     }
     GR_Surface_Set_Target(t.surf1);
     // The room is drawn as it is now, whatever change its draw events ask for.
-    const int pending = New_Room;
-    New_Room = ROOM_CHANGE_NONE;
+    const int pending = g_Run.New_Room;
+    g_Run.New_Room = ROOM_CHANGE_NONE;
     Draw_Room();
-    New_Room = pending;
+    g_Run.New_Room = pending;
 
     FreeSurface(t.surf2);
     t.surf2 = GR_Surface_Create(w, h);

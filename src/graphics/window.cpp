@@ -27,15 +27,15 @@ int RoundInt(double v)
 
 void RawToRoom(int wx, int wy, int& rx, int& ry)
 {
-    rx = TruncInt(static_cast<float>(wx) / g_DisplayScaleX);
-    ry = TruncInt(static_cast<float>(wy) / g_DisplayScaleY);
+    rx = TruncInt(static_cast<float>(wx) / g_Run.g_DisplayScaleX);
+    ry = TruncInt(static_cast<float>(wy) / g_Run.g_DisplayScaleY);
 }
 
 // The room's view v when a room runs and has one.
 const CViewTS* RoomView(int v)
 {
-    if (Run_Room == nullptr || v < 0 || v >= kRoomViews) return nullptr;
-    return Run_Room->views[v];
+    if (g_Run.Run_Room == nullptr || v < 0 || v >= kRoomViews) return nullptr;
+    return g_Run.Run_Room->views[v];
 }
 
 bool DeviceInRange(int d) { return d >= 0 && d < kPointerDevices; }
@@ -45,15 +45,15 @@ void INITIALIZE_Graphics_Window() { GR_View_Undefine_All(); }
 
 void GR_Window_Set_FullScreen(bool on)
 {
-    wind_fullscreen = on;
-    g_DoReset = true;
+    g_Window.wind_fullscreen = on;
+    g_Run.g_DoReset = true;
 }
 
-bool GR_Window_Get_FullScreen() { return wind_fullscreen; }
+bool GR_Window_Get_FullScreen() { return g_Window.wind_fullscreen; }
 
 void GR_Window_Set_Caption(const char* text, bool force)
 {
-    if (g_IDE_Version == 2 || g_IDE_Version == 3 || force) PropagateGameName(text);
+    if (g_Options.g_IDE_Version == 2 || g_Options.g_IDE_Version == 3 || force) PropagateGameName(text);
 }
 
 const char* GR_Window_Get_Caption() { return nullptr; }
@@ -61,12 +61,12 @@ void GR_Window_Set_Size(int w, int h) { SetWindowSize(w, h); }
 void GR_Window_Mouse_Set(int x, int y) { SetMousePosition(x, y); }
 int GR_Window_Get_X() { return 0; }
 int GR_Window_Get_Y() { return 0; }
-int GR_Window_Get_Width() { return g_DeviceWidth; }
-int GR_Window_Get_Height() { return g_DeviceHeight; }
-int GR_Window_Get_Region_Width() { return wind_regionwidth; }
-int GR_Window_Get_Region_Height() { return wind_regionheight; }
-void GR_Window_Set_Color(uint32_t colour) { g_OutsideViewColour = (colour & 0xFFFFFFu) | 0xFF000000u; }
-uint32_t GR_Window_Get_Color() { return g_OutsideViewColour & 0xFFFFFFu; }
+int GR_Window_Get_Width() { return g_DesktopWindow.g_DeviceWidth; }
+int GR_Window_Get_Height() { return g_DesktopWindow.g_DeviceHeight; }
+int GR_Window_Get_Region_Width() { return g_Window.wind_regionwidth; }
+int GR_Window_Get_Region_Height() { return g_Window.wind_regionheight; }
+void GR_Window_Set_Color(uint32_t colour) { g_Window.g_OutsideViewColour = (colour & 0xFFFFFFu) | 0xFF000000u; }
+uint32_t GR_Window_Get_Color() { return g_Window.g_OutsideViewColour & 0xFFFFFFu; }
 
 void GR_Window_Set_Cursor(int kind)
 {
@@ -86,8 +86,8 @@ void GR_Window_View_Define(int i, int portX, int portY, int portW, int portH, in
                            int viewH, float angle, int surface)
 {
     if (i < 0 || i >= kWindowViews) return;
-    RWindowView& view = _views[i];
-    if (!view.defined) ++_views_count;
+    RWindowView& view = g_Window._views[i];
+    if (!view.defined) ++g_Window._views_count;
     view = RWindowView{true,
                        static_cast<float>(viewX),
                        static_cast<float>(viewY),
@@ -104,14 +104,14 @@ void GR_Window_View_Define(int i, int portX, int portY, int portW, int portH, in
 void GR_Window_View_UnDefine(int i)
 {
     if (i < 0 || i >= kWindowViews) return;
-    if (_views[i].defined) --_views_count;
-    _views[i].defined = false;
+    if (g_Window._views[i].defined) --g_Window._views_count;
+    g_Window._views[i].defined = false;
 }
 
 void GR_View_Undefine_All()
 {
-    for (RWindowView& view : _views) view.defined = false;
-    _views_count = 0;
+    for (RWindowView& view : g_Window._views) view.defined = false;
+    g_Window._views_count = 0;
 }
 
 void GR_Window_View_Convert(const CViewTS* view, int wx, int wy, int& rx, int& ry)
@@ -135,7 +135,7 @@ void GR_Window_View_Convert(const CViewTS* view, int wx, int wy, int& rx, int& r
 
 void GR_Window_Views_Convert(int wx, int wy, int& rx, int& ry)
 {
-    if (Run_Room != nullptr && Run_Room->enable_views) {
+    if (g_Run.Run_Room != nullptr && g_Run.Run_Room->enable_views) {
         for (int v = kRoomViews - 1; v >= 0; --v) {
             const CViewTS* view = RoomView(v);
             if (view == nullptr || !view->visible) continue;
@@ -153,7 +153,7 @@ void GR_Window_View_Convert_World(int i, float x, float y, int& wx, int& wy)
     wx = RoundInt(x);
     wy = RoundInt(y);
     if (i < 0 || i >= kWindowViews) return;
-    const RWindowView& view = _views[i];
+    const RWindowView& view = g_Window._views[i];
     if (!view.defined || view.viewW == 0 || view.viewH == 0) return;
     const float ax = (x - view.viewX) * view.portW / view.viewW, ay = (y - view.viewY) * view.portH / view.viewH;
     if (TruncInt(view.angle) == 0) {
@@ -167,41 +167,41 @@ void GR_Window_View_Convert_World(int i, float x, float y, int& wx, int& wy)
     wy = RoundInt(view.portY + 0.5 * view.portH - s * (ax - hx) + c * u);
 }
 
-int GR_Window_Mouse_Get_X() { return g_MouseX; }
-int GR_Window_Mouse_Get_Y() { return g_MouseY; }
+int GR_Window_Mouse_Get_X() { return g_IO.mouseX; }
+int GR_Window_Mouse_Get_Y() { return g_IO.mouseY; }
 
 int GR_Window_View_Mouse_Get_X(int v)
 {
     const CViewTS* view = RoomView(v);
-    if (view == nullptr) return g_MouseX;
+    if (view == nullptr) return g_IO.mouseX;
     int rx, ry;
-    GR_Window_View_Convert(view, g_MouseX, g_MouseY, rx, ry);
+    GR_Window_View_Convert(view, g_IO.mouseX, g_IO.mouseY, rx, ry);
     return rx;
 }
 
 int GR_Window_View_Mouse_Get_Y(int v)
 {
     const CViewTS* view = RoomView(v);
-    if (view == nullptr) return g_MouseY;
+    if (view == nullptr) return g_IO.mouseY;
     int rx, ry;
-    GR_Window_View_Convert(view, g_MouseX, g_MouseY, rx, ry);
+    GR_Window_View_Convert(view, g_IO.mouseX, g_IO.mouseY, rx, ry);
     return ry;
 }
 
 int GR_Window_Views_Mouse_Get_X(int d)
 {
     if (!DeviceInRange(d)) return 0;
-    if (Run_Room == nullptr) return g_MousePosX[d];
+    if (g_Run.Run_Room == nullptr) return g_IO.mousePosX[d];
     int rx, ry;
-    GR_Window_Views_Convert(g_MousePosX[d], g_MousePosY[d], rx, ry);
+    GR_Window_Views_Convert(g_IO.mousePosX[d], g_IO.mousePosY[d], rx, ry);
     return rx;
 }
 
 int GR_Window_Views_Mouse_Get_Y(int d)
 {
     if (!DeviceInRange(d)) return 0;
-    if (Run_Room == nullptr) return g_MousePosY[d];
+    if (g_Run.Run_Room == nullptr) return g_IO.mousePosY[d];
     int rx, ry;
-    GR_Window_Views_Convert(g_MousePosX[d], g_MousePosY[d], rx, ry);
+    GR_Window_Views_Convert(g_IO.mousePosX[d], g_IO.mousePosY[d], rx, ry);
     return ry;
 }

@@ -27,13 +27,6 @@ struct WindowState {
 };
 extern WindowState g_Window;
 
-inline bool& wind_fullscreen = g_Window.wind_fullscreen;
-inline int& wind_regionwidth = g_Window.wind_regionwidth;
-inline int& wind_regionheight = g_Window.wind_regionheight;
-inline uint32_t& g_OutsideViewColour = g_Window.g_OutsideViewColour;
-inline RWindowView (&_views)[kWindowViews] = g_Window._views;
-inline int& _views_count = g_Window._views_count;
-
 void INITIALIZE_Graphics_Window();
 
 // The wish takes effect at the graphics reset the next frame performs.

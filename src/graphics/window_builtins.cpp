@@ -40,8 +40,8 @@ BUILTIN(F_DisplayReset)
 {
     Graphics::SetMultiSample(static_cast<uint8_t>(Arg_Trunc(argc, args, 0)));
     // The one argument carries no vertical-sync wish: the current setting stays.
-    Graphics::SetVSync(g_Sync);
-    g_DoReset = true;
+    Graphics::SetVSync(g_Device.g_Sync);
+    g_Run.g_DoReset = true;
 }
 
 BUILTIN(F_DrawEnableDrawevent)
@@ -54,10 +54,10 @@ BUILTIN(F_DrawEnableDrawevent)
         Error_Show_Action("Illegal argument type", false);
         return;
     }
-    Draw_Automatic = Arg_Flag(argc, args, 0);
+    g_Run.Draw_Automatic = Arg_Flag(argc, args, 0);
 }
 
-BUILTIN(F_WindowGetVisible) { Result_Bool(result, g_Visible); }
+BUILTIN(F_WindowGetVisible) { Result_Bool(result, g_DesktopWindow.g_Visible); }
 
 BUILTIN(F_WindowSetFullscreen) { GR_Window_Set_FullScreen(Arg_Flag(argc, args, 0)); }
 
@@ -71,7 +71,7 @@ BUILTIN(F_WindowSetCursor)
 {
     int kind = Arg_RoundFloat(argc, args, 0);
     GR_Window_Set_Cursor(kind);
-    option_showcursor = kind != -1;
+    g_Options.option_showcursor = kind != -1;
 }
 
 BUILTIN(F_WindowGetCursor) { Result_Real(result, GR_Window_Get_Cursor()); }

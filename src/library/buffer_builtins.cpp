@@ -42,7 +42,7 @@ void StoreLoaded(RValue& result, Buffer_Standard* buffer, bool loaded)
         return;
     }
     int id = AllocBuffer();
-    g_Buffers[id] = buffer;
+    g_BufferTable.g_Buffers[id] = buffer;
     Result_Real(result, id);
 }
 

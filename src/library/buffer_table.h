@@ -11,9 +11,6 @@ struct BufferTableState {
 };
 extern BufferTableState g_BufferTable;
 
-inline IBuffer**& g_Buffers = g_BufferTable.g_Buffers;
-inline int& g_BufferCount = g_BufferTable.g_BufferCount;
-
 // Deletes every buffer and the table itself.
 void Buffer_Reset();
 

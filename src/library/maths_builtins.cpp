@@ -177,7 +177,7 @@ BUILTIN(F_IRandomRange) { Result_Real(result, IRandomRange(Arg_Real(argc, args, 
 
 BUILTIN(F_RandomSetSeed) { InitRandom(static_cast<int32_t>(static_cast<uint32_t>(Arg_Trunc64(argc, args, 0)))); }
 
-BUILTIN(F_RandomGetSeed) { Result_Real(result, static_cast<double>(static_cast<uint32_t>(g_nRandSeed))); }
+BUILTIN(F_RandomGetSeed) { Result_Real(result, static_cast<double>(static_cast<uint32_t>(g_Random.g_nRandSeed))); }
 
 BUILTIN(F_Randomize)
 {

@@ -139,9 +139,9 @@ RValue Evaluate(const std::string& text)
 {
     if (g_Network.debugDummy == nullptr) g_Network.debugDummy = new CInstance(0, 0, 0, -1, false);
     RValue result(0.0);
-    const bool suppressed = g_fSuppressErrors, displayed = option_displayerrors;
-    g_fSuppressErrors = true;
-    option_displayerrors = false;
+    const bool suppressed = g_Errors.g_fSuppressErrors, displayed = g_Options.option_displayerrors;
+    g_Errors.g_fSuppressErrors = true;
+    g_Options.option_displayerrors = false;
     {
         CCode code(text.c_str(), true);
         if (!code.Compile("execute_debug_script")) {
@@ -151,8 +151,8 @@ RValue Evaluate(const std::string& text)
                 result.SetString("Unable to evaluate");
         }
     }
-    g_fSuppressErrors = suppressed;
-    option_displayerrors = displayed;
+    g_Errors.g_fSuppressErrors = suppressed;
+    g_Options.option_displayerrors = displayed;
     return result;
 }
 
@@ -254,15 +254,15 @@ void WriteNameSection(Reply& reply)
 
 void Debug_InitRemoteInterface()
 {
-    if (g_DebuggerPort <= 0 || g_Network.debugServer) return;
+    if (g_CommandLine.g_DebuggerPort <= 0 || g_Network.debugServer) return;
     kvServer* server = new kvServer();
-    if (server->Init(eSocketType_TCP, g_DebuggerPort, server->m_MaxClients, true) != 0) {
-        dbg_csol->Output("Debugger link: cannot listen on 127.0.0.1 port %d\n", g_DebuggerPort);
+    if (server->Init(eSocketType_TCP, g_CommandLine.g_DebuggerPort, server->m_MaxClients, true) != 0) {
+        dbg_csol->Output("Debugger link: cannot listen on 127.0.0.1 port %d\n", g_CommandLine.g_DebuggerPort);
         delete server;
         return;
     }
     g_Network.debugServer = server;
-    dbg_csol->Output("Debugger link listening on 127.0.0.1 port %d\n", g_DebuggerPort);
+    dbg_csol->Output("Debugger link listening on 127.0.0.1 port %d\n", g_CommandLine.g_DebuggerPort);
 }
 
 void Debug_CloseRemoteInterface()
@@ -306,7 +306,7 @@ void Debug_LinkLost()
 
 void Debug_StartStopTarget(bool paused)
 {
-    Run_Paused = paused;
+    g_Run.Run_Paused = paused;
     g_ScriptEngine.debugger.g_SingleStepCurrentLine = -1;
     g_ScriptEngine.debugger.g_SingleStepCurrentScript = nullptr;
     g_ScriptEngine.debugger.g_DoLineSingleStep = false;
@@ -326,7 +326,7 @@ void Debug_DoSingleStep(bool byLine)
         g_ScriptEngine.debugger.g_SingleStepCurrentLine = VM::DebugLineNumber(
             VM::DebugInfo(VM_RunningDebugTable(e), e->pc), g_ScriptEngine.debugger.g_SingleStepCurrentScript);
     }
-    Run_Paused = false;
+    g_Run.Run_Paused = false;
 }
 
 void Debug_SetBreakPoint(uint32_t position, bool set)
@@ -345,8 +345,8 @@ void Debug_DeleteALLBreakPoints() { VM::ResetBreakpoints(); }
 void Debug_DoPing(kvSocket* link)
 {
     Reply reply(0);
-    reply.Word(Run_Paused ? 1 : 0);
-    if (Run_Paused) {
+    reply.Word(g_Run.Run_Paused ? 1 : 0);
+    if (g_Run.Run_Paused) {
         Buffer_Standard state(256, eBuffer_Format_Grow, 1);
         VM::GetRuntimeState(&state);
         reply.Bytes(state.m_pData, static_cast<size_t>(state.m_Position));

@@ -66,7 +66,7 @@ BUILTIN(F_Kavo_GetConfig)
 {
     Result_Text(result, "");
     if (!Arg_CheckKinds(argc, args, "")) return;
-    const char* config = g_pKavoConfig;
+    const char* config = g_Loader.g_pKavoConfig;
     if (config == nullptr) return;
     Result_Text(result, std::strncmp(config, "Default", 7) == 0 ? "KAVO_PAID" : config);
 }
@@ -92,8 +92,11 @@ BUILTIN(F_Display_SetGuiSize)
     g_GUI_Height = Arg_Trunc(argc, args, 1);
 }
 
-BUILTIN(F_Display_GetGuiWidth) { Result_Real(result, g_GUI_Width < 0 ? g_DeviceWidth : g_GUI_Width); }
-BUILTIN(F_Display_GetGuiHeight) { Result_Real(result, g_GUI_Height < 0 ? g_DeviceHeight : g_GUI_Height); }
+BUILTIN(F_Display_GetGuiWidth) { Result_Real(result, g_GUI_Width < 0 ? g_DesktopWindow.g_DeviceWidth : g_GUI_Width); }
+BUILTIN(F_Display_GetGuiHeight)
+{
+    Result_Real(result, g_GUI_Height < 0 ? g_DesktopWindow.g_DeviceHeight : g_GUI_Height);
+}
 
 // The picture functions of other platforms: no picture is ever chosen.
 BUILTIN(F_Kavo_NoPicture)
@@ -110,13 +113,13 @@ int PointerArg(int argc, const RValue* args)
 BUILTIN(F_Kavo_MouseXRaw)
 {
     const int device = PointerArg(argc, args);
-    if (device >= 0) Result_Real(result, g_MousePosX[device]);
+    if (device >= 0) Result_Real(result, g_IO.mousePosX[device]);
 }
 
 BUILTIN(F_Kavo_MouseYRaw)
 {
     const int device = PointerArg(argc, args);
-    if (device >= 0) Result_Real(result, g_MousePosY[device]);
+    if (device >= 0) Result_Real(result, g_IO.mousePosY[device]);
 }
 
 BUILTIN(F_Kavo_GetTiltX)

@@ -46,7 +46,7 @@ void DrawShape(Texture* texture, const RParticle& p, const RParticleType& t, flo
     auto* v =
         static_cast<SVertex_Float*>(Graphics::AllocVerts(ePrimType_TriangleList, texture, sizeof(SVertex_Float), 6));
     for (const Corner& k : corners)
-        *v++ = {cx + k.dx * c + k.dy * s, cy - k.dx * s + k.dy * c, GR_Depth, colour, k.u, k.v};
+        *v++ = {cx + k.dx * c + k.dy * s, cy - k.dx * s + k.dy * c, g_3D.GR_Depth, colour, k.u, k.v};
 }
 
 // Draws the particles from index first, moving by step, up to but not including end;

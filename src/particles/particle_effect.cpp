@@ -150,8 +150,8 @@ void Cloud(int ps, float x, float y, int s, uint32_t colour, float f)
 void Weather(int ps, bool snow, int s, uint32_t colour, float f)
 {
     static const int kRainCount[3] = {2, 5, 9}, kSnowCount[3] = {1, 3, 7};
-    const float width = Run_Room ? static_cast<float>(Run_Room->m_width) : 0;
-    const float height = Run_Room ? static_cast<float>(Run_Room->m_height) : 0;
+    const float width = g_Run.Run_Room ? static_cast<float>(g_Run.Run_Room->m_width) : 0;
+    const float height = g_Run.Run_Room ? static_cast<float>(g_Run.Run_Room->m_height) : 0;
     const int type = snow ? g_Particles.effects.snow : g_Particles.effects.rain;
     if (snow) {
         ParticleType_Shape(type, PT_SHAPE_SNOW);
@@ -182,7 +182,7 @@ void Weather(int ps, bool snow, int s, uint32_t colour, float f)
 
 float Speed_Factor()
 {
-    const int r = Run_Room ? Run_Room->m_speed : 30, p = Fps;
+    const int r = g_Run.Run_Room ? g_Run.Run_Room->m_speed : 30, p = g_Run.Fps;
     if (r <= 30 || p <= 30) return 1;
     if (static_cast<float>(r) / static_cast<float>(p) < 1.2f) return 30.0f / static_cast<float>(r);
     return 30.0f / static_cast<float>(p);

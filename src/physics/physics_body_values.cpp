@@ -28,7 +28,7 @@ bool NeedsWorld(PhysicsBodyValue v)
 
 bool IsContact(PhysicsBodyValue v) { return v >= PhysicsBodyValue::CollisionPoints; }
 
-double RoomSpeed() { return Run_Room ? double(Run_Room->m_speed) : 0.0; }
+double RoomSpeed() { return g_Run.Run_Room ? double(g_Run.Run_Room->m_speed) : 0.0; }
 
 }  // namespace
 

@@ -38,7 +38,7 @@ CPhysicsWorld* World()
 // The world of the setting built-ins: no room and no world are told apart.
 CPhysicsWorld* SettingWorld()
 {
-    if (Run_Room == nullptr) {
+    if (g_Run.Run_Room == nullptr) {
         Error_Show_Action(kNoRoom, false);
         return nullptr;
     }
@@ -93,7 +93,7 @@ template <class Visit>
 void ForEachTarget(int target, Visit visit)
 {
     if (target == INSTANCE_ALL) {
-        for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst; inst = CInstanceList::NextOf(inst))
+        for (CInstance* inst = g_Run.Run_Room->m_Active.GetFirst(); inst; inst = CInstanceList::NextOf(inst))
             if (Bindable(inst) && visit(inst)) return;
         return;
     }
@@ -107,16 +107,16 @@ void ForEachTarget(int target, Visit visit)
 
 BUILTIN(F_PhysicsCreateWorld)
 {
-    if (Run_Room == nullptr) {
+    if (g_Run.Run_Room == nullptr) {
         Error_Show_Action(kNoRoom, false);
         return;
     }
     const float scale = Arg_Float(argc, args, 0);
-    if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld.get()) {
+    if (CPhysicsWorld* world = g_Run.Run_Room->m_pPhysicsWorld.get()) {
         world->m_pixelToMetres = scale;
-        world->m_updateSpeed = Run_Room->m_speed;
+        world->m_updateSpeed = g_Run.Run_Room->m_speed;
     } else {
-        Run_Room->m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(scale, Run_Room->m_speed);
+        g_Run.Run_Room->m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(scale, g_Run.Run_Room->m_speed);
     }
 }
 

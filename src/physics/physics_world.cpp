@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
-CPhysicsWorld* Physics_RunningWorld() { return Run_Room ? Run_Room->m_pPhysicsWorld.get() : nullptr; }
+CPhysicsWorld* Physics_RunningWorld() { return g_Run.Run_Room ? g_Run.Run_Room->m_pPhysicsWorld.get() : nullptr; }
 
 CPhysicsWorld::CPhysicsWorld(float scale, int speed)
     : m_updateSpeed(speed), m_pixelToMetres(scale), m_pWorld(std::make_unique<b2World>(b2Vec2(0.0f, 10.0f)))
@@ -96,8 +96,8 @@ void CPhysicsWorld::Update(int roomSpeed, bool anyOnPath)
 
 void CPhysicsWorld::UpdatePaths()
 {
-    if (Run_Room == nullptr) return;
-    for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
+    if (g_Run.Run_Room == nullptr) return;
+    for (CInstance* inst = g_Run.Run_Room->m_Active.GetFirst(); inst != nullptr;) {
         CInstance* next = inst->m_pNext;
         if (inst->i_path_index >= 0) {
             if (inst->Adapt_Path()) Perform_Event(inst, inst, EVENT_OTHER, OTHER_END_OF_PATH);

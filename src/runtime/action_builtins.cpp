@@ -228,8 +228,8 @@ BUILTIN(F_ActionAnotherRoom) { Command_GotoRoom(Arg_Round(argc, args, 0), Arg_Ro
 BUILTIN(F_ActionCurrentRoom) { Command_CurrentRoom(Arg_Round(argc, args, 0)); }
 BUILTIN(F_ActionPreviousRoom) { Command_PreviousRoom(Arg_Round(argc, args, 0)); }
 BUILTIN(F_ActionNextRoom) { Command_NextRoom(Arg_Round(argc, args, 0)); }
-BUILTIN(F_ActionIfPreviousRoom) { Result_Bool(result, Current_Room != Room_First()); }
-BUILTIN(F_ActionIfNextRoom) { Result_Bool(result, Current_Room != Room_Last()); }
+BUILTIN(F_ActionIfPreviousRoom) { Result_Bool(result, g_Run.Current_Room != Room_First()); }
+BUILTIN(F_ActionIfNextRoom) { Result_Bool(result, g_Run.Current_Room != Room_Last()); }
 
 // ---- Alarms and timelines ----
 
@@ -467,9 +467,9 @@ void CreateObject(CInstance* self, int object, float x, float y, Prepare prepare
         Error_Show_Action(message, false);
         return;
     }
-    if (Run_Room == nullptr) return;
+    if (g_Run.Run_Room == nullptr) return;
     Action_RelativePosition(self, x, y);
-    CInstance* inst = Run_Room->AddInstance(x, y, object);
+    CInstance* inst = g_Run.Run_Room->AddInstance(x, y, object);
     prepare(inst);
     RunCreateEvent(inst);
 }

@@ -211,9 +211,9 @@ BUILTIN(F_ActionCDPlaying) { Result_Bool(result, CD_Playing() != 0); }
 
 BUILTIN(F_ActionSetCursor)
 {
-    Cursor_Sprite = Arg_Round(argc, args, 0);
-    option_showcursor = Arg_Flag(argc, args, 1);
-    GR_Window_Set_Cursor(option_showcursor ? 0 : -1);
+    g_Run.game.Cursor_Sprite = Arg_Round(argc, args, 0);
+    g_Options.option_showcursor = Arg_Flag(argc, args, 1);
+    GR_Window_Set_Cursor(g_Options.option_showcursor ? 0 : -1);
 }
 
 // Nothing here opens a page for game code: the shell's opener always fails.
@@ -283,7 +283,8 @@ BUILTIN(F_ActionDrawBackground)
     float x = Arg_Float(argc, args, 1), y = Arg_Float(argc, args, 2);
     Action_RelativePosition(self, x, y);
     const bool tiled = Arg_Flag(argc, args, 3);
-    const float w = Run_Room ? float(Run_Room->m_width) : 0, h = Run_Room ? float(Run_Room->m_height) : 0;
+    const float w = g_Run.Run_Room ? float(g_Run.Run_Room->m_width) : 0,
+                h = g_Run.Run_Room ? float(g_Run.Run_Room->m_height) : 0;
     background->DrawTiled(x, y, 1, 1, tiled, tiled, 0, 0, w, h, 0xFFFFFF, 1);
 }
 

@@ -124,7 +124,7 @@ BUILTIN(F_ActionExecuteScript)
     g_ArgumentCount = kArguments;
     const std::optional<ExecStatus> status = Script_Perform(Arg_Round(argc, args, 0), self, other, kArguments, &value, &list);
     g_ArgumentCount = savedCount;
-    if (status == ExecStatus::Error) Error_Show_Action(Code_Error_String, false);
+    if (status == ExecStatus::Error) Error_Show_Action(g_Errors.Code_Error_String, false);
     result.CopyFrom(value);
     value.Free();
     for (RValue& v : values) v.Free();
@@ -133,9 +133,11 @@ BUILTIN(F_ActionExecuteScript)
 // The parent's handler of the running event.
 BUILTIN(F_ActionInherited)
 {
-    if (!Object_Exists(Current_Object)) return;
-    const int parent = Object_Parent(Current_Object);
-    if (Object_Exists(parent)) Perform_Event_Object(self, other, parent, Current_Event_Type, Current_Event_Number);
+    if (!Object_Exists(g_EventContext.Current_Object)) return;
+    const int parent = Object_Parent(g_EventContext.Current_Object);
+    if (Object_Exists(parent))
+        Perform_Event_Object(self, other, parent, g_EventContext.Current_Event_Type,
+                             g_EventContext.Current_Event_Number);
 }
 
 BUILTIN(F_ActionIfVariable)
@@ -179,21 +181,21 @@ void DrawCounter(CInstance* self, int argc, RValue* args, int count)
 BUILTIN(F_ActionSetScore)
 {
     const int score = Arg_Round(argc, args, 0);
-    Score = g_ScriptEngine.arguments.Argument_Relative ? Counter_Add(Score, score) : score;
+    g_Run.game.Score = g_ScriptEngine.arguments.Argument_Relative ? Counter_Add(g_Run.game.Score, score) : score;
 }
 
 BUILTIN(F_ActionIfScore)
 {
-    Result_Bool(result, Compare3<double>(Score, Arg_Real(argc, args, 0), Arg_Round(argc, args, 1)));
+    Result_Bool(result, Compare3<double>(g_Run.game.Score, Arg_Real(argc, args, 0), Arg_Round(argc, args, 1)));
 }
 
-BUILTIN(F_ActionDrawScore) { DrawCounter(self, argc, args, Score); }
+BUILTIN(F_ActionDrawScore) { DrawCounter(self, argc, args, g_Run.game.Score); }
 
 // The table in a 200-pixel square around the room's centre; every argument is ignored.
 BUILTIN(F_ActionHighscoreShow)
 {
-    if (Run_Room == nullptr) return;
-    const int w = Run_Room->m_width / 2, h = Run_Room->m_height / 2;
+    if (g_Run.Run_Room == nullptr) return;
+    const int w = g_Run.Run_Room->m_width / 2, h = g_Run.Run_Room->m_height / 2;
     HighScore_Draw(w - 100, h - 100, w + 100, h + 100);
 }
 
@@ -203,37 +205,41 @@ BUILTIN(F_ActionHighscoreClear) { HighScore_Clear(); }
 BUILTIN(F_ActionSetLife)
 {
     const int lives = Arg_Round(argc, args, 0);
-    const int old = Lives;
-    Lives = g_ScriptEngine.arguments.Argument_Relative ? Counter_Add(old, lives) : lives;
-    if (old > 0 && Lives <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_LIVES);
+    const int old = g_Run.game.Lives;
+    g_Run.game.Lives = g_ScriptEngine.arguments.Argument_Relative ? Counter_Add(old, lives) : lives;
+    if (old > 0 && g_Run.game.Lives <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_LIVES);
 }
 
 BUILTIN(F_ActionIfLife)
 {
-    Result_Bool(result, Compare3<double>(Lives, Arg_Real(argc, args, 0), Arg_Round(argc, args, 1)));
+    Result_Bool(result, Compare3<double>(g_Run.game.Lives, Arg_Real(argc, args, 0), Arg_Round(argc, args, 1)));
 }
 
-BUILTIN(F_ActionDrawLife) { DrawCounter(self, argc, args, Lives); }
+BUILTIN(F_ActionDrawLife) { DrawCounter(self, argc, args, g_Run.game.Lives); }
 
 // Frame 0 of the sprite once per life, side by side.
 BUILTIN(F_ActionDrawLifeImages)
 {
     const CSprite* sprite = Sprite_Data(Arg_Round(argc, args, 2));
-    if (sprite == nullptr || Lives < 1) return;
+    if (sprite == nullptr || g_Run.game.Lives < 1) return;
     float x = Arg_Float(argc, args, 0), y = Arg_Float(argc, args, 1);
     Action_RelativePosition(self, x, y);
-    for (int i = 0; i < Lives; ++i) sprite->Draw(0, x + float(i) * float(sprite->GetWidth()), y, 1, 1, 0, 0xFFFFFF, 1);
+    for (int i = 0; i < g_Run.game.Lives; ++i)
+        sprite->Draw(0, x + float(i) * float(sprite->GetWidth()), y, 1, 1, 0, 0xFFFFFF, 1);
 }
 
 BUILTIN(F_ActionSetHealth)
 {
     const double health = Arg_Real(argc, args, 0);
-    const double old = Health;
-    Health = g_ScriptEngine.arguments.Argument_Relative ? old + health : health;
-    if (old > 0 && Health <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_HEALTH);
+    const double old = g_Run.Health;
+    g_Run.Health = g_ScriptEngine.arguments.Argument_Relative ? old + health : health;
+    if (old > 0 && g_Run.Health <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_HEALTH);
 }
 
-BUILTIN(F_ActionIfHealth) { Result_Bool(result, Compare3(Health, Arg_Real(argc, args, 0), Arg_Round(argc, args, 1))); }
+BUILTIN(F_ActionIfHealth)
+{
+    Result_Bool(result, Compare3(g_Run.Health, Arg_Real(argc, args, 0), Arg_Round(argc, args, 1)));
+}
 
 // The colours of the health bar's back and bar by their numbers (0x00BBGGRR).
 const uint32_t kBasicColours[16] = {0x000000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000080, 0x008000, 0x008080, 0x800000,
@@ -263,16 +269,16 @@ BUILTIN(F_ActionDrawHealth)
     Action_RelativePosition(self, x2, y2);
     const int back = Arg_Round(argc, args, 4);
     const BarColours bar = BarColour(Arg_Round(argc, args, 5));
-    GR_Draw_Healthbar(x1, y1, x2, y2, float(Health), BackColour(back), bar.atZero, bar.atHalf, bar.atFull, 0,
+    GR_Draw_Healthbar(x1, y1, x2, y2, float(g_Run.Health), BackColour(back), bar.atZero, bar.atHalf, bar.atFull, 0,
                       Arg_Flag(argc, args, 4), true);
 }
 
 // (show score, caption, show lives, caption, show health, caption): shown for exactly 1.
 BUILTIN(F_ActionSetCaption)
 {
-    Score_ShowCaptionSet = true;
-    bool* shows[3] = {&Score_ShowCaption, &Lives_ShowCaption, &Health_ShowCaption};
-    char** captions[3] = {&Score_Caption, &Lives_Caption, &Health_Caption};
+    g_Run.Score_ShowCaptionSet = true;
+    bool* shows[3] = {&g_Run.Score_ShowCaption, &g_Run.Lives_ShowCaption, &g_Run.Health_ShowCaption};
+    char** captions[3] = {&g_Run.Score_Caption, &g_Run.Lives_Caption, &g_Run.Health_Caption};
     for (int i = 0; i < 3; ++i) {
         *shows[i] = Arg_Round(argc, args, 2 * i) == 1;
         ManagedText_Set(*captions[i],

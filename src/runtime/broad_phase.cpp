@@ -213,8 +213,8 @@ void Flush()
 
 bool BroadPhase_Ready()
 {
-    if (Run_Room == nullptr) return false;
-    if (S().list != &Run_Room->m_Active) Rebuild(&Run_Room->m_Active);
+    if (g_Run.Run_Room == nullptr) return false;
+    if (S().list != &g_Run.Run_Room->m_Active) Rebuild(&g_Run.Run_Room->m_Active);
     if (!S().queue.empty() || S().refile) Flush();
     S().departed = false;
     return true;

@@ -32,9 +32,9 @@ bool Live(const CInstance* inst) { return !inst->i_marked && !inst->i_deactivate
 // longer than the walk (a small set), and the caller walks the set instead.
 bool NearMembers(int object, const tagKVRECT& area, std::vector<CInstance*>& near)
 {
-    if (object >= INSTANCE_ID_BASE || Run_Room == nullptr) return false;
+    if (object >= INSTANCE_ID_BASE || g_Run.Run_Room == nullptr) return false;
     const CObjectTS* listed = object == INSTANCE_ALL ? nullptr : Object_Data(object);
-    const int members = object == INSTANCE_ALL ? Run_Room->m_Active.GetCount()
+    const int members = object == INSTANCE_ALL ? g_Run.Run_Room->m_Active.GetCount()
                         : listed != nullptr    ? listed->m_InstancesRecursive.GetCount()
                                                : 0;
     if (members <= BROAD_PHASE_SMALLEST_SET || !BroadPhase_Ready()) return false;
@@ -132,8 +132,8 @@ bool MeetsAnyAt(CInstance* self, float x, float y, bool solidOnly)
     if (self == nullptr) return false;
     return PlacedAt(self, x, y, [&] {
         auto meets = [&](CInstance* m) { return (!solidOnly || m->i_solid) && self->Collision_Instance(m, true); };
-        if (self->i_marked || Run_Room == nullptr || Run_Room->m_Active.GetCount() <= BROAD_PHASE_SMALLEST_SET ||
-            !BroadPhase_Ready())
+        if (self->i_marked || g_Run.Run_Room == nullptr ||
+            g_Run.Run_Room->m_Active.GetCount() <= BROAD_PHASE_SMALLEST_SET || !BroadPhase_Ready())
             return Room_VisitActive(meets);
         std::vector<CInstance*>& near = Near();
         BroadPhase_Overlapping(self->GetBoundingBox(), near);
@@ -188,11 +188,11 @@ int Command_InstanceNumber(int object)
     if (object == INSTANCE_ALL || object >= INSTANCE_ID_BASE) return count;
     // Instances changed into exactly this object during the phase join its lists only
     // after it; each counts once, however often it was queued.
-    for (size_t i = 0; i < g_InstanceChangeArray.size(); ++i) {
-        CInstance* inst = g_InstanceChangeArray[i];
+    for (size_t i = 0; i < g_MainLoop.g_InstanceChangeArray.size(); ++i) {
+        CInstance* inst = g_MainLoop.g_InstanceChangeArray[i];
         if (inst->i_objectindex != object || !Live(inst) || ListedUnder(inst, object)) continue;
         bool queuedBefore = false;
-        for (size_t j = 0; j < i && !queuedBefore; ++j) queuedBefore = g_InstanceChangeArray[j] == inst;
+        for (size_t j = 0; j < i && !queuedBefore; ++j) queuedBefore = g_MainLoop.g_InstanceChangeArray[j] == inst;
         if (!queuedBefore) ++count;
     }
     return count;

@@ -16,11 +16,6 @@ struct EventContext {
 };
 extern EventContext g_EventContext;
 
-inline int& Current_Object = g_EventContext.Current_Object;
-inline int& Current_Event_Type = g_EventContext.Current_Event_Type;
-inline int& Current_Event_Number = g_EventContext.Current_Event_Number;
-inline int& Current_Action_Index = g_EventContext.Current_Action_Index;
-
 // Long and short display names, in one static buffer that the next call overwrites.
 const char* Get_Event_Name(int type, int number);
 const char* Get_Event_Name_Short(int type, int number);

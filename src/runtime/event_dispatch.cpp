@@ -125,15 +125,15 @@ void HandleKeyboard()
 {
     bool held = false, pressed = false, released = false;
     for (int key = 8; key <= 255; ++key) {
-        if (_IO_KeyDown[key] || _IO_KeyPressed[key]) {
+        if (g_IO.keyDown[key] || g_IO.keyPressed[key]) {
             HandleKey(key);
             held = true;
         }
-        if (_IO_KeyPressed[key]) {
+        if (g_IO.keyPressed[key]) {
             HandleKeyPress(key);
             pressed = true;
         }
-        if (_IO_KeyReleased[key]) {
+        if (g_IO.keyReleased[key]) {
             HandleKeyRelease(key);
             released = true;
         }
@@ -215,19 +215,19 @@ void HandleMouse()
 
 void HandleOther()
 {
-    if (Run_Room == nullptr) return;
-    const Area room{0, 0, static_cast<float>(Run_Room->m_width), static_cast<float>(Run_Room->m_height)};
+    if (g_Run.Run_Room == nullptr) return;
+    const Area room{0, 0, static_cast<float>(g_Run.Run_Room->m_width), static_cast<float>(g_Run.Run_Room->m_height)};
     BoundaryPass(OTHER_OUTSIDE_ROOM, NewMark(), room, BoxOutside);
     BoundaryPass(OTHER_INTERSECT_BOUNDARY, NewMark(), room, BoxCrosses);
-    if (!Run_Room->enable_views) return;
+    if (!g_Run.Run_Room->enable_views) return;
     uint64_t mark = NewMark();
     for (int i = 0; i < kRoomViews; ++i)
-        if (Run_Room->views[i]->visible)
-            BoundaryPass(OTHER_OUTSIDE_VIEW + i, mark, ViewArea(Run_Room->views[i]), BoxOutside);
+        if (g_Run.Run_Room->views[i]->visible)
+            BoundaryPass(OTHER_OUTSIDE_VIEW + i, mark, ViewArea(g_Run.Run_Room->views[i]), BoxOutside);
     mark = NewMark();
     for (int i = 0; i < kRoomViews; ++i)
-        if (Run_Room->views[i]->visible)
-            BoundaryPass(OTHER_BOUNDARY_VIEW + i, mark, ViewArea(Run_Room->views[i]), BoxCrosses);
+        if (g_Run.Run_Room->views[i]->visible)
+            BoundaryPass(OTHER_BOUNDARY_VIEW + i, mark, ViewArea(g_Run.Run_Room->views[i]), BoxCrosses);
 }
 
 void HandleWebEvent(int number)
@@ -359,9 +359,9 @@ void HandleCollision()
 
 void HandleTimeLine()
 {
-    if (Run_Room == nullptr) return;
+    if (g_Run.Run_Room == nullptr) return;
     const uint64_t mark = NewMark();
-    for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
+    for (CInstance* inst = g_Run.Run_Room->m_Active.GetFirst(); inst != nullptr;) {
         CInstance* next = inst->m_pNext;
         const CTimeLine* line = TimeLine_Data(inst->i_timeline_index);
         if (Skipped(inst, mark) || !inst->i_timeline_running || inst->i_timeline_speed == 0 ||

@@ -49,17 +49,18 @@ CEvent* FindUpChain(const CObjectTS* from, int type, int number, int* owner)
 class CurrentEventScope {
 public:
     CurrentEventScope(int object, int type, int number)
-        : m_object(Current_Object), m_type(Current_Event_Type), m_number(Current_Event_Number)
+        : m_object(g_EventContext.Current_Object), m_type(g_EventContext.Current_Event_Type),
+          m_number(g_EventContext.Current_Event_Number)
     {
-        Current_Object = object;
-        Current_Event_Type = type;
-        Current_Event_Number = number;
+        g_EventContext.Current_Object = object;
+        g_EventContext.Current_Event_Type = type;
+        g_EventContext.Current_Event_Number = number;
     }
     ~CurrentEventScope()
     {
-        Current_Object = m_object;
-        Current_Event_Type = m_type;
-        Current_Event_Number = m_number;
+        g_EventContext.Current_Object = m_object;
+        g_EventContext.Current_Event_Type = m_type;
+        g_EventContext.Current_Event_Number = m_number;
     }
     CurrentEventScope(const CurrentEventScope&) = delete;
     CurrentEventScope& operator=(const CurrentEventScope&) = delete;
@@ -68,7 +69,7 @@ private:
     int m_object, m_type, m_number;
 };
 
-bool RoomChangePending() { return New_Room != ROOM_CHANGE_NONE; }
+bool RoomChangePending() { return g_Run.New_Room != ROOM_CHANGE_NONE; }
 
 }  // namespace
 
@@ -117,8 +118,8 @@ void Perform_Event(CInstance* self, CInstance* other, int type, int number)
 
 void Perform_Event_All(int type, int number)
 {
-    if (RoomChangePending() || Run_Room == nullptr) return;
-    for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
+    if (RoomChangePending() || g_Run.Run_Room == nullptr) return;
+    for (CInstance* inst = g_Run.Run_Room->m_Active.GetFirst(); inst != nullptr;) {
         CInstance* next = inst->m_pNext;
         if (!inst->i_marked && !inst->i_deactivated) Perform_Event(inst, inst, type, number);
         inst = next;
@@ -148,7 +149,7 @@ void Library_Execute_InitCode()
             Code_Execute(&temporary, &temporary, &code, &result);
         } else {
             std::string message = "COMPILATION ERROR in library initialization code\n";
-            message += Code_Error_String ? Code_Error_String : "";
+            message += g_Errors.Code_Error_String ? g_Errors.Code_Error_String : "";
             Error_Show(message.c_str(), true);
         }
     }

@@ -16,9 +16,9 @@
 
 namespace {
 
-BUILTIN(F_RoomGoto) { Command_GotoRoom(Arg_Round(argc, args, 0), Transition_Kind); }
-BUILTIN(F_RoomGotoPrevious) { Command_PreviousRoom(Transition_Kind); }
-BUILTIN(F_RoomGotoNext) { Command_NextRoom(Transition_Kind); }
+BUILTIN(F_RoomGoto) { Command_GotoRoom(Arg_Round(argc, args, 0), g_Run.game.Transition_Kind); }
+BUILTIN(F_RoomGotoPrevious) { Command_PreviousRoom(g_Run.game.Transition_Kind); }
+BUILTIN(F_RoomGotoNext) { Command_NextRoom(g_Run.game.Transition_Kind); }
 
 BUILTIN(F_RoomPrevious)
 {
@@ -32,7 +32,7 @@ BUILTIN(F_RoomNext)
     Result_Real(result, !Room_Exists(room) || room == Room_Last() ? -1.0 : Room_Next(room));
 }
 
-BUILTIN(F_RoomRestart) { Command_CurrentRoom(Transition_Kind); }
+BUILTIN(F_RoomRestart) { Command_CurrentRoom(g_Run.game.Transition_Kind); }
 BUILTIN(F_GameEnd) { Command_EndGame(); }
 BUILTIN(F_GameRestart) { Command_RestartGame(); }
 

@@ -17,18 +17,18 @@ void SetGameName(const std::string& path)
     MemoryManager::Free(g_pGameName);
     g_pGameName = static_cast<char*>(MemoryManager::Alloc(path.size() + 1, __FILE__, __LINE__, true));
     std::memcpy(g_pGameName, path.data(), path.size());
-    g_InitFilePathBuffer = false;
+    g_FileAreas.g_InitFilePathBuffer = false;
 }
 
 void SetWorkingDirectory()
 {
-    if (g_pWorkingDirectory || !g_pGameFileName) return;
-    const char* cut = std::strrchr(g_pGameFileName, '/');
-    if (!cut) cut = std::strrchr(g_pGameFileName, '\\');
-    if (!cut) cut = g_pGameFileName;
-    const size_t n = size_t(cut - g_pGameFileName);
+    if (g_pWorkingDirectory || !g_Loader.g_pGameFileName) return;
+    const char* cut = std::strrchr(g_Loader.g_pGameFileName, '/');
+    if (!cut) cut = std::strrchr(g_Loader.g_pGameFileName, '\\');
+    if (!cut) cut = g_Loader.g_pGameFileName;
+    const size_t n = size_t(cut - g_Loader.g_pGameFileName);
     g_pWorkingDirectory = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, true));
-    std::memcpy(g_pWorkingDirectory, g_pGameFileName, n);
+    std::memcpy(g_pWorkingDirectory, g_Loader.g_pGameFileName, n);
     static const char kLine[] = "#########################################################################\n";
     log_csol->Output("%s", kLine);
     log_csol->Output("####!!!!$$$$$$ pwd - %s\n", g_pWorkingDirectory);

@@ -136,12 +136,12 @@ bool GetConstant(CInstance*, int, RValue* out)
 
 bool GV_DebugMode(CInstance*, int, RValue* out)
 {
-    const uint8_t flags = g_pKVHeader ? g_pKVHeader->buildFlags : 0;
+    const uint8_t flags = g_Loader.g_pKVHeader ? g_Loader.g_pKVHeader->buildFlags : 0;
     return Var_Real(out, (flags & 1) == 0 ? 1 : 0);
 }
 bool SV_Room(CInstance*, int, RValue* v)
 {
-    Command_GotoRoom(Var_Round(v), Transition_Kind);
+    Command_GotoRoom(Var_Round(v), g_Run.game.Transition_Kind);
     return true;
 }
 bool GV_RoomFirst(CInstance*, int, RValue* out) { return Var_Real(out, Room_First()); }
@@ -149,7 +149,7 @@ bool GV_RoomLast(CInstance*, int, RValue* out) { return Var_Real(out, Room_Last(
 // The kind the next room change plays (the main loop sets it back to 0 then).
 bool SV_TransitionKind(CInstance*, int, RValue* v)
 {
-    Transition_Kind = Var_Round(v);
+    g_Run.game.Transition_Kind = Var_Round(v);
     return true;
 }
 bool GV_TransitionSteps(CInstance*, int, RValue* out) { return Var_Real(out, GR_Transition_GetSteps()); }
@@ -161,18 +161,18 @@ bool SV_TransitionSteps(CInstance*, int, RValue* v)
 // Falling from above 0 to 0 or less runs the no-more-lives event on every instance.
 bool SV_Lives(CInstance*, int, RValue* v)
 {
-    const int old = Lives;
-    Lives = Var_Round(v);
-    if (old > 0 && Lives <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_LIVES);
+    const int old = g_Run.game.Lives;
+    g_Run.game.Lives = Var_Round(v);
+    if (old > 0 && g_Run.game.Lives <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_LIVES);
     return true;
 }
-bool GV_Health(CInstance*, int, RValue* out) { return Var_Real(out, Health); }
+bool GV_Health(CInstance*, int, RValue* out) { return Var_Real(out, g_Run.Health); }
 // Stored unrounded; a NaN is neither above 0 nor 0 or less.
 bool SV_Health(CInstance*, int, RValue* v)
 {
-    const double old = Health;
-    Health = Var_Value(v);
-    if (old > 0 && Health <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_HEALTH);
+    const double old = g_Run.Health;
+    g_Run.Health = Var_Value(v);
+    if (old > 0 && g_Run.Health <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_HEALTH);
     return true;
 }
 bool GV_GameGuId(CInstance*, int, RValue* out) { return Var_Text(out, nullptr); }
@@ -195,14 +195,14 @@ bool GV_ProgramDirectory(CInstance*, int, RValue* out)
 }
 bool GV_InstanceCount(CInstance*, int, RValue* out)
 {
-    return Var_Real(out, Run_Room ? Run_Room->m_Active.GetCount() : 0);
+    return Var_Real(out, g_Run.Run_Room ? g_Run.Run_Room->m_Active.GetCount() : 0);
 }
 // Entry i of the room's depth-ordered list; noone past its ends.
 bool GV_InstanceId(CInstance*, int index, RValue* out)
 {
     int id = INSTANCE_NOONE;
-    if (Run_Room && index >= 0 && index < Run_Room->m_Active.GetCount()) {
-        const CInstance* inst = Run_Room->m_Active.GetFirst();
+    if (g_Run.Run_Room && index >= 0 && index < g_Run.Run_Room->m_Active.GetCount()) {
+        const CInstance* inst = g_Run.Run_Room->m_Active.GetFirst();
         for (int i = 0; inst && i < index; ++i) inst = CInstanceList::NextOf(inst);
         if (inst) id = inst->i_id;
     }
@@ -211,14 +211,14 @@ bool GV_InstanceId(CInstance*, int index, RValue* out)
 
 // The parts of the running room the rows reach: the room itself, background layer i and
 // view i (an index outside the eight means entry 0); none before the first room.
-CRoom* RoomPart(int) { return Run_Room; }
+CRoom* RoomPart(int) { return g_Run.Run_Room; }
 CBackTS* LayerPart(int index)
 {
-    return Run_Room ? Run_Room->m_pBackgrounds[index >= 0 && index < kRoomLayers ? index : 0] : nullptr;
+    return g_Run.Run_Room ? g_Run.Run_Room->m_pBackgrounds[index >= 0 && index < kRoomLayers ? index : 0] : nullptr;
 }
 CViewTS* ViewPart(int index)
 {
-    return Run_Room ? Run_Room->views[index >= 0 && index < kRoomViews ? index : 0] : nullptr;
+    return g_Run.Run_Room ? g_Run.Run_Room->views[index >= 0 && index < kRoomViews ? index : 0] : nullptr;
 }
 
 template <class Part, Part* (*Find)(int), class T, T Part::*Field>
@@ -235,22 +235,25 @@ bool SetPart(CInstance*, int index, RValue* v)
     part->*Field = Convert(v);
     return true;
 }
-bool GV_RoomCaption(CInstance*, int, RValue* out) { return Var_Text(out, Run_Room ? Run_Room->GetCaption() : nullptr); }
+bool GV_RoomCaption(CInstance*, int, RValue* out)
+{
+    return Var_Text(out, g_Run.Run_Room ? g_Run.Run_Room->GetCaption() : nullptr);
+}
 bool SV_RoomCaption(CInstance*, int, RValue* v)
 {
-    if (!Run_Room) return false;
-    Run_Room->SetCaption(v->GetString());
+    if (!g_Run.Run_Room) return false;
+    g_Run.Run_Room->SetCaption(v->GetString());
     return true;
 }
 bool SV_RoomSpeed(CInstance*, int, RValue* v)
 {
-    if (!Run_Room) return false;
+    if (!g_Run.Run_Room) return false;
     const int speed = Var_Round(v);
     if (speed <= 0) {
         Error_Show_Action("Trying to set the room speed to a value <= 0.", false);
         return false;
     }
-    Run_Room->m_speed = speed;
+    g_Run.Run_Room->m_speed = speed;
     return true;
 }
 
@@ -324,8 +327,8 @@ bool SV_KeyboardString(CInstance*, int, RValue* v)
 
 bool SV_ShowScore(CInstance*, int, RValue* v)
 {
-    Score_ShowCaption = Flag(v);
-    Score_ShowCaptionSet = true;
+    g_Run.Score_ShowCaption = Flag(v);
+    g_Run.Score_ShowCaptionSet = true;
     return true;
 }
 
@@ -345,7 +348,7 @@ bool GetCalendar(CInstance*, int, RValue* out)
 
 bool SV_ErrorOccurred(CInstance*, int, RValue* v)
 {
-    Display_Error_Occurred = Var_Value(v) >= 0.5;
+    g_Errors.Display_Error_Occurred = Var_Value(v) >= 0.5;
     return true;
 }
 
@@ -378,15 +381,15 @@ const VariableRow kGlobalRows[] = {
     {"argument_count", GV_ArgumentCount, nullptr},
     // game, room and instances
     {"debug_mode", GV_DebugMode, nullptr},
-    {"room", GetGlobal<GLOBAL_REF(Current_Room)>, SV_Room},
+    {"room", GetGlobal<GLOBAL_REF(g_Run.Current_Room)>, SV_Room},
     {"room_first", GV_RoomFirst, nullptr},
     {"room_last", GV_RoomLast, nullptr},
-    {"transition_kind", GetGlobal<GLOBAL_REF(Transition_Kind)>, SV_TransitionKind},
+    {"transition_kind", GetGlobal<GLOBAL_REF(g_Run.game.Transition_Kind)>, SV_TransitionKind},
     {"transition_steps", GV_TransitionSteps, SV_TransitionSteps},
-    {"score", GetGlobal<GLOBAL_REF(Score)>, SetGlobal<GLOBAL_REF(Score)>},
-    {"lives", GetGlobal<GLOBAL_REF(Lives)>, SV_Lives},
+    {"score", GetGlobal<GLOBAL_REF(g_Run.game.Score)>, SetGlobal<GLOBAL_REF(g_Run.game.Score)>},
+    {"lives", GetGlobal<GLOBAL_REF(g_Run.game.Lives)>, SV_Lives},
     {"health", GV_Health, SV_Health},
-    {"game_id", GetGlobal<GLOBAL_REF(Game_Id)>, nullptr},
+    {"game_id", GetGlobal<GLOBAL_REF(g_Loader.Game_Id)>, nullptr},
     {"game_guid", GV_GameGuId, nullptr},
     {"working_directory", GV_WorkingDirectory, nullptr},
     {"temp_directory", GV_TempDirectory, nullptr},
@@ -418,7 +421,7 @@ const VariableRow kGlobalRows[] = {
     {"background_alpha", LAYER(float, alpha, Var_Single)},
     // views
     {"view_enabled", ROOM(bool, enable_views, Flag)},
-    {"view_current", GetGlobal<GLOBAL_REF(Current_View)>, nullptr},
+    {"view_current", GetGlobal<GLOBAL_REF(g_Run.Current_View)>, nullptr},
     {"view_visible", VIEW(bool, visible, Flag)},
     {"view_xview", VIEW(int, xview, Var_Round)},
     {"view_yview", VIEW(int, yview, Var_Round)},
@@ -444,16 +447,19 @@ const VariableRow kGlobalRows[] = {
     {"keyboard_lastkey", GV_KeyboardLastKey, SV_KeyboardLastKey},
     {"keyboard_lastchar", GV_KeyboardLastChar, SV_KeyboardLastChar},
     {"keyboard_string", GV_KeyboardString, SV_KeyboardString},
-    {"cursor_sprite", GetGlobal<GLOBAL_REF(Cursor_Sprite)>, SetGlobal<GLOBAL_REF(Cursor_Sprite)>},
+    {"cursor_sprite", GetGlobal<GLOBAL_REF(g_Run.game.Cursor_Sprite)>, SetGlobal<GLOBAL_REF(g_Run.game.Cursor_Sprite)>},
     // score, lives and health display
-    {"show_score", GetGlobalFlag<GLOBAL_REF(Score_ShowCaption)>, SV_ShowScore},
-    {"show_lives", GetGlobalFlag<GLOBAL_REF(Lives_ShowCaption)>, SetGlobalFlag<GLOBAL_REF(Lives_ShowCaption)>},
-    {"show_health", GetGlobalFlag<GLOBAL_REF(Health_ShowCaption)>, SetGlobalFlag<GLOBAL_REF(Health_ShowCaption)>},
-    {"caption_score", GetGlobalText<GLOBAL_REF(Score_Caption)>, SetGlobalText<GLOBAL_REF(Score_Caption)>},
-    {"caption_lives", GetGlobalText<GLOBAL_REF(Lives_Caption)>, SetGlobalText<GLOBAL_REF(Lives_Caption)>},
-    {"caption_health", GetGlobalText<GLOBAL_REF(Health_Caption)>, SetGlobalText<GLOBAL_REF(Health_Caption)>},
+    {"show_score", GetGlobalFlag<GLOBAL_REF(g_Run.Score_ShowCaption)>, SV_ShowScore},
+    {"show_lives", GetGlobalFlag<GLOBAL_REF(g_Run.Lives_ShowCaption)>,
+     SetGlobalFlag<GLOBAL_REF(g_Run.Lives_ShowCaption)>},
+    {"show_health", GetGlobalFlag<GLOBAL_REF(g_Run.Health_ShowCaption)>,
+     SetGlobalFlag<GLOBAL_REF(g_Run.Health_ShowCaption)>},
+    {"caption_score", GetGlobalText<GLOBAL_REF(g_Run.Score_Caption)>, SetGlobalText<GLOBAL_REF(g_Run.Score_Caption)>},
+    {"caption_lives", GetGlobalText<GLOBAL_REF(g_Run.Lives_Caption)>, SetGlobalText<GLOBAL_REF(g_Run.Lives_Caption)>},
+    {"caption_health", GetGlobalText<GLOBAL_REF(g_Run.Health_Caption)>,
+     SetGlobalText<GLOBAL_REF(g_Run.Health_Caption)>},
     // clock and calendar
-    {"fps", GetGlobal<GLOBAL_REF(Fps)>, nullptr},
+    {"fps", GetGlobal<GLOBAL_REF(g_Run.Fps)>, nullptr},
     {"current_time", GV_CurrentTime, nullptr},
     {"current_year", GetCalendar<&std::tm::tm_year, 1900>, nullptr},
     {"current_month", GetCalendar<&std::tm::tm_mon, 1>, nullptr},
@@ -463,13 +469,14 @@ const VariableRow kGlobalRows[] = {
     {"current_minute", GetCalendar<&std::tm::tm_min, 0>, nullptr},
     {"current_second", GetCalendar<&std::tm::tm_sec, 0>, nullptr},
     // event and error state
-    {"event_type", GetGlobal<GLOBAL_REF(Current_Event_Type)>, nullptr},
-    {"event_number", GetGlobal<GLOBAL_REF(Current_Event_Number)>, nullptr},
-    {"event_object", GetGlobal<GLOBAL_REF(Current_Object)>, nullptr},
-    {"event_action", GetGlobal<GLOBAL_REF(Current_Action_Index)>, nullptr},
+    {"event_type", GetGlobal<GLOBAL_REF(g_EventContext.Current_Event_Type)>, nullptr},
+    {"event_number", GetGlobal<GLOBAL_REF(g_EventContext.Current_Event_Number)>, nullptr},
+    {"event_object", GetGlobal<GLOBAL_REF(g_EventContext.Current_Object)>, nullptr},
+    {"event_action", GetGlobal<GLOBAL_REF(g_EventContext.Current_Action_Index)>, nullptr},
     {"secure_mode", GetConstant<0>, nullptr},
-    {"error_occurred", GetGlobalFlag<GLOBAL_REF(Display_Error_Occurred)>, SV_ErrorOccurred},
-    {"error_last", GetGlobalText<GLOBAL_REF(Display_Error_Message)>, SetGlobalText<GLOBAL_REF(Display_Error_Message)>},
+    {"error_occurred", GetGlobalFlag<GLOBAL_REF(g_Errors.Display_Error_Occurred)>, SV_ErrorOccurred},
+    {"error_last", GetGlobalText<GLOBAL_REF(g_Errors.Display_Error_Message)>,
+     SetGlobalText<GLOBAL_REF(g_Errors.Display_Error_Message)>},
 };
 static_assert(sizeof kGlobalRows / sizeof kGlobalRows[0] == GLOBAL_VARIABLE_ROWS);
 #undef ROOM

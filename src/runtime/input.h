@@ -74,17 +74,6 @@ struct InputState {
 extern InputState g_IO;
 
 // The names the rest of the runner reads the state by.
-inline unsigned char (&_IO_KeyDown)[kKeyCodes] = g_IO.keyDown;
-inline unsigned char (&_IO_KeyPressed)[kKeyCodes] = g_IO.keyPressed;
-inline unsigned char (&_IO_KeyReleased)[kKeyCodes] = g_IO.keyReleased;
-inline int32_t& g_MouseX = g_IO.mouseX;
-inline int32_t& g_MouseY = g_IO.mouseY;
-inline int32_t (&g_MousePosX)[kPointerDevices] = g_IO.mousePosX;
-inline int32_t (&g_MousePosY)[kPointerDevices] = g_IO.mousePosY;
-inline int32_t& g_IO_String_Curr = g_IO.typedCount;
-inline bool& g_IO_Record = g_IO.record;
-inline bool& g_IO_Playback = g_IO.playback;
-inline SInputEvent (&g_InputEvents)[kInputEventSlots] = g_IO.inputEvents;
 // The file of either switch (managed); it outlives IO_Reset, as the command line does.
 extern char* g_pIO_RecordFileName;
 

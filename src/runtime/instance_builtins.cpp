@@ -126,14 +126,14 @@ BUILTIN(F_InstanceCreate)
 // A new instance of self's object with self's whole state but an id of its own.
 BUILTIN(F_InstanceCopy)
 {
-    if (Run_Room == nullptr) return;
-    CInstance* copy = Run_Room->AddInstance(self->i_x, self->i_y, self->i_objectindex);
+    if (g_Run.Run_Room == nullptr) return;
+    CInstance* copy = g_Run.Run_Room->AddInstance(self->i_x, self->i_y, self->i_objectindex);
     const int id = copy->i_id;
     copy->Assign(self, true);
     copy->i_id = id;
     // Filed under the object's depth by AddInstance: a depth of its own is refiled after
     // the phase, as a depth change is.
-    if (copy->i_depth != copy->i_sort_depth) g_InstanceChangeDepth.push_back(copy);
+    if (copy->i_depth != copy->i_sort_depth) g_MainLoop.g_InstanceChangeDepth.push_back(copy);
     if (Arg_FlagFloat(argc, args, 0)) {
         Perform_Event(copy, copy, EVENT_CREATE, 0);
         copy->i_created = true;
@@ -182,10 +182,10 @@ std::vector<CInstance*>& FillScratch(Take take)
 {
     std::vector<CInstance*>& list = ScratchList();
     list.clear();
-    if (Run_Room == nullptr) return list;
-    for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr; inst = inst->m_pNext)
+    if (g_Run.Run_Room == nullptr) return list;
+    for (CInstance* inst = g_Run.Run_Room->m_Active.GetFirst(); inst != nullptr; inst = inst->m_pNext)
         if (take(inst)) list.push_back(inst);
-    for (CInstance* inst = Run_Room->m_Deactive.GetFirst(); inst != nullptr; inst = CInstanceChain::NextOf(inst))
+    for (CInstance* inst = g_Run.Run_Room->m_Deactive.GetFirst(); inst != nullptr; inst = CInstanceChain::NextOf(inst))
         if (take(inst)) list.push_back(inst);
     return list;
 }
@@ -193,7 +193,7 @@ std::vector<CInstance*>& FillScratch(Take take)
 // Files the instance in the phase's list of changed activations. The room's lists are
 // rebuilt from the flags after the phase whenever the list is not empty, so an instance
 // filed twice costs one entry more and nothing else.
-void QueueActivationChange(CInstance* inst) { g_InstanceActivateDeactive.push_back(inst); }
+void QueueActivationChange(CInstance* inst) { g_MainLoop.g_InstanceActivateDeactive.push_back(inst); }
 
 // The flag changes at once; the room's lists follow after the phase.
 void SetDeactivated(CInstance* inst, bool deactivated)

@@ -43,8 +43,8 @@ CInstance* Command_Create(int object, float x, float y)
         Report("Creating instance for non-existing object: ", object);
         return nullptr;
     }
-    if (Run_Room == nullptr) return nullptr;
-    CInstance* inst = Run_Room->AddInstance(x, y, object);
+    if (g_Run.Run_Room == nullptr) return nullptr;
+    CInstance* inst = g_Run.Run_Room->AddInstance(x, y, object);
     Perform_Event(inst, inst, EVENT_CREATE, 0);
     inst->i_created = true;
     return inst;

@@ -11,20 +11,13 @@
 
 #include <vector>
 
-// Instances whose object was changed this phase, relinked after it.
-inline std::vector<CInstance*>& g_InstanceChangeArray = g_MainLoop.g_InstanceChangeArray;
-// Instances whose object was changed this phase, to be refiled under their new depth.
-inline std::vector<CInstance*>& g_InstanceChangeDepth = g_MainLoop.g_InstanceChangeDepth;
-// Instances whose deactivated flag changed this phase; the room's lists follow after it.
-inline std::vector<CInstance*>& g_InstanceActivateDeactive = g_MainLoop.g_InstanceActivateDeactive;
-
 // Visits the current room's active instances in list order until visit returns true;
 // true when it did. Each successor is taken before its instance is visited.
 template <class Visit>
 bool Room_VisitActive(Visit visit)
 {
-    if (Run_Room == nullptr) return false;
-    for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
+    if (g_Run.Run_Room == nullptr) return false;
+    for (CInstance* inst = g_Run.Run_Room->m_Active.GetFirst(); inst != nullptr;) {
         CInstance* next = inst->m_pNext;
         if (visit(inst)) return true;
         inst = next;
@@ -53,7 +46,7 @@ bool Object_VisitListed(int index, Visit visit)
 // g_ObjectTable.listsFollowParents does.
 inline bool Object_HoldsInstance(const CObjectTS* object, const CInstance* inst)
 {
-    int steps = g_ObjectNumber + 1;
+    int steps = g_ObjectTable.number + 1;
     for (const CObjectTS* o = inst->m_pListedObject; o != nullptr && steps-- > 0; o = o->m_pParent)
         if (o == object) return true;
     return false;
@@ -64,7 +57,7 @@ template <class Visit>
 bool Object_VisitInstances(int index, Visit visit)
 {
     if (Object_VisitListed(index, visit)) return true;
-    for (CInstance* inst : g_InstanceChangeArray)
+    for (CInstance* inst : g_MainLoop.g_InstanceChangeArray)
         if (inst->i_objectindex == index && visit(inst)) return true;
     return false;
 }

@@ -72,7 +72,7 @@ bool SV_Depth(CInstance* inst, int, RValue* v)
     const float depth = Var_Single(v);
     if (depth == inst->i_depth) return true;
     inst->i_depth = depth;
-    g_InstanceChangeDepth.push_back(inst);
+    g_MainLoop.g_InstanceChangeDepth.push_back(inst);
     return true;
 }
 
@@ -118,7 +118,7 @@ uint32_t BlendPattern(const RValue* v) { return static_cast<uint32_t>(Var_RoundS
 bool GV_AsyncLoad(CInstance*, int, RValue* out) { return Var_Real(out, g_HTTP_AsyncLoad); }
 // No multisample levels are recorded on this platform.
 bool GV_GetDisplayAA(CInstance*, int, RValue* out) { return Var_Real(out, 0); }
-bool GV_GetDeltaTime(CInstance*, int, RValue* out) { return Var_Real(out, double(g_TSL_DeltaTime)); }
+bool GV_GetDeltaTime(CInstance*, int, RValue* out) { return Var_Real(out, double(g_Run.g_TSL_DeltaTime)); }
 bool GV_GetWebGLEnabled(CInstance*, int, RValue* out) { return Var_Real(out, 1); }
 
 // ---- physics: the body and world answer through the physics unit

@@ -367,7 +367,7 @@ BUILTIN(F_HighscoreAdd) { HighScore_Add(Arg_Text(argc, args, 0), Arg_Round(argc,
 
 BUILTIN(F_HighscoreAddCurrent)
 {
-    HighScore_Add("DEFAULT", Score);
+    HighScore_Add("DEFAULT", g_Run.game.Score);
     IO_Clear();
 }
 
@@ -466,7 +466,7 @@ void HighScore_Draw(double x1, double y1, double x2, double y2)
 
 void InitInteractionFunctions()
 {
-    g_Interaction.windowCaption = g_pGameDisplayName ? g_pGameDisplayName : "";
+    g_Interaction.windowCaption = g_Loader.g_pGameDisplayName ? g_Loader.g_pGameDisplayName : "";
     Function_Add_Table(kInteractionFunctions);
     InitInteractionInputFunctions();
 }

@@ -46,16 +46,16 @@ int64_t& slp = g_MainLoop.slp;
 
 int RoomSpeed()
 {
-    if (Run_Room == nullptr) return 60;
-    if (Run_Room->m_speed <= 0) Run_Room->m_speed = 1;
-    return Run_Room->m_speed;
+    if (g_Run.Run_Room == nullptr) return 60;
+    if (g_Run.Run_Room->m_speed <= 0) g_Run.Run_Room->m_speed = 1;
+    return g_Run.Run_Room->m_speed;
 }
 
 // After a phase: the deferred changes take effect, and a pending room change ends the step.
 bool StepInterrupted()
 {
     UpdateActiveLists();
-    return New_Room != ROOM_CHANGE_NONE;
+    return g_Run.New_Room != ROOM_CHANGE_NONE;
 }
 
 // The image and position pass: previous positions, the animation frame and its end
@@ -67,7 +67,7 @@ void AdvanceImages(bool& pathRunning, bool& timelineRunning)
     // last found without a handler has none still: its next instances skip the lookup.
     constexpr int kNoneKnown = INT_MIN;  // no object's index
     int quietObject = kNoneKnown;
-    for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
+    for (CInstance* inst = g_Run.Run_Room->m_Active.GetFirst(); inst != nullptr;) {
         CInstance* next = inst->m_pNext;
         inst->i_xprevious = inst->i_x;
         inst->i_yprevious = inst->i_y;
@@ -100,25 +100,25 @@ bool StepAndChangeRoom()
     DoAStep();
     IO_Render();
     // A step that ends in a change to another room is not shown.
-    GR_Device_Finish_Frame(New_Room < 0 && Draw_Automatic);
+    GR_Device_Finish_Frame(g_Run.New_Room < 0 && g_Run.Draw_Automatic);
 
-    const int change = New_Room;
+    const int change = g_Run.New_Room;
     if (change == ROOM_CHANGE_END || change == ROOM_CHANGE_ABORT) {
         if (change == ROOM_CHANGE_ABORT) g_ExitStatus = 1;
-        Run_Running = false;
+        g_Run.Run_Running = false;
         return false;
     }
     if (change == ROOM_CHANGE_LOAD) {
         // The load by name is queued and applied at the start of the next step.
-        New_Room = ROOM_CHANGE_NONE;
-        if (Load_GameName) Command_LoadGame(Load_GameName);
+        g_Run.New_Room = ROOM_CHANGE_NONE;
+        if (g_Run.Load_GameName) Command_LoadGame(g_Run.Load_GameName);
         IO_Clear();
     } else if (change == ROOM_CHANGE_RESTART) {
         Game_Restart();
     } else if (change != ROOM_CHANGE_NONE) {
         // The kind asked for goes with this change only.
-        const int transition = Transition_Kind;
-        Transition_Kind = 0;
+        const int transition = g_Run.game.Transition_Kind;
+        g_Run.game.Transition_Kind = 0;
         if (transition != 0) GR_Transition_Start(transition);
         EndRoom(false);
         StartRoom(change, false);
@@ -132,30 +132,30 @@ bool StepAndChangeRoom()
 void INITIALIZE_Main()
 {
     g_MainLoop = MainLoopState{};
-    g_InstanceChangeArray.reserve(32);
-    g_InstanceChangeDepth.reserve(32);
-    g_InstanceActivateDeactive.reserve(32);
+    g_MainLoop.g_InstanceChangeArray.reserve(32);
+    g_MainLoop.g_InstanceChangeDepth.reserve(32);
+    g_MainLoop.g_InstanceActivateDeactive.reserve(32);
 }
 
 void MainLoop_Init()
 {
     Timing_Init();
     lasttime = lastfpstime = Timing_Time();
-    Fps = newfps = 0;
+    g_Run.Fps = newfps = 0;
     if (const char* path = std::getenv("RUNNER_FRAME_TIMES")) g_MainLoop.frameTimes.reset(fopen(path, "w"));
     ProcessMessages();
     log_csol->Output("**********************************.\n");
     log_csol->Output("Entering main loop.\n");
     log_csol->Output("**********************************.\n");
     DisplayMemoryError(0, nullptr);
-    g_TSL_LastTime = static_cast<int64_t>(Timing_Time());
+    g_Run.g_TSL_LastTime = static_cast<int64_t>(Timing_Time());
 }
 
 int MainLoop_Process()
 {
     MemoryManager::Memory_Tick();
-    if (Run_Room == nullptr) {
-        Run_Running = false;
+    if (g_Run.Run_Room == nullptr) {
+        g_Run.Run_Running = false;
         return 60;
     }
     // A frame that was not shown still waits for its time before the next one is made.
@@ -176,7 +176,7 @@ int MainLoop_Process()
 
     if (lasttime < lastfpstime) lastfpstime = lasttime;
     if (lastfpstime / 1000000 != lasttime / 1000000) {
-        Fps = newfps;
+        g_Run.Fps = newfps;
         newfps = 1;
         lastfpstime = lasttime;
     } else {
@@ -184,10 +184,10 @@ int MainLoop_Process()
     }
 
     Sound_Tick();
-    if (!Run_Paused) {
-        if (g_DoReset) {
+    if (!g_Run.Run_Paused) {
+        if (g_Run.g_DoReset) {
             GR_Device_Reset();
-            g_DoReset = false;
+            g_Run.g_DoReset = false;
         }
         // While a room transition plays, each frame shows its next picture and the
         // game does not step.
@@ -199,7 +199,7 @@ int MainLoop_Process()
         }
     }
     TickDebugger();
-    return Run_Room == nullptr ? 60 : RoomSpeed();
+    return g_Run.Run_Room == nullptr ? 60 : RoomSpeed();
 }
 
 namespace {
@@ -243,8 +243,8 @@ void DoAStep()
     // A saved game asked for during the last step replaces the run before anything else.
     Check_LoadGameState();
     const int64_t now = static_cast<int64_t>(Timing_Time());
-    g_TSL_DeltaTime = now - g_TSL_LastTime;
-    g_TSL_LastTime = now;
+    g_Run.g_TSL_DeltaTime = now - g_Run.g_TSL_LastTime;
+    g_Run.g_TSL_LastTime = now;
 
     GraphicsPerf::Push(0xFF00FF00, "IO&Kavo");
     IO_Start_Step();
@@ -289,25 +289,25 @@ void DoAStep()
     GraphicsPerf::Pop();
 
     GraphicsPerf::Push(0xFF00FFFF, "Draw");
-    Run_Room->RemoveMarked();
-    if (Draw_Automatic) Draw_Room();
+    g_Run.Run_Room->RemoveMarked();
+    if (g_Run.Draw_Automatic) Draw_Room();
     GraphicsPerf::Pop();
 
     GraphicsPerf::Push(0xFF008080, "Scroll");
-    Run_Room->ScrollBackground();
+    g_Run.Run_Room->ScrollBackground();
     UpdateActiveLists();
-    ++Cursor_Subimage;
+    ++g_Run.game.Cursor_Subimage;
     GraphicsPerf::Pop();
 }
 
 bool HandleInstanceMovement(bool pathRunning)
 {
-    if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld.get()) {
-        world->Update(Run_Room->m_speed, pathRunning);
+    if (CPhysicsWorld* world = g_Run.Run_Room->m_pPhysicsWorld.get()) {
+        world->Update(g_Run.Run_Room->m_speed, pathRunning);
         return true;
     }
     const uint64_t mark = CInstance::ms_CurrentCreateCounter++;
-    for (CInstance* inst = Run_Room->m_Active.GetFirst(); inst != nullptr;) {
+    for (CInstance* inst = g_Run.Run_Room->m_Active.GetFirst(); inst != nullptr;) {
         CInstance* next = inst->m_pNext;
         inst->Adapt_Speed();
         if (inst->Adapt_Path() && inst->i_create_counter <= mark)
@@ -334,30 +334,30 @@ std::vector<CInstance*>& TakeOnce(std::vector<CInstance*>& queue)
 void ChangeInstanceTypes()
 {
     // Copied out first: a relink may queue further changes.
-    const std::vector<CInstance*> changed = TakeOnce(g_InstanceChangeArray);
+    const std::vector<CInstance*> changed = TakeOnce(g_MainLoop.g_InstanceChangeArray);
     for (CInstance* inst : changed) inst->RelinkObjectTypes();
 }
 
 void ChangeInstanceDepths()
 {
-    std::vector<CInstance*>& changed = TakeOnce(g_InstanceChangeDepth);
-    if (Run_Room == nullptr) return;
+    std::vector<CInstance*>& changed = TakeOnce(g_MainLoop.g_InstanceChangeDepth);
+    if (g_Run.Run_Room == nullptr) return;
     // Every instance is taken out before any is filed back in.
     size_t kept = 0;
     for (CInstance* inst : changed) {
         if (inst->i_deactivated) continue;
-        Run_Room->m_Active.Delete(inst, eDelete_None);
+        g_Run.Run_Room->m_Active.Delete(inst, eDelete_None);
         changed[kept++] = inst;
     }
-    for (size_t i = 0; i < kept; ++i) Run_Room->m_Active.Add(changed[i]);
+    for (size_t i = 0; i < kept; ++i) g_Run.Run_Room->m_Active.Add(changed[i]);
 }
 
 void UpdateActiveLists()
 {
-    if (!g_InstanceChangeArray.empty()) ChangeInstanceTypes();
-    if (!g_InstanceChangeDepth.empty()) ChangeInstanceDepths();
-    if (!g_InstanceActivateDeactive.empty()) {
-        if (Run_Room != nullptr) Run_Room->UpdateActive();
-        g_InstanceActivateDeactive.clear();
+    if (!g_MainLoop.g_InstanceChangeArray.empty()) ChangeInstanceTypes();
+    if (!g_MainLoop.g_InstanceChangeDepth.empty()) ChangeInstanceDepths();
+    if (!g_MainLoop.g_InstanceActivateDeactive.empty()) {
+        if (g_Run.Run_Room != nullptr) g_Run.Run_Room->UpdateActive();
+        g_MainLoop.g_InstanceActivateDeactive.clear();
     }
 }

@@ -35,8 +35,11 @@ struct MainLoopState {
     bool presentWaited = false;  // the frame being shown slept until its time
     // The deferred change lists: instances whose object changed this phase (relinked
     // after it, then refiled under their new depth), and activation changes.
+    // Instances whose object was changed this phase, relinked after it.
     std::vector<CInstance*> g_InstanceChangeArray;
+    // Instances whose object was changed this phase, to be refiled under their new depth.
     std::vector<CInstance*> g_InstanceChangeDepth;
+    // Instances whose deactivated flag changed this phase; the room's lists follow after it.
     std::vector<CInstance*> g_InstanceActivateDeactive;
 };
 extern MainLoopState g_MainLoop;

@@ -86,12 +86,12 @@ float WrapWithMargin(float v, float size, float margin)
 
 BUILTIN(F_MoveWrap)
 {
-    if (Run_Room == nullptr) return;
+    if (g_Run.Run_Room == nullptr) return;
     const float margin = Arg_Float(argc, args, 2);
     if (Arg_Flag(argc, args, 0))
-        self->SetPosition(WrapWithMargin(self->i_x, float(Run_Room->m_width), margin), self->i_y);
+        self->SetPosition(WrapWithMargin(self->i_x, float(g_Run.Run_Room->m_width), margin), self->i_y);
     if (Arg_Flag(argc, args, 1))
-        self->SetPosition(self->i_x, WrapWithMargin(self->i_y, float(Run_Room->m_height), margin));
+        self->SetPosition(self->i_x, WrapWithMargin(self->i_y, float(g_Run.Run_Room->m_height), margin));
 }
 
 BUILTIN(F_MotionSet)
@@ -333,8 +333,8 @@ bool PlaceSnapped(const CInstance* self, double hsnap, double vsnap)
 
 void MoveRandom(CInstance* self, int hsnap, int vsnap, int attempts)
 {
-    if (Run_Room == nullptr) return;
-    const float W = float(Run_Room->m_width), H = float(Run_Room->m_height);
+    if (g_Run.Run_Room == nullptr) return;
+    const float W = float(g_Run.Run_Room->m_width), H = float(g_Run.Run_Room->m_height);
     int xmin = 0, xmax = int(W), ymin = 0, ymax = int(H);
     if (Sprite_Exists(self->i_sprite_index) || Sprite_Exists(self->i_mask_index)) {
         const tagKVRECT& box = self->GetBoundingBox();

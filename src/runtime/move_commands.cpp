@@ -50,13 +50,13 @@ void Command_Snap(CInstance* self, float hsnap, float vsnap)
 
 void Command_Wrap(CInstance* self, bool horizontal, bool vertical)
 {
-    if (Run_Room == nullptr) return;
+    if (g_Run.Run_Room == nullptr) return;
     const CSprite* sprite = Sprite_Data(self->i_sprite_index);
     const float w = sprite ? float(sprite->GetWidth()) * self->i_image_xscale : 0.0f;
     const float h = sprite ? float(sprite->GetHeight()) * self->i_image_yscale : 0.0f;
     float x = self->i_x, y = self->i_y;
-    if (horizontal) x = WrapAxis(x, self->i_hspeed, float(Run_Room->m_width), w);
-    if (vertical) y = WrapAxis(y, self->i_vspeed, float(Run_Room->m_height), h);
+    if (horizontal) x = WrapAxis(x, self->i_hspeed, float(g_Run.Run_Room->m_width), w);
+    if (vertical) y = WrapAxis(y, self->i_vspeed, float(g_Run.Run_Room->m_height), h);
     self->SetPosition(x, y);
 }
 

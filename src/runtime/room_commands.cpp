@@ -17,38 +17,38 @@ namespace {
 void Fatal(const std::string& message)
 {
     Error_Show_Action(message.c_str(), true);
-    New_Room = ROOM_CHANGE_ABORT;
+    g_Run.New_Room = ROOM_CHANGE_ABORT;
 }
 
 }  // namespace
 
 void Command_GotoRoom(int room, int transition)
 {
-    New_Room = room;
+    g_Run.New_Room = room;
     // The main loop plays this kind when it changes the room.
-    Transition_Kind = transition;
+    g_Run.game.Transition_Kind = transition;
     if (!Room_Exists(room)) Fatal("Unexisting room number: " + std::to_string(room));
 }
 
 void Command_PreviousRoom(int transition)
 {
-    if (Current_Room == Room_First())
+    if (g_Run.Current_Room == Room_First())
         Fatal("Moving to previous room before the first room.");
     else
-        Command_GotoRoom(Room_Previous(Current_Room), transition);
+        Command_GotoRoom(Room_Previous(g_Run.Current_Room), transition);
 }
 
 void Command_NextRoom(int transition)
 {
-    if (Current_Room == Room_Last())
+    if (g_Run.Current_Room == Room_Last())
         Fatal("Moving to next room after the last room.");
     else
-        Command_GotoRoom(Room_Next(Current_Room), transition);
+        Command_GotoRoom(Room_Next(g_Run.Current_Room), transition);
 }
 
-void Command_CurrentRoom(int transition) { Command_GotoRoom(Current_Room, transition); }
-void Command_EndGame() { New_Room = ROOM_CHANGE_END; }
-void Command_RestartGame() { New_Room = ROOM_CHANGE_RESTART; }
+void Command_CurrentRoom(int transition) { Command_GotoRoom(g_Run.Current_Room, transition); }
+void Command_EndGame() { g_Run.New_Room = ROOM_CHANGE_END; }
+void Command_RestartGame() { g_Run.New_Room = ROOM_CHANGE_RESTART; }
 
 void Command_ScreenShot(const char* name)
 {

@@ -157,7 +157,7 @@ bool DrawViewIntoSurface(int id)
     if (texture == nullptr || id == g_Surfaces.currenttarget) return false;
     Graphics::SaveRenderTarget();
     Graphics::SetRenderTarget(0, texture);
-    g_DisplayScaleX = g_DisplayScaleY = 1;
+    g_Run.g_DisplayScaleX = g_Run.g_DisplayScaleY = 1;
     return true;
 }
 
@@ -168,12 +168,12 @@ int DeviceHeight() { return GR_Window_Get_Height(); }
 
 void UpdateViews()
 {
-    CRoom* room = Run_Room;
+    CRoom* room = g_Run.Run_Room;
     if (room == nullptr) return;
     if (!room->enable_views) {
         for (int i = 0; i < kRoomViews; ++i) GR_Window_View_UnDefine(i);
-        g_DisplayScaleX = static_cast<float>(DeviceWidth()) / static_cast<float>(room->m_width);
-        g_DisplayScaleY = static_cast<float>(DeviceHeight()) / static_cast<float>(room->m_height);
+        g_Run.g_DisplayScaleX = static_cast<float>(DeviceWidth()) / static_cast<float>(room->m_width);
+        g_Run.g_DisplayScaleY = static_cast<float>(DeviceHeight()) / static_cast<float>(room->m_height);
         return;
     }
     for (int i = 0; i < kRoomViews; ++i)
@@ -192,17 +192,17 @@ void UpdateViews()
     }
     if (right <= left || bottom <= top) {
         // No visible view: the scales of a room without views.
-        g_DisplayScaleX = static_cast<float>(DeviceWidth()) / static_cast<float>(room->m_width);
-        g_DisplayScaleY = static_cast<float>(DeviceHeight()) / static_cast<float>(room->m_height);
+        g_Run.g_DisplayScaleX = static_cast<float>(DeviceWidth()) / static_cast<float>(room->m_width);
+        g_Run.g_DisplayScaleY = static_cast<float>(DeviceHeight()) / static_cast<float>(room->m_height);
         return;
     }
-    g_DisplayScaleX = static_cast<float>(DeviceWidth()) / static_cast<float>(right - left);
-    g_DisplayScaleY = static_cast<float>(DeviceHeight()) / static_cast<float>(bottom - top);
+    g_Run.g_DisplayScaleX = static_cast<float>(DeviceWidth()) / static_cast<float>(right - left);
+    g_Run.g_DisplayScaleY = static_cast<float>(DeviceHeight()) / static_cast<float>(bottom - top);
 }
 
 void Draw_Room()
 {
-    CRoom* room = Run_Room;
+    CRoom* room = g_Run.Run_Room;
     if (room == nullptr) return;
     UpdateViews();
     room->SortTiles();
@@ -211,10 +211,10 @@ void Draw_Room()
         GR_Device_Set_View_Port(0, 0, deviceW, deviceH);
         GR_Draw_Clear(GR_Window_Get_Color());
         for (int i = 0; i < kRoomViews; ++i) {
-            Current_View = i;
+            g_Run.Current_View = i;
             const CViewTS* v = room->views[i];
             if (!v->visible) continue;
-            const float scaleX = g_DisplayScaleX, scaleY = g_DisplayScaleY;
+            const float scaleX = g_Run.g_DisplayScaleX, scaleY = g_Run.g_DisplayScaleY;
             const bool intoSurface = DrawViewIntoSurface(v->surface_id);
             GR_Device_Set_View_Area(static_cast<float>(v->xview), static_cast<float>(v->yview),
                                     static_cast<float>(v->wview), static_cast<float>(v->hview), v->angle);
@@ -226,22 +226,22 @@ void Draw_Room()
                         v->yview + v->hview + v->wview / 2};
             DrawTheRoom(area);
             if (intoSurface) Graphics::RestoreRenderTarget();
-            g_DisplayScaleX = scaleX;
-            g_DisplayScaleY = scaleY;
+            g_Run.g_DisplayScaleX = scaleX;
+            g_Run.g_DisplayScaleY = scaleY;
         }
         Graphics::Flush();
         GR_Device_Set_View_Port(0, 0, deviceW, deviceH);
         GR_Device_Set_View_Area(0, 0, static_cast<float>(deviceW), static_cast<float>(deviceH), 0);
         g_roomExtents = {0, 0, deviceW, deviceH};
     } else {
-        Current_View = 0;
+        g_Run.Current_View = 0;
         Graphics::Flush();
         GR_Device_Set_View_Port(0, 0, deviceW, deviceH);
         GR_Device_Set_View_Area(0, 0, static_cast<float>(room->m_width), static_cast<float>(room->m_height), 0);
         DrawTheRoom({0, 0, room->m_width, room->m_height});
     }
 
-    const bool was3D = GR_3DMode;
+    const bool was3D = g_3D.GR_3DMode;
     GR_3D_Set_Mode(false);
     const int guiW = g_GUI_Width < 0 ? deviceW : g_GUI_Width, guiH = g_GUI_Height < 0 ? deviceH : g_GUI_Height;
     GR_Device_Set_View_Port(0, 0, deviceW, deviceH);
@@ -249,22 +249,22 @@ void Draw_Room()
     DrawGUILayer({0, 0, guiW, guiH});
     GR_3D_Set_Mode(was3D);
 
-    if (Sprite_Exists(Cursor_Sprite)) {
+    if (Sprite_Exists(g_Run.game.Cursor_Sprite)) {
         // The pointer in room pixels as if there were no views.
-        const int views = _views_count;
-        _views_count = 0;
+        const int views = g_Window._views_count;
+        g_Window._views_count = 0;
         int x = 0, y = 0;
-        GR_Window_Views_Convert(g_MousePosX[0], g_MousePosY[0], x, y);
-        _views_count = views;
-        Sprite_Data(Cursor_Sprite)
-            ->Draw(Cursor_Subimage, static_cast<float>(x), static_cast<float>(y), 1, 1, 0, 0xFFFFFF, 1);
+        GR_Window_Views_Convert(g_IO.mousePosX[0], g_IO.mousePosY[0], x, y);
+        g_Window._views_count = views;
+        Sprite_Data(g_Run.game.Cursor_Sprite)
+            ->Draw(g_Run.game.Cursor_Subimage, static_cast<float>(x), static_cast<float>(y), 1, 1, 0, 0xFFFFFF, 1);
     }
-    Current_View = 0;
+    g_Run.Current_View = 0;
 }
 
 void DrawTheRoom(const tagKVRECT& area)
 {
-    CRoom* room = Run_Room;
+    CRoom* room = g_Run.Run_Room;
     g_roomExtents = area;
     GR_3D_Clear_Z();
     if (room->m_showColour) GR_Draw_Clear(room->m_colour | 0xFF000000u);
@@ -284,7 +284,7 @@ void DrawTheRoom(const tagKVRECT& area)
 
 void DoSlowDrawRoom(const tagKVRECT& area)
 {
-    CRoom* room = Run_Room;
+    CRoom* room = g_Run.Run_Room;
     float particles = ParticleSystem_LargestDepth();
     const int tiles = room->GetTileCount();
     int t = 0;
@@ -319,16 +319,16 @@ void DoSlowDrawRoom(const tagKVRECT& area)
 void DrawInstancesParticlesOnly(const tagKVRECT&)
 {
     float particles = ParticleSystem_LargestDepth();
-    CInstance* inst = DrawableFrom(Run_Room->m_Active.GetLast());
+    CInstance* inst = DrawableFrom(g_Run.Run_Room->m_Active.GetLast());
     DrawPass pass;
     while (particles > PARTICLE_NO_DEPTH || inst != nullptr) {
         if (particles > PARTICLE_NO_DEPTH && (inst == nullptr || particles > inst->i_sort_depth)) {
-            if (GR_3DMode) SetDepth(particles);
+            if (g_3D.GR_3DMode) SetDepth(particles);
             ParticleSystem_DrawDepth(particles);
             particles = ParticleSystem_NextDepth(particles);
             continue;
         }
-        if (GR_3DMode) SetDepth(inst->i_sort_depth);
+        if (g_3D.GR_3DMode) SetDepth(inst->i_sort_depth);
         CInstance* previous = inst->m_pPrev;
         DrawInstance(inst, pass);
         inst = DrawableFrom(previous);
@@ -338,8 +338,8 @@ void DrawInstancesParticlesOnly(const tagKVRECT&)
 void DrawInstancesOnly(const tagKVRECT&)
 {
     DrawPass pass;
-    for (CInstance* inst = DrawableFrom(Run_Room->m_Active.GetLast()); inst != nullptr;) {
-        if (GR_3DMode) SetDepth(inst->i_sort_depth);
+    for (CInstance* inst = DrawableFrom(g_Run.Run_Room->m_Active.GetLast()); inst != nullptr;) {
+        if (g_3D.GR_3DMode) SetDepth(inst->i_sort_depth);
         CInstance* previous = inst->m_pPrev;
         DrawInstance(inst, pass);
         inst = DrawableFrom(previous);
@@ -349,7 +349,7 @@ void DrawInstancesOnly(const tagKVRECT&)
 void DrawGUILayer(const tagKVRECT& area)
 {
     g_roomExtents = area;
-    for (CInstance* inst = Run_Room->m_Active.GetLast(); inst != nullptr;) {
+    for (CInstance* inst = g_Run.Run_Room->m_Active.GetLast(); inst != nullptr;) {
         CInstance* previous = inst->m_pPrev;
         if (Drawable(inst) && inst->m_pObject != nullptr && inst->m_pObject->HasEventRecursive(EVENT_DRAW, DRAW_GUI))
             Perform_Event(inst, inst, EVENT_DRAW, DRAW_GUI);
@@ -359,7 +359,7 @@ void DrawGUILayer(const tagKVRECT& area)
 
 void Draw_Room_SetSize()
 {
-    CRoom* room = Run_Room;
+    CRoom* room = g_Run.Run_Room;
     if (room == nullptr) return;
     int w = room->m_width, h = room->m_height;
     if (room->enable_views) {

@@ -67,7 +67,7 @@ void BringPersistentInstances(CRoom* room)
             Instance_Unregister(inst);
             inst->Assign(copy.get(), true);
             Instance_Register(inst);
-            g_InstanceChangeDepth.push_back(inst);
+            g_MainLoop.g_InstanceChangeDepth.push_back(inst);
         } else {
             inst->Assign(copy.get(), true);
         }
@@ -90,7 +90,7 @@ void CreationPass(CRoom* room)
             continue;
         }
         if (inst->i_marked || inst->i_deactivated) continue;
-        if (option_CreationEventOrder) {
+        if (g_Options.option_CreationEventOrder) {
             Perform_Event(inst, inst, EVENT_CREATE, 0);
             RunCreationCode(inst);
         } else {
@@ -139,12 +139,12 @@ void FINALIZE_Run_Main() { persinst.clear(); }
 
 void Run_Start()
 {
-    if (!Run_Running) {
-        Run_Running = true;
+    if (!g_Run.Run_Running) {
+        g_Run.Run_Running = true;
         StartGame();
     }
-    Run_Running = true;
-    Run_Paused = false;
+    g_Run.Run_Running = true;
+    g_Run.Run_Paused = false;
     MainLoop_Init();
 }
 
@@ -156,8 +156,8 @@ void StartGame()
     Run_Game_Reset();
     Library_Execute_InitCode();
     if (!Extension_Initialize()) return;
-    GR_Window_Set_Cursor(option_showcursor ? 0 : -1);
-    Run_Room_List.resize(static_cast<size_t>(Room_Number() > 0 ? Room_Number() : 0));
+    GR_Window_Set_Cursor(g_Options.option_showcursor ? 0 : -1);
+    g_Run.game.Run_Room_List.resize(static_cast<size_t>(Room_Number() > 0 ? Room_Number() : 0));
     if (Room_First() >= 0) StartRoom(Room_First(), true);
     log_csol->Output("StartGame() - DONE\n");
     MemoryManager::DumpMemory();
@@ -166,27 +166,28 @@ void StartGame()
 void Run_EndGame()
 {
     EndRoom(true);
-    Run_Room_List.clear();
-    Run_Room = nullptr;
+    g_Run.game.Run_Room_List.clear();
+    g_Run.Run_Room = nullptr;
     if (Extension_Finalize()) GR_Window_Set_Cursor(0);
 }
 
 void StartRoom(int index, bool gameStart)
 {
-    New_Room = ROOM_CHANGE_NONE;
+    g_Run.New_Room = ROOM_CHANGE_NONE;
     IO_Clear();
     Effect_Clear();
     if (index < 0) return;
-    if (static_cast<size_t>(index) >= Run_Room_List.size()) Run_Room_List.resize(static_cast<size_t>(index) + 1);
-    Current_Room = index;
-    CRoom* room = Run_Room_List[static_cast<size_t>(index)].get();
+    if (static_cast<size_t>(index) >= g_Run.game.Run_Room_List.size())
+        g_Run.game.Run_Room_List.resize(static_cast<size_t>(index) + 1);
+    g_Run.Current_Room = index;
+    CRoom* room = g_Run.game.Run_Room_List[static_cast<size_t>(index)].get();
     const bool resumed = room != nullptr;
     if (resumed) {
         Resume(room);
     } else {
         auto made = std::make_unique<CRoom>();
         room = made.get();
-        Run_Room_List[static_cast<size_t>(index)] = std::move(made);
+        g_Run.game.Run_Room_List[static_cast<size_t>(index)] = std::move(made);
         Run_Room_Set(room);
         room->Assign(Room_Data(index), true);
     }
@@ -197,23 +198,23 @@ void StartRoom(int index, bool gameStart)
     if (gameStart) Perform_Event_All(EVENT_OTHER, OTHER_GAME_START);
     if (!resumed) RunRoomCode(room);
     Perform_Event_All(EVENT_OTHER, OTHER_ROOM_START);
-    if (New_Room == ROOM_CHANGE_NONE && Draw_Automatic) Draw_Room();
+    if (g_Run.New_Room == ROOM_CHANGE_NONE && g_Run.Draw_Automatic) Draw_Room();
 }
 
 void EndRoom(bool gameEnd)
 {
-    CRoom* room = Run_Room;
+    CRoom* room = g_Run.Run_Room;
     if (room == nullptr) return;
     // Changes still queued belong to this room's instances.
     UpdateActiveLists();
     room->RemoveMarked();
-    const int change = New_Room;
-    New_Room = ROOM_CHANGE_NONE;
+    const int change = g_Run.New_Room;
+    g_Run.New_Room = ROOM_CHANGE_NONE;
     Perform_Event_All(EVENT_OTHER, OTHER_ROOM_END);
     if (gameEnd) Perform_Event_All(EVENT_OTHER, OTHER_GAME_END);
     // The end events' own changes too, before the instances are carried on or freed.
     UpdateActiveLists();
-    New_Room = change;
+    g_Run.New_Room = change;
     DeleteAllVirtualKeys();
     TakePersistentInstances(room);
     if (room->m_persistent) {
@@ -225,7 +226,7 @@ void EndRoom(bool gameEnd)
         }
         return;
     }
-    Run_Room = nullptr;
-    if (static_cast<size_t>(Current_Room) < Run_Room_List.size())
-        Run_Room_List[static_cast<size_t>(Current_Room)].reset();
+    g_Run.Run_Room = nullptr;
+    if (static_cast<size_t>(g_Run.Current_Room) < g_Run.game.Run_Room_List.size())
+        g_Run.game.Run_Room_List[static_cast<size_t>(g_Run.Current_Room)].reset();
 }

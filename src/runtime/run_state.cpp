@@ -17,14 +17,14 @@ void SetText(char*& target, const char* text) { ManagedText_Set(target, text); }
 
 void INITIALIZE_Run_Global()
 {
-    SetText(Score_Caption, nullptr);
-    SetText(Lives_Caption, nullptr);
-    SetText(Health_Caption, nullptr);
-    SetText(Load_GameName, nullptr);
+    SetText(g_Run.Score_Caption, nullptr);
+    SetText(g_Run.Lives_Caption, nullptr);
+    SetText(g_Run.Health_Caption, nullptr);
+    SetText(g_Run.Load_GameName, nullptr);
     g_Run = RunState{};
-    SetText(Health_Caption, "Health: ");
+    SetText(g_Run.Health_Caption, "Health: ");
 }
 
 void Run_Game_Reset() { g_Run.game = RunGameState{}; }
 
-void Run_Room_Set(CRoom* room) { Run_Room = room; }
+void Run_Room_Set(CRoom* room) { g_Run.Run_Room = room; }

@@ -59,36 +59,6 @@ struct RunState {
 };
 extern RunState g_Run;
 
-inline bool& Run_Running = g_Run.Run_Running;
-inline bool& Run_Paused = g_Run.Run_Paused;
-inline int& New_Room = g_Run.New_Room;
-inline int& Current_Room = g_Run.Current_Room;
-inline CRoom*& Run_Room = g_Run.Run_Room;
-inline std::vector<std::unique_ptr<CRoom>>& Run_Room_List = g_Run.game.Run_Room_List;
-inline int& Score = g_Run.game.Score;
-inline int& Lives = g_Run.game.Lives;
-inline double& Health = g_Run.Health;
-inline bool& Score_ShowCaption = g_Run.Score_ShowCaption;
-inline bool& Lives_ShowCaption = g_Run.Lives_ShowCaption;
-inline bool& Health_ShowCaption = g_Run.Health_ShowCaption;
-inline bool& Score_ShowCaptionSet = g_Run.Score_ShowCaptionSet;
-inline char*& Score_Caption = g_Run.Score_Caption;
-inline char*& Lives_Caption = g_Run.Lives_Caption;
-inline char*& Health_Caption = g_Run.Health_Caption;
-inline int& Transition_Kind = g_Run.game.Transition_Kind;
-inline int& Current_View = g_Run.Current_View;
-inline int& Cursor_Sprite = g_Run.game.Cursor_Sprite;
-inline int& Cursor_Subimage = g_Run.game.Cursor_Subimage;
-inline bool& Draw_Automatic = g_Run.Draw_Automatic;
-inline bool& Secure_Mode = g_Run.Secure_Mode;
-inline int& Fps = g_Run.Fps;
-inline char*& Load_GameName = g_Run.Load_GameName;
-inline int64_t& g_TSL_DeltaTime = g_Run.g_TSL_DeltaTime;
-inline int64_t& g_TSL_LastTime = g_Run.g_TSL_LastTime;
-inline bool& g_DoReset = g_Run.g_DoReset;
-inline float& g_DisplayScaleX = g_Run.g_DisplayScaleX;
-inline float& g_DisplayScaleY = g_Run.g_DisplayScaleY;
-
 // The start values of every run global (at runner start; a test starts here too).
 void INITIALIZE_Run_Global();
 // The game part of the run state back to its start values: no live rooms, no instances

@@ -63,28 +63,28 @@ void WriteGame(IBuffer* b)
 {
     log_csol->Output("#! GAME_SAVE\n");
     PutInt(b, SAVE_GAME_VERSION);
-    PutInt(b, Game_Id);
-    PutInt(b, Current_Room);
-    PutInt(b, New_Room);
-    PutInt(b, Transition_Kind);
-    PutInt(b, Score);
-    PutBool(b, Score_ShowCaption);
-    PutBool(b, Score_ShowCaptionSet);
-    b->Write(Score_Caption);
-    PutInt(b, Lives);
-    PutBool(b, Lives_ShowCaption);
-    b->Write(Lives_Caption);
-    PutNumber(b, eBuffer_F64, Health);
-    PutBool(b, Health_ShowCaption);
-    b->Write(Health_Caption);
-    PutInt(b, Cursor_Sprite);
-    PutInt(b, Cursor_Subimage);
-    PutBool(b, Draw_Automatic);
+    PutInt(b, g_Loader.Game_Id);
+    PutInt(b, g_Run.Current_Room);
+    PutInt(b, g_Run.New_Room);
+    PutInt(b, g_Run.game.Transition_Kind);
+    PutInt(b, g_Run.game.Score);
+    PutBool(b, g_Run.Score_ShowCaption);
+    PutBool(b, g_Run.Score_ShowCaptionSet);
+    b->Write(g_Run.Score_Caption);
+    PutInt(b, g_Run.game.Lives);
+    PutBool(b, g_Run.Lives_ShowCaption);
+    b->Write(g_Run.Lives_Caption);
+    PutNumber(b, eBuffer_F64, g_Run.Health);
+    PutBool(b, g_Run.Health_ShowCaption);
+    b->Write(g_Run.Health_Caption);
+    PutInt(b, g_Run.game.Cursor_Sprite);
+    PutInt(b, g_Run.game.Cursor_Subimage);
+    PutBool(b, g_Run.Draw_Automatic);
     Variable_Global_Serialise(b);
-    PutInt(b, int(Run_Room_List.size()));
-    PutInt(b, room_maxid);
-    PutInt(b, room_maxtileid);
-    for (const std::unique_ptr<CRoom>& room : Run_Room_List) {
+    PutInt(b, int(g_Run.game.Run_Room_List.size()));
+    PutInt(b, g_RoomTable.room_maxid);
+    PutInt(b, g_RoomTable.room_maxtileid);
+    for (const std::unique_ptr<CRoom>& room : g_Run.game.Run_Room_List) {
         PutBool(b, room != nullptr);
         if (room) room->Serialise(b);
     }
@@ -168,9 +168,9 @@ std::string ReadGame(IBuffer* buffer, SavedGame& g)
     if (s_queue.version != SAVE_GAME_VERSION)
         return "it has version " + std::to_string(s_queue.version) + ", not " + std::to_string(SAVE_GAME_VERSION);
     g.gameId = r.Int();
-    if (r.ok && g.gameId != Game_Id)
-        return "it belongs to another game (id " + std::to_string(g.gameId) + ", this game " + std::to_string(Game_Id) +
-               ")";
+    if (r.ok && g.gameId != g_Loader.Game_Id)
+        return "it belongs to another game (id " + std::to_string(g.gameId) + ", this game " +
+               std::to_string(g_Loader.Game_Id) + ")";
     g.currentRoom = r.Int();
     g.newRoom = r.Int();
     g.transitionKind = r.Int();
@@ -225,16 +225,16 @@ std::string ReadGame(IBuffer* buffer, SavedGame& g)
 // The id counters stay above every restored id, so new instances and tiles never take one.
 void RaiseCounters(const SavedGame& g)
 {
-    room_maxid = g.maxId;
-    room_maxtileid = g.maxTileId;
+    g_RoomTable.room_maxid = g.maxId;
+    g_RoomTable.room_maxtileid = g.maxTileId;
     for (const std::unique_ptr<CRoom>& room : g.rooms) {
         if (!room) continue;
         for (const CInstance* in = room->m_Active.GetFirst(); in; in = CInstanceList::NextOf(in))
-            if (in->i_id > room_maxid) room_maxid = in->i_id;
+            if (in->i_id > g_RoomTable.room_maxid) g_RoomTable.room_maxid = in->i_id;
         for (const CInstance* in = room->m_Deactive.GetFirst(); in; in = CInstanceChain::NextOf(in))
-            if (in->i_id > room_maxid) room_maxid = in->i_id;
+            if (in->i_id > g_RoomTable.room_maxid) g_RoomTable.room_maxid = in->i_id;
         for (int t = 0; t < room->GetTileCount(); ++t)
-            if (room->GetTile(t)->id > room_maxtileid) room_maxtileid = room->GetTile(t)->id;
+            if (room->GetTile(t)->id > g_RoomTable.room_maxtileid) g_RoomTable.room_maxtileid = room->GetTile(t)->id;
     }
 }
 
@@ -243,37 +243,37 @@ void RaiseCounters(const SavedGame& g)
 // left; the running room's join them.
 void ApplyGame(SavedGame& g)
 {
-    Current_Room = g.currentRoom;
-    New_Room = g.newRoom;
-    Transition_Kind = g.transitionKind;
-    Score = g.score;
-    Score_ShowCaption = g.showScore;
-    Score_ShowCaptionSet = g.showScoreSet;
-    g.scoreCaption.MoveTo(Score_Caption);
-    Lives = g.lives;
-    Lives_ShowCaption = g.showLives;
-    g.livesCaption.MoveTo(Lives_Caption);
-    Health = g.health;
-    Health_ShowCaption = g.showHealth;
-    g.healthCaption.MoveTo(Health_Caption);
-    Cursor_Sprite = g.cursorSprite;
-    Cursor_Subimage = g.cursorSubimage;
-    Draw_Automatic = g.drawAutomatic;
+    g_Run.Current_Room = g.currentRoom;
+    g_Run.New_Room = g.newRoom;
+    g_Run.game.Transition_Kind = g.transitionKind;
+    g_Run.game.Score = g.score;
+    g_Run.Score_ShowCaption = g.showScore;
+    g_Run.Score_ShowCaptionSet = g.showScoreSet;
+    g.scoreCaption.MoveTo(g_Run.Score_Caption);
+    g_Run.game.Lives = g.lives;
+    g_Run.Lives_ShowCaption = g.showLives;
+    g.livesCaption.MoveTo(g_Run.Lives_Caption);
+    g_Run.Health = g.health;
+    g_Run.Health_ShowCaption = g.showHealth;
+    g.healthCaption.MoveTo(g_Run.Health_Caption);
+    g_Run.game.Cursor_Sprite = g.cursorSprite;
+    g_Run.game.Cursor_Subimage = g.cursorSubimage;
+    g_Run.Draw_Automatic = g.drawAutomatic;
     Variable_Global_Apply(&g.globals);
 
     // The change lists name instances that are about to go.
-    g_InstanceChangeArray.clear();
-    g_InstanceChangeDepth.clear();
-    g_InstanceActivateDeactive.clear();
-    if (Run_Room) {
-        Run_Room->ClearInstances();
-        Run_Room->ClearDeactiveInstances();
+    g_MainLoop.g_InstanceChangeArray.clear();
+    g_MainLoop.g_InstanceChangeDepth.clear();
+    g_MainLoop.g_InstanceActivateDeactive.clear();
+    if (g_Run.Run_Room) {
+        g_Run.Run_Room->ClearInstances();
+        g_Run.Run_Room->ClearDeactiveInstances();
     }
-    Run_Room = nullptr;
-    Run_Room_List = std::move(g.rooms);
+    g_Run.Run_Room = nullptr;
+    g_Run.game.Run_Room_List = std::move(g.rooms);
     RaiseCounters(g);
-    Run_Room_Set(Run_Room_List[size_t(Current_Room)].get());
-    Run_Room->JoinInstances();
+    Run_Room_Set(g_Run.game.Run_Room_List[size_t(g_Run.Current_Room)].get());
+    g_Run.Run_Room->JoinInstances();
     Draw_Room_SetSize();
     IO_Clear();
 }

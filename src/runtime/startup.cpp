@@ -145,7 +145,7 @@ void Run(const UnitStep* steps, size_t count)
 bool StartupFailed()
 {
     g_ExitStatus = 1;
-    Run_Running = false;
+    g_Run.Run_Running = false;
     return false;
 }
 
@@ -167,10 +167,10 @@ void Runner_Startup()
     log_csol->Output("\n***************************************\n*     Kavo Games Mac Runner V0.1      *\n"
                      "***************************************\t \n");
     BuildRunnerCommandLine(g_requestedExecutableFile);
-    log_csol->Output("CommandLine: %s\n", g_pCommandLine.c_str());
+    log_csol->Output("CommandLine: %s\n", g_CommandLine.g_pCommandLine.c_str());
     MemoryManager::Init();
     log_csol->Output("MemoryManager allocated: %d\n", int(MemoryManager::Total()));
-    ProcessCommandLine(g_CommandLineArguments);
+    ProcessCommandLine(g_CommandLine.g_CommandLineArguments);
     if (!Init()) {
         StartupFailed();
         return;
@@ -182,9 +182,9 @@ bool BeginToEnd()
 {
     if (!RunnerLoadGame()) return StartupFailed();
     log_csol->Output("Get Resolution\n");
-    if (!GetResolution(g_pGameFileBuffer, g_GameFileLength)) return StartupFailed();
+    if (!GetResolution(g_Loader.g_pGameFileBuffer, g_Loader.g_GameFileLength)) return StartupFailed();
     log_csol->Output("Create Window\n");
-    if (!CreateMainWindow(g_InitialScreenWidth, g_InitialScreenHeight)) return StartupFailed();
+    if (!CreateMainWindow(g_Loader.g_InitialScreenWidth, g_Loader.g_InitialScreenHeight)) return StartupFailed();
     log_csol->Output("Init Graphics\n");
     if (!InitGraphics()) return StartupFailed();
     log_csol->Output("IO Init\n");
@@ -221,7 +221,7 @@ bool DoTheWork()
         return false;
     }
     // One runner plays many games: each keeps its files under its own name.
-    SetSaveFolderName(g_pGameProjectName);
+    SetSaveFolderName(g_Loader.g_pGameProjectName);
     log_csol->Output("Data path = <%s>\n", pathForDataFile());
     Variable_Global_Init();
     Code_DeclareGlobals();
@@ -236,7 +236,7 @@ int Runner_Process() { return MainLoop_Process(); }
 
 void Runner_End()
 {
-    if (!Run_Running) Run_EndGame();
+    if (!g_Run.Run_Running) Run_EndGame();
     EndOfGame();
 }
 

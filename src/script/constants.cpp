@@ -475,8 +475,8 @@ bool Code_Constant_Add(const char* name, const char* valueText)
 
 bool Code_Constant_Prepare()
 {
-    for (int i = 0; i < option_const_numb; ++i)
-        if (!Code_Constant_Add(option_const_name[i], option_const_val[i])) return false;
+    for (int i = 0; i < g_Options.option_const_numb; ++i)
+        if (!Code_Constant_Add(g_Options.option_const_name[i], g_Options.option_const_val[i])) return false;
     return true;
 }
 

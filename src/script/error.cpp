@@ -51,8 +51,8 @@ void StoreManaged(char*& target, const char* text)
 
 void Error_Reset()
 {
-    MemoryManager::Free(Display_Error_Message);
-    MemoryManager::Free(Code_Error_String);
+    MemoryManager::Free(g_Errors.Display_Error_Message);
+    MemoryManager::Free(g_Errors.Code_Error_String);
     g_Errors = ErrorState{};
 }
 
@@ -126,8 +126,8 @@ void TErrStreamConsole::Output(const char* format, ...)
 void Code_Report_Error(const char* text, bool isProgram, int position, const char* message)
 {
     // Leaving full-screen mode before a report does nothing on this platform.
-    MemoryManager::Free(Code_Error_String);
-    Code_Error_String = nullptr;
+    MemoryManager::Free(g_Errors.Code_Error_String);
+    g_Errors.Code_Error_String = nullptr;
 
     if (!text) text = "";
     if (!message) message = "";
@@ -167,7 +167,7 @@ void Code_Report_Error(const char* text, bool isProgram, int position, const cha
         report += head;
     }
     report += message;
-    StoreManaged(Code_Error_String, report.c_str());
+    StoreManaged(g_Errors.Code_Error_String, report.c_str());
 }
 
 // ---- run-time errors ------------------------------------------------------
@@ -181,17 +181,19 @@ ErrorCodeContextProvider Error_SetCodeContextProvider(ErrorCodeContextProvider p
 
 void Error_Show_Action(const char* message, bool fatal)
 {
-    if (aborterror) return;  // the game is ending through an error: nothing more is shown
+    if (g_Errors.aborterror) return;  // the game is ending through an error: nothing more is shown
     const char* prefix = fatal ? "FATAL " : "";
     if (!message) message = "";
     static char head[32768];
-    if (Current_Event_Type == EVENT_TIMELINE)
+    if (g_EventContext.Current_Event_Type == EVENT_TIMELINE)
         std::snprintf(head, sizeof head, "%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s",
-                      prefix, Current_Action_Index + 1, Current_Event_Number, TimeLine_Name(Current_Object), message);
+                      prefix, g_EventContext.Current_Action_Index + 1, g_EventContext.Current_Event_Number,
+                      TimeLine_Name(g_EventContext.Current_Object), message);
     else
         std::snprintf(head, sizeof head, "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix,
-                      Current_Action_Index + 1, Get_Event_Name(Current_Event_Type, Current_Event_Number),
-                      Object_Name(Current_Object), message);
+                      g_EventContext.Current_Action_Index + 1,
+                      Get_Event_Name(g_EventContext.Current_Event_Type, g_EventContext.Current_Event_Number),
+                      Object_Name(g_EventContext.Current_Object), message);
 
     ErrorCodeContext context;
     bool running = g_contextProvider && g_contextProvider(&context);
@@ -237,20 +239,20 @@ void Error_Show_Action(const char* message, bool fatal)
 
 void Error_Show(const char* message, bool abort)
 {
-    if (aborterror) return;
-    if (option_aborterrors) abort = true;
+    if (g_Errors.aborterror) return;
+    if (g_Options.option_aborterrors) abort = true;
     // Leaving full-screen mode and refreshing the debug form do nothing on this platform.
-    if (option_displayerrors) {
+    if (g_Options.option_displayerrors) {
         ShowForm(message ? message : "", !abort);
         abort = true;  // the window's only answer is "abort"
     }
     IO_Clear();
-    StoreManaged(Display_Error_Message, message);
-    if (!g_fSuppressErrors) dbg_csol->Output("ERROR!!! :: %s\n", message ? message : "");
-    Display_Error_Occurred = true;
+    StoreManaged(g_Errors.Display_Error_Message, message);
+    if (!g_Errors.g_fSuppressErrors) dbg_csol->Output("ERROR!!! :: %s\n", message ? message : "");
+    g_Errors.Display_Error_Occurred = true;
     if (abort) {
-        aborterror = true;
-        New_Room = ROOM_CHANGE_ABORT;
+        g_Errors.aborterror = true;
+        g_Run.New_Room = ROOM_CHANGE_ABORT;
         g_ExitStatus = 1;  // also when the error comes while the game ends
     }
 }

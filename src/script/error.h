@@ -25,12 +25,6 @@ struct ErrorState {
 };
 extern ErrorState g_Errors;
 
-inline bool& aborterror = g_Errors.aborterror;
-inline char*& Display_Error_Message = g_Errors.Display_Error_Message;
-inline bool& Display_Error_Occurred = g_Errors.Display_Error_Occurred;
-inline char*& Code_Error_String = g_Errors.Code_Error_String;
-inline bool& g_fSuppressErrors = g_Errors.g_fSuppressErrors;
-
 // No error shown or pending, the texts freed.
 void Error_Reset();
 

@@ -118,7 +118,8 @@ bool CompileScriptFunction(const CExtensionPackage* package, CExtensionFunction*
     if (!g_ScriptEngine.extensions.callcode[id]->Compile(name)) {
         char message[1024];
         std::snprintf(message, sizeof message, "COMPILATION ERROR in extension package %s\n%s",
-                      package->GetName() ? package->GetName() : "", Code_Error_String ? Code_Error_String : "");
+                      package->GetName() ? package->GetName() : "",
+                      g_Errors.Code_Error_String ? g_Errors.Code_Error_String : "");
         Error_Show(message, true);
         return false;
     }
@@ -147,7 +148,7 @@ bool RunLifecycleFunction(const CExtensionPackage* package, const char* name, co
     const int script = Script_Find(name);
     if (script >= 0) {
         if (!Script_Perform(script, &instance, &instance, 0, &result, &arguments)) {
-            Error_Show(Code_Error_String ? Code_Error_String : "", true);
+            Error_Show(g_Errors.Code_Error_String ? g_Errors.Code_Error_String : "", true);
             ok = false;
         }
     } else if (const CExtensionFunction* f = package->FunctionFindName(name)) {

@@ -41,10 +41,10 @@ BUILTIN(F_EventObject)
 
 BUILTIN(F_EventInherited)
 {
-    if (!Object_Exists(Current_Object)) return;
-    int parent = Object_Parent(Current_Object);
+    if (!Object_Exists(g_EventContext.Current_Object)) return;
+    int parent = Object_Parent(g_EventContext.Current_Object);
     if (!Object_Exists(parent)) return;
-    Perform_Event_Object(self, other, parent, Current_Event_Type, Current_Event_Number);
+    Perform_Event_Object(self, other, parent, g_EventContext.Current_Event_Type, g_EventContext.Current_Event_Number);
 }
 
 // ---- execute_string / execute_file ----------------------------------------
@@ -89,7 +89,7 @@ void CompileAndRun(RValue& result, CInstance* self, CInstance* other, int argc, 
         result = value;
         return;
     }
-    std::string message = std::string(heading) + (Code_Error_String ? Code_Error_String : "");
+    std::string message = std::string(heading) + (g_Errors.Code_Error_String ? g_Errors.Code_Error_String : "");
     if (message.size() > limit) message.resize(limit);
     Error_Show(message.c_str(), false);
 }

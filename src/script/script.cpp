@@ -33,7 +33,7 @@ bool CScript::LoadFromChunk(const GameFileView& file, uint32_t record)
 {
     m_pName = file.StringAt(record);
     Clear();
-    if (g_fCompiledToVM) {
+    if (g_Loader.g_fCompiledToVM) {
         m_index = file.s32(record + 4);
     } else {
         m_pText = KVStrDup(file.StringAt(record + 4));
@@ -50,7 +50,7 @@ const char* CScript::GetText()
 bool CScript::Compile()
 {
     delete m_pCode;
-    if (g_fCompiledToVM) {
+    if (g_Loader.g_fCompiledToVM) {
         m_pCode = new CCode(m_index, false);
         return true;
     }
@@ -131,7 +131,7 @@ bool Script_Prepare()
         if (!script || script->Compile()) continue;
         char* message = nullptr;
         const char* name = script->m_pName ? script->m_pName : "";
-        const char* error = Code_Error_String ? Code_Error_String : "";
+        const char* error = g_Errors.Code_Error_String ? g_Errors.Code_Error_String : "";
         int n = std::snprintf(nullptr, 0, "COMPILATION ERROR in Script: %s\n%s", name, error);
         message = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, false));
         std::snprintf(message, n + 1, "COMPILATION ERROR in Script: %s\n%s", name, error);

@@ -38,7 +38,7 @@ BUILTIN(F_ScriptExecute)
     const std::optional<ExecStatus> status = Script_Perform(index, self, other, m - 1, &value, &list);
     g_ArgumentCount = savedCount;
     // A suppressed error is shown here; a fatal one was shown already.
-    if (status == ExecStatus::Error) Error_Show_Action(Code_Error_String, false);
+    if (status == ExecStatus::Error) Error_Show_Action(g_Errors.Code_Error_String, false);
     result.CopyFrom(value);
     value.Free();
     for (RValue& v : values) v.Free();

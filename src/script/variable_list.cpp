@@ -181,7 +181,7 @@ bool CVariableList::GetVar(int id, int index, RValue* out)
     RVariable* var = Find(id);
     if (!var) {
         out->kind = VALUE_REAL;
-        if (option_variableerrors) {
+        if (g_Options.option_variableerrors) {
             out->real = 12345678.9;
             return false;
         }

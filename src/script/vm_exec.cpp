@@ -143,8 +143,8 @@ const std::vector<CInstance*>& InstanceListCopyOf(uint64_t stamp, Fill fill)
 // The room's active instances, in list order.
 const std::vector<CInstance*>* ActiveInstances()
 {
-    if (Run_Room == nullptr) return nullptr;
-    const CInstanceList& list = Run_Room->m_Active;
+    if (g_Run.Run_Room == nullptr) return nullptr;
+    const CInstanceList& list = g_Run.Run_Room->m_Active;
     return &InstanceListCopyOf(list.Stamp(), [&](std::vector<CInstance*>& items) {
         for (CInstance* inst = list.GetFirst(); inst != nullptr; inst = inst->m_pNext) items.push_back(inst);
     });
@@ -665,7 +665,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
         } else if (selector < INSTANCE_ID_BASE) {
             // The object's instances, then those changed into exactly this object during the phase.
             collect(ListedInstances(selector));
-            for (CInstance* inst : g_InstanceChangeArray)
+            for (CInstance* inst : g_MainLoop.g_InstanceChangeArray)
                 if (inst->i_objectindex == selector && Countable(inst))
                     g_ScriptEngine.vm.g_withInstances.push_back(inst);
         } else {
@@ -991,7 +991,7 @@ void VMError(VMExec* exec, const char* format, ...)
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
-    if (!g_fSuppressErrors) {
+    if (!g_Errors.g_fSuppressErrors) {
         // The report ends the game through its ending (the step's phase runs
         // out, then the game end with a failure status), so what the game
         // keeps open is still written. The code running now stops, and so
@@ -1001,8 +1001,8 @@ void VMError(VMExec* exec, const char* format, ...)
         return;
     }
     // The run stops; the message stays readable for whoever reports it.
-    MemoryManager::Free(Code_Error_String);
-    Code_Error_String = KVStrDup(message);
+    MemoryManager::Free(g_Errors.Code_Error_String);
+    g_Errors.Code_Error_String = KVStrDup(message);
     if (exec) {
         exec->aborted = true;
         exec->pc = exec->CodeSize();

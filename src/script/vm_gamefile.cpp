@@ -18,19 +18,23 @@ bool Inside(const void* p, uint64_t bytes, const uint8_t* begin, const uint8_t* 
 bool GameFile_CodeBlock(int index, GameFileCodeBlock* out)
 {
     *out = GameFileCodeBlock();
-    if (index < 0 || index >= g_nKVCode || !g_ppKVCode || !g_ppKVCode[index]) return false;
-    const KVCode& code = *g_ppKVCode[index];
+    if (index < 0 || index >= g_Loader.code.g_nKVCode || !g_Loader.code.g_ppKVCode || !g_Loader.code.g_ppKVCode[index])
+        return false;
+    const KVCode& code = *g_Loader.code.g_ppKVCode[index];
     if (code.length < 0 || !code.pCode || reinterpret_cast<uintptr_t>(code.pCode) % 4 != 0) return false;
     const int length = code.length & ~3;
-    if (!Inside(code.pCode, static_cast<uint64_t>(length), g_pWADBaseAddress, g_pWADEndAddress)) return false;
+    if (!Inside(code.pCode, static_cast<uint64_t>(length), g_Loader.g_pWADBaseAddress, g_Loader.g_pWADEndAddress))
+        return false;
     out->name = code.pName;
     out->length = length;
     out->words = code.pCode;
-    if (g_ppDebugScript && index < g_DebugScriptCount) out->source = g_ppDebugScript[index];
-    if (g_ppDebugInfo && index < g_DebugInfoCount && g_ppDebugInfo[index]) {
-        const int32_t* table = g_ppDebugInfo[index];
-        const uint8_t* debugBegin = g_pDebugFile;
-        const uint8_t* debugEnd = g_pDebugFile ? g_pDebugFile + g_DebugFileLength : nullptr;
+    if (g_Loader.debug.g_ppDebugScript && index < g_Loader.debug.g_DebugScriptCount)
+        out->source = g_Loader.debug.g_ppDebugScript[index];
+    if (g_Loader.debug.g_ppDebugInfo && index < g_Loader.debug.g_DebugInfoCount &&
+        g_Loader.debug.g_ppDebugInfo[index]) {
+        const int32_t* table = g_Loader.debug.g_ppDebugInfo[index];
+        const uint8_t* debugBegin = g_Loader.g_pDebugFile;
+        const uint8_t* debugEnd = g_Loader.g_pDebugFile ? g_Loader.g_pDebugFile + g_Loader.g_DebugFileLength : nullptr;
         if (table[0] >= 0 && reinterpret_cast<uintptr_t>(table) % 4 == 0 &&
             Inside(table, 4 + 8 * static_cast<uint64_t>(table[0]), debugBegin, debugEnd)) {
             out->debugCount = table[0];

@@ -13,9 +13,11 @@ namespace {
 std::string GameName()
 {
     if (g_pWindowTitle != nullptr && g_pWindowTitle[0] != '\0') return g_pWindowTitle;
-    if (g_pKVHeader != nullptr && g_pKVHeader->pDisplayName != nullptr && g_pKVHeader->pDisplayName[0] != '\0')
-        return g_pKVHeader->pDisplayName;
-    if (g_pGameProjectName != nullptr && g_pGameProjectName[0] != '\0') return g_pGameProjectName;
+    if (g_Loader.g_pKVHeader != nullptr && g_Loader.g_pKVHeader->pDisplayName != nullptr &&
+        g_Loader.g_pKVHeader->pDisplayName[0] != '\0')
+        return g_Loader.g_pKVHeader->pDisplayName;
+    if (g_Loader.g_pGameProjectName != nullptr && g_Loader.g_pGameProjectName[0] != '\0')
+        return g_Loader.g_pGameProjectName;
     return "runner";
 }
 
@@ -23,8 +25,9 @@ std::string GameName()
 
 std::string AboutText()
 {
-    std::string text = GameName() + "\nVersion " + std::to_string(g_MajorVersion) + "." +
-                       std::to_string(g_MinorVersion) + "." + std::to_string(g_BuildVersion);
+    std::string text = GameName() + "\nVersion " + std::to_string(g_Options.ini.g_MajorVersion) + "." +
+                       std::to_string(g_Options.ini.g_MinorVersion) + "." +
+                       std::to_string(g_Options.ini.g_BuildVersion);
     if (g_pCopyright != nullptr && g_pCopyright[0] != '\0') text += std::string("\n") + g_pCopyright;
     return text;
 }

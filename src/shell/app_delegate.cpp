@@ -76,7 +76,7 @@ void RunnerAppDelegate::applicationDidFinishLaunching(const std::vector<std::str
 {
     g_RunnerDelegate = this;
     EnumerateGamepads();
-    g_ProcessArguments = arguments;
+    g_CommandLine.g_ProcessArguments = arguments;
     SystemLog("Command Line = %s\n", JoinedArguments(arguments).c_str());
     ProcessCommandLine(arguments);
     // The save folder is named after the game, so it is known (and logged) once the game
@@ -153,7 +153,7 @@ bool RunnerAppDelegate::beenInStateForSecs(float seconds) const
 
 void RunnerAppDelegate::windowWillClose()
 {
-    Run_Running = false;
+    g_Run.Run_Running = false;
     enterState(ENGINE_ENDING);
 }
 
@@ -293,10 +293,10 @@ void RunnerAppDelegate::performGameStep()
     const int state = engineState;
     KVGLView* view = GameView();
     // The game's size changes between frames: the target is never replaced mid-frame.
-    if (view && (static_cast<int>(view->renderWidth()) != g_WindowWidth ||
-                 static_cast<int>(view->renderHeight()) != g_WindowHeight))
+    if (view && (static_cast<int>(view->renderWidth()) != g_DesktopWindow.g_WindowWidth ||
+                 static_cast<int>(view->renderHeight()) != g_DesktopWindow.g_WindowHeight))
         UpdateRoomSize();
-    g_fFlip = true;
+    g_Device.g_fFlip = true;
     if (view) view->beginRender(false);
     int contentWidth = 0, contentHeight = 0;
     switch (state) {
@@ -319,23 +319,23 @@ void RunnerAppDelegate::performGameStep()
         if (view) view->beginRender(false);
         break;
     case ENGINE_RUNNING: {
-        g_fFlip = false;
+        g_Device.g_fFlip = false;
         // A single step runs one step of a paused game, which is paused again after it;
         // otherwise the pause stays as the step left it (the debugger link may change it).
-        const bool stepping = singleStep && Run_Paused;
-        if (stepping) Run_Paused = false;
+        const bool stepping = singleStep && g_Run.Run_Paused;
+        if (stepping) g_Run.Run_Paused = false;
         UpdateInputEvents();
         Runner_Process();
-        if (!Run_Running) {
+        if (!g_Run.Run_Running) {
             Runner_End();
             enterState(ENGINE_QUITTING);
         }
         // A paused game shows its last frame again under the debug window, which is drawn
         // over every frame shown.
-        if (!g_fFlip && Run_Paused && g_DebugWindow.open) g_fFlip = true;
+        if (!g_Device.g_fFlip && g_Run.Run_Paused && g_DebugWindow.open) g_Device.g_fFlip = true;
         GetDesktopDrawableSize(&contentWidth, &contentHeight);
         singleStep = false;
-        if (stepping) Run_Paused = true;
+        if (stepping) g_Run.Run_Paused = true;
         break;
     }
     case ENGINE_ENDING:
@@ -350,15 +350,15 @@ void RunnerAppDelegate::performGameStep()
     default: break;
     }
     if (view) {
-        if (state == ENGINE_RUNNING && g_fFlip && !capturePath.empty()) {
+        if (state == ENGINE_RUNNING && g_Device.g_fFlip && !capturePath.empty()) {
             ++presentedFrames;
             for (int frame : captureFrames)
                 if (frame == presentedFrames) view->captureNextFrame(CaptureFile(capturePath, frame, captureFrames));
         }
         // A running game's frame is made at once and shown when it is due.
-        view->endRender(contentWidth, contentHeight, g_fFlip,
+        view->endRender(contentWidth, contentHeight, g_Device.g_fFlip,
                         state == ENGINE_RUNNING ? MainLoop_WaitToPresent : nullptr);
-        if (state == ENGINE_RUNNING && g_fFlip) MainLoop_FramePresented();
+        if (state == ENGINE_RUNNING && g_Device.g_fFlip) MainLoop_FramePresented();
     }
 }
 

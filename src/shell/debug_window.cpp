@@ -31,7 +31,7 @@ int ButtonAt(int W, int x, int y)
 void DrawBar(int W, int)
 {
     DrawPanel(DebugWindow_Bar(W));
-    DrawPanelText(Run_Paused ? "Debug: paused" : "Debug: running", kMargin + 2, kMargin + 2);
+    DrawPanelText(g_Run.Run_Paused ? "Debug: paused" : "Debug: running", kMargin + 2, kMargin + 2);
     for (int i = 0; i < kDebugButtons; ++i) {
         const DialogRect button = DebugWindow_Button(W, i);
         const bool inside = button.Contains(float(g_InputCapture.mouseX), float(g_InputCapture.mouseY));
@@ -77,11 +77,11 @@ void DebugWindow_Choose(int button)
     dbg_csol->Output("Debug window: %s%s\n", kLabels[button], ignored ? " ignored while a box is up" : "");
     if (ignored) return;
     switch (button) {
-    case kDebugRun: Run_Paused = false; break;
-    case kDebugPause: Run_Paused = true; break;
+    case kDebugRun: g_Run.Run_Paused = false; break;
+    case kDebugPause: g_Run.Run_Paused = true; break;
     case kDebugStep:
         // The application runs one step of the paused game at its next tick.
-        Run_Paused = true;
+        g_Run.Run_Paused = true;
         if (g_RunnerDelegate) g_RunnerDelegate->singleStep = true;
         break;
     // Ends the game as its window's close button does: no step runs after, its end events

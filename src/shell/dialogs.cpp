@@ -252,7 +252,7 @@ void InputQuery::SetUserNamePassword(int id, const std::string& username, const 
 
 int Message_ShowMessage(const char* text, const char* button1, const char* button2, const char* button3)
 {
-    if (!Run_Running) {
+    if (!g_Run.Run_Running) {
         dbg_csol->Output("Messages are disabled whilst game is quitting (%s)\n", Text(text));
         return 0;
     }

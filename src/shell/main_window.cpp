@@ -30,7 +30,7 @@ void SplashFrame()
 {
     g_pGameView->beginRender(true);
     GR_Device_Finish_Frame(true);
-    g_pGameView->endRender(g_WindowWidth, g_WindowHeight, true);
+    g_pGameView->endRender(g_DesktopWindow.g_WindowWidth, g_DesktopWindow.g_WindowHeight, true);
 }
 
 }  // namespace
@@ -55,25 +55,25 @@ void DisplayMainWindow()
 void UpdateRoomSize()
 {
     if (!g_pGameView) return;
-    g_pGameView->setRenderSize(g_WindowWidth, g_WindowHeight);
-    SetFittedContentSize(g_WindowWidth, g_WindowHeight);
+    g_pGameView->setRenderSize(g_DesktopWindow.g_WindowWidth, g_DesktopWindow.g_WindowHeight);
+    SetFittedContentSize(g_DesktopWindow.g_WindowWidth, g_DesktopWindow.g_WindowHeight);
 }
 
 void MakeVisibleAndDisplaySplash()
 {
     if (!g_pGameView) return;
-    const uint32_t flags = g_InitialScreenFlags;
+    const uint32_t flags = g_Loader.g_InitialScreenFlags;
     SplashFrame();
     SplashFrame();
-    wind_fullscreen = false;
+    g_Window.wind_fullscreen = false;
     if (flags & kFlagFullScreen) {
-        wind_fullscreen = true;
+        g_Window.wind_fullscreen = true;
         SetDesktopFullScreen(true);
     }
-    set_texlinear = g_InterpolatePixels = (flags & kFlagInterpolate) != 0;
+    g_RenderSettings.set_texlinear = g_Device.g_InterpolatePixels = (flags & kFlagInterpolate) != 0;
     if (!(flags & kFlagShowCursor)) HideMouseCursor();
-    g_Sync = (flags & kFlagVSync) != 0;
-    g_pGameView->setWaitForVBlank(g_Sync);
+    g_Device.g_Sync = (flags & kFlagVSync) != 0;
+    g_pGameView->setWaitForVBlank(g_Device.g_Sync);
     SetDesktopResizable((flags & kFlagResizable) != 0);
     RaiseDesktopWindow();
 }

@@ -78,7 +78,8 @@ class SavedDrawing {
 public:
     SavedDrawing()
         : m_View(g_RenderView), m_Colour(GR_Draw_Get_Color()), m_Alpha(GR_Draw_Get_Alpha()),
-          m_Font(Graphics_Text::fontid), m_HAlign(Graphics_Text::halign), m_VAlign(Graphics_Text::valign)
+          m_Font(Graphics_Text::g_Text.fontid), m_HAlign(Graphics_Text::g_Text.halign),
+          m_VAlign(Graphics_Text::g_Text.valign)
     {}
     ~SavedDrawing()
     {
@@ -88,8 +89,8 @@ public:
         GR_Draw_Set_Color(m_Colour);
         GR_Draw_Set_Alpha(m_Alpha);
         GR_Text_Set_Font(m_Font);
-        Graphics_Text::halign = m_HAlign;
-        Graphics_Text::valign = m_VAlign;
+        Graphics_Text::g_Text.halign = m_HAlign;
+        Graphics_Text::g_Text.valign = m_VAlign;
     }
     SavedDrawing(const SavedDrawing&) = delete;
     SavedDrawing& operator=(const SavedDrawing&) = delete;
@@ -206,18 +207,18 @@ void DrawPanelText(const std::string& text, int x, int y)
 
 void DrawOverGameFrame(int W, int H, void (*draw)(int W, int H))
 {
-    const bool flip = g_fFlip;
+    const bool flip = g_Device.g_fFlip;
     {
         SavedDrawing saved;
         GR_Text_Set_Font(-1);
-        Graphics_Text::halign = Graphics_Text::valign = 0;
+        Graphics_Text::g_Text.halign = Graphics_Text::g_Text.valign = 0;
         GR_Device_Start_Frame();
         GR_Device_Set_View_Port(0, 0, W, H);
         GR_Device_Set_View_Area(0, 0, float(W), float(H), 0);
         draw(W, H);
         GR_Device_Finish_Frame(false);
     }
-    g_fFlip = flip;
+    g_Device.g_fFlip = flip;
 }
 
 namespace {
@@ -301,14 +302,14 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
     if (view == nullptr || view->renderTarget() == nullptr || dialog.buttons.empty()) return kWindowDialogNotShown;
     const int W = int(view->renderWidth()), H = int(view->renderHeight());
 
-    const bool wasPaused = Run_Paused;
-    Run_Paused = true;
+    const bool wasPaused = g_Run.Run_Paused;
+    g_Run.Run_Paused = true;
     ++g_BoxesUp;
     int chosen = kWindowDialogClosed;
     {
         SavedDrawing saved;
         GR_Text_Set_Font(-1);
-        Graphics_Text::halign = Graphics_Text::valign = 0;
+        Graphics_Text::g_Text.halign = Graphics_Text::g_Text.valign = 0;
         int widest = 0;
         for (const std::string& label : dialog.buttons)
             widest = std::max(widest, GR_Text_Width(label.c_str(), kButtonSeparation, -1));
@@ -368,7 +369,7 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
     }
     GR_Device_Start_Frame();
     --g_BoxesUp;
-    Run_Paused = wasPaused;
+    g_Run.Run_Paused = wasPaused;
     // The box read the events while it was up, so a key released then still stands held in
     // the window's capture: the capture forgets its keys as well as the game's input state.
     ClearCapturedKeys();

@@ -55,8 +55,8 @@ protected:
         ASSERT_TRUE(load.prepared) << load.console;
         ScriptHarness_Init();
         // Run-time errors are reported and the game goes on.
-        option_displayerrors = false;
-        aborterror = false;
+        g_Options.option_displayerrors = false;
+        g_Errors.aborterror = false;
     }
     static ScriptRun Run(const std::string& program)
     {

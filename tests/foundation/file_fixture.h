@@ -60,7 +60,7 @@ protected:
         MemoryManager::Free(g_pWorkingDirectory);
         g_pGameName = Managed(gameName);
         g_pWorkingDirectory = Managed(workingDirectory);
-        g_InitFilePathBuffer = false;
+        g_FileAreas.g_InitFilePathBuffer = false;
     }
 
     static void Put(const std::string& path, const std::string& bytes)

@@ -11,7 +11,7 @@
 // to touch the generator. The state at load is checked through a copy taken
 // by a static initialiser.
 namespace {
-const std::array<uint32_t, 16> kStateAtLoad = state;
+const std::array<uint32_t, 16> kStateAtLoad = g_Random.state;
 }
 
 TEST(Random, StateAtLoad)
@@ -26,11 +26,11 @@ TEST(Random, InitRandomStateWords)
     InitRandom(0);
     const uint32_t expected[16] = {0x26,   0xA2,   0x237,      0x762,      0x1842, 0x4F5D, 0x351, 0xAFB,
                                    0x2402, 0x75BC, 0x7FFF809F, 0x7FFFE02F, 0x1840, 0x4F57, 0x33D, 0xAB9};
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(state[i], expected[i]) << i;
-    EXPECT_EQ(g_RndIndex, 0);
-    EXPECT_EQ(g_nRandSeed, 0);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(g_Random.state[i], expected[i]) << i;
+    EXPECT_EQ(g_Random.g_RndIndex, 0);
+    EXPECT_EQ(g_Random.g_nRandSeed, 0);
     InitRandom(-77);
-    EXPECT_EQ(g_nRandSeed, -77);
+    EXPECT_EQ(g_Random.g_nRandSeed, -77);
 }
 
 TEST(Random, Sequences)

@@ -66,14 +66,14 @@ TEST(DamagedFile, TheUndamagedFileLoadsAndResolvesItsCode)
     GameLoad load = LoadGameBytes(good);
     ASSERT_TRUE(load.walk) << load.console;
     EXPECT_TRUE(load.prepared);
-    EXPECT_TRUE(g_fCompiledToVM);
-    ASSERT_EQ(g_nKVCode, 2);
-    EXPECT_STREQ(g_ppKVCode[0]->pName, "scr_one");
+    EXPECT_TRUE(g_Loader.g_fCompiledToVM);
+    ASSERT_EQ(g_Loader.code.g_nKVCode, 2);
+    EXPECT_STREQ(g_Loader.code.g_ppKVCode[0]->pName, "scr_one");
     EXPECT_NE(load.console.find("Code_Load()\nVARI_Load()\nID_STRG\n"), std::string::npos) << load.console;
 
     // Variable operands keep their kind bits and get the variable's id; the call
     // operand becomes the function's index; the string operand names "hello".
-    const uint32_t* w = g_ppKVCode[0]->pCode;
+    const uint32_t* w = g_Loader.code.g_ppKVCode[0]->pCode;
     int x = -1, y = -1, abs = -1;
     x = Code_Variable_Find("x");
     y = Code_Variable_Find("y");
@@ -85,7 +85,7 @@ TEST(DamagedFile, TheUndamagedFileLoadsAndResolvesItsCode)
     ASSERT_NE(VM_ConstantString(int(w[9])), nullptr);
     EXPECT_STREQ(VM_ConstantString(int(w[9]))->Text(), "hello");
     // A call to a script resolves to 100000 + its number.
-    EXPECT_EQ(g_ppKVCode[1]->pCode[3], 100000u);
+    EXPECT_EQ(g_Loader.code.g_ppKVCode[1]->pCode[3], 100000u);
 }
 
 struct Damage {

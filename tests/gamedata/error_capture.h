@@ -10,28 +10,31 @@
 
 class ErrorCapture {
 public:
-    ErrorCapture() : m_display(option_displayerrors)
+    ErrorCapture() : m_display(g_Options.option_displayerrors)
     {
-        option_displayerrors = false;
+        g_Options.option_displayerrors = false;
         Reset();
     }
     ~ErrorCapture()
     {
         Reset();
-        option_displayerrors = m_display;
+        g_Options.option_displayerrors = m_display;
     }
     ErrorCapture(const ErrorCapture&) = delete;
     ErrorCapture& operator=(const ErrorCapture&) = delete;
 
-    bool Occurred() const { return Display_Error_Occurred; }
-    bool Aborted() const { return aborterror; }
+    bool Occurred() const { return g_Errors.Display_Error_Occurred; }
+    bool Aborted() const { return g_Errors.aborterror; }
     // The last message shown ("" when none).
-    std::string Message() const { return Display_Error_Occurred && Display_Error_Message ? Display_Error_Message : ""; }
+    std::string Message() const
+    {
+        return g_Errors.Display_Error_Occurred && g_Errors.Display_Error_Message ? g_Errors.Display_Error_Message : "";
+    }
     void Reset()
     {
-        Display_Error_Occurred = false;
-        aborterror = false;
-        New_Room = ROOM_CHANGE_NONE;
+        g_Errors.Display_Error_Occurred = false;
+        g_Errors.aborterror = false;
+        g_Run.New_Room = ROOM_CHANGE_NONE;
     }
 
 private:

@@ -96,7 +96,7 @@ TEST_F(ExtensionChunk, TheFixtureGameLoadsPreparesStartsAndEnds)
     ConsoleCapture end;
     EXPECT_TRUE(Extension_Finalize());
     EXPECT_EQ(end.Text(), "net_final\nscores_final\n");
-    EXPECT_FALSE(aborterror);
+    EXPECT_FALSE(g_Errors.aborterror);
 }
 
 TEST_F(ExtensionChunk, TheFixtureLoadsFromBytecodeToo)

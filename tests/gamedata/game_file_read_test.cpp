@@ -23,7 +23,7 @@ void SetGameName(const std::string& path)
     MemoryManager::Free(g_pGameName);
     g_pGameName = static_cast<char*>(MemoryManager::Alloc(path.size() + 1));
     std::memcpy(g_pGameName, path.data(), path.size());
-    g_InitFilePathBuffer = false;  // as the application does: the prefixes follow the new name
+    g_FileAreas.g_InitFilePathBuffer = false;  // as the application does: the prefixes follow the new name
 }
 
 // Leaves no game folder and no save folder behind for the next test in the process.
@@ -32,7 +32,7 @@ struct NoGameAfterwards {
     {
         MemoryManager::Free(g_pGameName);
         g_pGameName = nullptr;
-        g_InitFilePathBuffer = false;
+        g_FileAreas.g_InitFilePathBuffer = false;
         SetSaveFolderName(nullptr);
     }
 };
@@ -60,18 +60,18 @@ TEST(RunnerLoadGame, ReadsTheFileAndAppliesOptionsIni)
     EXPECT_NE(console.find("Found Purchases Server URL: https://shop.test/\n"), std::string::npos) << console;
     EXPECT_NE(console.find("Reading File " + path + "\nLoaded File " + path + "\nIFF wad found\n"), std::string::npos)
         << console;
-    EXPECT_EQ(g_GameFileLength, int(bytes.size()));
-    EXPECT_EQ(g_GameFileSize, int(bytes.size()) + 128);
-    ASSERT_NE(g_pGameINI, nullptr);
+    EXPECT_EQ(g_Loader.g_GameFileLength, int(bytes.size()));
+    EXPECT_EQ(g_Loader.g_GameFileSize, int(bytes.size()) + 128);
+    ASSERT_NE(g_Loader.g_pGameINI, nullptr);
     EXPECT_STREQ(g_pWindowTitle, "My Game");
     EXPECT_STREQ(g_pCopyright, "(c) us");
-    EXPECT_EQ(g_MajorVersion, 3);
-    EXPECT_EQ(g_MinorVersion, 4);
-    EXPECT_EQ(g_BuildVersion, 5);
-    EXPECT_STREQ(g_pIAPServerURL, "https://shop.test/");
+    EXPECT_EQ(g_Options.ini.g_MajorVersion, 3);
+    EXPECT_EQ(g_Options.ini.g_MinorVersion, 4);
+    EXPECT_EQ(g_Options.ini.g_BuildVersion, 5);
+    EXPECT_STREQ(g_Options.ini.g_pIAPServerURL, "https://shop.test/");
     EXPECT_TRUE(g_ScriptEngine.vm.g_fVMTrace);
     g_ScriptEngine.vm.g_fVMTrace = false;
-    EXPECT_TRUE(GetResolution(g_pGameFileBuffer, g_GameFileLength));
+    EXPECT_TRUE(GetResolution(g_Loader.g_pGameFileBuffer, g_Loader.g_GameFileLength));
 
     // Without options.ini the defaults stay; a file that is not a FORM is refused;
     // a missing file says so.

@@ -81,8 +81,8 @@ TEST(Loader, MinimalGamePrintsTheSequenceChunkByChunk)
     EXPECT_EQ(Script_Number(), 1);
     EXPECT_EQ(Object_Find("obj_main"), 0);
     EXPECT_EQ(Room_Find("room0"), 0);
-    EXPECT_STREQ(g_pGameProjectName, "t");
-    EXPECT_FALSE(g_fCompiledToVM);
+    EXPECT_STREQ(g_Loader.g_pGameProjectName, "t");
+    EXPECT_FALSE(g_Loader.g_fCompiledToVM);
 }
 
 gamepack::Project ThreeRooms(int version)
@@ -115,24 +115,24 @@ TEST(Loader, EveryHeaderVersionKeepsItsFieldsAndRoomOrderApart)
         SCOPED_TRACE("version " + std::to_string(version));
         GameLoad load = LoadGameBytes(PackGame(ThreeRooms(version)));
         ASSERT_TRUE(load.walk) << load.console;
-        EXPECT_EQ(g_wadVersion, version);
-        EXPECT_EQ(g_RoomList, (std::vector<int>{3, 0, 2}));
+        EXPECT_EQ(g_Loader.g_wadVersion, version);
+        EXPECT_EQ(g_RoomTable.g_RoomList, (std::vector<int>{3, 0, 2}));
         EXPECT_EQ(Room_First(), 3);
         EXPECT_EQ(Room_Last(), 2);
-        EXPECT_EQ(Game_Id, 77);
-        EXPECT_EQ(room_maxid, 100004);
-        EXPECT_STREQ(g_pGameProjectName, "rooms");
+        EXPECT_EQ(g_Loader.Game_Id, 77);
+        EXPECT_EQ(g_RoomTable.room_maxid, 100004);
+        EXPECT_STREQ(g_Loader.g_pGameProjectName, "rooms");
         if (version >= 8) {
-            EXPECT_EQ(g_InitialScreenWidth, 1024);
-            EXPECT_EQ(g_InitialScreenHeight, 600);
-            EXPECT_EQ(g_InitialScreenFlags, 0x31u);
+            EXPECT_EQ(g_Loader.g_InitialScreenWidth, 1024);
+            EXPECT_EQ(g_Loader.g_InitialScreenHeight, 600);
+            EXPECT_EQ(g_Loader.g_InitialScreenFlags, 0x31u);
         } else {
-            EXPECT_EQ(g_InitialScreenWidth, 800);
-            EXPECT_EQ(g_InitialScreenHeight, 480);
-            EXPECT_EQ(g_InitialScreenFlags, 2u);
+            EXPECT_EQ(g_Loader.g_InitialScreenWidth, 800);
+            EXPECT_EQ(g_Loader.g_InitialScreenHeight, 480);
+            EXPECT_EQ(g_Loader.g_InitialScreenFlags, 2u);
         }
-        EXPECT_STREQ(g_pGameDisplayName, version >= 10 ? "Shown Name" : "Tessellon");
-        EXPECT_EQ(g_SteamAppId, version >= 13 ? 4242u : 0u);
+        EXPECT_STREQ(g_Loader.g_pGameDisplayName, version >= 10 ? "Shown Name" : "Tessellon");
+        EXPECT_EQ(g_Loader.g_SteamAppId, version >= 13 ? 4242u : 0u);
     }
 }
 
@@ -142,7 +142,7 @@ TEST(Loader, OlderHeaderTagsSetTheOlderFileVersion)
         gamepack::Project p = ThreeRooms(8);
         p.headerTag = tag;
         ASSERT_TRUE(LoadGameBytes(PackGame(p)).walk);
-        EXPECT_EQ(g_fileVersion, std::strcmp(tag, "GEN8") == 0 ? 800 : 700) << tag;
+        EXPECT_EQ(g_Loader.g_fileVersion, std::strcmp(tag, "GEN8") == 0 ? 800 : 700) << tag;
     }
 }
 
@@ -164,43 +164,43 @@ TEST(Loader, OptionsChunkTakesEffect)
                  {33, 1}, {34, 1}, {24, 99}, {25, 7},       {30, 5}};
     p.constants = {{"VersionMajor", "3"}, {"VersionMinor", "14"}, {"Other", "9"}};
     ASSERT_TRUE(LoadGameBytes(PackGame(p)).walk);
-    EXPECT_TRUE(option_fullscreen);
-    EXPECT_FALSE(option_showcursor);
-    EXPECT_EQ(option_scale, 50);
-    EXPECT_EQ(option_windowcolor, 0x123456u);
-    EXPECT_EQ(option_loadalpha, 1);  // any non-zero word is stored as 1
-    EXPECT_TRUE(option_aborterrors);
-    EXPECT_TRUE(option_variableerrors);
-    EXPECT_TRUE(option_CreationEventOrder);
-    EXPECT_EQ(g_GameVersionMajor, 3);
-    EXPECT_EQ(g_GameVersionMinor, 14);
-    ASSERT_EQ(option_const_numb, 3);
-    EXPECT_STREQ(option_const_name[2], "Other");
-    EXPECT_STREQ(option_const_val[2], "9");
+    EXPECT_TRUE(g_Options.option_fullscreen);
+    EXPECT_FALSE(g_Options.option_showcursor);
+    EXPECT_EQ(g_Options.option_scale, 50);
+    EXPECT_EQ(g_Options.option_windowcolor, 0x123456u);
+    EXPECT_EQ(g_Options.option_loadalpha, 1);  // any non-zero word is stored as 1
+    EXPECT_TRUE(g_Options.option_aborterrors);
+    EXPECT_TRUE(g_Options.option_variableerrors);
+    EXPECT_TRUE(g_Options.option_CreationEventOrder);
+    EXPECT_EQ(g_Options.g_GameVersionMajor, 3);
+    EXPECT_EQ(g_Options.g_GameVersionMinor, 14);
+    ASSERT_EQ(g_Options.option_const_numb, 3);
+    EXPECT_STREQ(g_Options.option_const_name[2], "Other");
+    EXPECT_STREQ(g_Options.option_const_val[2], "9");
 
     // "-inawindow" keeps the game out of full screen.
-    g_fInAWindow = true;
+    g_CommandLine.g_fInAWindow = true;
     ASSERT_TRUE(LoadGameBytes(PackGame(p)).walk);
-    EXPECT_FALSE(option_fullscreen);
-    g_fInAWindow = false;
+    EXPECT_FALSE(g_Options.option_fullscreen);
+    g_CommandLine.g_fInAWindow = false;
 
     // Header versions below 5 leave the creation order as it was.
-    option_CreationEventOrder = false;
+    g_Options.option_CreationEventOrder = false;
     ASSERT_TRUE(LoadGameBytes(PackGame(ThreeRooms(4))).walk);
     p.headerVersion = 4;
     ASSERT_TRUE(LoadGameBytes(PackGame(p)).walk);
-    EXPECT_FALSE(option_CreationEventOrder);
+    EXPECT_FALSE(g_Options.option_CreationEventOrder);
 }
 
 TEST(Loader, NoErrorsSwitchSurvivesTheOptionDefaults)
 {
-    g_fNoErrors = true;
-    option_displayerrors = false;
+    g_CommandLine.g_fNoErrors = true;
+    g_Options.option_displayerrors = false;
     ASSERT_TRUE(LoadGameBytes(PackGame(ThreeRooms(13))).walk);
-    EXPECT_FALSE(option_displayerrors);
-    g_fNoErrors = false;
+    EXPECT_FALSE(g_Options.option_displayerrors);
+    g_CommandLine.g_fNoErrors = false;
     ASSERT_TRUE(LoadGameBytes(PackGame(ThreeRooms(13))).walk);
-    EXPECT_TRUE(option_displayerrors);
+    EXPECT_TRUE(g_Options.option_displayerrors);
 }
 
 // One call drops the loaded game whole: a test or a new game after it starts from the
@@ -211,24 +211,24 @@ TEST(Loader, ResetLeavesTheStartStateOfAFreshRunner)
     p.options = {{0, 1}, {4, 0}, {34, 1}};
     p.constants = {{"VersionMajor", "3"}};
     ASSERT_TRUE(LoadGameBytes(PackGame(p)).walk);
-    ASSERT_NE(g_pKVHeader, nullptr);
-    ASSERT_TRUE(option_CreationEventOrder);
+    ASSERT_NE(g_Loader.g_pKVHeader, nullptr);
+    ASSERT_TRUE(g_Options.option_CreationEventOrder);
 
     Loader_Reset();
-    EXPECT_EQ(g_pGameFileBuffer, nullptr);
-    EXPECT_EQ(g_pKVHeader, nullptr);
-    EXPECT_EQ(g_wadVersion, 0);
-    EXPECT_EQ(g_fileVersion, 800);
-    EXPECT_EQ(g_ppKVCode, nullptr);
-    EXPECT_EQ(g_KVStringCount, 0);
-    EXPECT_EQ(g_TexturePageCount, 0);
-    EXPECT_EQ(g_InitialScreenWidth, 800);
-    EXPECT_STREQ(g_pGameDisplayName, "Tessellon");
-    EXPECT_FALSE(option_fullscreen);
-    EXPECT_TRUE(option_showcursor);
-    EXPECT_FALSE(option_CreationEventOrder);
-    EXPECT_EQ(option_const_numb, 0);
-    EXPECT_EQ(g_GameVersionMajor, 0);
+    EXPECT_EQ(g_Loader.g_pGameFileBuffer, nullptr);
+    EXPECT_EQ(g_Loader.g_pKVHeader, nullptr);
+    EXPECT_EQ(g_Loader.g_wadVersion, 0);
+    EXPECT_EQ(g_Loader.g_fileVersion, 800);
+    EXPECT_EQ(g_Loader.code.g_ppKVCode, nullptr);
+    EXPECT_EQ(g_Loader.code.g_KVStringCount, 0);
+    EXPECT_EQ(g_TexturePages.g_TexturePageCount, 0);
+    EXPECT_EQ(g_Loader.g_InitialScreenWidth, 800);
+    EXPECT_STREQ(g_Loader.g_pGameDisplayName, "Tessellon");
+    EXPECT_FALSE(g_Options.option_fullscreen);
+    EXPECT_TRUE(g_Options.option_showcursor);
+    EXPECT_FALSE(g_Options.option_CreationEventOrder);
+    EXPECT_EQ(g_Options.option_const_numb, 0);
+    EXPECT_EQ(g_Options.g_GameVersionMajor, 0);
 }
 
 gamepack::Image Solid(int w, int h, uint32_t rgba)
@@ -254,25 +254,28 @@ TEST(Loader, TexturePagesGetTheirIdsAndBlobsTheirRealExtents)
     GameLoad load = LoadGameBytes(PackGame(p));
     ASSERT_TRUE(load.walk) << load.console;
     EXPECT_EQ(Sprite_Number(), 2);
-    ASSERT_EQ(g_TexturePageCount, 3);
-    ASSERT_GE(g_KVTextureCount, 2);
-    for (int i = 0; i < g_TexturePageCount; ++i) {
-        const KVTPageEntry* e = g_pTexturePageChunk[i];
+    ASSERT_EQ(g_TexturePages.g_TexturePageCount, 3);
+    ASSERT_GE(g_TexturePages.g_KVTextureCount, 2);
+    for (int i = 0; i < g_TexturePages.g_TexturePageCount; ++i) {
+        const KVTPageEntry* e = g_TexturePages.g_pTexturePageChunk[i];
         ASSERT_NE(e, nullptr);
         // The page index became the id of that page's texture in the texture table.
-        EXPECT_NE(std::find(g_KVTextures, g_KVTextures + g_KVTextureCount, e->tp), g_KVTextures + g_KVTextureCount);
+        EXPECT_NE(std::find(g_TexturePages.g_KVTextures, g_TexturePages.g_KVTextures + g_TexturePages.g_KVTextureCount,
+                            e->tp),
+                  g_TexturePages.g_KVTextures + g_TexturePages.g_KVTextureCount);
         EXPECT_NE(TextureSlotInUse(e->tp), nullptr);
         EXPECT_EQ(e->w, i < 2 ? 40 : 50);
     }
     // Each page blob is exactly one PNG image: it decodes, and its extent ends where
     // the next blob begins (or at the chunk's end), not at the chunk body's size.
-    for (int t = 0; t < g_KVTextureCount; ++t) {
+    for (int t = 0; t < g_TexturePages.g_KVTextureCount; ++t) {
         png_image image;
         std::memset(&image, 0, sizeof image);
         image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_memory(&image, g_KVTextureData[t], size_t(g_KVTextureDataLength[t])));
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, g_TexturePages.g_KVTextureData[t],
+                                                     size_t(g_TexturePages.g_KVTextureDataLength[t])));
         png_image_free(&image);
-        EXPECT_LT(g_KVTextureDataLength[t], 2000);
+        EXPECT_LT(g_TexturePages.g_KVTextureDataLength[t], 2000);
     }
 }
 
@@ -314,7 +317,7 @@ TEST(Loader, CompiledScriptsRunFromTheLoadedFile)
         options.source = source;
         GameLoad load = LoadGameBytes(PackGame(p, options));
         ASSERT_TRUE(load.prepared) << load.console;
-        EXPECT_EQ(g_fCompiledToVM, !source);
+        EXPECT_EQ(g_Loader.g_fCompiledToVM, !source);
         CInstance self(0, 0, 100001, 0, false);
         RValue result;
         DynamicArrayOfRValue args{0, nullptr};

@@ -214,7 +214,7 @@ TEST_F(RoomBuiltins, LayersViewsAndSettingsAreStoredFieldByField)
 
 TEST_F(RoomBuiltins, StoredInstancesAndTilesTakeTheirRecords)
 {
-    const int before = room_maxid, tilesBefore = room_maxtileid;
+    const int before = g_RoomTable.room_maxid, tilesBefore = g_RoomTable.room_maxtileid;
     ScriptRun run = Run("return room_instance_add(r, -3.9, 7.9, 4.7);");
     ASSERT_TRUE(run.compiled) << run.error;
     EXPECT_EQ(run.real, before + 1);

@@ -281,7 +281,7 @@ TEST_F(RoomsTest, InstantiationMakesLayersViewsInstancesAndTiles)
     EXPECT_EQ(t1.height, 8);
     EXPECT_EQ(t1.xscale, 2);
     EXPECT_EQ(t1.id, 10000001) << "the writer numbers tiles from 10000001, past the ids in use";
-    EXPECT_EQ(room_maxtileid, 10000050) << "the header's counter is the largest id";
+    EXPECT_EQ(g_RoomTable.room_maxtileid, 10000050) << "the header's counter is the largest id";
     ASSERT_TRUE(room->m_pPhysicsWorld);
     EXPECT_NE(room->m_pPhysicsWorld.get(), Room_Data(0)->m_pPhysicsWorld.get()) << "a fresh world";
 
@@ -295,7 +295,7 @@ TEST_F(RoomsTest, StoredListsOfRoomsMadeAtRunTime)
 {
     // A negative object in the stored list is skipped; the others are made in order.
     CRoom* store = Room_Data(1);
-    const int before = room_maxid;
+    const int before = g_RoomTable.room_maxid;
     EXPECT_EQ(store->AddInstanceToStorage(7.9f, -2.5f, -1), before + 1);
     EXPECT_EQ(store->AddInstanceToStorage(5, 5, 0), before + 2);
     CRoom* entered = Enter(1);
@@ -309,7 +309,7 @@ TEST_F(RoomsTest, StoredListsOfRoomsMadeAtRunTime)
     fresh->ClearStorageInstances();
     const int id = fresh->AddInstanceToStorage(3.7f, 4.2f, 1);
     const int tileId = fresh->AddTileToStorage(1, 0, 0, 16, 16, 8, 9, 10, 1, 1, 0xFFFFFFFF);
-    EXPECT_EQ(tileId, room_maxtileid);
+    EXPECT_EQ(tileId, g_RoomTable.room_maxtileid);
     CRoom* copy = Enter(added);
     EXPECT_EQ(Ids(copy), (std::vector<int>{id}));
     const CInstance* made = Instance_Find(id);
@@ -373,7 +373,7 @@ TEST_F(RoomsTest, ListUpkeep)
     EXPECT_EQ(Object_Data(0)->m_Instances.GetCount(), 2);
 
     CInstance* added = room->AddInstance(1, 2, 1);
-    EXPECT_EQ(added->i_id, room_maxid);
+    EXPECT_EQ(added->i_id, g_RoomTable.room_maxid);
     EXPECT_EQ(room->m_Active.GetFirst()->m_pNext, added) << "after the instances of equal depth";
 
     room->ScrollBackground();
@@ -477,7 +477,7 @@ TEST_F(RoomsTest, SaveRecordRoundTripIsExact)
     // The restored room replaces the saved one (as loading a game does): ids now name it.
     std::unique_ptr<CRoom> kept = std::move(m_rooms.back());
     m_rooms.pop_back();
-    room_maxtileid = 10000000;
+    g_RoomTable.room_maxtileid = 10000000;
     buffer.Seek(eBuffer_Start, 0);
     auto restored = std::make_unique<CRoom>();
     CInstance* const savedShip = Instance_Find(100011);

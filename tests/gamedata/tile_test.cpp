@@ -37,7 +37,7 @@ std::vector<int> TileIds(CRoom& room)
 
 TEST(Tiles, AppendingGivesConsecutiveIds)
 {
-    room_maxtileid = 10000000;
+    g_RoomTable.room_maxtileid = 10000000;
     CRoom room;
     RTile t = Tile(0, 0, 0);
     t.id = 5;
@@ -72,7 +72,7 @@ TEST(Tiles, SortingByDepthLargestFirst)
         {{}, {}, {}},
     };
     for (const SortCase& c : cases) {
-        room_maxtileid = 0;
+        g_RoomTable.room_maxtileid = 0;
         CRoom room;
         for (float d : c.depths) {
             RTile t = Tile(0, 0, d);
@@ -163,9 +163,9 @@ protected:
         p.backgrounds = {bg};
         ASSERT_TRUE(LoadGameBytes(PackGame(p), false).walk);
         ScriptHarness_Init();
-        Run_Room = &m_room;
+        g_Run.Run_Room = &m_room;
     }
-    void TearDown() override { Run_Room = nullptr; }
+    void TearDown() override { g_Run.Run_Room = nullptr; }
     CRoom m_room;
 };
 

@@ -83,7 +83,7 @@ TEST_F(TimeLines, MomentsRunTheirCode)
     for (int i = 0; i < t->GetCount(); ++i) ASSERT_EQ(t->GetEvent(i)->Execute(&self, &self), ExecStatus::Ran);
     EXPECT_EQ(console.Text(), "moment 0\nmoment 10\nmoment 20\n");
     // Preparation left the error context at the last moment compiled.
-    EXPECT_EQ(Current_Event_Type, EVENT_TIMELINE);
+    EXPECT_EQ(g_EventContext.Current_Event_Type, EVENT_TIMELINE);
 }
 
 TEST_F(TimeLines, DeletingMomentsAndTimelines)

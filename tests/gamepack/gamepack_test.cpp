@@ -81,7 +81,7 @@ TEST_F(GamepackCommand, PacksTheSmallestProjectIntoAFileTheLoaderReads)
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     GameLoad load = LoadGameBytes(bytes);
     EXPECT_TRUE(load.prepared) << load.console;
-    EXPECT_EQ(g_wadVersion, 9);
+    EXPECT_EQ(g_Loader.g_wadVersion, 9);
 
     // Without --source the code is compiled by the runner's compiler into the code,
     // variable and function chunks.
@@ -90,8 +90,8 @@ TEST_F(GamepackCommand, PacksTheSmallestProjectIntoAFileTheLoaderReads)
     GameLoad compiled = LoadGameBytes(
         std::vector<uint8_t>((std::istreambuf_iterator<char>(compiledIn)), std::istreambuf_iterator<char>()));
     EXPECT_TRUE(compiled.prepared) << compiled.console;
-    EXPECT_TRUE(g_fCompiledToVM);
-    EXPECT_EQ(g_nKVCode, 2);  // scr_fib and the create event
+    EXPECT_TRUE(g_Loader.g_fCompiledToVM);
+    EXPECT_EQ(g_Loader.code.g_nKVCode, 2);  // scr_fib and the create event
     EXPECT_NE(compiled.console.find("Process Chunk: FUNC"), std::string::npos);
 
     // The same project packs to the same bytes every time.

@@ -45,7 +45,7 @@ protected:
     {
         DeviceTest::SetUp();
         Graphics::Flush();
-        g_numVertexBatches = 0;
+        g_Batch.g_numVertexBatches = 0;
     }
 };
 
@@ -59,8 +59,8 @@ TEST_F(BatchTest, StripsAreJoinedWithFillerVertices)
         Strip(nullptr, c.first, 0);
         Strip(nullptr, c.second, 100);
         Graphics::Flush();  // completes the joint before drawing
-        EXPECT_EQ(g_numVertexBatches, 1);
-        g_numVertexBatches = 0;
+        EXPECT_EQ(g_Batch.g_numVertexBatches, 1);
+        g_Batch.g_numVertexBatches = 0;
         // Fillers repeat the last vertex of the first strip and the first of the second.
         int second = c.total - c.second;
         EXPECT_EQ(second % 2, 0) << "each strip starts at an even index";
@@ -77,8 +77,8 @@ TEST_F(BatchTest, StripJointCountsBeforeTheFlush)
 {
     Strip(nullptr, 5, 0);
     Strip(nullptr, 4, 100);
-    EXPECT_EQ(g_CurrentVertexCount, 12);
-    EXPECT_EQ(g_LastBatchStart, 5);
+    EXPECT_EQ(g_Batch.g_CurrentVertexCount, 12);
+    EXPECT_EQ(g_Batch.g_LastBatchStart, 5);
     Graphics::ResetVBuffers();
 }
 
@@ -91,11 +91,11 @@ TEST_F(BatchTest, ListsConcatenateButFansAndLineStripsNeverMerge)
     for (const Case& c : {Case{ePrimType_TriangleList, 1}, Case{ePrimType_LineList, 1}, Case{ePrimType_PointList, 1},
                           Case{ePrimType_TriangleFan, 2}, Case{ePrimType_LineStrip, 2}}) {
         SCOPED_TRACE(c.kind);
-        g_numVertexBatches = 0;
+        g_Batch.g_numVertexBatches = 0;
         Reserve(c.kind, 6);
         Reserve(c.kind, 6);
         Graphics::Flush();
-        EXPECT_EQ(g_numVertexBatches, c.batches);
+        EXPECT_EQ(g_Batch.g_numVertexBatches, c.batches);
     }
 }
 
@@ -105,13 +105,13 @@ TEST_F(BatchTest, TextureKindAndLayoutChangesSplitTheBatch)
     Texture* b = Graphics::CreateTexture(4, 4, 1, eTextureFlags_None, eTextureFormat_RGBA8);
     Square(a, 0, 0, 0xFFFFFFFF);
     Square(a, 10, 0, 0xFFFFFFFF);
-    EXPECT_EQ(g_numVertexBatches, 0);
+    EXPECT_EQ(g_Batch.g_numVertexBatches, 0);
     Square(b, 20, 0, 0xFFFFFFFF);
-    EXPECT_EQ(g_numVertexBatches, 1);
+    EXPECT_EQ(g_Batch.g_numVertexBatches, 1);
     Reserve(ePrimType_TriangleList, 3);  // no texture, 16-byte vertices
-    EXPECT_EQ(g_numVertexBatches, 2);
+    EXPECT_EQ(g_Batch.g_numVertexBatches, 2);
     Reserve(ePrimType_LineList, 2);
-    EXPECT_EQ(g_numVertexBatches, 3);
+    EXPECT_EQ(g_Batch.g_numVertexBatches, 3);
     Graphics::ResetVBuffers();
     Graphics::FreeTexture(a);
     Graphics::FreeTexture(b);
@@ -124,11 +124,11 @@ TEST_F(BatchTest, APendingStateSplitsTheBatchAndAppliesOnlyAfterIt)
     Square(white, 0, 0, 0xFFFFFFFF);
     // Only green may be written from now on.
     GR_Device_Set_Colour_Write_Enable(false, true, false, true);
-    EXPECT_EQ(g_numVertexBatches, 0) << "requesting a state draws nothing yet";
+    EXPECT_EQ(g_Batch.g_numVertexBatches, 0) << "requesting a state draws nothing yet";
     Square(white, 20, 0, 0xFFFFFFFF);
-    EXPECT_EQ(g_numVertexBatches, 1) << "the pending state forced the first quad out";
+    EXPECT_EQ(g_Batch.g_numVertexBatches, 1) << "the pending state forced the first quad out";
     Graphics::Flush();
-    EXPECT_EQ(g_numVertexBatches, 2);
+    EXPECT_EQ(g_Batch.g_numVertexBatches, 2);
     EXPECT_EQ(Hex(Pixel(5, 5)), Hex(RGBA(255, 255, 255)));
     EXPECT_EQ(Hex(Pixel(25, 5)), Hex(RGBA(0, 255, 0)));
     GR_Device_Set_Colour_Write_Enable(true, true, true, true);
@@ -139,7 +139,7 @@ TEST_F(BatchTest, FlushOfAnEmptyBatchStillAppliesPendingStates)
     g_States.SetRenderState(eRS_AlphaBlendEnable, 0);
     EXPECT_TRUE(g_States.IsDirty());
     Graphics::Flush();
-    EXPECT_EQ(g_numVertexBatches, 0);
+    EXPECT_EQ(g_Batch.g_numVertexBatches, 0);
     EXPECT_FALSE(g_States.IsDirty());
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
@@ -148,12 +148,12 @@ TEST_F(BatchTest, TheVertexLimitFlushesFirst)
 {
     Reserve(ePrimType_TriangleList, 16380);
     Reserve(ePrimType_TriangleList, 1);
-    EXPECT_EQ(g_numVertexBatches, 0) << "16381 vertices still fit";
-    EXPECT_EQ(g_CurrentVertexCount, 16381);
+    EXPECT_EQ(g_Batch.g_numVertexBatches, 0) << "16381 vertices still fit";
+    EXPECT_EQ(g_Batch.g_CurrentVertexCount, 16381);
     void* next = Graphics::AllocVerts(ePrimType_TriangleList, nullptr, sizeof(SVertexNoTex_Float), 3);
-    EXPECT_EQ(g_numVertexBatches, 1);
+    EXPECT_EQ(g_Batch.g_numVertexBatches, 1);
     EXPECT_EQ(next, static_cast<void*>(SrcVerts)) << "the new vertices start a new batch at index 0";
-    EXPECT_EQ(g_CurrentVertexCount, 3);
+    EXPECT_EQ(g_Batch.g_CurrentVertexCount, 3);
     Graphics::ResetVBuffers();
 }
 
@@ -192,11 +192,11 @@ TEST_F(BatchTest, QuadsSharingCornersDrawTheSamePictureAsTheirVertices)
     const std::vector<uint32_t> plain = picture();
 
     Graphics::Clear(0xFF000000, 1.0f, 0, 7);
-    g_numVertexBatches = 0;
+    g_Batch.g_numVertexBatches = 0;
     std::memcpy(Graphics::AllocVerts(ePrimType_TriangleList, nullptr, sizeof(SVertexNoTex_Float), count), list.data(),
                 sizeof(SVertexNoTex_Float) * list.size());
     const std::vector<uint32_t> batched = picture();
-    EXPECT_EQ(g_numVertexBatches, 1);
+    EXPECT_EQ(g_Batch.g_numVertexBatches, 1);
     ASSERT_EQ(batched.size(), plain.size());
     int differing = 0;
     for (size_t i = 0; i < plain.size(); ++i) differing += batched[i] != plain[i];
@@ -208,8 +208,8 @@ TEST_F(BatchTest, FreeVertsGivesBackUnusedVertices)
 {
     Reserve(ePrimType_TriangleList, 12);
     Graphics::FreeVerts(6);
-    EXPECT_EQ(g_CurrentVertexCount, 6);
+    EXPECT_EQ(g_Batch.g_CurrentVertexCount, 6);
     Graphics::FreeVerts(100);
-    EXPECT_EQ(g_CurrentVertexCount, 0);
+    EXPECT_EQ(g_Batch.g_CurrentVertexCount, 0);
     Graphics::ResetVBuffers();
 }

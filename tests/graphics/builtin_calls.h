@@ -26,7 +26,7 @@ inline std::string Reported(const std::string& source)
     ScriptRun run = RunProgram(source + " return 0;");
     EXPECT_TRUE(run.compiled) << run.error;
     ResetScriptState();
-    New_Room = ROOM_CHANGE_NONE;
+    g_Run.New_Room = ROOM_CHANGE_NONE;
     return run.output;
 }
 

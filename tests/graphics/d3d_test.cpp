@@ -142,29 +142,29 @@ TEST_F(D3DTest, TheStackHoldsFiftyOneMatrices)
 TEST_F(D3DTest, ModeSwitchesTheWishesOnlyWhenItChangesAndDepthIsClampedIn3D)
 {
     GR_3D_Set_Depth(500);
-    EXPECT_EQ(GR_Depth, 0) << "2D mode draws at depth 0";
+    EXPECT_EQ(g_3D.GR_Depth, 0) << "2D mode draws at depth 0";
     EXPECT_TRUE(GR_3D_Set_Mode(true));
-    EXPECT_TRUE(set_perspective);
+    EXPECT_TRUE(g_RenderSettings.set_perspective);
     EXPECT_EQ(g_States.Pending(eRS_ZEnable), 1u);
     GR_Device_Set_Perspective(false);
     EXPECT_TRUE(GR_3D_Set_Mode(true));
-    EXPECT_FALSE(set_perspective) << "the same mode again leaves the wishes alone";
+    EXPECT_FALSE(g_RenderSettings.set_perspective) << "the same mode again leaves the wishes alone";
     const struct {
         float asked, stored;
     } depths[] = {{20000, 16000}, {-20000, -16000}, {123.5f, 123.5f}};
     for (const auto& d : depths) {
         GR_3D_Set_Depth(d.asked);
-        EXPECT_EQ(GR_Depth, d.stored) << d.asked;
+        EXPECT_EQ(g_3D.GR_Depth, d.stored) << d.asked;
     }
     EXPECT_TRUE(GR_3D_Set_Mode(false));
-    EXPECT_EQ(GR_Depth, 123.5f) << "depth keeps its value when the mode ends";
+    EXPECT_EQ(g_3D.GR_Depth, 123.5f) << "depth keeps its value when the mode ends";
     EXPECT_EQ(g_States.Pending(eRS_ZEnable), 0u);
 }
 
 TEST_F(D3DTest, OrthographicProjectionFillsTheViewAndFlipsForSurfaces)
 {
     for (int sign : {1, -1}) {
-        g_RenderTargetActive = sign;
+        g_Device.g_RenderTargetActive = sign;
         GR_3D_Projection_Ortho(0, 0, 640, 480, 0);
         Matrix clip;
         Matrix::Multiply(clip, Current(eMatrix_View), Current(eMatrix_Projection));
@@ -174,7 +174,7 @@ TEST_F(D3DTest, OrthographicProjectionFillsTheViewAndFlipsForSurfaces)
         EXPECT_NEAR(bottomRight[0], 1, 1e-5);
         EXPECT_NEAR(bottomRight[1], -1.0f * sign, 1e-5);
     }
-    g_RenderTargetActive = 1;
+    g_Device.g_RenderTargetActive = 1;
 }
 
 TEST_F(D3DTest, LightsAreSentToGLUnderTheView)
@@ -251,7 +251,7 @@ TEST_F(D3DTest, LongPrimitivesContinueSeamlesslyInPieces)
     Graphics::Flush();
     GR_3D_Primitive_Begin(ePrimType_TriangleList, -1);
     for (int i = 0; i < 1500; ++i) GR_3D_Vertex(0, 0, 0);
-    EXPECT_EQ(g_CurrentVertexCount, 999);
+    EXPECT_EQ(g_Batch.g_CurrentVertexCount, 999);
     EXPECT_EQ(g_PrimBuilder.prim_numb, 501);
 }
 

@@ -33,22 +33,22 @@ TEST_F(DrawStates, FlagsAndValues)
     EXPECT_EQ(Real("draw_set_alpha_test_ref_value(129.5) + draw_get_alpha_test_ref_value()"), 130);
     RunExpression("draw_set_alpha_test_ref_value(0)");
     RunExpression("draw_set_color_write_enable(1, 0.5, 0.51, 0)");
-    EXPECT_EQ(set_colwriteenable, 1u | 4u);
+    EXPECT_EQ(g_RenderSettings.set_colwriteenable, 1u | 4u);
     RunExpression("draw_set_color_write_enable(1, 1, 1, 1)");
     RunExpression("draw_set_blend_mode(bm_add)");
-    EXPECT_EQ(set_sblend, 5);
-    EXPECT_EQ(set_dblend, 2);
+    EXPECT_EQ(g_RenderSettings.set_sblend, 5);
+    EXPECT_EQ(g_RenderSettings.set_dblend, 2);
     RunExpression("draw_set_blend_mode_ext(bm_one, bm_zero)");
-    EXPECT_EQ(set_sblend, 2);
-    EXPECT_EQ(set_dblend, 1);
+    EXPECT_EQ(g_RenderSettings.set_sblend, 2);
+    EXPECT_EQ(g_RenderSettings.set_dblend, 1);
     RunExpression("draw_set_blend_mode(bm_normal)");
     RunExpression("texture_set_repeat(0.5)");
-    EXPECT_TRUE(set_texrepeat) << "texture flags take one half";
+    EXPECT_TRUE(g_RenderSettings.set_texrepeat) << "texture flags take one half";
     RunExpression("texture_set_repeat(0)");
     RunExpression("texture_set_interpolation(0)");
-    EXPECT_FALSE(set_texlinear);
+    EXPECT_FALSE(g_RenderSettings.set_texlinear);
     RunExpression("texture_set_blending(1)");
-    EXPECT_TRUE(set_texblend);
+    EXPECT_TRUE(g_RenderSettings.set_texblend);
     testgfx::ResetSettings();
 }
 
@@ -90,17 +90,17 @@ TEST(DrawBuiltins, FontAndAlignment)
                  {"draw_set_halign(7)", 0, 0},        {"draw_set_valign(fa_bottom)", 0, 2},
                  {"draw_set_valign(1.4)", 0, 1},      {"draw_set_valign(-1)", 0, 0}};
     for (const auto& c : cases) {
-        Graphics_Text::halign = Graphics_Text::valign = 0;
+        Graphics_Text::g_Text.halign = Graphics_Text::g_Text.valign = 0;
         RunExpression(c.call);
-        EXPECT_EQ(Graphics_Text::halign, c.halign) << c.call;
-        EXPECT_EQ(Graphics_Text::valign, c.valign) << c.call;
+        EXPECT_EQ(Graphics_Text::g_Text.halign, c.halign) << c.call;
+        EXPECT_EQ(Graphics_Text::g_Text.valign, c.valign) << c.call;
     }
     MinimalResource_Clear();
     MinimalResource_Add(eMinimalResource::Font, "fnt_main");
     RunExpression("draw_set_font(0)");
-    EXPECT_EQ(Graphics_Text::fontid, 0);
+    EXPECT_EQ(Graphics_Text::g_Text.fontid, 0);
     RunExpression("draw_set_font(3)");
-    EXPECT_EQ(Graphics_Text::fontid, -1) << "an unknown font selects the default font";
+    EXPECT_EQ(Graphics_Text::g_Text.fontid, -1) << "an unknown font selects the default font";
     MinimalResource_Clear();
     // Measuring takes a string as it is; every text measures at least 1 x 1.
     EXPECT_GE(Real("string_width('')"), 1);
@@ -145,7 +145,7 @@ TEST(DrawBuiltins, DirectEntries)
     KVTSL_draw_set_alpha(1);
     KVTSL_draw_set_color(0);
     KVTSL_draw_set_halign(2);
-    EXPECT_EQ(Graphics_Text::halign, 2);
+    EXPECT_EQ(Graphics_Text::g_Text.halign, 2);
     KVTSL_draw_set_halign(0);
     const char text[] = "a#b";
     KVTSL_draw_text(0, 0, text);

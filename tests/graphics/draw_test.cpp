@@ -218,7 +218,7 @@ TEST_F(DrawTest, InvalidIdsAndFreedSlotsDrawNothing)
     GR_Texture_Draw_Simple(&entry, 0, 0);
     GR_Texture_Draw_Simple(static_cast<KVTPageEntry*>(nullptr), 0, 0);
     EXPECT_EQ(Hex(Pixel(5, 5)), Hex(kBlack));
-    EXPECT_EQ(g_CurrentVertexCount, 0);
+    EXPECT_EQ(g_Batch.g_CurrentVertexCount, 0);
 }
 
 TEST_F(DrawTest, AlphaBecomesTheTopByteTruncatedOrRounded)
@@ -251,8 +251,8 @@ TEST_F(DrawTest, AlphaBecomesTheTopByteTruncatedOrRounded)
         SCOPED_TRACE(c.name);
         Graphics::ResetVBuffers();
         c.draw();
-        ASSERT_GT(g_CurrentVertexCount, 0);
-        for (int i = 0; i < g_CurrentVertexCount; ++i)
+        ASSERT_GT(g_Batch.g_CurrentVertexCount, 0);
+        for (int i = 0; i < g_Batch.g_CurrentVertexCount; ++i)
             EXPECT_EQ(Hex(reinterpret_cast<const SVertex_Float*>(SrcVerts)[i].colour), Hex(c.colour));
     }
     Graphics::ResetVBuffers();
@@ -263,11 +263,11 @@ TEST_F(DrawTest, PageEntryDrawsOfOnePageShareABatchAndDrawsByIdDoNot)
     int white = GR_Texture_Create(testgfx::ManagedCopy(RawRGBA(4, 4, Solid(4, 4, kWhite))), 16 + 64, false, false);
     KVTPageEntry entry{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, static_cast<int16_t>(white)};
     Graphics::Flush();
-    g_numVertexBatches = 0;
+    g_Batch.g_numVertexBatches = 0;
     for (int i = 0; i < 10; ++i) GR_Texture_Draw(&entry, 0, 0, i * 5.0f, 0, 1, 1, 0, 0xFFFFFF, 1);
     Graphics::Flush();
-    EXPECT_EQ(g_numVertexBatches, 1);
+    EXPECT_EQ(g_Batch.g_numVertexBatches, 1);
     for (int i = 0; i < 10; ++i) GR_Texture_Draw(white, 0, 0, i * 5.0f, 10, 1, 1, 0, 0xFFFFFF, 1);
     Graphics::Flush();
-    EXPECT_EQ(g_numVertexBatches, 11);
+    EXPECT_EQ(g_Batch.g_numVertexBatches, 11);
 }

@@ -140,7 +140,7 @@ TEST_F(D3DBuiltins, ModeStackAndLightsReadTheirArgumentsAsSpecified)
 {
     EXPECT_EQ(Real("d3d_start()"), 1);
     EXPECT_EQ(Real("d3d_start()"), 1) << "also when 3D mode is on already";
-    EXPECT_TRUE(GR_3DMode);
+    EXPECT_TRUE(g_3D.GR_3DMode);
     EXPECT_EQ(Real("d3d_transform_stack_pop()"), 0);
     EXPECT_EQ(Real("d3d_transform_stack_push()"), 1);
     EXPECT_EQ(Real("d3d_transform_stack_empty()"), 0);
@@ -160,22 +160,22 @@ TEST_F(D3DBuiltins, ModeStackAndLightsReadTheirArgumentsAsSpecified)
     Real("d3d_light_enable(1.5, 0.5)");
     EXPECT_EQ(g_3D.g_LightFlags, 1u << 2);
     EXPECT_EQ(Real("d3d_end()"), 1);
-    EXPECT_FALSE(GR_3DMode);
+    EXPECT_FALSE(g_3D.GR_3DMode);
 }
 
 TEST_F(D3DBuiltins, FogDistancesStayNumbers)
 {
     Real("d3d_set_fog(true, c_gray, 10.9, 70000)");
-    EXPECT_TRUE(set_fog);
-    EXPECT_FLOAT_EQ(set_fog_near, 10.9f);
-    EXPECT_FLOAT_EQ(set_fog_far, 70000) << "not cut to a 16-bit integer (4464)";
+    EXPECT_TRUE(g_RenderSettings.set_fog);
+    EXPECT_FLOAT_EQ(g_RenderSettings.set_fog_near, 10.9f);
+    EXPECT_FLOAT_EQ(g_RenderSettings.set_fog_far, 70000) << "not cut to a 16-bit integer (4464)";
     float end = 0;
     const unsigned bits = g_States.Pending(eRS_FogEnd);
     std::memcpy(&end, &bits, sizeof end);
     EXPECT_FLOAT_EQ(end, 70000);
     // Rebuilding the states after a reset keeps them too.
     GR_Device_Settings_Init();
-    EXPECT_FLOAT_EQ(set_fog_far, 70000);
+    EXPECT_FLOAT_EQ(g_RenderSettings.set_fog_far, 70000);
     Real("d3d_set_fog(false, 0, 0, 0)");
 }
 

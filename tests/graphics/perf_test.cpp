@@ -82,7 +82,7 @@ TEST_F(PerfTest, TheGlyphPrinterTabsToMultiplesOf64)
 {
     Graphics::Flush();
     GraphicsPerf::Print(10, 5, 1, 1, 0xFFFFFFFF, "a\tb", 100);
-    ASSERT_EQ(g_CurrentVertexCount, 12) << "the tab draws nothing and gives its vertices back";
+    ASSERT_EQ(g_Batch.g_CurrentVertexCount, 12) << "the tab draws nothing and gives its vertices back";
     const auto* v = reinterpret_cast<const SVertex_Float*>(SrcVerts);
     EXPECT_EQ(v[0].x, 10);
     EXPECT_EQ(v[1].x, 10 + GraphicsPerf::strwidth("a", 1));
@@ -90,7 +90,7 @@ TEST_F(PerfTest, TheGlyphPrinterTabsToMultiplesOf64)
     EXPECT_EQ(v[0].y, 5);
     EXPECT_EQ(v[0].z, 0.7f);
     GraphicsPerf::oprintf(0, 0, 0xFF000000, 0xFFFFFFFF, nullptr);
-    EXPECT_EQ(g_CurrentVertexCount, 12) << "a null format draws nothing";
+    EXPECT_EQ(g_Batch.g_CurrentVertexCount, 12) << "a null format draws nothing";
     Graphics::ResetVBuffers();
 }
 

@@ -88,7 +88,7 @@ void SetGame(const std::string& folder)
     MemoryManager::Free(g_pWorkingDirectory);
     g_pGameName = folder.empty() ? nullptr : Managed(folder + "/game.ios");
     g_pWorkingDirectory = folder.empty() ? nullptr : Managed(folder);
-    g_InitFilePathBuffer = false;
+    g_FileAreas.g_InitFilePathBuffer = false;
 }
 }  // namespace
 

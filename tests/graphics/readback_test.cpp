@@ -120,13 +120,13 @@ TEST_F(ReadbackTest, ViewPortIsFlippedForTheWindowOnly)
     EXPECT_EQ(viewport[1], testgfx::kHeight - 50);
     Texture* surface = Graphics::CreateTexture(100, 100, 1, eTextureFlags_RenderTarget, 6);
     Graphics::SetRenderTarget(0, surface);
-    EXPECT_EQ(g_RenderTargetActive, -1);
+    EXPECT_EQ(g_Device.g_RenderTargetActive, -1);
     Graphics::SetViewPort(0, 0, 100, 50);
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[1], 0);
     Graphics::RestoreRenderTarget();
-    EXPECT_EQ(g_RenderTargetActive, 1);
-    EXPECT_EQ(g_CurrentFrameBuffer, g_defaultFramebuffer);
+    EXPECT_EQ(g_Device.g_RenderTargetActive, 1);
+    EXPECT_EQ(g_Device.g_CurrentFrameBuffer, g_Device.g_defaultFramebuffer);
     Graphics::SetViewPort(0, 0, testgfx::kWidth, testgfx::kHeight);
     Graphics::FreeTexture(surface);
 }

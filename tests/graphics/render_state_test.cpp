@@ -126,11 +126,11 @@ TEST_F(RenderStateTest, SettingsResetSendsTheStartValues)
     Graphics::Flush();
     GR_Device_Settings_Reset();
     Graphics::Flush();
-    EXPECT_EQ(set_sblend, 5);
-    EXPECT_EQ(set_dblend, 6);
-    EXPECT_FALSE(set_cull);
+    EXPECT_EQ(g_RenderSettings.set_sblend, 5);
+    EXPECT_EQ(g_RenderSettings.set_dblend, 6);
+    EXPECT_FALSE(g_RenderSettings.set_cull);
     EXPECT_EQ(GR_Device_Get_Alpha_Test_Func(), 5u);
-    EXPECT_TRUE(set_perspective);
+    EXPECT_TRUE(g_RenderSettings.set_perspective);
     EXPECT_EQ(Integer(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
     EXPECT_EQ(Integer(GL_CULL_FACE), GL_FALSE);
 }
@@ -154,11 +154,11 @@ TEST_F(RenderStateTest, ThreeDModeSwitchesTheWishesAndTheDepth)
     EXPECT_TRUE(GR_3D_Set_Mode(true));
     EXPECT_EQ(g_States.Pending(eRS_ZEnable), 1u);
     GR_3D_Set_Depth(20000);
-    EXPECT_EQ(GR_Depth, 16000.0f);
+    EXPECT_EQ(g_3D.GR_Depth, 16000.0f);
     GR_3D_Set_Depth(-20000);
-    EXPECT_EQ(GR_Depth, -16000.0f);
+    EXPECT_EQ(g_3D.GR_Depth, -16000.0f);
     EXPECT_TRUE(GR_3D_Set_Mode(false));
     EXPECT_EQ(g_States.Pending(eRS_ZEnable), 0u);
     GR_3D_Set_Depth(50);
-    EXPECT_EQ(GR_Depth, 0.0f);
+    EXPECT_EQ(g_3D.GR_Depth, 0.0f);
 }

@@ -106,14 +106,14 @@ protected:
         resfix::Load(p);
         m_room.m_width = testgfx::kWidth;
         m_room.m_height = testgfx::kHeight;
-        Run_Room = &m_room;
+        g_Run.Run_Room = &m_room;
         RunExpression("draw_set_font(-1)");
         RunExpression("draw_set_halign(fa_left)");
         RunExpression("draw_set_valign(fa_top)");
     }
     void TearDown() override
     {
-        Run_Room = nullptr;
+        g_Run.Run_Room = nullptr;
         ScreenshotTest::TearDown();
     }
     // Probes of the render target itself, for draws made directly from here.

@@ -42,8 +42,8 @@ TEST_F(ScreenSave, RowsTopFirstAndTheRegionsSize)
     Run("screen_save('whole.png');");
     PNGFile file = ReadPNG(SavePath("whole.png"));
     ASSERT_TRUE(file.ok);
-    EXPECT_EQ(file.width, wind_regionwidth);
-    EXPECT_EQ(file.height, wind_regionheight);
+    EXPECT_EQ(file.width, g_Window.wind_regionwidth);
+    EXPECT_EQ(file.height, g_Window.wind_regionheight);
     EXPECT_EQ(file.At(0, 0), kRed);
     EXPECT_EQ(file.At(9, 9), kRed);
     EXPECT_EQ(file.At(10, 10), RGBA(0, 0, 0));
@@ -88,7 +88,7 @@ TEST_F(ScreenSave, AnEmptyFileNameIsReported)
     EXPECT_NE(run.output.find("Trying to save screen to empty image file name."), std::string::npos) << run.output;
     EXPECT_FALSE(Exists(""));
     ResetScriptState();
-    New_Room = ROOM_CHANGE_NONE;
+    g_Run.New_Room = ROOM_CHANGE_NONE;
 }
 
 TEST_F(ScreenSave, GetPixelReadsThroughTheViewBeingDrawn)
@@ -101,9 +101,9 @@ TEST_F(ScreenSave, GetPixelReadsThroughTheViewBeingDrawn)
     EXPECT_EQ(RunExpression("draw_getpixel(-5, 30)").real, 0) << "outside the screen";
     // A view showing the room from (100, 50) at the window's top-left.
     GR_Window_View_Define(1, 0, 0, 320, 240, 100, 50, 320, 240, 0, -1);
-    Current_View = 1;
+    g_Run.Current_View = 1;
     EXPECT_EQ(RunExpression("draw_getpixel(120, 80)").real, 255) << "room (120, 80) is window (20, 30)";
-    Current_View = 0;
+    g_Run.Current_View = 0;
     GR_View_Undefine_All();
     EXPECT_EQ(RunExpression("draw_getpixel(120, 80)").real, 0xFF00);
 }

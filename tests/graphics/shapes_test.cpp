@@ -289,14 +289,14 @@ TEST_F(ShapeVertices, KindsAndCounts)
     };
     for (const Expectation& c : cases) {
         Graphics::Flush();
-        int batches = g_numVertexBatches;
+        int batches = g_Batch.g_numVertexBatches;
         c.draw();
-        EXPECT_EQ(g_LastPrimType, c.kind) << c.name;
-        EXPECT_EQ(g_CurrentVertexCount, c.count) << c.name;
-        EXPECT_EQ(g_LastVertexSize, c.size) << c.name;
-        EXPECT_EQ(g_pLastTexture, nullptr) << c.name;
+        EXPECT_EQ(g_Batch.g_LastPrimType, c.kind) << c.name;
+        EXPECT_EQ(g_Batch.g_CurrentVertexCount, c.count) << c.name;
+        EXPECT_EQ(g_Batch.g_LastVertexSize, c.size) << c.name;
+        EXPECT_EQ(g_Batch.g_pLastTexture, nullptr) << c.name;
         if (std::string(c.name) == "rectangle outline") {
-            EXPECT_EQ(g_numVertexBatches, batches + 1);
+            EXPECT_EQ(g_Batch.g_numVertexBatches, batches + 1);
         }
     }
     Graphics::Flush();
@@ -352,14 +352,14 @@ TEST_F(ShapeVertices, CirclePrecision)
     } cases[] = {{5, 4}, {30, 28}, {100, 64}, {0, 4}, {-8, 4}, {4, 4}, {64, 64}, {63, 60}, {24, 24}};
     for (const auto& c : cases) {
         GR_Draw_Circle_Precision(c.asked);
-        EXPECT_EQ(g_circle_steps, c.steps) << c.asked;
-        EXPECT_EQ(g_circle_cos[0], 1.0f);
-        EXPECT_NEAR(g_circle_cos[c.steps], 1.0f, 1e-6);
-        EXPECT_NEAR(g_circle_sin[c.steps / 4], 1.0f, 1e-6);
+        EXPECT_EQ(g_Shapes.g_circle_steps, c.steps) << c.asked;
+        EXPECT_EQ(g_Shapes.g_circle_cos[0], 1.0f);
+        EXPECT_NEAR(g_Shapes.g_circle_cos[c.steps], 1.0f, 1e-6);
+        EXPECT_NEAR(g_Shapes.g_circle_sin[c.steps / 4], 1.0f, 1e-6);
     }
     GR_Draw_Circle_Precision(8);
     GR_Draw_RoundRect(0, 0, 100, 100, 10, 10, false);
-    EXPECT_EQ(g_CurrentVertexCount, 14);
+    EXPECT_EQ(g_Batch.g_CurrentVertexCount, 14);
     Graphics::Flush();
     GR_Draw_Circle_Precision(24);
 }
@@ -375,29 +375,29 @@ TEST_F(ShapeVertices, HealthBarMiddleColourAtItsLimit)
     EXPECT_NEAR(Vertices()[2].y, 11.01f, 1e-5);
     Graphics::Flush();
     GR_Draw_Healthbar(0, 0, 100, 10, -5, 0, 0x0000FF, 0x00FF00, 0xFF0000, 0, false, false);
-    EXPECT_EQ(g_CurrentVertexCount, 0) << "nothing below 0";
+    EXPECT_EQ(g_Batch.g_CurrentVertexCount, 0) << "nothing below 0";
 }
 
 TEST_F(ShapeVertices, PrimitiveLimitsAndReuse)
 {
     GR_Draw_Primitive_Begin(ePrimType_PointList, -1);
     for (int i = 0; i < 1002; ++i) GR_Draw_Vertex(static_cast<float>(i), 0);
-    EXPECT_EQ(g_NumPrims, 1001) << "the 1002nd vertex is ignored";
+    EXPECT_EQ(g_Primitive.g_NumPrims, 1001) << "the 1002nd vertex is ignored";
     GR_Draw_Primitive_End();
-    EXPECT_EQ(g_CurrentVertexCount, 1001);
+    EXPECT_EQ(g_Batch.g_CurrentVertexCount, 1001);
     EXPECT_EQ(Vertices()[1000].x, 1000.0f);
     // End again without a begin: the same vertices once more.
     GR_Draw_Primitive_End();
-    EXPECT_EQ(g_CurrentVertexCount, 2002);
+    EXPECT_EQ(g_Batch.g_CurrentVertexCount, 2002);
     Graphics::Flush();
     GR_Draw_Primitive_Begin(0, -1);
     GR_Draw_Vertex(1, 1);
     GR_Draw_Primitive_End();
-    EXPECT_EQ(g_CurrentVertexCount, 0);
+    EXPECT_EQ(g_Batch.g_CurrentVertexCount, 0);
     GR_Draw_Primitive_Begin(ePrimType_TriangleList, -1);
     GR_Draw_Vertex_Color(1, 2, 0x0000FF, 0.5f);
     GR_Draw_Vertex_Texture(3, 4, 0.25f, 0.75f);
-    EXPECT_EQ(g_NumPrims, 2);
+    EXPECT_EQ(g_Primitive.g_NumPrims, 2);
     GR_Draw_Primitive_End();
     EXPECT_EQ(Vertices()[0].colour, 0x7F0000FFu);
     EXPECT_EQ(Vertices()[1].u, 0.25f) << "without an entry u and v are stored as given";

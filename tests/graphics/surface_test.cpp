@@ -154,19 +154,19 @@ TEST_F(SurfaceTest, SettingATargetKeepsTheScreensViewAndSettingAnotherResetsFirs
     const int a = int(Real("surface_create(8, 8)")), b = int(Real("surface_create(16, 16)"));
     GR_Device_Set_View_Area(10, 20, float(testgfx::kWidth), float(testgfx::kHeight), 0);
     ASSERT_TRUE(GR_Surface_Set_Target(a));
-    EXPECT_EQ(g_ViewAreaW, 8);
-    EXPECT_EQ(g_ViewPortW, 8);
+    EXPECT_EQ(g_RenderView.g_ViewAreaW, 8);
+    EXPECT_EQ(g_RenderView.g_ViewPortW, 8);
     ASSERT_TRUE(GR_Surface_Set_Target(a)) << "the target again: true, nothing saved again";
     ASSERT_TRUE(GR_Surface_Set_Target(b));
-    EXPECT_EQ(g_ViewAreaW, 16);
+    EXPECT_EQ(g_RenderView.g_ViewAreaW, 16);
     EXPECT_FALSE(GR_Surface_Set_Target(a + 5)) << "not a surface";
     EXPECT_EQ(g_Surfaces.currenttarget, b);
     ASSERT_TRUE(GR_Surface_Reset_Target());
     // Back on the screen with its view, not on surface a.
-    EXPECT_EQ(g_ViewAreaX, 10);
-    EXPECT_EQ(g_ViewAreaY, 20);
-    EXPECT_EQ(g_ViewPortW, testgfx::kWidth);
-    EXPECT_EQ(g_CurrentFrameBuffer, g_defaultFramebuffer);
+    EXPECT_EQ(g_RenderView.g_ViewAreaX, 10);
+    EXPECT_EQ(g_RenderView.g_ViewAreaY, 20);
+    EXPECT_EQ(g_RenderView.g_ViewPortW, testgfx::kWidth);
+    EXPECT_EQ(g_Device.g_CurrentFrameBuffer, g_Device.g_defaultFramebuffer);
     GR_Device_Set_View_Area(0, 0, float(testgfx::kWidth), float(testgfx::kHeight), 0);
     Sprite_Data(Sprite_Find("spr_white"))->DrawSimple(0, 40, 40);
     EXPECT_EQ(testgfx::Pixel(41, 41), kWhite);
@@ -176,14 +176,14 @@ TEST_F(SurfaceTest, SettingATargetKeepsTheScreensViewAndSettingAnotherResetsFirs
 TEST_F(SurfaceTest, ResettingWithNoTargetLeavesTheFramesOwnTargetBound)
 {
     const int before = topRenderBufferStack();
-    const int bound = g_CurrentFrameBuffer;
+    const int bound = g_Device.g_CurrentFrameBuffer;
     ExpectProbes("reset without a target",
                  "draw_sprite(spr_white, 0, 10, 10);"
                  "if (surface_reset_target() != 1) show_debug_message(\"refused\");"
                  "draw_sprite(spr_white, 0, 20, 10);",
                  {{11, 11, kWhite}, {21, 11, kWhite}});
     EXPECT_EQ(topRenderBufferStack(), before);
-    EXPECT_EQ(g_CurrentFrameBuffer, bound);
+    EXPECT_EQ(g_Device.g_CurrentFrameBuffer, bound);
 }
 
 TEST_F(SurfaceTest, FreeingTheTargetOrASurfaceTwiceLeavesNothingBehind)
@@ -198,13 +198,13 @@ TEST_F(SurfaceTest, FreeingTheTargetOrASurfaceTwiceLeavesNothingBehind)
     GR_Surface_DrawSimple(s, 0, 0);
     GR_Surface_Free(other);
     EXPECT_EQ(g_Surfaces.currenttarget, -1);
-    EXPECT_EQ(g_CurrentFrameBuffer, g_defaultFramebuffer);
+    EXPECT_EQ(g_Device.g_CurrentFrameBuffer, g_Device.g_defaultFramebuffer);
     GR_Surface_DrawSimple(s, 30, 30);
     GR_Surface_Free(s);
     GR_Surface_Free(s);
-    EXPECT_NE(g_pLastTexture, texture);
-    EXPECT_NE(pLastTexture, texture);
-    EXPECT_NE(pLastActualTexture, texture);
+    EXPECT_NE(g_Batch.g_pLastTexture, texture);
+    EXPECT_NE(g_TextureBinding.pLastTexture, texture);
+    EXPECT_NE(g_TextureBinding.pLastActualTexture, texture);
     EXPECT_EQ(testgfx::Pixel(31, 31), kRed) << "the draw queued before the free";
     // Drawing a freed surface reports and draws nothing.
     EXPECT_NE(Reported("draw_surface(" + Id(s) + ", 50, 50);").find("Trying to use non-existing surface."),
@@ -224,17 +224,18 @@ TEST_F(SurfaceTest, FreeingTheSurfaceAViewDrawsIntoGivesTheScreenBack)
     const int s = int(Real("surface_create(8, 8)"));
     Texture* texture = GR_Texture_Get_Surface(GR_Surface_Get_Texture(s));
     // Before any switch the device names no framebuffer and draws into the primary one.
-    const int screen = g_CurrentFrameBuffer == -1 ? g_defaultFramebuffer : g_CurrentFrameBuffer;
+    const int screen =
+        g_Device.g_CurrentFrameBuffer == -1 ? g_Device.g_defaultFramebuffer : g_Device.g_CurrentFrameBuffer;
     // As the room drawing does for a view with a surface.
     Graphics::SaveRenderTarget();
     Graphics::SetRenderTarget(0, texture);
-    ASSERT_NE(g_CurrentFrameBuffer, screen);
+    ASSERT_NE(g_Device.g_CurrentFrameBuffer, screen);
     // A draw event frees it.
     Reported("surface_free(" + Id(s) + ");");
-    EXPECT_EQ(g_CurrentFrameBuffer, screen);
-    EXPECT_EQ(g_RenderTargetActive, 1);
+    EXPECT_EQ(g_Device.g_CurrentFrameBuffer, screen);
+    EXPECT_EQ(g_Device.g_RenderTargetActive, 1);
     Graphics::RestoreRenderTarget();
-    EXPECT_EQ(g_CurrentFrameBuffer, screen);
+    EXPECT_EQ(g_Device.g_CurrentFrameBuffer, screen);
     Sprite_Data(Sprite_Find("spr_white"))->DrawSimple(0, 40, 40);
     EXPECT_EQ(testgfx::Pixel(41, 41), kWhite);
 }

@@ -83,14 +83,14 @@ TEST_F(TextureHandleDrawing, AnEntryHandleSpansTheEntrysPicture)
 {
     std::string handle = std::to_string(TextureHandle_FromEntry(&m_entry));
     ExpectProbes("entry", Quad(handle), {{20, 20, kRed}, {40, 20, kGreen}, {20, 40, kBlue}, {40, 40, kWhite}});
-    EXPECT_EQ(g_pPrimTPE, &m_entry);
-    EXPECT_EQ(g_PrimTexture, m_page);
+    EXPECT_EQ(g_Primitive.g_pPrimTPE, &m_entry);
+    EXPECT_EQ(g_Primitive.g_PrimTexture, m_page);
 }
 
 TEST_F(TextureHandleDrawing, AnIdSpansTheWholeTexture)
 {
     ExpectProbes("id", Quad(std::to_string(m_green)), {{12, 12, kGreen}, {48, 48, kGreen}});
-    EXPECT_EQ(g_pPrimTPE, nullptr);
+    EXPECT_EQ(g_Primitive.g_pPrimTPE, nullptr);
 }
 
 TEST_F(TextureHandleDrawing, StrayNumbersDrawUntextured)
@@ -99,14 +99,14 @@ TEST_F(TextureHandleDrawing, StrayNumbersDrawUntextured)
     const std::string strays[] = {std::to_string(kFirstTextureHandle + 100000), "9999", "140737488355328", "-1"};
     for (const std::string& stray : strays) {
         ExpectProbes(stray.c_str(), "draw_set_color(c_fuchsia);" + Quad(stray), {{20, 20, RGBA(255, 0, 255)}});
-        EXPECT_EQ(g_pPrimTPE, nullptr) << stray;
-        EXPECT_EQ(g_PrimTexture, -1) << stray;
+        EXPECT_EQ(g_Primitive.g_pPrimTPE, nullptr) << stray;
+        EXPECT_EQ(g_Primitive.g_PrimTexture, -1) << stray;
     }
     // An entry whose page texture has gone draws untextured as well.
     std::string handle = std::to_string(TextureHandle_FromEntry(&m_entry));
     GR_Texture_Free(m_page);
     ExpectProbes("freed page", Quad(handle), {{20, 20, kWhite}});
-    EXPECT_EQ(g_pPrimTPE, nullptr);
+    EXPECT_EQ(g_Primitive.g_pPrimTPE, nullptr);
 }
 
 TEST_F(TextureHandleDrawing, AnEntryForgottenBeforeTheEndDrawsUntextured)
@@ -114,15 +114,15 @@ TEST_F(TextureHandleDrawing, AnEntryForgottenBeforeTheEndDrawsUntextured)
     // The entry goes (its sprite deleted) after the begin and before the vertices.
     auto entry = std::make_unique<KVTPageEntry>(m_entry);
     GR_Draw_Primitive_Begin(ePrimType_TriangleFan, TextureHandle_FromEntry(entry.get()));
-    EXPECT_EQ(g_pPrimTPE, entry.get());
+    EXPECT_EQ(g_Primitive.g_pPrimTPE, entry.get());
     TextureHandle_Forget(entry.get());
     entry.reset();
     ExpectProbes("forgotten entry",
                  "draw_vertex_texture(10, 10, 0, 0); draw_vertex_texture(50, 10, 1, 0);"
                  "draw_vertex_texture(50, 50, 1, 1); draw_vertex_texture(10, 50, 0, 1); draw_primitive_end();",
                  {{20, 20, kWhite}, {40, 40, kWhite}});
-    EXPECT_EQ(g_pPrimTPE, nullptr);
-    EXPECT_EQ(g_PrimTexture, -1);
+    EXPECT_EQ(g_Primitive.g_pPrimTPE, nullptr);
+    EXPECT_EQ(g_Primitive.g_PrimTexture, -1);
 }
 
 }  // namespace

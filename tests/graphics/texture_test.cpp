@@ -272,16 +272,16 @@ TEST_F(TextureTest, APVRTextureDraws)
 TEST_F(TextureTest, TheBindingCacheBindsOnceAndForgetsFreedTextures)
 {
     Texture* a = Graphics::CreateTexture(4, 4, 1, 0, 6);
-    g_numTextureSwaps = 0;
+    g_TextureBinding.g_numTextureSwaps = 0;
     Graphics::SetTexture(0, a);
     Graphics::SetTexture(0, a);
-    EXPECT_EQ(g_numTextureSwaps, 1);
+    EXPECT_EQ(g_TextureBinding.g_numTextureSwaps, 1);
     Graphics::SetTexture(0, nullptr);
     Graphics::SetTexture(0, a);
-    EXPECT_EQ(g_numTextureSwaps, 1) << "binding null and the same texture again binds nothing new";
+    EXPECT_EQ(g_TextureBinding.g_numTextureSwaps, 1) << "binding null and the same texture again binds nothing new";
     Graphics::FreeTexture(a);
-    EXPECT_EQ(pLastTexture, nullptr);
-    EXPECT_EQ(pLastActualTexture, nullptr);
+    EXPECT_EQ(g_TextureBinding.pLastTexture, nullptr);
+    EXPECT_EQ(g_TextureBinding.pLastActualTexture, nullptr);
     // A new record may come back at the freed address: it must be bound, not skipped.
     Texture* b = Graphics::CreateTexture(4, 4, 1, 0, 6);
     Graphics::SetTexture(0, b);

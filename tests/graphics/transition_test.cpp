@@ -66,7 +66,7 @@ protected:
     {
         GR_Transition_Reset();
         GR_Surface_Reset();
-        Run_Room = nullptr;
+        g_Run.Run_Room = nullptr;
         DeviceTest::TearDown();
     }
 };
@@ -152,11 +152,11 @@ TEST_F(TransitionTest, TheTwoRoomsAreCapturedAndEveryFrameIsPlayed)
     room.m_width = testgfx::kWidth;
     room.m_height = testgfx::kHeight;
     room.m_colour = 0x0000FF;  // red
-    Run_Room = &room;
-    New_Room = 3;
+    g_Run.Run_Room = &room;
+    g_Run.New_Room = 3;
     GR_Transition_SetSteps(4);
     std::string printed = ConsoleOutput([] { GR_Transition_Start(20); });
-    EXPECT_EQ(New_Room, 3) << "the pending change survives the capture";
+    EXPECT_EQ(g_Run.New_Room, 3) << "the pending change survives the capture";
     EXPECT_EQ(g_Surfaces.currenttarget, g_Transitions.surf2) << "the next room draws into the second surface";
     room.m_colour = 0xFF0000;  // the next room: blue
     Draw_Room();

@@ -200,7 +200,7 @@ TEST_F(WindowFramesTest, TheLastFrameMovesBetweenTheWindowAndTheTargetWhenTheWay
     GLint bound = -1;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     EXPECT_EQ(bound, 0) << "the window is drawn into";
-    EXPECT_EQ(g_defaultFramebuffer, 0) << "and stands for the screen";
+    EXPECT_EQ(g_Device.g_defaultFramebuffer, 0) << "and stands for the screen";
 }
 
 TEST_F(ViewTest, FirstUploadsLogTheirKind)

@@ -30,15 +30,15 @@ protected:
     void SetUp() override
     {
         m_room.enable_views = true;
-        Run_Room = &m_room;
-        g_DisplayScaleX = g_DisplayScaleY = 1;
+        g_Run.Run_Room = &m_room;
+        g_Run.g_DisplayScaleX = g_Run.g_DisplayScaleY = 1;
     }
     void TearDown() override
     {
-        Run_Room = nullptr;
-        g_DisplayScaleX = g_DisplayScaleY = 1;
-        g_MouseX = g_MouseY = 0;
-        for (int d = 0; d < kPointerDevices; ++d) g_MousePosX[d] = g_MousePosY[d] = 0;
+        g_Run.Run_Room = nullptr;
+        g_Run.g_DisplayScaleX = g_Run.g_DisplayScaleY = 1;
+        g_IO.mouseX = g_IO.mouseY = 0;
+        for (int d = 0; d < kPointerDevices; ++d) g_IO.mousePosX[d] = g_IO.mousePosY[d] = 0;
         GR_View_Undefine_All();
     }
 
@@ -65,11 +65,11 @@ TEST_F(ViewMapping, WindowToRoomThroughOneView)
     EXPECT_EQ(rx, 420);
     EXPECT_EQ(ry, 290);
     // The display scale divides first, truncating.
-    g_DisplayScaleX = g_DisplayScaleY = 2;
+    g_Run.g_DisplayScaleX = g_Run.g_DisplayScaleY = 2;
     GR_Window_View_Convert(view, 321, 241, rx, ry);
     EXPECT_EQ(rx, 420);
     EXPECT_EQ(ry, 290);
-    g_DisplayScaleX = g_DisplayScaleY = 1;
+    g_Run.g_DisplayScaleX = g_Run.g_DisplayScaleY = 1;
     // A half turn about the view's centre.
     CViewTS* turned = AddView(1, 0, 0, 100, 100, 0, 0, 100, 100, 180);
     GR_Window_View_Convert(turned, 10, 20, rx, ry);
@@ -85,7 +85,7 @@ TEST_F(ViewMapping, WindowToRoomThroughOneView)
     GR_Window_View_Convert(flat, 7, 8, rx, ry);
     EXPECT_EQ(rx, 7);
     EXPECT_EQ(ry, 8);
-    g_DisplayScaleX = 0;
+    g_Run.g_DisplayScaleX = 0;
     GR_Window_View_Convert(flat, 7, 8, rx, ry);  // no crash on a zero scale
 }
 
@@ -101,7 +101,7 @@ TEST_F(ViewMapping, ThroughTheRoomsViewsTheHighestWins)
     GR_Window_Views_Convert(10, 20, rx, ry);
     EXPECT_EQ(rx, 10);
     // Outside every view: the window position over the display scale.
-    g_DisplayScaleX = 2, g_DisplayScaleY = 4;
+    g_Run.g_DisplayScaleX = 2, g_Run.g_DisplayScaleY = 4;
     GR_Window_Views_Convert(500, 400, rx, ry);
     EXPECT_EQ(rx, 250);
     EXPECT_EQ(ry, 100);
@@ -115,9 +115,9 @@ TEST_F(ViewMapping, ThroughTheRoomsViewsTheHighestWins)
 TEST_F(ViewMapping, MouseBuiltinsConvertThroughTheViews)
 {
     AddView(0, 100, 50, 640, 480, 0, 0, 320, 240);
-    g_MouseX = 160, g_MouseY = 120;
-    g_MousePosX[0] = 160, g_MousePosY[0] = 120;
-    g_MousePosX[2] = 2, g_MousePosY[2] = 3;
+    g_IO.mouseX = 160, g_IO.mouseY = 120;
+    g_IO.mousePosX[0] = 160, g_IO.mousePosY[0] = 120;
+    g_IO.mousePosX[2] = 2, g_IO.mousePosY[2] = 3;
     EXPECT_EQ(Real("window_mouse_get_x()"), 160);
     EXPECT_EQ(Real("window_mouse_get_y()"), 120);
     EXPECT_EQ(Real("window_view_mouse_get_x(0)"), 420);
@@ -131,7 +131,7 @@ TEST_F(ViewMapping, MouseBuiltinsConvertThroughTheViews)
     EXPECT_EQ(Real("window_views_mouse_get_y()"), 290);
     EXPECT_EQ(GR_Window_Views_Mouse_Get_X(2), 104);
     EXPECT_EQ(GR_Window_Views_Mouse_Get_X(5), 0) << "no such device";
-    Run_Room = nullptr;
+    g_Run.Run_Room = nullptr;
     EXPECT_EQ(Real("window_views_mouse_get_x()"), 160) << "without a room: raw";
     EXPECT_EQ(Real("window_view_mouse_get_y(0)"), 120);
 }
@@ -143,34 +143,34 @@ TEST_F(ViewMapping, RoomToWindowThroughTheViewTable)
     EXPECT_EQ(wx, 11) << "no view defined: rounded";
     EXPECT_EQ(wy, 20);
     GR_Window_View_Define(0, 0, 0, 320, 240, 100, 50, 640, 480, 0, -1);
-    EXPECT_EQ(_views_count, 1);
+    EXPECT_EQ(g_Window._views_count, 1);
     GR_Window_View_Convert_World(0, 420, 290, wx, wy);
     EXPECT_EQ(wx, 160);
     EXPECT_EQ(wy, 120);
     GR_Window_View_Define(0, 0, 0, 100, 100, 0, 0, 100, 100, 180, -1);
-    EXPECT_EQ(_views_count, 1) << "redefining does not count again";
+    EXPECT_EQ(g_Window._views_count, 1) << "redefining does not count again";
     GR_Window_View_Convert_World(0, 90, 80, wx, wy);
     EXPECT_EQ(wx, 10);
     EXPECT_EQ(wy, 20);
     GR_Window_View_Define(31, 0, 0, 1, 1, 0, 0, 0, 1, 0, -1);
-    EXPECT_EQ(_views_count, 2);
+    EXPECT_EQ(g_Window._views_count, 2);
     GR_Window_View_Convert_World(31, 5, 6, wx, wy);
     EXPECT_EQ(wx, 5) << "a view of no width converts nothing";
     GR_Window_View_Define(32, 0, 0, 1, 1, 0, 0, 1, 1, 0, -1);
     GR_Window_View_Define(-1, 0, 0, 1, 1, 0, 0, 1, 1, 0, -1);
-    EXPECT_EQ(_views_count, 2) << "indices outside 0..31 are ignored";
+    EXPECT_EQ(g_Window._views_count, 2) << "indices outside 0..31 are ignored";
     GR_Window_View_UnDefine(0);
     GR_Window_View_UnDefine(0);
-    EXPECT_EQ(_views_count, 1);
+    EXPECT_EQ(g_Window._views_count, 1);
     GR_View_Undefine_All();
-    EXPECT_EQ(_views_count, 0);
-    EXPECT_FALSE(_views[31].defined);
+    EXPECT_EQ(g_Window._views_count, 0);
+    EXPECT_FALSE(g_Window._views[31].defined);
 }
 
 TEST(WindowBuiltins, FixedAnswers)
 {
-    const int savedWidth = g_ClientWidth, savedHeight = g_ClientHeight;
-    g_ClientWidth = 1280, g_ClientHeight = 800;
+    const int savedWidth = g_DesktopWindow.g_ClientWidth, savedHeight = g_DesktopWindow.g_ClientHeight;
+    g_DesktopWindow.g_ClientWidth = 1280, g_DesktopWindow.g_ClientHeight = 800;
     struct {
         const char* expression;
         double expected;
@@ -189,8 +189,8 @@ TEST(WindowBuiltins, FixedAnswers)
         {"window_get_sizeable()", 0},
         {"window_get_x()", 0},
         {"window_get_y()", 0},
-        {"window_get_width()", static_cast<double>(g_DeviceWidth)},
-        {"window_get_height()", static_cast<double>(g_DeviceHeight)},
+        {"window_get_width()", static_cast<double>(g_DesktopWindow.g_DeviceWidth)},
+        {"window_get_height()", static_cast<double>(g_DesktopWindow.g_DeviceHeight)},
         {"display_mouse_set(5, 5)", 0},
         {"window_set_position(5, 5)", 0},
         {"window_set_rectangle(1, 2, 3, 4)", 0},
@@ -205,13 +205,13 @@ TEST(WindowBuiltins, FixedAnswers)
     ScriptRun caption = RunExpression("window_get_caption()");
     EXPECT_TRUE(caption.isString);
     EXPECT_EQ(caption.text, "");
-    g_ClientWidth = savedWidth, g_ClientHeight = savedHeight;
+    g_DesktopWindow.g_ClientWidth = savedWidth, g_DesktopWindow.g_ClientHeight = savedHeight;
 }
 
 TEST(WindowBuiltins, ColourCursorAndFullScreen)
 {
     EXPECT_EQ(Real("window_set_color(c_orange) + window_get_color()"), 4235519);
-    EXPECT_EQ(g_OutsideViewColour, 0xFF40A0FFu) << "stored opaque";
+    EXPECT_EQ(g_Window.g_OutsideViewColour, 0xFF40A0FFu) << "stored opaque";
     EXPECT_EQ(Real("window_set_color(-1) + window_get_color()"), 0xFFFFFF);
 
     struct {
@@ -220,32 +220,32 @@ TEST(WindowBuiltins, ColourCursorAndFullScreen)
         bool showCursor;
     } cursors[] = {{"cr_none", -1, false}, {"-5", -5, true}, {"0", 0, true}, {"cr_arrow", -2, true}};
     for (const auto& c : cursors) {
-        option_showcursor = !c.showCursor;
+        g_Options.option_showcursor = !c.showCursor;
         EXPECT_EQ(Real(std::string("window_set_cursor(") + c.kind + ") + window_get_cursor()"), c.cursor);
         EXPECT_EQ(gMainWindowCursor, c.cursor);
-        EXPECT_EQ(option_showcursor, c.showCursor) << c.kind;
+        EXPECT_EQ(g_Options.option_showcursor, c.showCursor) << c.kind;
     }
     RunExpression("window_set_cursor(cr_default)");
 
-    g_DoReset = false;
+    g_Run.g_DoReset = false;
     EXPECT_EQ(Real("window_set_fullscreen(1) + window_get_fullscreen()"), 1);
-    EXPECT_TRUE(wind_fullscreen);
-    EXPECT_TRUE(g_DoReset) << "the wish takes effect at the next reset";
+    EXPECT_TRUE(g_Window.wind_fullscreen);
+    EXPECT_TRUE(g_Run.g_DoReset) << "the wish takes effect at the next reset";
     EXPECT_EQ(Real("window_set_fullscreen(0.4) + window_get_fullscreen()"), 0);
-    g_DoReset = false;
+    g_Run.g_DoReset = false;
 }
 
 TEST(WindowBuiltins, DrawEventSwitchAndItsErrors)
 {
-    Draw_Automatic = true;
+    g_Run.Draw_Automatic = true;
     EXPECT_EQ(Real("draw_enable_drawevent(0)"), 0);
-    EXPECT_FALSE(Draw_Automatic);
+    EXPECT_FALSE(g_Run.Draw_Automatic);
     RunExpression("draw_enable_drawevent(0.5)");
-    EXPECT_TRUE(Draw_Automatic);
+    EXPECT_TRUE(g_Run.Draw_Automatic);
     ResetScriptState();  // errors are reported without a window
     ScriptRun typed = RunProgram("draw_enable_drawevent('no'); return 0;");
     EXPECT_NE(typed.output.find("Illegal argument type"), std::string::npos) << typed.output;
-    EXPECT_TRUE(Draw_Automatic);
+    EXPECT_TRUE(g_Run.Draw_Automatic);
     // Code from a game file may pass another count than the registered one.
     int index = -1;
     ASSERT_TRUE(Code_Function_Find("draw_enable_drawevent", &index));
@@ -254,17 +254,17 @@ TEST(WindowBuiltins, DrawEventSwitchAndItsErrors)
     ConsoleCapture capture;
     g_ScriptEngine.functions.the_functions[index].f_routine(result, nullptr, nullptr, 2, args);
     EXPECT_NE(capture.Text().find("Illegal argument count"), std::string::npos) << capture.Text();
-    EXPECT_TRUE(Draw_Automatic);
+    EXPECT_TRUE(g_Run.Draw_Automatic);
     ResetScriptState();
-    New_Room = ROOM_CHANGE_NONE;
+    g_Run.New_Room = ROOM_CHANGE_NONE;
 }
 
 TEST(WindowBuiltins, DisplayResetAsksForAResetAtTheNextFrame)
 {
-    g_DoReset = false;
+    g_Run.g_DoReset = false;
     EXPECT_EQ(Real("display_reset(4)"), 0);
-    EXPECT_TRUE(g_DoReset);
-    g_DoReset = false;
+    EXPECT_TRUE(g_Run.g_DoReset);
+    g_Run.g_DoReset = false;
 }
 
 // The built-ins that reach the SDL window.
@@ -272,14 +272,14 @@ class WindowDevice : public DeviceTest {};
 
 TEST_F(WindowDevice, DisplayModeChangesAnswerTrueAndResetTheDevice)
 {
-    const int regionWidth = wind_regionwidth;
+    const int regionWidth = g_Window.wind_regionwidth;
     for (const char* call : {"display_set_size(800, 600)", "display_set_colordepth(16)", "display_set_frequency(75)",
                              "display_set_all(800, 600, 32, 60)"}) {
         ScriptRun run = RunExpression(call);
         EXPECT_EQ(run.real, 1) << call;
         EXPECT_NE(run.output.find("Free all surfaces"), std::string::npos) << call << ": " << run.output;
     }
-    EXPECT_EQ(wind_regionwidth, regionWidth) << "the window size does not change";
+    EXPECT_EQ(g_Window.wind_regionwidth, regionWidth) << "the window size does not change";
     testgfx::ResetSettings();
 }
 
@@ -288,34 +288,34 @@ TEST_F(WindowDevice, CaptionSizeAndMouse)
     SDL_Window* window = DesktopWindow();
     ASSERT_NE(window, nullptr);
     SDL_SetWindowTitle(window, "before");
-    g_IDE_Version = 0;
+    g_Options.g_IDE_Version = 0;
     RunExpression("window_set_caption('ignored')");
     EXPECT_STREQ(SDL_GetWindowTitle(window), "before") << "only games of IDE versions 2 and 3 set the caption";
-    g_IDE_Version = 2;
+    g_Options.g_IDE_Version = 2;
     RunExpression("window_set_caption('\"Quoted Game\"')");
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Quoted Game");
     RunExpression("window_set_caption('\"Half quoted')");
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Half quote");
-    g_IDE_Version = 3;
+    g_Options.g_IDE_Version = 3;
     RunExpression("window_set_caption('Plain')");
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Plain");
     GR_Window_Set_Caption("Forced", true);
-    g_IDE_Version = 0;
+    g_Options.g_IDE_Version = 0;
     GR_Window_Set_Caption("Forced", true);
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Forced");
     EXPECT_EQ(GR_Window_Get_Caption(), nullptr);
 
     RunExpression("window_set_size(400, 300)");
-    EXPECT_EQ(wind_regionwidth, 400);
-    EXPECT_EQ(wind_regionheight, 300);
-    EXPECT_EQ(g_WindowWidth, 400);
+    EXPECT_EQ(g_Window.wind_regionwidth, 400);
+    EXPECT_EQ(g_Window.wind_regionheight, 300);
+    EXPECT_EQ(g_DesktopWindow.g_WindowWidth, 400);
     SDL_PumpEvents();
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     EXPECT_EQ(w, 400);
     EXPECT_EQ(h, 300);
     RunExpression("window_set_size(320, 240)");
-    EXPECT_EQ(wind_regionwidth, 320);
+    EXPECT_EQ(g_Window.wind_regionwidth, 320);
 
     // The pointer only moves while the window has the input focus; either way nothing breaks.
     RunExpression("window_mouse_set(10, 20)");

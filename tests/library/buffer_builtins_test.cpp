@@ -27,16 +27,16 @@ TEST_F(BufferBuiltins, IdsReuseTheLowestSlotAndTheTableDoubles)
     EXPECT_EQ(c, a + 2);
     Real("buffer_delete", {b});
     EXPECT_EQ(Create(4), b);
-    for (int id = 0; id < g_BufferCount; ++id) FreeIBuffer(id);
+    for (int id = 0; id < g_BufferTable.g_BufferCount; ++id) FreeIBuffer(id);
 
     std::vector<int> ids;
     for (int i = 0; i < 32; ++i) ids.push_back(Create(1));
     EXPECT_EQ(ids.back(), 31);
-    int before = g_BufferCount;
+    int before = g_BufferTable.g_BufferCount;
     EXPECT_EQ(Create(1), before);
-    EXPECT_GE(g_BufferCount, 2 * before);
+    EXPECT_GE(g_BufferTable.g_BufferCount, 2 * before);
     EXPECT_EQ(GetIBuffer(-1), nullptr);
-    EXPECT_EQ(GetIBuffer(g_BufferCount), nullptr);
+    EXPECT_EQ(GetIBuffer(g_BufferTable.g_BufferCount), nullptr);
     EXPECT_TRUE(Quiet());
 }
 
@@ -199,12 +199,12 @@ TEST_F(BufferBuiltins, SaveAndLoadFiles)
     ASSERT_GE(level, 0);
     EXPECT_EQ(Real("buffer_peek", {level, 0, eBuffer_U8}), 'L');
 
-    int before = g_BufferCount;
+    int before = g_BufferTable.g_BufferCount;
     EXPECT_EQ(Real("buffer_load", {"missing.bin"}), -1);
     EXPECT_TRUE(Reported("Cannot load buffer file"));
     EXPECT_EQ(Real("buffer_load", {"http://example.com/abcd.bin"}), -1);
     EXPECT_TRUE(Reported("Cannot load buffer file"));
-    EXPECT_EQ(g_BufferCount, before);
+    EXPECT_EQ(g_BufferTable.g_BufferCount, before);
 }
 
 }  // namespace

@@ -113,14 +113,15 @@ TEST_F(DsBuiltins, TheReportOfABadIdIsNonFatal)
 {
     std::string out = CAPTURE_STDOUT(Call("ds_grid_get", {4.0, 0.0, 0.0}));
     std::string hashes(92, '#');
-    std::string report = hashes + "\nERROR in\naction number " + std::to_string(Current_Action_Index + 1) + "\nof " +
-                         Get_Event_Name(Current_Event_Type, Current_Event_Number) + "\nfor object " +
-                         Object_Name(Current_Object) + ":\n\n\nData structure with index does not exist.\n" + hashes +
-                         "\n";
-    ASSERT_NE(Display_Error_Message, nullptr);
-    EXPECT_EQ(std::string(Display_Error_Message), report);
+    std::string report = hashes + "\nERROR in\naction number " +
+                         std::to_string(g_EventContext.Current_Action_Index + 1) + "\nof " +
+                         Get_Event_Name(g_EventContext.Current_Event_Type, g_EventContext.Current_Event_Number) +
+                         "\nfor object " + Object_Name(g_EventContext.Current_Object) +
+                         ":\n\n\nData structure with index does not exist.\n" + hashes + "\n";
+    ASSERT_NE(g_Errors.Display_Error_Message, nullptr);
+    EXPECT_EQ(std::string(g_Errors.Display_Error_Message), report);
     EXPECT_EQ(out.substr(0, report.size() + 13), "ERROR!!! :: " + report + "\n");
-    EXPECT_FALSE(aborterror) << "the game goes on";
+    EXPECT_FALSE(g_Errors.aborterror) << "the game goes on";
     EXPECT_TRUE(Reported());
 }
 

@@ -71,10 +71,10 @@ protected:
         }
         DS_DestroyAll();
         DS_SetPrecision(1e-08);
-        option_displayerrors = false;
-        option_aborterrors = false;
-        aborterror = false;
-        Display_Error_Occurred = false;
+        g_Options.option_displayerrors = false;
+        g_Options.option_aborterrors = false;
+        g_Errors.aborterror = false;
+        g_Errors.Display_Error_Occurred = false;
     }
     void TearDown() override { DS_DestroyAll(); }
 
@@ -103,9 +103,10 @@ protected:
     // Whether a call since the last question reported the shared error (and forgets it).
     static bool Reported()
     {
-        bool reported = Display_Error_Occurred && Display_Error_Message &&
-                        std::strstr(Display_Error_Message, "Data structure with index does not exist.") != nullptr;
-        Display_Error_Occurred = false;
+        bool reported =
+            g_Errors.Display_Error_Occurred && g_Errors.Display_Error_Message &&
+            std::strstr(g_Errors.Display_Error_Message, "Data structure with index does not exist.") != nullptr;
+        g_Errors.Display_Error_Occurred = false;
         return reported;
     }
 };

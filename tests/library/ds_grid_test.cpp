@@ -270,24 +270,24 @@ TEST_F(DsGrid, SizesBeyondTheLargestBlockAreErrors)
         SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
         const int w = Round_Int32(c.w), h = Round_Int32(c.h);
         EXPECT_EQ(CDS_Grid::SizeFits("ds_grid_create", w, h), c.fits);
-        EXPECT_EQ(Display_Error_Occurred, !c.fits);
+        EXPECT_EQ(g_Errors.Display_Error_Occurred, !c.fits);
         if (!c.fits) {
-            EXPECT_NE(std::strstr(Display_Error_Message, ("ds_grid_create: a grid of " + std::to_string(w) + " x " +
-                                                          std::to_string(h) + " cells is too large")
-                                                             .c_str()),
+            EXPECT_NE(std::strstr(g_Errors.Display_Error_Message, ("ds_grid_create: a grid of " + std::to_string(w) +
+                                                                   " x " + std::to_string(h) + " cells is too large")
+                                                                      .c_str()),
                       nullptr)
-                << Display_Error_Message;
+                << g_Errors.Display_Error_Message;
         }
-        Display_Error_Occurred = false;
+        g_Errors.Display_Error_Occurred = false;
     }
 
     EXPECT_EQ(Call("ds_grid_create", {100000.0, 100000.0}).Real(), -1);
-    EXPECT_TRUE(Display_Error_Occurred);
-    Display_Error_Occurred = false;
+    EXPECT_TRUE(g_Errors.Display_Error_Occurred);
+    g_Errors.Display_Error_Occurred = false;
     const Value grid = Call("ds_grid_create", {3.0, 2.0});
     EXPECT_EQ(grid.Real(), 0) << "no id was taken by the refused grid";
     Call("ds_grid_resize", {grid, 65536.0, 65536.0});
-    EXPECT_NE(std::strstr(Display_Error_Message, "ds_grid_resize: a grid of 65536 x 65536 cells is too large"),
+    EXPECT_NE(std::strstr(g_Errors.Display_Error_Message, "ds_grid_resize: a grid of 65536 x 65536 cells is too large"),
               nullptr);
     EXPECT_EQ(Call("ds_grid_width", {grid}).Real(), 3);
     EXPECT_EQ(Call("ds_grid_height", {grid}).Real(), 2);

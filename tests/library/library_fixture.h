@@ -23,7 +23,7 @@ protected:
     {
         textmath::RegisterFamilies();  // every family, through the registration pass
         FileAreaTest::SetUp();
-        option_displayerrors = false;
+        g_Options.option_displayerrors = false;
         Error_Reset();
     }
     void TearDown() override
@@ -33,7 +33,7 @@ protected:
         Call("file_find_close");
         MemoryManager::Free(KVTSL_ini_close());
         g_registry.Clear();
-        aborterror = false;
+        g_Errors.aborterror = false;
         FileAreaTest::TearDown();
     }
 
@@ -41,9 +41,10 @@ protected:
     static std::string TakeError()
     {
         std::string message;
-        if (Display_Error_Occurred && Display_Error_Message != nullptr) message = Display_Error_Message;
-        Display_Error_Occurred = false;
-        aborterror = false;
+        if (g_Errors.Display_Error_Occurred && g_Errors.Display_Error_Message != nullptr)
+            message = g_Errors.Display_Error_Message;
+        g_Errors.Display_Error_Occurred = false;
+        g_Errors.aborterror = false;
         return message;
     }
     // True when exactly this message was reported since the last check.

@@ -144,20 +144,21 @@ class BuiltinTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        option_displayerrors = false;
-        aborterror = false;
+        g_Options.option_displayerrors = false;
+        g_Errors.aborterror = false;
         ClearError();
     }
-    void TearDown() override { aborterror = false; }
+    void TearDown() override { g_Errors.aborterror = false; }
 
-    static void ClearError() { Display_Error_Occurred = false; }
+    static void ClearError() { g_Errors.Display_Error_Occurred = false; }
     // The message of the error shown since the last check, or "" when none.
     static std::string TakeError()
     {
         std::string message;
-        if (Display_Error_Occurred && Display_Error_Message != nullptr) message = Display_Error_Message;
-        Display_Error_Occurred = false;
-        aborterror = false;
+        if (g_Errors.Display_Error_Occurred && g_Errors.Display_Error_Message != nullptr)
+            message = g_Errors.Display_Error_Message;
+        g_Errors.Display_Error_Occurred = false;
+        g_Errors.aborterror = false;
         return message;
     }
 };

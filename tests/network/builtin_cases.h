@@ -37,15 +37,16 @@ struct Case {
 inline std::string TakeError()
 {
     std::string message;
-    if (Display_Error_Occurred && Display_Error_Message != nullptr) message = Display_Error_Message;
-    Display_Error_Occurred = false;
-    aborterror = false;
+    if (g_Errors.Display_Error_Occurred && g_Errors.Display_Error_Message != nullptr)
+        message = g_Errors.Display_Error_Message;
+    g_Errors.Display_Error_Occurred = false;
+    g_Errors.aborterror = false;
     return message;
 }
 
 inline void ExpectCases(const std::vector<Case>& cases)
 {
-    option_displayerrors = false;
+    g_Options.option_displayerrors = false;
     TakeError();
     for (const Case& c : cases) {
         const std::string where = std::string(c.name) + " with " + std::to_string(c.args.size()) + " arguments";

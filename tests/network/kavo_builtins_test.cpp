@@ -120,7 +120,7 @@ TEST(DeviceBuiltins, TheTimerCountsMicrosecondsOfTheHostClock)
 
 TEST(DeviceBuiltins, TheConfigurationNameAndItsPaidForm)
 {
-    const char* saved = g_pKavoConfig;
+    const char* saved = g_Loader.g_pKavoConfig;
     const struct {
         const char* config;
         const char* answer;
@@ -129,17 +129,17 @@ TEST(DeviceBuiltins, TheConfigurationNameAndItsPaidForm)
         {"Release", "Release"},   {"default", "default"},       {nullptr, ""},
     };
     for (const auto& c : cases) {
-        g_pKavoConfig = c.config;
+        g_Loader.g_pKavoConfig = c.config;
         EXPECT_EQ(textmath::Text("os_get_config"), c.answer) << (c.config ? c.config : "(none)");
         EXPECT_EQ(textmath::Text("Kavo_GetConfig"), c.answer);
     }
-    g_pKavoConfig = saved;
+    g_Loader.g_pKavoConfig = saved;
 }
 
 TEST(DeviceBuiltins, TheGuiSizeFollowsTheWindowWhileNegative)
 {
-    g_DeviceWidth = 640;
-    g_DeviceHeight = 360;
+    g_DesktopWindow.g_DeviceWidth = 640;
+    g_DesktopWindow.g_DeviceHeight = 360;
     EXPECT_EQ(textmath::Real("display_set_gui_size", {-1, 480}), 0);
     EXPECT_EQ(textmath::Real("display_get_gui_width"), 640);
     EXPECT_EQ(textmath::Real("display_get_gui_height"), 480);
@@ -154,8 +154,8 @@ TEST(DeviceBuiltins, TheGuiSizeFollowsTheWindowWhileNegative)
 TEST(DeviceBuiltins, RawPointerPositionsOfEachDevice)
 {
     for (int d = 0; d < kPointerDevices; ++d) {
-        g_MousePosX[d] = 10 + d;
-        g_MousePosY[d] = 20 + d;
+        g_IO.mousePosX[d] = 10 + d;
+        g_IO.mousePosY[d] = 20 + d;
     }
     for (int d = 0; d < kPointerDevices; ++d) {
         EXPECT_EQ(textmath::Real("device_mouse_raw_x", {d}), 10 + d);
@@ -163,7 +163,7 @@ TEST(DeviceBuiltins, RawPointerPositionsOfEachDevice)
     }
     EXPECT_EQ(textmath::Real("device_mouse_raw_x", {kPointerDevices}), 0);
     EXPECT_EQ(textmath::Real("device_mouse_raw_x", {1.4}), 11);  // rounded
-    for (int d = 0; d < kPointerDevices; ++d) g_MousePosX[d] = g_MousePosY[d] = 0;
+    for (int d = 0; d < kPointerDevices; ++d) g_IO.mousePosX[d] = g_IO.mousePosY[d] = 0;
 }
 
 TEST(DeviceBuiltins, TheLanguageIsTheFirstPreferredOneFixedAtItsFirstQuery)

@@ -106,8 +106,8 @@ TEST_F(ParticleDrawing, AdditiveBlendingIsSwitchedPerType)
     EXPECT_EQ(testgfx::Pixel(160, 100), RGBA(0, 100, 0));
     EXPECT_EQ(testgfx::Pixel(210, 100), RGBA(150, 50, 50));
     EXPECT_EQ(testgfx::Pixel(160, 150), RGBA(50, 50, 50));
-    EXPECT_EQ(set_sblend, 5) << "normal blending after the system";
-    EXPECT_EQ(set_dblend, 6);
+    EXPECT_EQ(g_RenderSettings.set_sblend, 5) << "normal blending after the system";
+    EXPECT_EQ(g_RenderSettings.set_dblend, 6);
 }
 
 TEST_F(ParticleDrawing, TheDrawingOrder)

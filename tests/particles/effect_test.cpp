@@ -13,18 +13,18 @@ protected:
     void SetUp() override
     {
         ParticleTest::SetUp();
-        m_fps = Fps;
+        m_fps = g_Run.Fps;
         SetSpeed(30, 30);
     }
     void TearDown() override
     {
-        Fps = m_fps;
+        g_Run.Fps = m_fps;
         ParticleTest::TearDown();
     }
     void SetSpeed(int room, int fps)
     {
         m_room.room.m_speed = room;
-        Fps = fps;
+        g_Run.Fps = fps;
     }
     const ParticleEffectState& Effects() const { return g_Particles.effects; }
 

@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(load.prepared) << load.console;
         Create_Object_Lists();
         ResetScriptState();
-        New_Room = ROOM_CHANGE_NONE;  // a fatal error of an earlier test ends no room here
+        g_Run.New_Room = ROOM_CHANGE_NONE;  // a fatal error of an earlier test ends no room here
         g_Physics.Reset();
         m_room = std::make_unique<TestRoom>();
         m_room->room.m_speed = roomSpeed;

@@ -296,12 +296,12 @@ TEST_F(PhysicsWorld, ABodyIsDestroyedInItsOwnWorldWhateverRoomRuns)
     ASSERT_EQ(world->GetBodyCount(), 1);
     // Another room without a world runs when the instance goes.
     CRoom elsewhere;
-    CRoom* running = Run_Room;
-    Run_Room = &elsewhere;
+    CRoom* running = g_Run.Run_Room;
+    g_Run.Run_Room = &elsewhere;
     m_room->room.m_Active.Delete(ball, eDelete_None);
     Instance_Unregister(ball);
     delete ball;
-    Run_Room = running;
+    g_Run.Run_Room = running;
     EXPECT_EQ(world->GetBodyCount(), 0);
 }
 
@@ -350,10 +350,10 @@ TEST_F(PhysicsWorld, TheDebuggerRecordShowsTheBody)
     for (const RValue& v : rows(plain)) EXPECT_EQ(v.GetReal(), 0);
     // Without a world the values in pixels are 0, the body's own ones stay.
     CRoom elsewhere;
-    CRoom* running = Run_Room;
-    Run_Room = &elsewhere;
+    CRoom* running = g_Run.Run_Room;
+    g_Run.Run_Room = &elsewhere;
     const std::vector<RValue> worldless = rows(ball);
-    Run_Room = running;
+    g_Run.Run_Room = running;
     EXPECT_EQ(worldless[7].GetReal(), 0);
     EXPECT_NEAR(worldless[16].GetReal(), 0.64, 1e-5);
 }

@@ -75,18 +75,18 @@ protected:
         const GameLoad load = LoadGameBytes(PackGame(Game()), true);
         ASSERT_TRUE(load.prepared) << load.console;
         ResetScriptState();
-        g_fSuppressErrors = true;
-        New_Room = ROOM_CHANGE_NONE;
+        g_Errors.g_fSuppressErrors = true;
+        g_Run.New_Room = ROOM_CHANGE_NONE;
         m_room = std::make_unique<TestRoom>(100001);
         self = m_room->Add(0, 0, 0);
         ASSERT_TRUE(RunProgram("global.lives_events = 0; global.health_events = 0;", self).compiled);
     }
     void TearDown() override
     {
-        g_fSuppressErrors = false;
-        aborterror = false;
-        New_Room = ROOM_CHANGE_NONE;
-        g_InstanceChangeDepth.clear();
+        g_Errors.g_fSuppressErrors = false;
+        g_Errors.aborterror = false;
+        g_Run.New_Room = ROOM_CHANGE_NONE;
+        g_MainLoop.g_InstanceChangeDepth.clear();
         m_room.reset();
         Object_Reset();
     }
@@ -247,17 +247,17 @@ TEST_F(BuiltinVariables, DepthRefilesOnlyWhenItChanges)
 {
     self->i_depth = 4;
     Run("depth = 4;");
-    EXPECT_TRUE(g_InstanceChangeDepth.empty()) << "the same depth queues nothing";
+    EXPECT_TRUE(g_MainLoop.g_InstanceChangeDepth.empty()) << "the same depth queues nothing";
     Run("depth = 7.5;");
-    ASSERT_EQ(g_InstanceChangeDepth.size(), 1u);
-    EXPECT_EQ(g_InstanceChangeDepth[0], self);
+    ASSERT_EQ(g_MainLoop.g_InstanceChangeDepth.size(), 1u);
+    EXPECT_EQ(g_MainLoop.g_InstanceChangeDepth[0], self);
     EXPECT_EQ(self->i_depth, 7.5f);
     EXPECT_EQ(m_room->room.m_Active.GetFirst(), self) << "refiled only after the phase";
 }
 
 TEST_F(BuiltinVariables, DeltaTimeIsTheStepsMicroseconds)
 {
-    g_TSL_DeltaTime = 16667;
+    g_Run.g_TSL_DeltaTime = 16667;
     EXPECT_EQ(Run("return delta_time;").real, 16667);
 }
 
@@ -410,20 +410,20 @@ TEST_F(BuiltinVariables, InstanceCountAndIdsRunByDepth)
 TEST_F(BuiltinVariables, RoomChangesAndTheRoomSpeedGuard)
 {
     Run("room = 1;");
-    EXPECT_EQ(New_Room, 1);
-    New_Room = ROOM_CHANGE_NONE;
+    EXPECT_EQ(g_Run.New_Room, 1);
+    g_Run.New_Room = ROOM_CHANGE_NONE;
 
     Run("room = 5;");
-    EXPECT_EQ(New_Room, ROOM_CHANGE_ABORT) << "a room that does not exist ends the game";
-    EXPECT_NE(std::string(Display_Error_Message).find("Unexisting room number: 5"), std::string::npos);
-    New_Room = ROOM_CHANGE_NONE;
-    aborterror = false;
+    EXPECT_EQ(g_Run.New_Room, ROOM_CHANGE_ABORT) << "a room that does not exist ends the game";
+    EXPECT_NE(std::string(g_Errors.Display_Error_Message).find("Unexisting room number: 5"), std::string::npos);
+    g_Run.New_Room = ROOM_CHANGE_NONE;
+    g_Errors.aborterror = false;
 
     m_room->room.m_speed = 30;
     std::string error;
     Run("room_speed = 0;", &error);
     EXPECT_EQ(m_room->room.m_speed, 30);
-    EXPECT_NE(std::string(Display_Error_Message).find("Trying to set the room speed to a value <= 0."),
+    EXPECT_NE(std::string(g_Errors.Display_Error_Message).find("Trying to set the room speed to a value <= 0."),
               std::string::npos);
     EXPECT_EQ(error, "Pop :: Execution Error - Variable set problem room_speed");
 }
@@ -507,7 +507,7 @@ TEST_F(BuiltinVariables, InputRowsKeepOnlyWhatTheInputStateAccepts)
 
 TEST_F(BuiltinVariables, CaptionsAndTheirFlags)
 {
-    Score_ShowCaptionSet = false;
+    g_Run.Score_ShowCaptionSet = false;
     Check({
         {"show_score = 0; show_lives = 2; show_health = -1; return show_score * 100 + show_lives * 10 + "
          "show_health;",
@@ -517,15 +517,15 @@ TEST_F(BuiltinVariables, CaptionsAndTheirFlags)
         {"caption_lives = 'Lives'; caption_lives = 1; return caption_lives;", 0, ""},
         {"caption_health = 'HP'; return caption_health;", 0, "HP"},
     });
-    EXPECT_TRUE(Score_ShowCaptionSet);
+    EXPECT_TRUE(g_Run.Score_ShowCaptionSet);
 }
 
 TEST_F(BuiltinVariables, ClockEventAndErrorRows)
 {
-    Current_Event_Type = 3;
-    Current_Event_Number = 2;
-    Current_Object = 1;
-    Fps = 58;
+    g_EventContext.Current_Event_Type = 3;
+    g_EventContext.Current_Event_Number = 2;
+    g_EventContext.Current_Object = 1;
+    g_Run.Fps = 58;
     Check({
         {"return event_type * 100 + event_number * 10 + event_object;", 321},
         {"return event_action * 10 + secure_mode;", 0},
@@ -536,7 +536,7 @@ TEST_F(BuiltinVariables, ClockEventAndErrorRows)
         {"error_last = 'oops'; error_last = 3; return error_last;", 0, ""},
         {"return os_type * 100 + os_device * 10 + os_browser;", 600 - 10 - 1},  // os_linux, no device or browser
     });
-    Current_Event_Type = Current_Event_Number = Current_Object = 0;
+    g_EventContext.Current_Event_Type = g_EventContext.Current_Event_Number = g_EventContext.Current_Object = 0;
     const double before = double(Timing_Time() / 1000);
     const double now = Run("return current_time;").real;
     EXPECT_GE(now, before);
@@ -549,13 +549,14 @@ TEST_F(BuiltinVariables, ClockEventAndErrorRows)
     EXPECT_EQ(Run("return current_weekday;").real, utc.tm_wday);
     EXPECT_EQ(Run("return current_day;").real, utc.tm_mday);
     EXPECT_EQ(Run("return os_version > 0;").real, 1);
-    EXPECT_EQ(Run("return browser_width * 10000 + browser_height;").real, g_DeviceWidth * 10000 + g_DeviceHeight);
+    EXPECT_EQ(Run("return browser_width * 10000 + browser_height;").real,
+              g_DesktopWindow.g_DeviceWidth * 10000 + g_DesktopWindow.g_DeviceHeight);
 }
 
 // Before the first room has started the room rows read 0 and refuse writes.
 TEST_F(BuiltinVariables, RoomRowsWithoutARoom)
 {
-    Run_Room = nullptr;
+    g_Run.Run_Room = nullptr;
     EXPECT_EQ(Run("return room_width + room_speed + instance_count + background_visible[0] + view_xview[0];").real, 0);
     EXPECT_EQ(Run("return instance_id[0];").real, INSTANCE_NOONE);
     for (const char* program : {"room_speed = 5;", "view_xview[0] = 1;", "background_x[0] = 1;"}) {
@@ -563,7 +564,7 @@ TEST_F(BuiltinVariables, RoomRowsWithoutARoom)
         Run(program, &error);
         EXPECT_NE(error.find("Variable set problem"), std::string::npos) << program;
     }
-    Run_Room = &m_room->room;
+    g_Run.Run_Room = &m_room->room;
 }
 
 // working_directory: the folder of the game file, fixed once when the file is loaded.
@@ -573,19 +574,19 @@ TEST(WorkingDirectory, IsTheGameFilesFolder)
         const char* file;
         const char* folder;
     } cases[] = {{"/a/b/game.ios", "/a/b"}, {"game.ios", ""}, {"C:\\games\\x.ios", "C:\\games"}};
-    char* const savedFile = g_pGameFileName;
+    char* const savedFile = g_Loader.g_pGameFileName;
     char* const savedFolder = g_pWorkingDirectory;
     for (const Case& c : cases) {
         g_pWorkingDirectory = nullptr;
-        g_pGameFileName = const_cast<char*>(c.file);
+        g_Loader.g_pGameFileName = const_cast<char*>(c.file);
         ConsoleCapture quiet;
         SetWorkingDirectory();
         EXPECT_EQ(RunExpression("working_directory").text, c.folder) << c.file;
-        g_pGameFileName = const_cast<char*>("/else/where.ios");
+        g_Loader.g_pGameFileName = const_cast<char*>("/else/where.ios");
         SetWorkingDirectory();
         EXPECT_EQ(RunExpression("working_directory").text, c.folder) << "set only once";
         MemoryManager::Free(g_pWorkingDirectory);
     }
-    g_pGameFileName = savedFile;
+    g_Loader.g_pGameFileName = savedFile;
     g_pWorkingDirectory = savedFolder;
 }

@@ -106,7 +106,7 @@ protected:
         const std::string console = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(prepared) << console;
         Create_Object_Lists();  // as the game's start makes them
-        New_Room = ROOM_CHANGE_NONE;
+        g_Run.New_Room = ROOM_CHANGE_NONE;
         room = std::make_unique<TestRoom>(200001);
         room->room.m_width = 320;
         room->room.m_height = 240;
@@ -115,10 +115,10 @@ protected:
     void TearDown() override
     {
         room.reset();
-        g_InstanceChangeArray.clear();
-        g_InstanceChangeDepth.clear();
+        g_MainLoop.g_InstanceChangeArray.clear();
+        g_MainLoop.g_InstanceChangeDepth.clear();
         g_MotionPlanning.Reset();
-        New_Room = ROOM_CHANGE_NONE;
+        g_Run.New_Room = ROOM_CHANGE_NONE;
         Object_Reset();
     }
 

@@ -30,8 +30,8 @@ protected:
         g_pGameName = nullptr;
         MemoryManager::Free(g_pIO_RecordFileName);
         g_pIO_RecordFileName = nullptr;
-        g_ScriptEngine.vm.g_fVMTrace = g_fNoErrors = g_SteamWorkshop = false;
-        option_displayerrors = true;
+        g_ScriptEngine.vm.g_fVMTrace = g_CommandLine.g_fNoErrors = g_SteamWorkshop = false;
+        g_Options.option_displayerrors = true;
         ProcessCommandLine({});
     }
     static std::string Game() { return g_pGameName ? g_pGameName : "(none)"; }
@@ -42,28 +42,28 @@ TEST_F(CommandLine, EachSwitchSetsItsPartOfTheConfiguration)
 {
     ProcessCommandLine(
         {"runner", "-debug", "-trace", "-ext", "-noerrors", "-oldexec", "-noaudio", "-inawindow", "-steam"});
-    EXPECT_TRUE(DebugMode);
+    EXPECT_TRUE(g_CommandLine.DebugMode);
     EXPECT_EQ(GraphicsPerf::ms_DisplayFlags, 2);
     EXPECT_TRUE(g_ScriptEngine.vm.g_fVMTrace);
     EXPECT_TRUE(g_ScriptEngine.extensions.ExtDisabled);
-    EXPECT_FALSE(option_displayerrors);
-    EXPECT_TRUE(g_fNoErrors);
+    EXPECT_FALSE(g_Options.option_displayerrors);
+    EXPECT_TRUE(g_CommandLine.g_fNoErrors);
     EXPECT_FALSE(g_ScriptEngine.compiler.g_fVMUse);
     EXPECT_TRUE(g_fNoAudio);
-    EXPECT_TRUE(g_fInAWindow);
+    EXPECT_TRUE(g_CommandLine.g_fInAWindow);
     EXPECT_TRUE(g_SteamWorkshop);
 
     // A parse starts from the defaults again, except for what outlives it.
     ProcessCommandLine({"runner"});
-    EXPECT_FALSE(DebugMode);
+    EXPECT_FALSE(g_CommandLine.DebugMode);
     EXPECT_EQ(GraphicsPerf::ms_DisplayFlags, 0);
     EXPECT_FALSE(g_ScriptEngine.extensions.ExtDisabled);
     EXPECT_TRUE(g_ScriptEngine.compiler.g_fVMUse);
     EXPECT_FALSE(g_fNoAudio);
-    EXPECT_FALSE(g_fInAWindow);
+    EXPECT_FALSE(g_CommandLine.g_fInAWindow);
     EXPECT_TRUE(g_ScriptEngine.vm.g_fVMTrace);
-    EXPECT_FALSE(option_displayerrors);
-    EXPECT_TRUE(g_fNoErrors);
+    EXPECT_FALSE(g_Options.option_displayerrors);
+    EXPECT_TRUE(g_CommandLine.g_fNoErrors);
     EXPECT_TRUE(g_SteamWorkshop);
 }
 
@@ -87,23 +87,24 @@ TEST_F(CommandLine, FileSwitchesTakeTheNextArgumentWhole)
         ProcessCommandLine(c.arguments);
         EXPECT_EQ(Game(), c.game) << c.arguments[0];
         EXPECT_EQ(RecordFile(), c.record) << c.arguments[0];
-        EXPECT_EQ(g_IO_Record, c.recording) << c.arguments[0];
-        EXPECT_EQ(g_IO_Playback, c.playing) << c.arguments[0];
-        EXPECT_FALSE(DebugMode) << c.arguments[0];
+        EXPECT_EQ(g_IO.record, c.recording) << c.arguments[0];
+        EXPECT_EQ(g_IO.playback, c.playing) << c.arguments[0];
+        EXPECT_FALSE(g_CommandLine.DebugMode) << c.arguments[0];
     }
 }
 
 TEST_F(CommandLine, TheRunnersOwnLineEndsWithTheRequestedGame)
 {
-    g_ProcessArguments = {"/bin/runner", "-debug", "two words"};
+    g_CommandLine.g_ProcessArguments = {"/bin/runner", "-debug", "two words"};
     BuildRunnerCommandLine("/games/my game.ios");
-    EXPECT_EQ(g_CommandLineArguments, (std::vector<std::string>{"-debug", "two words", "-game", "/games/my game.ios"}));
-    EXPECT_EQ(g_pCommandLine, "-debug two words -game /games/my game.ios");
+    EXPECT_EQ(g_CommandLine.g_CommandLineArguments,
+              (std::vector<std::string>{"-debug", "two words", "-game", "/games/my game.ios"}));
+    EXPECT_EQ(g_CommandLine.g_pCommandLine, "-debug two words -game /games/my game.ios");
     // A game already named keeps its name.
     ProcessCommandLine({"/bin/runner", "-game", "named.ios"});
-    ProcessCommandLine(g_CommandLineArguments);
+    ProcessCommandLine(g_CommandLine.g_CommandLineArguments);
     EXPECT_EQ(Game(), "named.ios");
-    g_ProcessArguments.clear();
+    g_CommandLine.g_ProcessArguments.clear();
 }
 
 // The shell's check before it plays: what the runner does not know is the game's, a switch

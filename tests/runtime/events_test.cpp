@@ -36,9 +36,9 @@ struct Seen {
 
 void F_EventsTestSee(RValue&, CInstance*, CInstance*, int, RValue*)
 {
-    g_seen.object = Current_Object;
-    g_seen.type = Current_Event_Type;
-    g_seen.number = Current_Event_Number;
+    g_seen.object = g_EventContext.Current_Object;
+    g_seen.type = g_EventContext.Current_Event_Type;
+    g_seen.number = g_EventContext.Current_Event_Number;
     g_seen.relative = g_ScriptEngine.arguments.Argument_Relative;
     ++g_seen.calls;
 }
@@ -143,13 +143,13 @@ protected:
         const std::string console = testing::internal::GetCapturedStdout();
         ASSERT_TRUE(prepared) << console;
         g_seen = Seen{};
-        New_Room = ROOM_CHANGE_NONE;
-        Current_Object = Current_Event_Type = Current_Event_Number = 0;
+        g_Run.New_Room = ROOM_CHANGE_NONE;
+        g_EventContext.Current_Object = g_EventContext.Current_Event_Type = g_EventContext.Current_Event_Number = 0;
     }
     void TearDown() override
     {
-        Run_Room = nullptr;
-        New_Room = ROOM_CHANGE_NONE;
+        g_Run.Run_Room = nullptr;
+        g_Run.New_Room = ROOM_CHANGE_NONE;
         Object_Reset();
     }
 };
@@ -178,8 +178,8 @@ TEST_F(Events, HandlersAreFoundUpTheParentChainWithTheirOwner)
     Perform_Event(&child, &child, 7, 12);
     EXPECT_EQ(g_seen.object, GRAND);
     EXPECT_EQ(g_seen.number, 12);
-    EXPECT_EQ(Current_Object, 0) << "the caller's event is put back";
-    EXPECT_EQ(Current_Event_Type, 0);
+    EXPECT_EQ(g_EventContext.Current_Object, 0) << "the caller's event is put back";
+    EXPECT_EQ(g_EventContext.Current_Event_Type, 0);
 
     // event_inherited goes on from the owner: parent's handler, then grand's, once each.
     RValue empty = RValue::String("");
@@ -255,7 +255,7 @@ TEST_F(Events, PerformsNestAtMost32Deep)
 TEST_F(Events, NothingIsPerformedWhileARoomChangeIsPending)
 {
     CInstance child(0, 0, 100050, CHILD, true);
-    New_Room = 2;
+    g_Run.New_Room = 2;
     Perform_Event(&child, &child, 0, 0);
     Perform_Event(&child, &child, 1, 0);  // not even the destroy event
     Perform_Event_Object(&child, &child, CHILD, 1, 0);
@@ -264,10 +264,10 @@ TEST_F(Events, NothingIsPerformedWhileARoomChangeIsPending)
     EXPECT_EQ(Real(child, "gone"), -1);
     EXPECT_EQ(Real(child, "tick"), -1);
     EXPECT_EQ(g_seen.calls, 0);
-    New_Room = ROOM_CHANGE_END;
+    g_Run.New_Room = ROOM_CHANGE_END;
     Perform_Event(&child, &child, 0, 0);
     EXPECT_EQ(Real(child, "made"), -1);
-    New_Room = ROOM_CHANGE_NONE;
+    g_Run.New_Room = ROOM_CHANGE_NONE;
     Perform_Event(&child, &child, 0, 0);
     EXPECT_EQ(Real(child, "made"), 1);
 }
@@ -302,40 +302,40 @@ TEST_F(Events, RaisingOnEveryInstanceOfTheRoom)
 
     Perform_Event_All(7, 4);  // no room: nothing
     EXPECT_EQ(Real(*shallow, "seen"), -1);
-    Run_Room = &room;
+    g_Run.Run_Room = &room;
     Perform_Event_All(7, 4);
     EXPECT_EQ(Real(*shallow, "seen"), 1) << "in the room's list order";
     EXPECT_EQ(Real(*deep, "seen"), 2);
     EXPECT_EQ(Real(*marked, "seen"), -1);
     EXPECT_EQ(Real(*off, "seen"), -1);
     EXPECT_EQ(Real(*bystander, "seen"), -1);
-    New_Room = 1;
+    g_Run.New_Room = 1;
     Perform_Event_All(7, 4);
     EXPECT_EQ(Real(*deep, "seen"), 2);
-    New_Room = ROOM_CHANGE_NONE;
-    Run_Room = nullptr;
+    g_Run.New_Room = ROOM_CHANGE_NONE;
+    g_Run.Run_Room = nullptr;
 }
 
 TEST_F(Events, TimelineMoments)
 {
     CInstance inst(0, 0, 100070, PLAIN, true);
-    Current_Object = 6;
-    Current_Event_Type = 3;
-    Current_Event_Number = 1;
+    g_EventContext.Current_Object = 6;
+    g_EventContext.Current_Event_Type = 3;
+    g_EventContext.Current_Event_Number = 1;
     Perform_Event_TimeLine(&inst, &inst, 0, 0);
     EXPECT_EQ(Real(inst, "tick"), 1);
     EXPECT_EQ(g_seen.object, 0) << "the timeline's index";
     EXPECT_EQ(g_seen.type, EVENT_TIMELINE);
     EXPECT_EQ(g_seen.number, 3) << "the moment's step";
-    EXPECT_EQ(Current_Object, 6);
-    EXPECT_EQ(Current_Event_Type, 3);
-    EXPECT_EQ(Current_Event_Number, 1);
+    EXPECT_EQ(g_EventContext.Current_Object, 6);
+    EXPECT_EQ(g_EventContext.Current_Event_Type, 3);
+    EXPECT_EQ(g_EventContext.Current_Event_Number, 1);
     Perform_Event_TimeLine(&inst, &inst, 0, 1);
     EXPECT_EQ(Real(inst, "tock"), 1);
     Perform_Event_TimeLine(&inst, &inst, 0, 2);  // no such moment
     Perform_Event_TimeLine(&inst, &inst, 5, 0);  // no such timeline
     EXPECT_EQ(g_seen.calls, 1);
-    Current_Object = Current_Event_Type = Current_Event_Number = 0;
+    g_EventContext.Current_Object = g_EventContext.Current_Event_Type = g_EventContext.Current_Event_Number = 0;
 }
 
 TEST_F(Events, TheLibraryInitialisationTableIsEmpty)

@@ -75,10 +75,10 @@ TEST_F(Input, QueriesAnswerOnlyForTheirRanges)
 TEST_F(Input, TheTypedStringAndCharacterKeepTheirCharacters)
 {
     IO_String_Set("caf\xC3\xA9 \xE2\x82\xAC");  // "café €"
-    EXPECT_EQ(g_IO_String_Curr, 6);
+    EXPECT_EQ(g_IO.typedCount, 6);
     EXPECT_STREQ(IO_String_Get(), "caf\xC3\xA9 \xE2\x82\xAC");
     IO_String_Set(std::string(1500, 'x').c_str());
-    EXPECT_EQ(g_IO_String_Curr, 1024);
+    EXPECT_EQ(g_IO.typedCount, 1024);
     EXPECT_EQ(std::string(IO_String_Get()), std::string(1024, 'x'));
     IO_String_Set(nullptr);
     EXPECT_STREQ(IO_String_Get(), "");
@@ -118,17 +118,17 @@ protected:
     {
         Input::SetUp();
         IO_Init();
-        g_DeviceWidth = 320;
-        g_DeviceHeight = 240;
+        g_DesktopWindow.g_DeviceWidth = 320;
+        g_DesktopWindow.g_DeviceHeight = 240;
     }
     void TearDown() override
     {
         Input::TearDown();
-        g_DeviceWidth = 1024;
-        g_DeviceHeight = 768;
+        g_DesktopWindow.g_DeviceWidth = 1024;
+        g_DesktopWindow.g_DeviceHeight = 768;
     }
     // A touch at (x, y) in window pixels for the next step (as the mouse gives it).
-    static void Touch(int x, int y) { g_InputEvents[0] = {static_cast<int32_t>(0x80000002u), x, y}; }
+    static void Touch(int x, int y) { g_IO.inputEvents[0] = {static_cast<int32_t>(0x80000002u), x, y}; }
 };
 
 TEST_F(VirtualKeys, ATouchPressesHoldsAndReleasesTheKey)
@@ -147,7 +147,7 @@ TEST_F(VirtualKeys, ATouchPressesHoldsAndReleasesTheKey)
         EXPECT_EQ(IO_Key_Down('K'), e.down);
         EXPECT_EQ(IO_Key_Pressed('K'), e.pressed);
         EXPECT_EQ(IO_Key_Released('K'), e.released);
-        EXPECT_EQ(g_InputEvents[0].flags, 0) << "the touch slot is consumed";
+        EXPECT_EQ(g_IO.inputEvents[0].flags, 0) << "the touch slot is consumed";
     }
 }
 
@@ -237,8 +237,8 @@ protected:
     std::string File(const std::string& name) const { return m_Folder.Path() + "/" + name; }
     static void Switch(bool record, bool playback, const std::string& file)
     {
-        g_IO_Record = record;
-        g_IO_Playback = playback;
+        g_IO.record = record;
+        g_IO.playback = playback;
         MemoryManager::Free(g_pIO_RecordFileName);
         g_pIO_RecordFileName = static_cast<char*>(MemoryManager::Alloc(file.size() + 1));
         std::memcpy(g_pIO_RecordFileName, file.c_str(), file.size());
@@ -368,12 +368,12 @@ TEST_F(Recording, BothSwitchesPlayBackAndRecordNothing)
     }
     Switch(true, true, file);
     IO_Init();
-    EXPECT_FALSE(g_IO_Record);
+    EXPECT_FALSE(g_IO.record);
     IO_Start_Step();
     IO_Start_Step();
     IO_Quit();
     EXPECT_EQ(Size(file), static_cast<long>(kInputRecordSize)) << "the file is only read";
-    EXPECT_EQ(g_MouseY, 123456);
+    EXPECT_EQ(g_IO.mouseY, 123456);
 }
 
 TEST_F(Recording, AShortOrDamagedFileIsRefusedWithAMessage)

@@ -265,7 +265,7 @@ TEST_F(InstanceCommands, MisuseIsReportedWithItsNumber)
 // The game has one room: going before it or past it, or to a missing one, ends the game.
 TEST_F(InstanceCommands, RoomCommandsOutsideTheRoomOrderAreFatal)
 {
-    Current_Room = 0;
+    g_Run.Current_Room = 0;
     struct Case {
         const char* code;
         const char* message;
@@ -282,7 +282,7 @@ TEST_F(InstanceCommands, RoomCommandsOutsideTheRoomOrderAreFatal)
     for (const Case& c : cases) {
         ErrorCapture errors;
         RunProgram(c.code);
-        EXPECT_EQ(New_Room, c.newRoom) << c.code;
+        EXPECT_EQ(g_Run.New_Room, c.newRoom) << c.code;
         if (c.message) {
             EXPECT_NE(errors.Message().find(c.message), std::string::npos) << c.code << ": " << errors.Message();
             EXPECT_TRUE(errors.Aborted()) << c.code;

@@ -412,9 +412,9 @@ TEST_F(Instances, ASpriteBoxChangeReachesTheRoomsInstancesThatShowIt)
     EXPECT_EQ(masks->GetBoundingBox().right, 33);
     EXPECT_FALSE(elsewhere->i_bbox_dirty);
 
-    Run_Room = nullptr;
+    g_Run.Run_Room = nullptr;
     MarkInstancesAsDirty(sprite);  // no running room: nothing to mark
-    Run_Room = &test.room;
+    g_Run.Run_Room = &test.room;
 }
 
 TEST_F(Instances, DepthFilingAmongEqualDepths)
@@ -637,8 +637,8 @@ TEST_F(Instances, AnObjectChangeTakesEffectInTwoHalves)
     to->m_SpriteIndex = sprite;
 
     CRoom room;
-    room_maxid = 100000;
-    Run_Room = &room;
+    g_RoomTable.room_maxid = 100000;
+    g_Run.Run_Room = &room;
     CInstance* moving = room.AddInstance(0, 0, 0);
     CInstance* between = room.AddInstance(0, 0, 0);
     between->i_depth = 3;
@@ -659,12 +659,12 @@ TEST_F(Instances, AnObjectChangeTakesEffectInTwoHalves)
     EXPECT_EQ(from->m_Instances.GetCount(), 2);
     EXPECT_EQ(to->m_Instances.GetCount(), 0);
     EXPECT_EQ(room.m_Active.GetFirst(), moving);
-    ASSERT_EQ(g_InstanceChangeArray.size(), 1u);
-    ASSERT_EQ(g_InstanceChangeDepth.size(), 1u);
+    ASSERT_EQ(g_MainLoop.g_InstanceChangeArray.size(), 1u);
+    ASSERT_EQ(g_MainLoop.g_InstanceChangeDepth.size(), 1u);
 
-    for (CInstance* inst : g_InstanceChangeArray) inst->RelinkObjectTypes();
-    g_InstanceChangeArray.clear();
-    g_InstanceChangeDepth.clear();
+    for (CInstance* inst : g_MainLoop.g_InstanceChangeArray) inst->RelinkObjectTypes();
+    g_MainLoop.g_InstanceChangeArray.clear();
+    g_MainLoop.g_InstanceChangeDepth.clear();
     EXPECT_EQ(moving->m_pPreviousObject, nullptr);
     EXPECT_EQ(from->m_Instances.GetCount(), 1);
     EXPECT_EQ(to->m_Instances.GetCount(), 1);
@@ -675,10 +675,10 @@ TEST_F(Instances, AnObjectChangeTakesEffectInTwoHalves)
     // Changed into an object that does not exist: no object and nothing to refile.
     between->ChangeObjectIndex(9);
     EXPECT_EQ(between->m_pObject, nullptr);
-    EXPECT_TRUE(g_InstanceChangeDepth.empty());
+    EXPECT_TRUE(g_MainLoop.g_InstanceChangeDepth.empty());
     between->RelinkObjectTypes();
-    g_InstanceChangeArray.clear();
+    g_MainLoop.g_InstanceChangeArray.clear();
     EXPECT_EQ(from->m_Instances.GetCount(), 0);
     room.ClearInstances();
-    Run_Room = nullptr;
+    g_Run.Run_Room = nullptr;
 }

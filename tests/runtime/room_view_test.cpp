@@ -52,9 +52,9 @@ TEST(RoomViews, AFollowingViewKeepsItsInstanceWithinTheBorder)
 
 TEST(RoomViews, TheDisplayScaleComesFromTheVisiblePorts)
 {
-    const int width = g_DeviceWidth, height = g_DeviceHeight;
-    g_DeviceWidth = 1280;
-    g_DeviceHeight = 480;
+    const int width = g_DesktopWindow.g_DeviceWidth, height = g_DesktopWindow.g_DeviceHeight;
+    g_DesktopWindow.g_DeviceWidth = 1280;
+    g_DesktopWindow.g_DeviceHeight = 480;
     TestRoom test;
     CRoom& room = test.room;
     room.m_width = 640;
@@ -69,17 +69,17 @@ TEST(RoomViews, TheDisplayScaleComesFromTheVisiblePorts)
         view->hport = 240;
     }
     UpdateViews();
-    EXPECT_FLOAT_EQ(g_DisplayScaleX, 2.0f);
-    EXPECT_FLOAT_EQ(g_DisplayScaleY, 2.0f);
+    EXPECT_FLOAT_EQ(g_Run.g_DisplayScaleX, 2.0f);
+    EXPECT_FLOAT_EQ(g_Run.g_DisplayScaleY, 2.0f);
 
     // Views on but none visible: the scales of a room without views, not a division by
     // the empty ports' start values.
     room.views[0]->visible = room.views[1]->visible = false;
     UpdateViews();
-    EXPECT_FLOAT_EQ(g_DisplayScaleX, 2.0f);
-    EXPECT_FLOAT_EQ(g_DisplayScaleY, 1.0f);
-    g_DeviceWidth = width;
-    g_DeviceHeight = height;
+    EXPECT_FLOAT_EQ(g_Run.g_DisplayScaleX, 2.0f);
+    EXPECT_FLOAT_EQ(g_Run.g_DisplayScaleY, 1.0f);
+    g_DesktopWindow.g_DeviceWidth = width;
+    g_DesktopWindow.g_DeviceHeight = height;
 }
 
 }  // namespace

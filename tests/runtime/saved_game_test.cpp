@@ -50,44 +50,44 @@ protected:
         resfix::Load(p);
         ResetScriptState();
         SaveGame_Reset();
-        Run_Room_List.clear();
-        Run_Room_List.resize(3);
+        g_Run.game.Run_Room_List.clear();
+        g_Run.game.Run_Room_List.resize(3);
         for (int i : {0, 2}) {
-            Run_Room_List[size_t(i)] = std::make_unique<CRoom>();
-            Run_Room_List[size_t(i)]->m_width = 100 + i;
+            g_Run.game.Run_Room_List[size_t(i)] = std::make_unique<CRoom>();
+            g_Run.game.Run_Room_List[size_t(i)]->m_width = 100 + i;
         }
-        room_maxid = 100000;
-        room_maxtileid = 10000000;
-        CRoom* other = Run_Room_List[0].get();
+        g_RoomTable.room_maxid = 100000;
+        g_RoomTable.room_maxtileid = 10000000;
+        CRoom* other = g_Run.game.Run_Room_List[0].get();
         other->AddInstance(1, 1, -1);  // 100001, in a room that does not run
         Instance_Unregister(other->m_Active.GetFirst());
-        Run_Room_List[2]->SetCaption("Two");
-        Current_Room = 2;
-        Run_Room = Run_Room_List[2].get();
-        first = Run_Room->AddInstance(10, 20, -1);   // 100002
-        second = Run_Room->AddInstance(30, 40, -1);  // 100003
+        g_Run.game.Run_Room_List[2]->SetCaption("Two");
+        g_Run.Current_Room = 2;
+        g_Run.Run_Room = g_Run.game.Run_Room_List[2].get();
+        first = g_Run.Run_Room->AddInstance(10, 20, -1);   // 100002
+        second = g_Run.Run_Room->AddInstance(30, 40, -1);  // 100003
         RValue tag = RValue::String("saved");
         second->m_variables.SetVar(Variable_FindName("save_test_tag"), 0, &tag);
         tag.Free();
         RValue g(5);
         Variable_Global_SetVar(Variable_FindName("save_test_global"), 0, &g);
-        for (char** caption : {&Score_Caption, &Lives_Caption, &Health_Caption}) {
+        for (char** caption : {&g_Run.Score_Caption, &g_Run.Lives_Caption, &g_Run.Health_Caption}) {
             MemoryManager::Free(*caption);
             *caption = nullptr;
         }
-        Score = 12;
-        Lives = 3;
-        Health = 50.5;
-        New_Room = ROOM_CHANGE_NONE;
+        g_Run.game.Score = 12;
+        g_Run.game.Lives = 3;
+        g_Run.Health = 50.5;
+        g_Run.New_Room = ROOM_CHANGE_NONE;
     }
     void TearDown() override
     {
         m_area.reset();
         SaveGame_Reset();
-        Run_Room = nullptr;
-        Run_Room_List.clear();
-        New_Room = ROOM_CHANGE_NONE;
-        Score = 0;
+        g_Run.Run_Room = nullptr;
+        g_Run.game.Run_Room_List.clear();
+        g_Run.New_Room = ROOM_CHANGE_NONE;
+        g_Run.game.Score = 0;
     }
 
     // The save as its bytes, made through a script buffer.
@@ -133,31 +133,23 @@ protected:
     };
     Snapshot Take()
     {
-        return {Run_Room,
-                Instance_Find(100002),
-                Instance_Find(100003),
-                Score,
-                Lives,
-                room_maxid,
-                room_maxtileid,
-                Current_Room,
-                Health,
-                Global("save_test_global"),
-                Run_Room_List.size()};
+        return {g_Run.Run_Room,   Instance_Find(100002),      Instance_Find(100003),          g_Run.game.Score,
+                g_Run.game.Lives, g_RoomTable.room_maxid,     g_RoomTable.room_maxtileid,     g_Run.Current_Room,
+                g_Run.Health,     Global("save_test_global"), g_Run.game.Run_Room_List.size()};
     }
     void ExpectUnchanged(const Snapshot& s, const std::string& what)
     {
-        EXPECT_EQ(Run_Room, s.room) << what;
+        EXPECT_EQ(g_Run.Run_Room, s.room) << what;
         EXPECT_EQ(Instance_Find(100002), s.first) << what;
         EXPECT_EQ(Instance_Find(100003), s.second) << what;
-        EXPECT_EQ(Run_Room->m_Active.GetCount(), 2) << what;
-        EXPECT_EQ(Score, s.score) << what;
-        EXPECT_EQ(Lives, s.lives) << what;
-        EXPECT_EQ(Health, s.health) << what;
-        EXPECT_EQ(room_maxid, s.maxid) << what;
-        EXPECT_EQ(room_maxtileid, s.maxtileid) << what;
-        EXPECT_EQ(Current_Room, s.current) << what;
-        EXPECT_EQ(Run_Room_List.size(), s.slots) << what;
+        EXPECT_EQ(g_Run.Run_Room->m_Active.GetCount(), 2) << what;
+        EXPECT_EQ(g_Run.game.Score, s.score) << what;
+        EXPECT_EQ(g_Run.game.Lives, s.lives) << what;
+        EXPECT_EQ(g_Run.Health, s.health) << what;
+        EXPECT_EQ(g_RoomTable.room_maxid, s.maxid) << what;
+        EXPECT_EQ(g_RoomTable.room_maxtileid, s.maxtileid) << what;
+        EXPECT_EQ(g_Run.Current_Room, s.current) << what;
+        EXPECT_EQ(g_Run.game.Run_Room_List.size(), s.slots) << what;
         EXPECT_EQ(Global("save_test_global"), s.global) << what;
     }
 
@@ -170,11 +162,11 @@ protected:
 // then one presence word per live-room slot, each 1 followed by that room's record.
 TEST_F(SavedGames, EveryLiveRoomSlotHasAPresenceWord)
 {
-    Run_Room_List.resize(5);
-    Run_Room_List[0]->ClearInstances();
-    Run_Room_List[1] = std::move(Run_Room_List[0]);
-    Run_Room_List[3] = std::move(Run_Room_List[2]);
-    Current_Room = 3;
+    g_Run.game.Run_Room_List.resize(5);
+    g_Run.game.Run_Room_List[0]->ClearInstances();
+    g_Run.game.Run_Room_List[1] = std::move(g_Run.game.Run_Room_List[0]);
+    g_Run.game.Run_Room_List[3] = std::move(g_Run.game.Run_Room_List[2]);
+    g_Run.Current_Room = 3;
     const std::vector<uint8_t> bytes = Save();
     Buffer_Standard globals(16, eBuffer_Format_Grow, 1);
     Variable_Global_Serialise(&globals);
@@ -190,8 +182,8 @@ TEST_F(SavedGames, EveryLiveRoomSlotHasAPresenceWord)
     EXPECT_EQ(word(4), 77) << "the game id";
     EXPECT_EQ(word(8), 3) << "the current room";
     EXPECT_EQ(word(rooms), 5);
-    EXPECT_EQ(word(rooms + 4), room_maxid);
-    EXPECT_EQ(word(rooms + 8), room_maxtileid);
+    EXPECT_EQ(word(rooms + 4), g_RoomTable.room_maxid);
+    EXPECT_EQ(word(rooms + 8), g_RoomTable.room_maxtileid);
     size_t at = rooms + 12;
     for (int slot = 0; slot < 5; ++slot) {
         const bool present = slot == 1 || slot == 3;
@@ -199,7 +191,7 @@ TEST_F(SavedGames, EveryLiveRoomSlotHasAPresenceWord)
         at += 4;
         if (!present) continue;
         Buffer_Standard record(16, eBuffer_Format_Grow, 1);
-        Run_Room_List[size_t(slot)]->Serialise(&record);
+        g_Run.game.Run_Room_List[size_t(slot)]->Serialise(&record);
         ASSERT_LE(at + size_t(record.m_Position), bytes.size());
         EXPECT_EQ(std::memcmp(&bytes[at], record.m_pData, size_t(record.m_Position)), 0) << "room " << slot;
         at += size_t(record.m_Position);
@@ -216,11 +208,11 @@ TEST_F(SavedGames, EveryLiveRoomSlotHasAPresenceWord)
 TEST_F(SavedGames, ALoadReplacesTheRun)
 {
     const std::vector<uint8_t> bytes = Save();
-    const int savedMaxId = room_maxid;
-    Score = 99;
-    Current_Room = 0;
-    CRoom* const before = Run_Room;
-    Run_Room->AddInstance(0, 0, -1);
+    const int savedMaxId = g_RoomTable.room_maxid;
+    g_Run.game.Score = 99;
+    g_Run.Current_Room = 0;
+    CRoom* const before = g_Run.Run_Room;
+    g_Run.Run_Room->AddInstance(0, 0, -1);
     RValue g(6);
     Variable_Global_SetVar(Variable_FindName("save_test_global"), 0, &g);
 
@@ -228,15 +220,15 @@ TEST_F(SavedGames, ALoadReplacesTheRun)
     const std::string console = Load(bytes, &applied);
     ASSERT_TRUE(applied) << console;
     EXPECT_NE(console.find("#! GAME_LOAD"), std::string::npos);
-    EXPECT_EQ(Score, 12);
-    EXPECT_EQ(Lives, 3);
-    EXPECT_EQ(Health, 50.5);
+    EXPECT_EQ(g_Run.game.Score, 12);
+    EXPECT_EQ(g_Run.game.Lives, 3);
+    EXPECT_EQ(g_Run.Health, 50.5);
     EXPECT_EQ(Global("save_test_global"), 5);
-    EXPECT_EQ(Current_Room, 2);
-    ASSERT_EQ(Run_Room, Run_Room_List[2].get());
-    EXPECT_NE(Run_Room, before);
-    EXPECT_STREQ(Run_Room->GetCaption(), "Two");
-    EXPECT_EQ(Run_Room->m_Active.GetCount(), 2);
+    EXPECT_EQ(g_Run.Current_Room, 2);
+    ASSERT_EQ(g_Run.Run_Room, g_Run.game.Run_Room_List[2].get());
+    EXPECT_NE(g_Run.Run_Room, before);
+    EXPECT_STREQ(g_Run.Run_Room->GetCaption(), "Two");
+    EXPECT_EQ(g_Run.Run_Room->m_Active.GetCount(), 2);
     CInstance* restored = Instance_Find(100003);
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->i_x, 30);
@@ -245,10 +237,10 @@ TEST_F(SavedGames, ALoadReplacesTheRun)
     EXPECT_STREQ(tag.GetString(), "saved");
     tag.Free();
     EXPECT_EQ(Instance_Find(100001), nullptr) << "a room that does not run keeps its instances out of the table";
-    EXPECT_EQ(Run_Room_List[0]->m_Active.GetCount(), 1);
-    EXPECT_EQ(Run_Room_List[1], nullptr);
-    EXPECT_EQ(room_maxid, savedMaxId);
-    EXPECT_EQ(Run_Room->AddInstance(0, 0, -1)->i_id, savedMaxId + 1) << "the next id follows the saved counter";
+    EXPECT_EQ(g_Run.game.Run_Room_List[0]->m_Active.GetCount(), 1);
+    EXPECT_EQ(g_Run.game.Run_Room_List[1], nullptr);
+    EXPECT_EQ(g_RoomTable.room_maxid, savedMaxId);
+    EXPECT_EQ(g_Run.Run_Room->AddInstance(0, 0, -1)->i_id, savedMaxId + 1) << "the next id follows the saved counter";
 }
 
 // A save cut anywhere, its digest included, is refused and changes nothing; the whole
@@ -288,7 +280,7 @@ TEST_F(SavedGames, DamagedOrForeignSavesAreRefused)
     const size_t rooms = 14 * 4 + 8 + 3 * 2 + size_t(globals.m_Position);
     const size_t firstRecord = rooms + 12 + 4;  // slot 0's record
     Buffer_Standard room0(16, eBuffer_Format_Grow, 1);
-    Run_Room_List[0]->Serialise(&room0);
+    g_Run.game.Run_Room_List[0]->Serialise(&room0);
     const size_t slot2 = firstRecord + size_t(room0.m_Position) + 4;  // past slot 1's word
     // The running room's record: its caption, six numbers, code text, layers, views,
     // the tile count, the instance count, then the first instance's id.
@@ -398,9 +390,9 @@ TEST_F(SavedGames, TheQueueHoldsOneLoad)
     EXPECT_FALSE(Command_LoadGame(id));
     EXPECT_NE(console.Text().find("WARNING: Load game being ignored due to load game already queued"),
               std::string::npos);
-    Score = 40;
+    g_Run.game.Score = 40;
     EXPECT_TRUE(Check_LoadGameState());
-    EXPECT_EQ(Score, 12);
+    EXPECT_EQ(g_Run.game.Score, 12);
     EXPECT_FALSE(Check_LoadGameState()) << "applied once";
 
     // A buffer load may be replaced by another; a buffer deleted before the load is noticed.
@@ -427,7 +419,7 @@ TEST_F(SavedGames, AFailedSaveLeavesTheOldOneWhole)
     char path[kFileNameBufferSize];
     LoadSave::_GetSaveFileName(path, sizeof path, "keep.sav.new");
     ASSERT_EQ(mkdir(path, 0700), 0) << path;  // the new file cannot be made
-    Score = 1234;
+    g_Run.game.Score = 1234;
     EXPECT_FALSE(Command_SaveGame("keep.sav"));
     EXPECT_NE(console.Text().find("Save game failed: \"keep.sav\" could not be written"), std::string::npos);
     char* after = LoadSave::ReadSaveFile("keep.sav", &size);

@@ -92,14 +92,14 @@ TEST_P(CodeBlock, GameFileBlockViewsTheFileAndRunsThroughTheEntry)
                                       .Conv(eVM_String, eVM_Variable)
                                       .Ret(),
                                   {"hello", " world"})}});
-    ASSERT_EQ(g_nKVCode, 1);
+    ASSERT_EQ(g_Loader.code.g_nKVCode, 1);
     CCode code(0, false);
     EXPECT_TRUE(code.m_compiled);
     EXPECT_STREQ(code.m_pName, "scr_greet");
     ASSERT_NE(code.m_pVM, nullptr);
-    EXPECT_EQ(code.m_pVM->m_pBuffer, g_ppKVCode[0]->pCode) << "the block views the file's words";
+    EXPECT_EQ(code.m_pVM->m_pBuffer, g_Loader.code.g_ppKVCode[0]->pCode) << "the block views the file's words";
     EXPECT_TRUE(MemoryInWad(code.m_pVM->m_pBuffer));
-    EXPECT_EQ(code.m_pVM->m_size, g_ppKVCode[0]->length);
+    EXPECT_EQ(code.m_pVM->m_size, g_Loader.code.g_ppKVCode[0]->length);
     EXPECT_STREQ(code.m_pDebugText, "");
     RValue result;
     EXPECT_EQ(Code_Execute(self, other, &code, &result), ExecStatus::Ran);
@@ -116,14 +116,14 @@ TEST_P(CodeBlock, TextBlockRunsThroughTheSameEntry)
 {
     const char* text = "var n; n = 0; repeat (4) n += 2; if (n == 8) return \"eight\" + \"!\"; return \"no\";";
     CCode code(text, false);
-    ASSERT_TRUE(code.Compile("Text block")) << (Code_Error_String ? Code_Error_String : "");
+    ASSERT_TRUE(code.Compile("Text block")) << (g_Errors.Code_Error_String ? g_Errors.Code_Error_String : "");
     EXPECT_STREQ(code.m_pName, "Text_block");
     EXPECT_EQ(code.m_index, -1);
     EXPECT_EQ(code.m_pDebugText, text) << "its debug table points into its own text";
     RValue result;
     g_ScriptEngine.vm.g_fVMTrace = true;
     ConsoleCapture capture;
-    EXPECT_EQ(Code_Execute(self, other, &code, &result), ExecStatus::Ran) << Code_Error_String;
+    EXPECT_EQ(Code_Execute(self, other, &code, &result), ExecStatus::Ran) << g_Errors.Code_Error_String;
     g_ScriptEngine.vm.g_fVMTrace = false;
     EXPECT_STREQ(result.GetString(), "eight!");
     EXPECT_EQ(capture.Text().rfind("script = Text_block\n", 0), 0u) << capture.Text();
@@ -211,23 +211,23 @@ TEST_P(CodeBlock, RunsSayHowTheyEnded)
         SCOPED_TRACE(c.text);
         ASSERT_TRUE(RunProgram("global.after = 0;").compiled);
         CCode code(c.text, false);
-        ASSERT_TRUE(code.Compile("status")) << Code_Error_String;
-        g_fSuppressErrors = c.suppressed;
+        ASSERT_TRUE(code.Compile("status")) << g_Errors.Code_Error_String;
+        g_Errors.g_fSuppressErrors = c.suppressed;
         if (c.stop) VM_RequestStop();
         RValue result(-1);
         ConsoleCapture capture;
         EXPECT_EQ(Code_Execute(self, other, &code, &result), c.status) << capture.Text();
         VM_ClearStop();
-        g_fSuppressErrors = true;
+        g_Errors.g_fSuppressErrors = true;
         if (c.status == ExecStatus::Error) {
-            EXPECT_STREQ(Code_Error_String, c.error);
+            EXPECT_STREQ(g_Errors.Code_Error_String, c.error);
         }
         EXPECT_EQ(result.real, c.result);
         EXPECT_EQ(RunExpression("global.after").real, c.after);
         if (c.status == ExecStatus::Exit && !c.stop) {
-            EXPECT_TRUE(aborterror) << "the error was shown as fatal";
-            aborterror = false;
-            New_Room = ROOM_CHANGE_NONE;
+            EXPECT_TRUE(g_Errors.aborterror) << "the error was shown as fatal";
+            g_Errors.aborterror = false;
+            g_Run.New_Room = ROOM_CHANGE_NONE;
             g_ExitStatus = 0;
         }
     }

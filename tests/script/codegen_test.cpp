@@ -148,7 +148,8 @@ TEST(CodeBlocks, SecondCompileFailsAndNamesLoseTheirBlanks)
     ASSERT_TRUE(code.Compile("my block\tname"));
     EXPECT_STREQ(code.m_pName, "my_block_name");
     EXPECT_FALSE(code.Compile("again"));
-    EXPECT_NE(std::string(Code_Error_String).find("Internal Error: Recompiling compiled code."), std::string::npos);
+    EXPECT_NE(std::string(g_Errors.Code_Error_String).find("Internal Error: Recompiling compiled code."),
+              std::string::npos);
 }
 
 TEST(SyntaxTree, SharedChildrenAreFreedOnce)

@@ -58,11 +58,11 @@ protected:
         MinimalResource_Add(eMinimalResource::Object, "obj_player");
         MinimalResource_Add(eMinimalResource::Object, "obj_enemy");
         LoadOneTimeLine("tl_intro");
-        Current_Object = 0;
-        Current_Event_Type = 3;
-        Current_Event_Number = 0;
-        Current_Action_Index = 1;
-        option_displayerrors = false;
+        g_EventContext.Current_Object = 0;
+        g_EventContext.Current_Event_Type = 3;
+        g_EventContext.Current_Event_Number = 0;
+        g_EventContext.Current_Action_Index = 1;
+        g_Options.option_displayerrors = false;
         m_interpreterContext = Error_SetCodeContextProvider(FixtureContext);
         g_running = false;
         g_fixture = ErrorCodeContext();
@@ -73,12 +73,13 @@ protected:
         Error_SetCodeContextProvider(m_interpreterContext);  // the interpreter's, for the tests that follow
         MinimalResource_Clear();
         TimeLine_Reset();
-        aborterror = false;
-        Display_Error_Occurred = false;
-        New_Room = ROOM_CHANGE_NONE;
-        option_displayerrors = true;
-        option_aborterrors = false;
-        Current_Object = Current_Event_Type = Current_Event_Number = Current_Action_Index = 0;
+        g_Errors.aborterror = false;
+        g_Errors.Display_Error_Occurred = false;
+        g_Run.New_Room = ROOM_CHANGE_NONE;
+        g_Options.option_displayerrors = true;
+        g_Options.option_aborterrors = false;
+        g_EventContext.Current_Object = g_EventContext.Current_Event_Type = g_EventContext.Current_Event_Number =
+            g_EventContext.Current_Action_Index = 0;
         Variable_Global_Init();
         g_ExitStatus = 0;
     }
@@ -113,11 +114,11 @@ TEST_F(Errors, CompileErrorPositions)
         Code_BeginPhase();
         Code_Report_Error(&code, c.position, "unexpected");
         EXPECT_TRUE(Code_ErrorRecorded());
-        EXPECT_STREQ(Code_Error_String, c.expected) << c.text;
+        EXPECT_STREQ(g_Errors.Code_Error_String, c.expected) << c.text;
     }
     CCode other("other", false);
     Code_Report_Error(&other, 0, "second error");
-    EXPECT_STREQ(Code_Error_String, cases[5].expected) << "only the first error of a phase is kept";
+    EXPECT_STREQ(g_Errors.Code_Error_String, cases[5].expected) << "only the first error of a phase is kept";
 }
 
 TEST_F(Errors, RunTimeReportOutsideCode)
@@ -127,10 +128,10 @@ TEST_F(Errors, RunTimeReportOutsideCode)
                            "ERROR in\naction number 2\nof  Step Event0\nfor object obj_player:\n\n\n"
                            "Unknown variable x\n" +
                            kHash + "\n");
-    EXPECT_TRUE(Display_Error_Occurred);
-    EXPECT_FALSE(aborterror) << "a non-fatal error with display off lets the game go on";
-    EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
-    EXPECT_STREQ(Display_Error_Message, printed.substr(12, printed.size() - 13).c_str());
+    EXPECT_TRUE(g_Errors.Display_Error_Occurred);
+    EXPECT_FALSE(g_Errors.aborterror) << "a non-fatal error with display off lets the game go on";
+    EXPECT_EQ(g_Run.New_Room, ROOM_CHANGE_NONE);
+    EXPECT_STREQ(g_Errors.Display_Error_Message, printed.substr(12, printed.size() - 13).c_str());
 }
 
 TEST_F(Errors, RunTimeReportWithCallChainAndVariables)
@@ -153,9 +154,9 @@ TEST_F(Errors, RunTimeReportWithCallChainAndVariables)
     g_fixture.callers = {"scr_outer", "Object.obj_player.Step.1", "never shown"};
     g_fixture.locals = &locals;
     g_fixture.self = &self;
-    Current_Event_Type = 4;  // collision with obj_enemy
-    Current_Event_Number = 1;
-    Current_Action_Index = 0;
+    g_EventContext.Current_Event_Type = 4;  // collision with obj_enemy
+    g_EventContext.Current_Event_Number = 1;
+    g_EventContext.Current_Action_Index = 0;
 
     std::string printed = Report(true, "Push :: Execution Error - Variable Get -1.err_hp(100004, 0)");
     std::string report = kHash +
@@ -168,15 +169,15 @@ TEST_F(Errors, RunTimeReportWithCallChainAndVariables)
                         std::to_string(hp) + ") = 12\n" + kDash + "Global Variables : \n" + "err_score(" +
                         std::to_string(score) + ") = 12\n";
     EXPECT_EQ(printed, "ERROR!!! :: " + report + "\n" + dumps);
-    EXPECT_TRUE(aborterror);
-    EXPECT_EQ(New_Room, ROOM_CHANGE_ABORT);
+    EXPECT_TRUE(g_Errors.aborterror);
+    EXPECT_EQ(g_Run.New_Room, ROOM_CHANGE_ABORT);
 }
 
 TEST_F(Errors, TimeLineHead)
 {
-    Current_Event_Type = EVENT_TIMELINE;
-    Current_Event_Number = 30;
-    Current_Action_Index = 0;
+    g_EventContext.Current_Event_Type = EVENT_TIMELINE;
+    g_EventContext.Current_Event_Number = 30;
+    g_EventContext.Current_Action_Index = 0;
     std::string printed = Report(false, nullptr);
     EXPECT_EQ(printed, "ERROR!!! :: " + kHash +
                            "ERROR in\naction number 1\nat time step30\nof time line tl_intro:\n\n\n\n" + kHash + "\n");
@@ -184,14 +185,14 @@ TEST_F(Errors, TimeLineHead)
 
 TEST_F(Errors, DisplayedErrorShowsTheWindowAndEndsTheGame)
 {
-    option_displayerrors = true;
+    g_Options.option_displayerrors = true;
     testing::internal::CaptureStdout();
     Error_Show("first line\n\nsecond\tline\r\nthird", false);
     std::string printed = testing::internal::GetCapturedStdout();
     // The window shows the laid-out text; the console gets the report once, on its line.
     EXPECT_EQ(printed, "ERROR!!! :: first line\n\nsecond\tline\r\nthird\n");
-    EXPECT_TRUE(aborterror) << "the window's only answer is abort";
-    EXPECT_EQ(New_Room, ROOM_CHANGE_ABORT);
+    EXPECT_TRUE(g_Errors.aborterror) << "the window's only answer is abort";
+    EXPECT_EQ(g_Run.New_Room, ROOM_CHANGE_ABORT);
     ASSERT_NE(ErrorForm, nullptr);
     EXPECT_STREQ(ErrorForm->m_pText,
                  ("\r\n" + std::string(43, '_') + "\r\n" + "first line\r\nsecond       line\r\nthird").c_str());
@@ -206,25 +207,25 @@ TEST_F(Errors, DisplayedErrorShowsTheWindowAndEndsTheGame)
 
 TEST_F(Errors, FatalWithoutDisplayStillEndsTheGame)
 {
-    option_displayerrors = false;  // what "-noerrors" asks for
+    g_Options.option_displayerrors = false;  // what "-noerrors" asks for
     testing::internal::CaptureStdout();
     Error_Show("boom", true);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR!!! :: boom\n");
-    EXPECT_TRUE(aborterror);
-    EXPECT_EQ(New_Room, ROOM_CHANGE_ABORT);
+    EXPECT_TRUE(g_Errors.aborterror);
+    EXPECT_EQ(g_Run.New_Room, ROOM_CHANGE_ABORT);
 }
 
 TEST_F(Errors, AbortOptionAndSuppression)
 {
-    option_aborterrors = true;
-    g_fSuppressErrors = true;
+    g_Options.option_aborterrors = true;
+    g_Errors.g_fSuppressErrors = true;
     testing::internal::CaptureStdout();
     Error_Show("quiet", false);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "suppressed errors print nothing";
-    g_fSuppressErrors = false;
-    EXPECT_TRUE(Display_Error_Occurred);
-    EXPECT_TRUE(aborterror) << "option_aborterrors makes every error fatal";
-    EXPECT_STREQ(Display_Error_Message, "quiet");
+    g_Errors.g_fSuppressErrors = false;
+    EXPECT_TRUE(g_Errors.Display_Error_Occurred);
+    EXPECT_TRUE(g_Errors.aborterror) << "option_aborterrors makes every error fatal";
+    EXPECT_STREQ(g_Errors.Display_Error_Message, "quiet");
 }
 
 TEST_F(Errors, ErrorStreamGrowsAndCutsPieces)

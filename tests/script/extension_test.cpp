@@ -83,7 +83,7 @@ protected:
     {
         GameLoad load = LoadGameBytes(PackGame(project), prepare);
         EXPECT_TRUE(load.walk) << load.console;
-        aborterror = false;
+        g_Errors.aborterror = false;
         return load;
     }
 
@@ -91,7 +91,7 @@ protected:
     double Run(const char* source, std::string* output = nullptr)
     {
         CCode code(source, false);
-        EXPECT_TRUE(code.Compile("test")) << (Code_Error_String ? Code_Error_String : "");
+        EXPECT_TRUE(code.Compile("test")) << (g_Errors.Code_Error_String ? g_Errors.Code_Error_String : "");
         CInstance self(0, 0, 100001, 0, false);
         RValue result;
         ConsoleCapture capture;
@@ -197,7 +197,7 @@ TEST_F(Extensions, TheMakersNamesAreUnknownToCodeCompiledAfterPreparation)
     GameLoad load = LoadGameBytes(PackGame(p));
     EXPECT_FALSE(load.prepared);
     EXPECT_NE(load.console.find("Unknown function or script"), std::string::npos) << load.console;
-    aborterror = false;
+    g_Errors.aborterror = false;
 }
 
 // Bytecode names its calls when it is loaded, before the packages are prepared:
@@ -260,7 +260,7 @@ TEST_F(Extensions, ScriptFileFunctionsCompileOrStopThePreparation)
     EXPECT_FALSE(Extension_Prepare());
     EXPECT_NE(capture.Text().find("COMPILATION ERROR in extension package Tools\n"), std::string::npos)
         << capture.Text();
-    EXPECT_TRUE(aborterror);
+    EXPECT_TRUE(g_Errors.aborterror);
 }
 
 // The game start and the game end: each file's function in package and file
@@ -317,7 +317,7 @@ TEST_F(Extensions, AMissingFunctionStopsTheOtherFiles)
         EXPECT_FALSE(c.initialise ? Extension_Initialize() : Extension_Finalize());
         EXPECT_NE(capture.Text().find(c.message), std::string::npos) << capture.Text();
         EXPECT_EQ(capture.Text().find("after"), std::string::npos) << "the later files are not visited";
-        EXPECT_TRUE(aborterror);
+        EXPECT_TRUE(g_Errors.aborterror);
     }
 }
 

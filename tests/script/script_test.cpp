@@ -58,13 +58,13 @@ protected:
     void SetUp() override
     {
         VMTest::SetUp();
-        option_displayerrors = false;
-        aborterror = false;
-        Display_Error_Occurred = false;
+        g_Options.option_displayerrors = false;
+        g_Errors.aborterror = false;
+        g_Errors.Display_Error_Occurred = false;
     }
     void TearDown() override
     {
-        g_fCompiledToVM = false;
+        g_Loader.g_fCompiledToVM = false;
         VMTest::TearDown();
     }
     // Calls a built-in binding with the given arguments.
@@ -124,17 +124,17 @@ TEST_P(Scripts, AScriptThatDoesNotCompileStopsThePreparation)
     ASSERT_TRUE(Script_Load(image.data(), static_cast<int>(image.size()), image.data()));
     ConsoleCapture capture;
     EXPECT_FALSE(Script_Prepare());
-    EXPECT_TRUE(aborterror) << "a fatal error";
-    ASSERT_NE(Display_Error_Message, nullptr);
-    EXPECT_EQ(std::string(Display_Error_Message).rfind("COMPILATION ERROR in Script: scr_bad\n", 0), 0u)
-        << Display_Error_Message;
+    EXPECT_TRUE(g_Errors.aborterror) << "a fatal error";
+    ASSERT_NE(g_Errors.Display_Error_Message, nullptr);
+    EXPECT_EQ(std::string(g_Errors.Display_Error_Message).rfind("COMPILATION ERROR in Script: scr_bad\n", 0), 0u)
+        << g_Errors.Display_Error_Message;
     EXPECT_EQ(Script_Data(2)->GetCode(), nullptr) << "nothing after the failure is prepared";
-    aborterror = false;
+    g_Errors.aborterror = false;
 }
 
 TEST_P(Scripts, BytecodeGameScriptsHoldAnIndexAndNoText)
 {
-    g_fCompiledToVM = true;
+    g_Loader.g_fCompiledToVM = true;
     image = Chunk({{"scr_b", "7"}}, true);
     ASSERT_TRUE(Script_Load(image.data(), static_cast<int>(image.size()), image.data()));
     EXPECT_EQ(Script_Data(0)->m_index, 7);
@@ -202,22 +202,24 @@ TEST_P(Scripts, ScriptNumbersRoundHalvesToEven)
 TEST_P(Scripts, MissingScriptAndFailingScriptAreReportedNotFatal)
 {
     RValue r = CallBuiltIn(F_ScriptExecute, self, {RValue(5)});
-    EXPECT_TRUE(Display_Error_Occurred);
-    EXPECT_NE(std::string(Display_Error_Message).find("Trying to execute non-existing script."), std::string::npos);
-    EXPECT_FALSE(aborterror);
+    EXPECT_TRUE(g_Errors.Display_Error_Occurred);
+    EXPECT_NE(std::string(g_Errors.Display_Error_Message).find("Trying to execute non-existing script."),
+              std::string::npos);
+    EXPECT_FALSE(g_Errors.aborterror);
     r.Free();
-    Display_Error_Occurred = false;
+    g_Errors.Display_Error_Occurred = false;
     RValue nothing = CallBuiltIn(F_ScriptExecute, self, {});
-    EXPECT_TRUE(Display_Error_Occurred);
+    EXPECT_TRUE(g_Errors.Display_Error_Occurred);
     nothing.Free();
 
-    Display_Error_Occurred = false;
+    g_Errors.Display_Error_Occurred = false;
     const int failing = AddScript("failing", Asm().PushS("a").PushShort(1).Op(eVM_Sub, eVM_Int, eVM_String)) - 100000;
     r = CallBuiltIn(F_ScriptExecute, self, {RValue(failing)});
-    EXPECT_TRUE(Display_Error_Occurred);
-    EXPECT_NE(std::string(Display_Error_Message).find("DoSub :: Execution Engine - Cannot operate on string type"),
-              std::string::npos)
-        << Display_Error_Message;
+    EXPECT_TRUE(g_Errors.Display_Error_Occurred);
+    EXPECT_NE(
+        std::string(g_Errors.Display_Error_Message).find("DoSub :: Execution Engine - Cannot operate on string type"),
+        std::string::npos)
+        << g_Errors.Display_Error_Message;
     r.Free();
 }
 

@@ -105,10 +105,10 @@ TEST(VariableList, AbsentVariableFollowsTheOption)
     RValue out;
     EXPECT_TRUE(list.GetVar(kId, 0, &out));
     EXPECT_EQ(out.real, 0);
-    option_variableerrors = true;
+    g_Options.option_variableerrors = true;
     EXPECT_FALSE(list.GetVar(kId, 0, &out));
     EXPECT_EQ(out.real, 12345678.9);
-    option_variableerrors = false;
+    g_Options.option_variableerrors = false;
 }
 
 TEST(VariableList, StoredStringsAreIndependentCopies)

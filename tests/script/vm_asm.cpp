@@ -134,8 +134,8 @@ void VMTest::SetUp()
 {
     g_ScriptEngine.vm.g_VMPlainLoopOnly = GetParam();
     Variable_Global_Init();
-    g_fSuppressErrors = true;
-    option_variableerrors = false;
+    g_Errors.g_fSuppressErrors = true;
+    g_Options.option_variableerrors = false;
     g_ScriptEngine.vm.g_fVMTrace = false;
     MinimalResource_Clear();
     MinimalResource_Add(eMinimalResource::Object, "obj_a");
@@ -149,10 +149,10 @@ void VMTest::TearDown()
 {
     m_room.reset();
     self = other = nullptr;
-    g_InstanceChangeArray.clear();
+    g_MainLoop.g_InstanceChangeArray.clear();
     for (RValue& slot : g_ScriptEngine.arguments.Argument) slot.Free();
     g_ArgumentCount = 0;
-    g_fSuppressErrors = false;
+    g_Errors.g_fSuppressErrors = false;
     g_ScriptEngine.vm.g_VMPlainLoopOnly = false;
     Script_Free();
     m_scriptWords.clear();
@@ -170,7 +170,7 @@ void VMTest::Run(const Asm& code, VMRun* run, CInstance* s, CInstance* o)
     ConsoleCapture capture;
     run->status = Code_Execute(s ? s : self, o ? o : other, &block, &run->value);
     run->error = run->status == ExecStatus::Error;
-    run->message = run->error && Code_Error_String ? Code_Error_String : "";
+    run->message = run->error && g_Errors.Code_Error_String ? g_Errors.Code_Error_String : "";
     run->output = capture.Text();
 }
 

@@ -168,18 +168,18 @@ TEST_P(VMScript, SuppressedErrorUnwindsCallsSlotsAndLocals)
 TEST_P(VMScript, StackOverflowIsFatalAndEndsTheGame)
 {
     ASSERT_EQ(AddScript("rec", Recursion()), 100000);
-    g_fSuppressErrors = false;
+    g_Errors.g_fSuppressErrors = false;
     VMRun run;
     Run(Asm().PushVR(600).Call(100000, 1).PopZ(eVM_Variable).PushVR(5).Ret(), &run);
     EXPECT_THAT(run.output, testing::ContainsRegex("FATAL ERROR in.*Stack overflow\\.\\.\\..*at rec"));
     EXPECT_EQ(run.status, ExecStatus::Exit) << "the error was shown: the blocks around it end";
-    EXPECT_TRUE(aborterror);
-    EXPECT_EQ(New_Room, ROOM_CHANGE_ABORT);
+    EXPECT_TRUE(g_Errors.aborterror);
+    EXPECT_EQ(g_Run.New_Room, ROOM_CHANGE_ABORT);
     EXPECT_EQ(g_ExitStatus, 1);
     EXPECT_EQ(run.Real(), 0) << "the block stopped before its return";
     EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0);
-    aborterror = false;
-    New_Room = ROOM_CHANGE_NONE;
+    g_Errors.aborterror = false;
+    g_Run.New_Room = ROOM_CHANGE_NONE;
     g_ExitStatus = 0;
 }
 
@@ -254,7 +254,7 @@ TEST_P(VMWith, MarkedDeactivatedAndChangedInstances)
     EXPECT_EQ(Visit(0), "100001 100001 ");
     // An instance changed to object 0 this step counts for object 0.
     made.push_back(std::make_unique<CInstance>(0, 0, 100005, 0, false));
-    g_InstanceChangeArray.push_back(made.back().get());
+    g_MainLoop.g_InstanceChangeArray.push_back(made.back().get());
     EXPECT_EQ(Visit(0), "100001 100005 100001 ");
 }
 

@@ -188,10 +188,10 @@ TEST_P(VMPush, NeverWrittenVariableIsZeroUnlessVariableErrorsAreOn)
     Run(Asm().PushVar(eVM_Self, v).Ret(), &quiet);
     EXPECT_FALSE(quiet.error);
     EXPECT_EQ(quiet.Real(), 0);
-    option_variableerrors = true;
+    g_Options.option_variableerrors = true;
     VMRun loud;
     Run(Asm().PushVar(eVM_Self, v).Ret(), &loud);
-    option_variableerrors = false;
+    g_Options.option_variableerrors = false;
     EXPECT_EQ(loud.message, "Push :: Execution Error - Variable Get -1.never(" + std::to_string(v) + ", 0)");
 }
 

@@ -468,13 +468,13 @@ TEST_P(VMFused, LocalArrayElementsThatAreNotThere)
         {"var i, a; i = 3; a[i] = 2; return a[i] + a[0];", ""},
         {"var i, a; a = \"t\"; i = 2; a[i] = 2; return a[i] + a[1];", ""},
     };
-    option_variableerrors = true;
+    g_Options.option_variableerrors = true;
     for (const Case& c : cases) {
         ScriptRun r = RunProgram(c.source);
         ASSERT_TRUE(r.compiled) << c.source << ": " << r.error;
         EXPECT_EQ(r.runError, c.error) << c.source;
     }
-    option_variableerrors = false;
+    g_Options.option_variableerrors = false;
 }
 
 // Texts longer than the managed heap's largest block are refused with the
@@ -600,12 +600,12 @@ TEST_P(VMFused, LocalsInSlotsAreTheCallsOwn)
 TEST_P(VMFused, LocalsBeforeTheirFirstWriteAndAfterAnAbortedCall)
 {
     const int a = Var("a");
-    option_variableerrors = true;
+    g_Options.option_variableerrors = true;
     ScriptRun unwritten = RunProgram("var a; return a + 1;");
     EXPECT_EQ(unwritten.status, ExecStatus::Error);
     EXPECT_EQ(unwritten.runError, "Push :: Execution Error - Variable Get -7.a(" + std::to_string(a) + ", 0)");
     ScriptRun written = RunProgram("var a; a = 2; return a + 1;");
-    option_variableerrors = false;
+    g_Options.option_variableerrors = false;
     EXPECT_EQ(written.status, ExecStatus::Ran);
     EXPECT_EQ(written.real, 3);
 
@@ -617,9 +617,9 @@ TEST_P(VMFused, LocalsBeforeTheirFirstWriteAndAfterAnAbortedCall)
     EXPECT_EQ(failed.status, ExecStatus::Error);
     EXPECT_EQ(failed.runError, "DoSub :: Execution Engine - Cannot operate on string type");
     EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0);
-    option_variableerrors = true;
+    g_Options.option_variableerrors = true;
     ScriptRun fresh = RunProgram("var keep; keep = 1; return scr_fresh() + keep;");
-    option_variableerrors = false;
+    g_Options.option_variableerrors = false;
     EXPECT_EQ(fresh.status, ExecStatus::Error);
     EXPECT_EQ(fresh.runError, "Push :: Execution Error - Variable Get -7.p(" + std::to_string(Var("p")) + ", 0)");
 }
@@ -801,7 +801,7 @@ TEST_P(VMFused, RecursionThroughBuiltInsMeetsTheOneLimit)
     for (const char* start : {"scr_execute();", "scr_string();", "scr_mixed();"}) {
         ScriptRun r = RunProgram(std::string("global.levels = 0; ") + start + " return global.levels;");
         ASSERT_TRUE(r.compiled) << start << ": " << r.error;
-        EXPECT_STREQ(Code_Error_String, "Stack overflow...") << start;
+        EXPECT_STREQ(g_Errors.Code_Error_String, "Stack overflow...") << start;
         EXPECT_EQ(r.status, ExecStatus::Ran) << start << ": the blocks around the one that failed go on";
         EXPECT_GT(r.real, 100) << start;
         EXPECT_LT(r.real, 443) << start;
@@ -889,7 +889,7 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
     // Both engines run in each case: the table runs once.
     int runs = 0;
     for (const bool errors : {false, true}) {
-        option_variableerrors = errors;
+        g_Options.option_variableerrors = errors;
         for (const Operands& v : operands)
             for (const std::string& body : bodies) {
                 if (GetParam() || (errors && *v.y && *v.a && *v.b)) continue;  // reading unset locals only
@@ -917,7 +917,7 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
             }
     }
     g_ScriptEngine.vm.g_VMPlainLoopOnly = GetParam();
-    option_variableerrors = false;
+    g_Options.option_variableerrors = false;
     if (!GetParam()) {
         EXPECT_GT(runs, 1000);
     }

@@ -38,7 +38,7 @@ protected:
         setenv("RUNNER_UNATTENDED", "1", 1);
         HTTP_ClearRequests();
         Dialogs_Reset();
-        Run_Running = true;
+        g_Run.Run_Running = true;
     }
     void TearDown() override
     {
@@ -173,7 +173,7 @@ TEST_F(Dialogs, TheMessageBoxAnswersTheButtonChosenAndAlwaysHasOne)
         const std::string shown = testing::internal::GetCapturedStdout();
         EXPECT_NE(shown.find(std::string("Dialog message: Pick\n  answered: ") + c.label), std::string::npos) << shown;
     }
-    Run_Running = false;
+    g_Run.Run_Running = false;
     testing::internal::CaptureStdout();
     EXPECT_EQ(Message_ShowMessage("Late", "A", "", ""), 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Messages are disabled whilst game is quitting (Late)"),

@@ -133,7 +133,7 @@ TEST_F(Capture, TypedTextKeepsItsCharactersAndBackspaceAndDeleteDelete)
     Type(SDLK_e, "\xF0\x9F\x98\x80");  // beyond 16 bits: the replacement character
     Step();
     EXPECT_STREQ(IO_String_Get(), "a.\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD");
-    EXPECT_EQ(g_IO_String_Curr, 5);
+    EXPECT_EQ(g_IO.typedCount, 5);
     EXPECT_EQ(IO_Char_Last_Get(), 0xFFFD);
     Type(SDLK_BACKSPACE, nullptr);
     EXPECT_EQ(IO_Char_Last_Get(), 0xFFFD) << "seen at the next step";
@@ -167,7 +167,7 @@ TEST_F(Capture, AFullTextBufferKeepsItsLastCharacter)
 {
     for (int i = 0; i < kTypedCharacters - 1; ++i) Text(i == kTypedCharacters - 2 ? "z" : "y");
     Step();
-    EXPECT_EQ(g_IO_String_Curr, kTypedCharacters - 1);
+    EXPECT_EQ(g_IO.typedCount, kTypedCharacters - 1);
     Text("!");
     Step();
     EXPECT_STREQ(IO_String_Get(), "z!");
@@ -213,21 +213,21 @@ TEST_F(Capture, ButtonsWheelAndTheTouchSlot)
     EXPECT_EQ(IO_Button_Current_Get(0), 3);
     EXPECT_EQ(IO_Button_Last_Get(0), 3);
     UpdateInputEvents();
-    EXPECT_EQ(static_cast<uint32_t>(g_InputEvents[0].flags), 0x80000003u) << "a button went down in this pass";
+    EXPECT_EQ(static_cast<uint32_t>(g_IO.inputEvents[0].flags), 0x80000003u) << "a button went down in this pass";
     UpdateInputEvents();
-    EXPECT_EQ(static_cast<uint32_t>(g_InputEvents[0].flags), 0x80000002u) << "and is held in the next";
+    EXPECT_EQ(static_cast<uint32_t>(g_IO.inputEvents[0].flags), 0x80000002u) << "and is held in the next";
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE);
     Step();
     EXPECT_EQ(IO_Button_Current_Get(0), 0);
     UpdateInputEvents();
-    EXPECT_EQ(g_InputEvents[0].flags, 0);
+    EXPECT_EQ(g_IO.inputEvents[0].flags, 0);
 
     // A control-click is the right button, and its release frees it even when control was
     // let go first.
     SDL_SetModState(KMOD_LCTRL);
     Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
     UpdateInputEvents();
-    EXPECT_EQ(static_cast<uint32_t>(g_InputEvents[0].flags), 0x80000003u);
+    EXPECT_EQ(static_cast<uint32_t>(g_IO.inputEvents[0].flags), 0x80000003u);
     Step();
     EXPECT_TRUE(IO_Button_Down(2, 0));
     EXPECT_FALSE(IO_Button_Down(1, 0));

@@ -38,17 +38,17 @@ TEST(PlatformHooks, FixedAnswers)
 
 TEST(PlatformHooks, EncryptedGameFilesAreRefusedWithAMessage)
 {
-    option_displayerrors = false;
-    aborterror = false;
-    Display_Error_Occurred = false;
+    g_Options.option_displayerrors = false;
+    g_Errors.aborterror = false;
+    g_Errors.Display_Error_Occurred = false;
     unsigned char data[16] = {0x13, 0x37};
     EXPECT_FALSE(DecryptWad(data, sizeof data));
-    ASSERT_TRUE(Display_Error_Occurred);
-    EXPECT_NE(std::string(Display_Error_Message).find("encrypted"), std::string::npos);
-    EXPECT_TRUE(aborterror);   // the game does not start
+    ASSERT_TRUE(g_Errors.Display_Error_Occurred);
+    EXPECT_NE(std::string(g_Errors.Display_Error_Message).find("encrypted"), std::string::npos);
+    EXPECT_TRUE(g_Errors.aborterror);  // the game does not start
     EXPECT_EQ(data[0], 0x13);  // the data is left as it was
-    aborterror = false;
-    Display_Error_Occurred = false;
+    g_Errors.aborterror = false;
+    g_Errors.Display_Error_Occurred = false;
 }
 
 TEST(PlatformHooks, FindDataTakesBaseNamesOfBothPatterns)

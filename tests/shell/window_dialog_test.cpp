@@ -26,7 +26,7 @@ uint32_t Grey(int v) { return testgfx::RGBA(v, v, v); }
 TEST_F(WindowDialogOnScreen, AClickOnAButtonAnswersThatButtonAndTheLayoutIsAsDrawn)
 {
     for (const bool paused : {false, true}) {
-        Run_Paused = paused;
+        g_Run.Run_Paused = paused;
         WindowDialog box;
         box.message = "Pick";
         box.buttons = {"A", "B", "C"};
@@ -38,7 +38,7 @@ TEST_F(WindowDialogOnScreen, AClickOnAButtonAnswersThatButtonAndTheLayoutIsAsDra
             chosen = RunWindowDialog(box, &testgfx::View());
         }
         EXPECT_EQ(chosen, 1);
-        EXPECT_EQ(Run_Paused, paused) << "the pause state is put back";
+        EXPECT_EQ(g_Run.Run_Paused, paused) << "the pause state is put back";
     }
     const WindowDialogLayout layout = LayoutWindowDialog(testgfx::kWidth, testgfx::kHeight, 3, 0, 8, 0, 0);
     const DialogRect& first = layout.buttons[0];

@@ -57,13 +57,13 @@ GameLoad LoadGameBytes(const std::vector<uint8_t>& bytes, bool prepare)
     FINALIZE_Code_Function();  // the header pass registers every built-in again
     uint8_t* block = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size() + 1));
     if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
-    g_pGameFileBuffer = block;
-    g_GameFileLength = int(bytes.size());
-    g_GameFileSize = g_GameFileLength + 128;
+    g_Loader.g_pGameFileBuffer = block;
+    g_Loader.g_GameFileLength = int(bytes.size());
+    g_Loader.g_GameFileSize = g_Loader.g_GameFileLength + 128;
 
     GameLoad load;
     testing::internal::CaptureStdout();
-    load.header = GetResolution(g_pGameFileBuffer, g_GameFileLength);
+    load.header = GetResolution(g_Loader.g_pGameFileBuffer, g_Loader.g_GameFileLength);
     if (load.header) load.walk = RunnerLoadWad();
     if (load.walk && prepare) {
         Variable_Global_Init();

@@ -56,7 +56,7 @@ void BeginFrame()
 void EndFrame()
 {
     GR_Device_Finish_Frame(false);
-    g_View->endRender(kWidth, kHeight, g_fFlip);
+    g_View->endRender(kWidth, kHeight, g_Device.g_fFlip);
 }
 
 void ResetSettings()

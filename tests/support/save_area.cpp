@@ -21,7 +21,7 @@ void SetGameFolder(const char* game, const char* folder)
     }
     if (game) g_pGameName = KVStrDup(game);
     if (folder) g_pWorkingDirectory = KVStrDup(folder);
-    g_InitFilePathBuffer = false;
+    g_FileAreas.g_InitFilePathBuffer = false;
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ void ResetScriptState()
     for (RValue& slot : g_ScriptEngine.arguments.Argument) slot.Free();
     g_ArgumentCount = 0;
     Error_Reset();
-    option_displayerrors = false;
+    g_Options.option_displayerrors = false;
 }
 
 namespace {
@@ -100,11 +100,12 @@ ScriptRun Run(const std::string& source, bool expression, CInstance* self)
     CCode code(text.data(), expression);
     run.compiled = code.Compile("Test");
     if (!run.compiled) {
-        run.error = Code_Error_String ? Code_Error_String : "";
+        run.error = g_Errors.Code_Error_String ? g_Errors.Code_Error_String : "";
     } else {
         RValue value;
         run.status = Code_Execute(self, self, &code, &value);
-        if (run.status == ExecStatus::Error) run.runError = Code_Error_String ? Code_Error_String : "";
+        if (run.status == ExecStatus::Error)
+            run.runError = g_Errors.Code_Error_String ? g_Errors.Code_Error_String : "";
         run.isString = value.IsString();
         run.real = value.GetReal();
         run.text = value.GetString() ? value.GetString() : "";
@@ -127,7 +128,7 @@ bool CompileProgram(const std::string& source, std::string* error)
     std::string text = source;
     CCode code(text.data(), false);
     bool ok = code.Compile("Test");
-    if (!ok && error != nullptr) *error = Code_Error_String ? Code_Error_String : "";
+    if (!ok && error != nullptr) *error = g_Errors.Code_Error_String ? g_Errors.Code_Error_String : "";
     return ok;
 }
 

@@ -127,10 +127,10 @@ bool RunnerCompiler::Begin(const Project& project, std::string& error)
     if (!WriteGame(project, source, bytes, error)) return false;
     Loader_Reset();
     FINALIZE_Code_Function();
-    g_pGameFileBuffer = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size() + 1));
-    std::memcpy(g_pGameFileBuffer, bytes.data(), bytes.size());
-    g_GameFileLength = int(bytes.size());
-    if (!GetResolution(g_pGameFileBuffer, g_GameFileLength) || !RunnerLoadWad()) {
+    g_Loader.g_pGameFileBuffer = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size() + 1));
+    std::memcpy(g_Loader.g_pGameFileBuffer, bytes.data(), bytes.size());
+    g_Loader.g_GameFileLength = int(bytes.size());
+    if (!GetResolution(g_Loader.g_pGameFileBuffer, g_Loader.g_GameFileLength) || !RunnerLoadWad()) {
         error = "internal error: the project's own game file did not load";
         return false;
     }

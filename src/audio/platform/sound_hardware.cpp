@@ -22,7 +22,7 @@ void CheckALError()
 
 int Audio_FadeSteps(int milliseconds)
 {
-    int speed = Run_Room ? Run_Room->m_speed : 30;
+    int speed = g_Run.Run_Room ? g_Run.Run_Room->m_speed : 30;
     if (speed < 1) speed = 1;
     const int64_t steps = int64_t(milliseconds) * speed / 1000;
     return steps < 1 ? 1 : steps > INT_MAX ? INT_MAX : int(steps);

@@ -36,7 +36,7 @@ void SetSaveFolderName(const char* gameName)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) c = '_';
     if (name.empty() || name == "." || name == "..") name = "runner";
     g_SaveFolderName = name;
-    g_InitFilePathBuffer = false;
+    g_FileAreas.g_InitFilePathBuffer = false;
 }
 
 std::string DataHomeFolder()

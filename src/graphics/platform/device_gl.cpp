@@ -54,7 +54,8 @@ void GLErrorCheck(const char* label)
 
 void BindCurrentFramebuffer()
 {
-    BindFramebuffer(g_CurrentFrameBuffer == -1 ? g_defaultFramebuffer : g_CurrentFrameBuffer);
+    BindFramebuffer(g_Device.g_CurrentFrameBuffer == -1 ? g_Device.g_defaultFramebuffer
+                                                        : g_Device.g_CurrentFrameBuffer);
 }
 
 void GetOpenGLInfo()
@@ -64,24 +65,25 @@ void GetOpenGLInfo()
     log_csol->Output("OpenGL: version string %s\n", version);
     int major = 0, minor = 0;
     if (std::strstr(version, "OpenGL ES-CM 1.1") != nullptr) {
-        g_GLVersionMajor = 1, g_GLVersionMinor = 1;
+        g_Device.g_GLVersionMajor = 1, g_Device.g_GLVersionMinor = 1;
     } else if (std::strstr(version, "OpenGL ES 2.0") != nullptr) {
-        g_GLVersionMajor = 2, g_GLVersionMinor = 0;
+        g_Device.g_GLVersionMajor = 2, g_Device.g_GLVersionMinor = 0;
     } else if (std::sscanf(version, "%d.%d", &major, &minor) == 2) {
         // Desktop GL names its version first.
-        g_GLVersionMajor = major, g_GLVersionMinor = minor;
+        g_Device.g_GLVersionMajor = major, g_Device.g_GLVersionMinor = minor;
     } else {
         return;
     }
-    if (g_GLVersionMajor > 1 || g_GLVersionMinor > 0) {
-        g_SupportVBOs = true;
+    if (g_Device.g_GLVersionMajor > 1 || g_Device.g_GLVersionMinor > 0) {
+        g_Device.g_SupportVBOs = true;
         log_csol->Output("OpenGL: VBOs supported\n");
     }
 }
 
 bool CheckGLVersion(int major, int minor)
 {
-    return g_GLVersionMajor > major || (g_GLVersionMajor == major && g_GLVersionMinor >= minor);
+    return g_Device.g_GLVersionMajor > major ||
+           (g_Device.g_GLVersionMajor == major && g_Device.g_GLVersionMinor >= minor);
 }
 
 void ExitFullScreen() {}
@@ -105,21 +107,21 @@ int topRenderBufferStack() { return renderBufferStackTop < 0 ? 0 : renderBufferS
 void ForgetRenderBuffer(int framebuffer)
 {
     for (int i = 0; i <= renderBufferStackTop; ++i)
-        if (renderBufferStack[i] == framebuffer) renderBufferStack[i] = g_defaultFramebuffer;
-    if (g_CurrentFrameBuffer != framebuffer) return;
-    g_CurrentFrameBuffer = g_defaultFramebuffer;
-    g_RenderTargetActive = 1;
+        if (renderBufferStack[i] == framebuffer) renderBufferStack[i] = g_Device.g_defaultFramebuffer;
+    if (g_Device.g_CurrentFrameBuffer != framebuffer) return;
+    g_Device.g_CurrentFrameBuffer = g_Device.g_defaultFramebuffer;
+    g_Device.g_RenderTargetActive = 1;
     BindCurrentFramebuffer();
 }
 
 void SetScreenFramebuffer(int framebuffer)
 {
-    const int previous = g_defaultFramebuffer;
+    const int previous = g_Device.g_defaultFramebuffer;
     if (framebuffer == previous) return;
     for (int i = 0; i <= renderBufferStackTop; ++i)
         if (renderBufferStack[i] == previous) renderBufferStack[i] = framebuffer;
-    if (g_CurrentFrameBuffer == previous) g_CurrentFrameBuffer = framebuffer;
-    g_defaultFramebuffer = framebuffer;
+    if (g_Device.g_CurrentFrameBuffer == previous) g_Device.g_CurrentFrameBuffer = framebuffer;
+    g_Device.g_defaultFramebuffer = framebuffer;
 }
 
 int GetMaxTextureSize()
@@ -131,7 +133,7 @@ int GetMaxTextureSize()
 
 bool Graphics::OpenWindow(void*, int, int, int flags)
 {
-    g_GraphicsInitialised = true;
+    g_Device.g_GraphicsInitialised = true;
     ForgetVertexStreams();
     glDepthRange(0.0, 1.0);
     GLErrorCheck("GLError  #1");
@@ -160,7 +162,7 @@ bool Graphics::OpenWindow(void*, int, int, int flags)
     GLErrorCheck("GLError  #13");
     GetOpenGLInfo();
     GLErrorCheck("GLError  #14");
-    g_InterpolatePixels = (flags & 8) != 0;
+    g_Device.g_InterpolatePixels = (flags & 8) != 0;
     return true;
 }
 
@@ -172,14 +174,14 @@ bool Graphics::GraphicsReset()
     return true;
 }
 
-void Graphics::SetVSync(bool sync) { g_Sync = sync; }
+void Graphics::SetVSync(bool sync) { g_Device.g_Sync = sync; }
 
 void Graphics::SceneBegin()
 {
-    if (begin_end || !g_GraphicsInitialised) return;
-    begin_end = true;
+    if (g_Device.begin_end || !g_Device.g_GraphicsInitialised) return;
+    g_Device.begin_end = true;
     GraphicsPerf::BeginFrame();
-    g_fFlip = false;
+    g_Device.g_fFlip = false;
     g_Batch.g_VerticesUnstarted = 0;
     glEnable(GL_COLOR_MATERIAL);
     const float ambient[4] = {0, 0, 0, 1};
@@ -189,26 +191,28 @@ void Graphics::SceneBegin()
 
 void Graphics::SceneEnd()
 {
-    if (!begin_end) return;
+    if (!g_Device.begin_end) return;
     GraphicsPerf::EndFrame();
-    if (g_GraphicsInitialised) {
+    if (g_Device.g_GraphicsInitialised) {
         Flush();
         ResetVBuffers();
-        begin_end = false;
+        g_Device.begin_end = false;
     }
 }
 
 bool Graphics::Flip()
 {
-    g_fFlip = true;
+    g_Device.g_fFlip = true;
     return true;
 }
 
 void Graphics::SetViewPort(int x, int y, int w, int h)
 {
-    old_view_port_x = x, old_view_port_y = y, old_view_port_w = w, old_view_port_h = h;
+    g_Device.old_view_port_x = x, g_Device.old_view_port_y = y, g_Device.old_view_port_w = w,
+    g_Device.old_view_port_h = h;
     glEnable(GL_SCISSOR_TEST);
-    bool textureTarget = g_CurrentFrameBuffer != -1 && g_CurrentFrameBuffer != g_defaultFramebuffer;
+    bool textureTarget =
+        g_Device.g_CurrentFrameBuffer != -1 && g_Device.g_CurrentFrameBuffer != g_Device.g_defaultFramebuffer;
     // GL counts y from the bottom of the window; texture targets are drawn upside down already.
     int glY = textureTarget ? y : GR_Window_Get_Height() - (y + h);
     glViewport(x, glY, w, h);
@@ -220,16 +224,16 @@ bool Graphics::DrawsOnWholePixels()
     const float* mv = m_CurrentMatrix[3];
     const float* p = m_CurrentMatrix[1];
     // Affine all the way (row vectors: the last column carries w).
-    if (GR_3DMode || mv[3] != 0 || mv[7] != 0 || mv[15] != 1 || p[3] != 0 || p[7] != 0 || p[11] != 0 || p[15] != 1)
+    if (g_3D.GR_3DMode || mv[3] != 0 || mv[7] != 0 || mv[15] != 1 || p[3] != 0 || p[7] != 0 || p[11] != 0 || p[15] != 1)
         return false;
     // Framebuffer pixels (GL's y, up to a whole offset) of a point (x, y) of the plane
     // z = 0: origin + x * (ax, ay) + y * (bx, by), the terms taken apart so that large
     // coordinates lose nothing to rounding.
-    const float hw = float(old_view_port_w) * 0.5f, hh = float(old_view_port_h) * 0.5f;
+    const float hw = float(g_Device.old_view_port_w) * 0.5f, hh = float(g_Device.old_view_port_h) * 0.5f;
     auto column = [&](int c, const float* row) { return row[0] * p[c] + row[1] * p[4 + c] + row[2] * p[8 + c]; };
     const float ax = column(0, mv) * hw, ay = column(1, mv) * hh;
     const float bx = column(0, mv + 4) * hw, by = column(1, mv + 4) * hh;
-    const float ox = float(old_view_port_x) + (column(0, mv + 12) + p[12] + 1.0f) * hw;
+    const float ox = float(g_Device.old_view_port_x) + (column(0, mv + 12) + p[12] + 1.0f) * hw;
     const float oy = (column(1, mv + 12) + p[13] + 1.0f) * hh;
     auto near = [](float a, float b, float tolerance) { return std::fabs(a - b) < tolerance; };
     return near(ax, 1, 1e-5f) && near(ay, 0, 1e-5f) && near(bx, 0, 1e-5f) && near(std::fabs(by), 1, 1e-5f) &&
@@ -238,7 +242,7 @@ bool Graphics::DrawsOnWholePixels()
 
 void Graphics::SetMatrix(eMatrix slot, const float* m16)
 {
-    if (!g_GraphicsInitialised || slot < 0 || slot > 2) return;
+    if (!g_Device.g_GraphicsInitialised || slot < 0 || slot > 2) return;
     Flush();
     std::memcpy(m_CurrentMatrix[slot], m16, sizeof(float) * 16);
     if (slot == eMatrix_Projection) {
@@ -262,7 +266,7 @@ void Graphics::GetMatrix(eMatrix slot, float* out16)
 
 void Graphics::Clear(unsigned colour, float, int, int flags)
 {
-    if (!g_GraphicsInitialised || flags == 0) return;
+    if (!g_Device.g_GraphicsInitialised || flags == 0) return;
     // What was drawn before the clear must land before it.
     Flush();
     GraphicsPerf::Push(0xFF808080, "Clear");
@@ -278,7 +282,7 @@ void Graphics::Clear(unsigned colour, float, int, int flags)
         buffers |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
     if (buffers != 0) glClear(buffers);
-    SetRenderState(eRS_ColourWriteEnable, g_ColourWriteEnable);
+    SetRenderState(eRS_ColourWriteEnable, g_GLStates.g_ColourWriteEnable);
     GraphicsPerf::Pop();
 }
 
@@ -289,8 +293,8 @@ bool Graphics::SetRenderTarget(int, Texture* texture)
         int framebuffer = static_cast<int>(texture->glFramebuffer);
         pushRenderBufferStack(framebuffer);
         BindFramebuffer(framebuffer);
-        g_CurrentFrameBuffer = framebuffer;
-        g_RenderTargetActive = -1;
+        g_Device.g_CurrentFrameBuffer = framebuffer;
+        g_Device.g_RenderTargetActive = -1;
     }
     return true;
 }
@@ -301,14 +305,14 @@ bool Graphics::RestoreRenderTarget()
     popRenderBufferStack();
     int framebuffer = topRenderBufferStack();
     BindFramebuffer(framebuffer);
-    g_CurrentFrameBuffer = framebuffer;
+    g_Device.g_CurrentFrameBuffer = framebuffer;
     // A surface set from a view that draws into another surface gives that one back.
-    g_RenderTargetActive = framebuffer == 0 || framebuffer == g_defaultFramebuffer ? 1 : -1;
+    g_Device.g_RenderTargetActive = framebuffer == 0 || framebuffer == g_Device.g_defaultFramebuffer ? 1 : -1;
     return true;
 }
 
 bool Graphics::SaveRenderTarget()
 {
-    glGetIntegerv(GL_VIEWPORT, savedViewport);
+    glGetIntegerv(GL_VIEWPORT, g_Device.savedViewport);
     return true;
 }

@@ -84,7 +84,7 @@ HWBuffers* CreateVertexBuffer(const void* vertices, int count)
 void GraphicsRecorder::DeleteHWBuffers()
 {
     if (m_Triangles.hw == nullptr) return;
-    if (g_GraphicsInitialised)
+    if (g_Device.g_GraphicsInitialised)
         for (const HWChunk& chunk : m_Triangles.hw->chunks) glDeleteBuffers(1, &chunk.buffer);
     delete m_Triangles.hw;
     m_Triangles.hw = nullptr;
@@ -98,7 +98,7 @@ GraphicsRecorder::~GraphicsRecorder()
 
 void GraphicsRecorder::Draw(float x, float y, float z)
 {
-    if (!g_GraphicsInitialised) return;
+    if (!g_Device.g_GraphicsInitialised) return;
     Matrix before, moved, translation;
     Graphics::GetMatrix(eMatrix_World, before.m);
     Matrix::Identity(translation);
@@ -113,7 +113,7 @@ void GraphicsRecorder::Draw(float x, float y, float z)
     Texture* texture = GR_3D_Texture_Of(m_TextureKey);
     const int whole = m_Triangles.count / 3 * 3;
     if (whole > 0) {
-        if (g_SupportVBOs && m_Triangles.hw == nullptr) {
+        if (g_Device.g_SupportVBOs && m_Triangles.hw == nullptr) {
             m_Triangles.vertices = ReAllocVerts(m_Triangles.vertices, m_Triangles.capacity, m_Triangles.count, -1);
             m_Triangles.hw = CreateVertexBuffer(m_Triangles.vertices, m_Triangles.count);
         }

@@ -25,7 +25,7 @@ void UnderView(Body body)
 
 void GR_3D_Light_Update(int index)
 {
-    if (!g_GraphicsInitialised) return;
+    if (!g_Device.g_GraphicsInitialised) return;
     index &= 7;
     UnderView([index] {
         GLenum light = g_Lights[index];
@@ -37,7 +37,7 @@ void GR_3D_Light_Update(int index)
 
 void GR_3D_Light_Process()
 {
-    if (!g_GraphicsInitialised) return;
+    if (!g_Device.g_GraphicsInitialised) return;
     UnderView([] {
         for (int i = 0; i < kLightCount; ++i) glLightfv(g_Lights[i], GL_POSITION, g_3D.g_LightPos[i]);
     });
@@ -50,7 +50,7 @@ void GR_3D_Light_Enable(int index, bool on)
         g_3D.g_LightFlags |= 1u << index;
     else
         g_3D.g_LightFlags &= ~(1u << index);
-    if (!g_GraphicsInitialised) return;
+    if (!g_Device.g_GraphicsInitialised) return;
     if (on)
         glEnable(g_Lights[index]);
     else
@@ -59,7 +59,7 @@ void GR_3D_Light_Enable(int index, bool on)
 
 void GR_3D_Light_Set_Ambient()
 {
-    if (g_GraphicsInitialised) glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, g_3D.g_LightAmbient);
+    if (g_Device.g_GraphicsInitialised) glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, g_3D.g_LightAmbient);
 }
 
 void GR_Device_Lights_Resume()
@@ -74,7 +74,7 @@ void GR_Device_Lights_Resume()
 
 void GR_3D_Light_Reset()
 {
-    if (!g_GraphicsInitialised) return;
+    if (!g_Device.g_GraphicsInitialised) return;
     // GL's own start values, so that a light defined before looks undefined again.
     const float black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1}, overhead[4] = {0, 0, 1, 0};
     for (int i = 0; i < kLightCount; ++i) {

@@ -58,7 +58,7 @@ uint32_t* Graphics::GrabScreenRect(int, int, int x, int y, int w, int h)
 uint32_t* Graphics::Texture_GrabRect(Texture* texture, int x, int y, int w, int h)
 {
     if (texture == nullptr || w <= 0 || h <= 0) return nullptr;
-    if (!HasFramebuffer(texture) && (g_TextureScale != 1 || texture->glTexture == kNoGLName)) {
+    if (!HasFramebuffer(texture) && (g_TextureBinding.g_TextureScale != 1 || texture->glTexture == kNoGLName)) {
         bool found = false;
         uint32_t* result = CopyCPUSideRect(texture, x, y, w, h, found);
         if (found) return result;
@@ -121,13 +121,13 @@ void Graphics::SurfaceCopy(Texture* destination, int x, int y, Texture* source, 
     GetMatrix(eMatrix_World, world);
     glBindFramebuffer(GL_FRAMEBUFFER, destination->glFramebuffer);
     // The destination is a texture target: its rows are drawn top first, as in every surface.
-    int targetSign = g_RenderTargetActive;
-    g_RenderTargetActive = -1;
+    int targetSign = g_Device.g_RenderTargetActive;
+    g_Device.g_RenderTargetActive = -1;
     // The copy's own projection leaves the sprites' culling as the game's projection has it.
     const bool ignoreCull = CSprite::ms_ignoreCull;
     GR_3D_Projection_Ortho(0, 0, static_cast<float>(destination->width), static_cast<float>(destination->height), 0);
     CSprite::ms_ignoreCull = ignoreCull;
-    g_RenderTargetActive = targetSign;
+    g_Device.g_RenderTargetActive = targetSign;
     glViewport(0, 0, destination->width, destination->height);
     glScissor(0, 0, destination->width, destination->height);
     float su = 1.0f / source->width, sv = 1.0f / source->height;
@@ -137,6 +137,6 @@ void Graphics::SurfaceCopy(Texture* destination, int x, int y, Texture* source, 
     SetMatrix(eMatrix_View, view);
     SetMatrix(eMatrix_Projection, projection);
     SetMatrix(eMatrix_World, world);
-    SetViewPort(old_view_port_x, old_view_port_y, old_view_port_w, old_view_port_h);
+    SetViewPort(g_Device.old_view_port_x, g_Device.old_view_port_y, g_Device.old_view_port_w, g_Device.old_view_port_h);
     BindCurrentFramebuffer();
 }

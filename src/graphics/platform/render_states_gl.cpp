@@ -68,21 +68,21 @@ void Graphics::SetRenderState(eRenderState state, unsigned value)
 {
     switch (state) {
     case eRS_ZEnable:
-        g_ZEnable = value != 0;
+        g_GLStates.g_ZEnable = value != 0;
         GL_Switch(GL_DEPTH_TEST, value != 0);
         break;
     case eRS_ZWriteEnable: glDepthMask(value != 0 ? GL_TRUE : GL_FALSE); break;
     case eRS_AlphaTestEnable: GL_Switch(GL_ALPHA_TEST, value != 0); break;
     case eRS_SrcBlend:
-        g_SrcBlend = ConvertBlend(static_cast<int>(value), nullptr);
-        glBlendFunc(g_SrcBlend, g_DestBlend);
+        g_GLStates.g_SrcBlend = ConvertBlend(static_cast<int>(value), nullptr);
+        glBlendFunc(g_GLStates.g_SrcBlend, g_GLStates.g_DestBlend);
         break;
     case eRS_DestBlend:
-        g_DestBlend = ConvertBlend(static_cast<int>(value), nullptr);
-        glBlendFunc(g_SrcBlend, g_DestBlend);
+        g_GLStates.g_DestBlend = ConvertBlend(static_cast<int>(value), nullptr);
+        glBlendFunc(g_GLStates.g_SrcBlend, g_GLStates.g_DestBlend);
         break;
     case eRS_CullMode: {
-        g_CullMode = static_cast<int>(value);
+        g_GLStates.g_CullMode = static_cast<int>(value);
         int front = ConvertCull(static_cast<int>(value));
         if (front < 0) {
             glDisable(GL_CULL_FACE);
@@ -93,17 +93,17 @@ void Graphics::SetRenderState(eRenderState state, unsigned value)
         break;
     }
     case eRS_AlphaRef:
-        g_AlphaRef = value;
+        g_GLStates.g_AlphaRef = value;
         g_AlphaFunc = GL_GREATER;
         glAlphaFunc(GL_GREATER, static_cast<float>(value) / 255.0f);
         break;
     case eRS_AlphaFunc:
         g_AlphaFunc = ConvertComparison(static_cast<int>(value));
-        glAlphaFunc(g_AlphaFunc, static_cast<float>(g_AlphaRef) / 255.0f);
+        glAlphaFunc(g_AlphaFunc, static_cast<float>(g_GLStates.g_AlphaRef) / 255.0f);
         break;
     case eRS_AlphaBlendEnable: GL_Switch(GL_BLEND, value != 0); break;
     case eRS_FogEnable:
-        g_FogState = value != 0;
+        g_GLStates.g_FogState = value != 0;
         glHint(GL_FOG_HINT, GL_DONT_CARE);
         glFogf(GL_FOG_DENSITY, 1.0f);
         GL_Switch(GL_FOG, value != 0);
@@ -118,11 +118,11 @@ void Graphics::SetRenderState(eRenderState state, unsigned value)
     case eRS_FogStart: glFogf(GL_FOG_START, BitsToFloat(value)); break;
     case eRS_FogEnd: glFogf(GL_FOG_END, BitsToFloat(value)); break;
     case eRS_Lighting:
-        g_LightingEnable = value != 0;
+        g_GLStates.g_LightingEnable = value != 0;
         GL_Switch(GL_LIGHTING, value != 0);
         break;
     case eRS_ColourWriteEnable:
-        g_ColourWriteEnable = value;
+        g_GLStates.g_ColourWriteEnable = value;
         glColorMask((value & 1) ? GL_TRUE : GL_FALSE, (value & 2) ? GL_TRUE : GL_FALSE,
                     (value & 4) ? GL_TRUE : GL_FALSE, (value & 8) ? GL_TRUE : GL_FALSE);
         break;
@@ -134,24 +134,26 @@ void Graphics::SetRenderState(eRenderState state, unsigned value)
 
 bool Graphics::TransparentTexelsDrawNothing()
 {
-    if (g_TextureFilterMag == 0 || g_TextureFilterMin == 0) return false;  // linear: neighbours blend in
+    if (g_GLStates.g_TextureFilterMag == 0 || g_GLStates.g_TextureFilterMin == 0)
+        return false;  // linear: neighbours blend in
     if (g_States.Applied(eRS_AlphaTestEnable) != 0) {
         // Alpha 0 fails "greater than" any reference, and "equal" or "at least" one above 0.
         if (g_AlphaFunc == GL_GREATER || g_AlphaFunc == GL_NEVER) return true;
-        if ((g_AlphaFunc == GL_EQUAL || g_AlphaFunc == GL_GEQUAL) && g_AlphaRef > 0) return true;
+        if ((g_AlphaFunc == GL_EQUAL || g_AlphaFunc == GL_GEQUAL) && g_GLStates.g_AlphaRef > 0) return true;
     }
     if (g_States.Applied(eRS_AlphaBlendEnable) == 0) return false;
     if (g_States.Applied(eRS_ZEnable) != 0 && g_States.Applied(eRS_ZWriteEnable) != 0) return false;
-    return g_SrcBlend == GL_SRC_ALPHA && (g_DestBlend == GL_ONE_MINUS_SRC_ALPHA || g_DestBlend == GL_ONE);
+    return g_GLStates.g_SrcBlend == GL_SRC_ALPHA &&
+           (g_GLStates.g_DestBlend == GL_ONE_MINUS_SRC_ALPHA || g_GLStates.g_DestBlend == GL_ONE);
 }
 
 void Graphics::SetSamplerState(int, eSamplerState state, unsigned value)
 {
     switch (static_cast<int>(state)) {
-    case eSS_MagFilter: g_TextureFilterMag = value; break;
-    case eSS_MinFilter: g_TextureFilterMin = value; break;
-    case eSS_AddressU: g_TextureWrapModeU = value; break;
-    case eSS_AddressV: g_TextureWrapModeV = value; break;
+    case eSS_MagFilter: g_GLStates.g_TextureFilterMag = value; break;
+    case eSS_MinFilter: g_GLStates.g_TextureFilterMin = value; break;
+    case eSS_AddressU: g_GLStates.g_TextureWrapModeU = value; break;
+    case eSS_AddressV: g_GLStates.g_TextureWrapModeV = value; break;
     default: return;
     }
     UpdateCurrentTextureSettings();

@@ -37,10 +37,12 @@ bool HasGLName(uint32_t name) { return name != kNoGLName && name != 0; }
 
 void ApplyTextureSettings()
 {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, g_TextureFilterMag ? GL_NEAREST : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, g_TextureFilterMin ? GL_NEAREST : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, g_TextureWrapModeU == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, g_TextureWrapModeV == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, g_GLStates.g_TextureFilterMag ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, g_GLStates.g_TextureFilterMin ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
+                    g_GLStates.g_TextureWrapModeU == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
+                    g_GLStates.g_TextureWrapModeV == 1 ? GL_CLAMP_TO_EDGE : GL_REPEAT);
 }
 
 GLuint GenAndBind()
@@ -66,7 +68,7 @@ bool LoadTextureFromPNG(Texture* texture)
         return false;
     }
     _InvalidateTextureState();
-    SetTextureSize(texture, width * g_TextureScale, height * g_TextureScale, 1);
+    SetTextureSize(texture, width * g_TextureBinding.g_TextureScale, height * g_TextureBinding.g_TextureScale, 1);
     GLuint name = GenAndBind();
     UploadRGBA8(width, height, pixels);
     FreePNGFile();
@@ -167,7 +169,8 @@ void DeleteGLObjects(Texture* texture)
 // name can come back for another texture.
 void ForgetBinding(Texture* texture)
 {
-    if (pLastTexture == texture || pLastActualTexture == texture) _InvalidateTextureState();
+    if (g_TextureBinding.pLastTexture == texture || g_TextureBinding.pLastActualTexture == texture)
+        _InvalidateTextureState();
 }
 }  // namespace
 
@@ -186,14 +189,15 @@ void SetTextureSize(Texture* texture, int width, int height, int levels)
 
 void _InvalidateTextureState()
 {
-    pLastTexture = nullptr;
-    pLastActualTexture = nullptr;
+    g_TextureBinding.pLastTexture = nullptr;
+    g_TextureBinding.pLastActualTexture = nullptr;
     glDisable(GL_TEXTURE_2D);
 }
 
 void UpdateCurrentTextureSettings()
 {
-    if (pLastTexture != nullptr && pLastActualTexture != nullptr) ApplyTextureSettings();
+    if (g_TextureBinding.pLastTexture != nullptr && g_TextureBinding.pLastActualTexture != nullptr)
+        ApplyTextureSettings();
 }
 
 void CreateRenderTargetObjects(Texture* texture)
@@ -230,7 +234,7 @@ void CreateRenderTargetObjects(Texture* texture)
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
-        Graphics::SetRenderState(eRS_ColourWriteEnable, g_ColourWriteEnable);
+        Graphics::SetRenderState(eRS_ColourWriteEnable, g_GLStates.g_ColourWriteEnable);
         glEnable(GL_SCISSOR_TEST);
     }
     texture->glTexture = name;
@@ -337,7 +341,7 @@ bool Graphics::CopySurface(Texture* texture, int, int width, int height, void* p
 void Graphics::FreeTexture(Texture* texture)
 {
     if (texture == nullptr) return;
-    if (g_pLastTexture == texture) g_pLastTexture = nullptr;
+    if (g_Batch.g_pLastTexture == texture) g_Batch.g_pLastTexture = nullptr;
     ForgetBinding(texture);
     DeleteGLObjects(texture);
     if (texture->ownsBlob) MemoryManager::Free(texture->blob);
@@ -365,20 +369,20 @@ void Graphics::UpdateTexture(Texture* texture)
 
 void Graphics::SetTexture(int, Texture* texture)
 {
-    if (texture == pLastTexture || !g_GraphicsInitialised) return;
+    if (texture == g_TextureBinding.pLastTexture || !g_Device.g_GraphicsInitialised) return;
     if (texture != nullptr) {
         if (texture->glTexture == kNoGLName) _CreateTexture(texture);
         glEnable(GL_TEXTURE_2D);
-        if (texture != pLastActualTexture) {
+        if (texture != g_TextureBinding.pLastActualTexture) {
             glBindTexture(GL_TEXTURE_2D, texture->glTexture == kNoGLName ? 0 : texture->glTexture);
-            ++g_numTextureSwaps;
+            ++g_TextureBinding.g_numTextureSwaps;
             ApplyTextureSettings();
-            pLastActualTexture = texture;
+            g_TextureBinding.pLastActualTexture = texture;
         }
     } else {
         glDisable(GL_TEXTURE_2D);
     }
-    pLastTexture = texture;
+    g_TextureBinding.pLastTexture = texture;
 }
 
 void Graphics::SetTextureBlending(bool modulate)

@@ -23,15 +23,15 @@ void LogFlushError(int step)
     if (error != GL_NO_ERROR) dbg_csol->Output("OpenGL Error: Graphics::Flush(%d): 0x%04X\n", step, error);
 }
 
-unsigned char* VertexAt(int index) { return SrcVerts + static_cast<size_t>(index) * g_LastVertexSize; }
+unsigned char* VertexAt(int index) { return SrcVerts + static_cast<size_t>(index) * g_Batch.g_LastVertexSize; }
 
 // Completes the most recent strip joint by copying the vertices on either side of it into
 // its filler slots, so the degenerate triangles draw nothing. Repeating it is harmless.
 void JoinToPreviousStrip()
 {
-    if (g_LastPrimType != ePrimType_TriangleStrip || g_LastBatchStart <= 0) return;
-    int s = g_LastBatchStart;
-    size_t size = g_LastVertexSize;
+    if (g_Batch.g_LastPrimType != ePrimType_TriangleStrip || g_Batch.g_LastBatchStart <= 0) return;
+    int s = g_Batch.g_LastBatchStart;
+    size_t size = g_Batch.g_LastVertexSize;
     std::memcpy(VertexAt(s), VertexAt(s - 1), size);
     if ((s & 1) == 0) {
         std::memcpy(VertexAt(s + 1), VertexAt(s + 2), size);
@@ -149,8 +149,8 @@ int ShareQuadCornersOfSize(const unsigned char* base, int count, size_t size, un
 void PointArraysAt(uintptr_t base, int vertexSize)
 {
     const auto at = [base](uintptr_t offset) { return reinterpret_cast<const void*>(base + offset); };
-    GLint components = GR_3DMode ? 3 : 2;
-    bool textured = g_pLastTexture != nullptr;
+    GLint components = g_3D.GR_3DMode ? 3 : 2;
+    bool textured = g_Batch.g_pLastTexture != nullptr;
 
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
@@ -255,52 +255,53 @@ void* Graphics::AllocVerts(ePrimType kind, Texture* texture, int vertexSize, int
         discard.resize(static_cast<size_t>(count) * vertexSize);
         return discard.data();
     }
-    if (texture != g_pLastTexture || kind != g_LastPrimType || vertexSize != g_LastVertexSize ||
-        kind == ePrimType_LineStrip || kind == ePrimType_TriangleFan || g_CurrentVertexCount + count > kBatchLimit ||
-        g_States.IsDirty()) {
+    if (texture != g_Batch.g_pLastTexture || kind != g_Batch.g_LastPrimType || vertexSize != g_Batch.g_LastVertexSize ||
+        kind == ePrimType_LineStrip || kind == ePrimType_TriangleFan ||
+        g_Batch.g_CurrentVertexCount + count > kBatchLimit || g_States.IsDirty()) {
         Flush();
-        g_pLastTexture = texture;
-        g_LastPrimType = kind;
-        g_LastVertexSize = vertexSize;
+        g_Batch.g_pLastTexture = texture;
+        g_Batch.g_LastPrimType = kind;
+        g_Batch.g_LastVertexSize = vertexSize;
     }
     JoinToPreviousStrip();
-    if (kind == ePrimType_TriangleStrip && g_CurrentVertexCount > 0) {
+    if (kind == ePrimType_TriangleStrip && g_Batch.g_CurrentVertexCount > 0) {
         // Every strip starts at an even index so that it keeps its winding.
-        g_LastBatchStart = g_CurrentVertexCount;
-        g_CurrentVertexCount += (g_CurrentVertexCount & 1) ? 3 : 2;
+        g_Batch.g_LastBatchStart = g_Batch.g_CurrentVertexCount;
+        g_Batch.g_CurrentVertexCount += (g_Batch.g_CurrentVertexCount & 1) ? 3 : 2;
     }
-    void* first = VertexAt(g_CurrentVertexCount);
-    g_CurrentVertexCount += count;
+    void* first = VertexAt(g_Batch.g_CurrentVertexCount);
+    g_Batch.g_CurrentVertexCount += count;
     return first;
 }
 
 void Graphics::FreeVerts(int count)
 {
-    g_CurrentVertexCount -= count;
-    if (g_CurrentVertexCount < 0) g_CurrentVertexCount = 0;
+    g_Batch.g_CurrentVertexCount -= count;
+    if (g_Batch.g_CurrentVertexCount < 0) g_Batch.g_CurrentVertexCount = 0;
 }
 
 void Graphics::ResetVBuffers()
 {
-    g_LastPrimType = -1;
-    g_CurrentVertexCount = 0;
-    g_LastBatchStart = 0;
+    g_Batch.g_LastPrimType = -1;
+    g_Batch.g_CurrentVertexCount = 0;
+    g_Batch.g_LastBatchStart = 0;
 }
 
 void Graphics::Flush()
 {
-    if (g_LastPrimType >= 0) {
+    if (g_Batch.g_LastPrimType >= 0) {
         JoinToPreviousStrip();
         LogFlushError(1);
-        SetTexture(0, g_pLastTexture);
+        SetTexture(0, g_Batch.g_pLastTexture);
         LogFlushError(2);
-        if (g_CurrentVertexCount > 0) {
-            DrawBatch(static_cast<ePrimType>(g_LastPrimType), g_CurrentVertexCount, g_LastVertexSize);
-            StartRenderingWhenHeavy(g_CurrentVertexCount);
+        if (g_Batch.g_CurrentVertexCount > 0) {
+            DrawBatch(static_cast<ePrimType>(g_Batch.g_LastPrimType), g_Batch.g_CurrentVertexCount,
+                      g_Batch.g_LastVertexSize);
+            StartRenderingWhenHeavy(g_Batch.g_CurrentVertexCount);
         }
         LogFlushError(3);
         ResetVBuffers();
-        ++g_numVertexBatches;
+        ++g_Batch.g_numVertexBatches;
     }
     // States asked for while the batch was pending apply only to what comes after it.
     g_States.Flush();

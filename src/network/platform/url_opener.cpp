@@ -36,7 +36,7 @@ bool Forbidden(unsigned char c) { return c < 0x21 || c == 0x7F || std::strchr("\
 void LeaveFullScreen()
 {
     SDL_Window* window = DesktopWindow();
-    wind_fullscreen = false;
+    g_Window.wind_fullscreen = false;
     if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) SetDesktopFullScreen(false);
 }
 

@@ -39,7 +39,7 @@ void Steam_Init()
 {
     Steam_Reset();
     // The header word is signed: a negative id starts Steam without the id file.
-    const int32_t appId = static_cast<int32_t>(g_SteamAppId);
+    const int32_t appId = static_cast<int32_t>(g_Loader.g_SteamAppId);
     if (appId == 0) return;
     if (appId > 0) WriteAppIdFile(appId);
     log_csol->Output("Steam_Init\n");

@@ -57,7 +57,7 @@ double Steam_Utils_IsOverlayEnabled()
 unsigned Steam_Utils_AppId()
 {
     ISteamUtils* utils = Steam_UtilsInterface();
-    return utils ? utils->GetAppID() : g_SteamAppId;
+    return utils ? utils->GetAppID() : g_Loader.g_SteamAppId;
 }
 
 bool Steam_User_LoggedOn()

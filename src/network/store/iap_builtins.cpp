@@ -168,7 +168,8 @@ BUILTIN(F_Kavo_EnableInAppPurchases)
 {
     CreateScriptStructures();
     if (Arg_IsText(argc, args, 0)) {
-        const std::string url = g_pIAPServerURL ? FilterServerURL(g_pIAPServerURL) : std::string();
+        const std::string url =
+            g_Options.ini.g_pIAPServerURL ? FilterServerURL(g_Options.ini.g_pIAPServerURL) : std::string();
         EnableInAppPurchases(Arg_TextOrEmpty(argc, args, 0), url.empty() ? nullptr : url.c_str());
         return;
     }

@@ -20,8 +20,8 @@ namespace {
 // the game's folder), then the user defaults (relative to their folder); empty for none.
 std::string CataloguePath()
 {
-    if (g_pGameINI != nullptr) {
-        if (const char* name = g_pGameINI->ReadString("Store", "Catalogue", nullptr); name && *name)
+    if (g_Loader.g_pGameINI != nullptr) {
+        if (const char* name = g_Loader.g_pGameINI->ReadString("Store", "Catalogue", nullptr); name && *name)
             return name[0] == '/' ? std::string(name) : std::string(GetFilePrePend()) + name;
     }
     const std::string name = UserDefaults_Get("Store", "Catalogue");

@@ -247,11 +247,11 @@ void KVGLView::beginRender(bool splash)
     }
     pushRenderBufferStack(0);
     bindFrameTarget();
-    pushRenderBufferStack(g_defaultFramebuffer);
-    g_DeviceWidth = static_cast<int>(m_RenderWidth);
-    g_DeviceHeight = static_cast<int>(m_RenderHeight);
-    glViewport(0, 0, g_DeviceWidth, g_DeviceHeight);
-    glScissor(0, 0, g_DeviceWidth, g_DeviceHeight);
+    pushRenderBufferStack(g_Device.g_defaultFramebuffer);
+    g_DesktopWindow.g_DeviceWidth = static_cast<int>(m_RenderWidth);
+    g_DesktopWindow.g_DeviceHeight = static_cast<int>(m_RenderHeight);
+    glViewport(0, 0, g_DesktopWindow.g_DeviceWidth, g_DesktopWindow.g_DeviceHeight);
+    glScissor(0, 0, g_DesktopWindow.g_DeviceWidth, g_DesktopWindow.g_DeviceHeight);
     glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
     WithFullColourMask([&] {
@@ -271,7 +271,7 @@ void KVGLView::beginRender(bool splash)
     // testing is on only while the render states ask for it (3D mode with hidden surfaces
     // on): 2D drawing neither tests nor writes depth.
     GL_Switch(GL_BLEND, g_States.Applied(eRS_AlphaBlendEnable) != 0);
-    GL_Switch(GL_DEPTH_TEST, g_ZEnable != 0);
+    GL_Switch(GL_DEPTH_TEST, g_GLStates.g_ZEnable != 0);
     glDepthMask(g_States.Applied(eRS_ZWriteEnable) != 0 ? GL_TRUE : GL_FALSE);
 }
 
@@ -395,7 +395,7 @@ void KVGLView::renderRenderTarget(GLRenderTarget* target, const KVRectF& to, int
         if (copied) return;
     }
     const bool scaled = static_cast<float>(fromWidth) != w || static_cast<float>(fromHeight) != h;
-    const GLint filter = scaled && set_texlinear ? GL_LINEAR : GL_NEAREST;
+    const GLint filter = scaled && g_RenderSettings.set_texlinear ? GL_LINEAR : GL_NEAREST;
     // Half a texel in from every edge, so the edge texels are not blended with the border.
     const float u0 = 0.5f / w, u1 = (w - 0.5f) / w, v0 = 0.5f / h, v1 = (h - 0.5f) / h;
     // The target's last row is the top of the picture: the top of the window gets v1.

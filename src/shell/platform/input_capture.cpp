@@ -255,7 +255,7 @@ void CaptureInputEvent(const SDL_Event& event)
 
 void UpdateInputEvents()
 {
-    SInputEvent& slot = g_InputEvents[0];
+    SInputEvent& slot = g_IO.inputEvents[0];
     slot.flags = g_InputCapture.newMouseDown   ? static_cast<int32_t>(0x80000003u)
                  : g_InputCapture.buttons != 0 ? static_cast<int32_t>(0x80000002u)
                                                : 0;
@@ -303,8 +303,8 @@ void GameViewToWindow(int x, int y, int* wx, int* wy)
 
 void IO_UpdateM()
 {
-    g_MouseX = g_MousePosX[0] = g_InputCapture.mouseX;
-    g_MouseY = g_MousePosY[0] = g_InputCapture.mouseY;
+    g_IO.mouseX = g_IO.mousePosX[0] = g_InputCapture.mouseX;
+    g_IO.mouseY = g_IO.mousePosY[0] = g_InputCapture.mouseY;
     for (int bit = 0; bit < kMouseButtons; ++bit) {
         g_IO.buttonDown[0][bit] = (g_InputCapture.buttons >> bit) & 1;
         g_IO.buttonPressed[0][bit] = (g_InputCapture.buttonsDownEdge >> bit) & 1;

@@ -21,15 +21,6 @@ struct DesktopWindowState {
 };
 extern DesktopWindowState g_DesktopWindow;
 
-inline int& g_ClientWidth = g_DesktopWindow.g_ClientWidth;
-inline int& g_ClientHeight = g_DesktopWindow.g_ClientHeight;
-inline bool& g_Visible = g_DesktopWindow.g_Visible;
-inline int& g_DeviceWidth = g_DesktopWindow.g_DeviceWidth;
-inline int& g_DeviceHeight = g_DesktopWindow.g_DeviceHeight;
-inline int& g_WindowWidth = g_DesktopWindow.g_WindowWidth;
-inline int& g_WindowHeight = g_DesktopWindow.g_WindowHeight;
-inline bool& g_NeedsResizeAfterFullScreen = g_DesktopWindow.g_NeedsResizeAfterFullScreen;
-
 // Opens the main window of the given client size with its GL context current, and stores
 // the window and drawing-region sizes; false (after saying why) when SDL cannot.
 bool CreateDesktopWindow(int w, int h);
