@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FINALIZE_Code_Function();
     uint8_t* block = static_cast<uint8_t*>(MemoryManager::Alloc(size + 1));
     if (size) std::memcpy(block, data, size);
-    g_pGameFileBuffer = block;
-    g_GameFileLength = int(size);
-    if (GetResolution(g_pGameFileBuffer, g_GameFileLength)) RunnerLoadWad();
+    g_Loader.g_pGameFileBuffer = block;
+    g_Loader.g_GameFileLength = int(size);
+    if (GetResolution(g_Loader.g_pGameFileBuffer, g_Loader.g_GameFileLength)) RunnerLoadWad();
     return 0;
 }

@@ -77,13 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
 
-    g_IO_Playback = true;
+    g_IO.playback = true;
     IO_Init();
     for (size_t step = 0; step <= bytes.size() / kInputRecordSize + 1; ++step) {
         IO_Start_Step();
         Check(IO_Key_Last_Get() >= 0 && IO_Key_Last_Get() < kKeyCodes, "last key out of range");
         Check(IO_Key_Current_Get() >= 0 && IO_Key_Current_Get() < kKeyCodes, "current key out of range");
-        Check(g_IO_String_Curr >= 0 && g_IO_String_Curr <= kTypedCharacters, "typed count out of range");
+        Check(g_IO.typedCount >= 0 && g_IO.typedCount <= kTypedCharacters, "typed count out of range");
         for (int d = 0; d < kPointerDevices; ++d)
             Check(IO_Button_Last_Get(d) >= 0 && IO_Button_Last_Get(d) <= kMouseButtons, "button out of range");
         Check(std::strlen(IO_String_Get()) <= static_cast<size_t>(3 * kTypedCharacters), "typed text too long");

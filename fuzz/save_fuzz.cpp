@@ -32,10 +32,10 @@ void MakeRun()
     RValue n(3);
     Variable_Global_SetVar(Variable_FindName("fuzz_array"), 5, &n);
     Variable_Global_Declare(Variable_FindName("fuzz_declared"));
-    Run_Room_List.resize(3);
+    g_Run.game.Run_Room_List.resize(3);
     for (int r : {0, 2}) {
-        Run_Room_List[size_t(r)] = std::make_unique<CRoom>();
-        CRoom* room = Run_Room_List[size_t(r)].get();
+        g_Run.game.Run_Room_List[size_t(r)] = std::make_unique<CRoom>();
+        CRoom* room = g_Run.game.Run_Room_List[size_t(r)].get();
         room->SetCaption("room");
         for (int i = 0; i < 3; ++i) {
             CInstance* in = room->AddInstance(float(i * 10), float(r), -1);
@@ -46,8 +46,8 @@ void MakeRun()
         RTile tile{1, 2, 0, 0, 0, 8, 8, 5, 0, 1, 1, 0xFFFFFF, 1, true};
         room->AddTile(&tile);
     }
-    Current_Room = 2;
-    Run_Room = Run_Room_List[2].get();
+    g_Run.Current_Room = 2;
+    g_Run.Run_Room = g_Run.game.Run_Room_List[2].get();
     text.Free();
     const int id = CreateBuffer(16, eBuffer_Format_Grow, 1);
     Command_SaveGame(id);
