@@ -270,10 +270,13 @@ void CInstance::Compute_BoundingBox()
 void MarkInstancesAsDirty(int sprite)
 {
     if (Run_Room == nullptr) return;
-    for (CInstance* in = Run_Room->m_Active.GetFirst(); in; in = CInstanceList::NextOf(in))
-        if (in->i_sprite_index == sprite) in->MarkBoxDirty();
-    for (CInstance* in = Run_Room->m_Deactive.GetFirst(); in; in = CInstanceChain::NextOf(in))
-        if (in->i_sprite_index == sprite) in->MarkBoxDirty();
+    // The mask's users too: their boxes are made from it, and a box kept from before the
+    // change would depend on whether anything had read it since it was last marked.
+    auto mark = [sprite](CInstance* in) {
+        if (in->i_sprite_index == sprite || in->i_mask_index == sprite) in->MarkBoxDirty();
+    };
+    for (CInstance* in = Run_Room->m_Active.GetFirst(); in; in = CInstanceList::NextOf(in)) mark(in);
+    for (CInstance* in = Run_Room->m_Deactive.GetFirst(); in; in = CInstanceChain::NextOf(in)) mark(in);
 }
 
 void CInstance::CreatePhysicsBody(CRoom* room)
