@@ -122,7 +122,7 @@ int kvwcslen(const uint16_t* text);
 // The code-page table at the end of the font chunk: 256 character codes, or null.
 extern const uint16_t* g_pFontCodePageTranslation;
 
-void Font_Init();
+void Font_Reset();
 bool Font_Load(GameFileView& file, uint32_t body, uint32_t size);
 int Font_Number();
 // Slots the table has room for (it grows by 5 when full).

@@ -313,7 +313,7 @@ void DeleteAllObjects()
 
 }  // namespace
 
-void Object_Init()
+void Object_Reset()
 {
     DeleteAllObjects();
     Table();
@@ -323,7 +323,7 @@ void Object_Init()
 
 bool Object_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
-    Object_Init();
+    Object_Reset();
     KVOffsetList list;
     if (!KVOffsetList::Open(file, body, size, list)) return false;
     g_ObjectNumber = int(list.Count());

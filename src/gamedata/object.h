@@ -99,7 +99,7 @@ public:
 };
 
 // ---- The object table ----
-// The table's state, which Object_Init empties: the objects by index, the count of indices
+// The table's state, which Object_Reset empties: the objects by index, the count of indices
 // handed out, and the objects deleted while the game ran, kept until the table is emptied
 // since the deleting code may be one of their own event handlers.
 struct ObjectTableState {
@@ -118,7 +118,7 @@ extern ObjectTableState g_ObjectTable;
 inline Hash<CObjectTS>*& g_ObjectHash = g_ObjectTable.hash;
 inline int& g_ObjectNumber = g_ObjectTable.number;
 
-void Object_Init();
+void Object_Reset();
 bool Object_Load(GameFileView& file, uint32_t body, uint32_t size);
 bool Object_Prepare();
 int Object_Number();

@@ -144,31 +144,33 @@ int ShareQuadCornersOfSize(const unsigned char* base, int count, size_t size, un
 }
 
 // Points GL's vertex arrays at vertices of the given layout: `base` is an address, or an
-// offset into the bound array buffer.
-void PointArraysAt(const unsigned char* base, int vertexSize)
+// offset into the bound array buffer (kept as a number: an offset is no address, and
+// adding to a null pointer is undefined).
+void PointArraysAt(uintptr_t base, int vertexSize)
 {
+    const auto at = [base](uintptr_t offset) { return reinterpret_cast<const void*>(base + offset); };
     GLint components = GR_3DMode ? 3 : 2;
     bool textured = g_pLastTexture != nullptr;
 
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(components, GL_FLOAT, vertexSize, base);
+    glVertexPointer(components, GL_FLOAT, vertexSize, at(0));
     if (vertexSize == 36) {
-        glColorPointer(4, GL_UNSIGNED_BYTE, vertexSize, base + 24);
+        glColorPointer(4, GL_UNSIGNED_BYTE, vertexSize, at(24));
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, vertexSize, base + 12);
+        glNormalPointer(GL_FLOAT, vertexSize, at(12));
         if (textured) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, vertexSize, base + 28);
+            glTexCoordPointer(2, GL_FLOAT, vertexSize, at(28));
         } else {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         }
     } else {
-        glColorPointer(4, GL_UNSIGNED_BYTE, vertexSize, base + 12);
+        glColorPointer(4, GL_UNSIGNED_BYTE, vertexSize, at(12));
         glDisableClientState(GL_NORMAL_ARRAY);
         if (vertexSize == 24 && textured) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, vertexSize, base + 16);
+            glTexCoordPointer(2, GL_FLOAT, vertexSize, at(16));
         } else {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         }
@@ -187,7 +189,8 @@ void StartRenderingWhenHeavy(int count)
     g_Batch.g_VerticesUnstarted = 0;
 }
 
-const unsigned char* AtOffset(size_t offset) { return static_cast<const unsigned char*>(nullptr) + offset; }
+// An offset into the bound buffer, in the pointer argument GL takes it in.
+const void* AtOffset(size_t offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); }
 
 // Draws the batch's store through the streams; a triangle list goes out indexed when its
 // quads share corners. The buffers are unbound after, so that other code's vertex arrays
@@ -210,7 +213,7 @@ void DrawBatch(ePrimType kind, int count, int vertexSize)
             const bool indexed = kept < count;
             const bool stored = g_VertexStream.Unmap(static_cast<size_t>(kept) * size);
             if (g_IndexStream.Unmap(indexed ? static_cast<size_t>(count) * sizeof(uint16_t) : 0) && stored) {
-                PointArraysAt(AtOffset(at), vertexSize);
+                PointArraysAt(static_cast<uintptr_t>(at), vertexSize);
                 if (indexed)
                     glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(kept - 1), count, GL_UNSIGNED_SHORT,
                                         AtOffset(indexAt));
@@ -225,7 +228,7 @@ void DrawBatch(ePrimType kind, int count, int vertexSize)
     }
     std::memcpy(vertices, SrcVerts, bytes);
     if (g_VertexStream.Unmap(bytes)) {
-        PointArraysAt(AtOffset(at), vertexSize);
+        PointArraysAt(static_cast<uintptr_t>(at), vertexSize);
         glDrawArrays(PrimitiveOf(kind), 0, count);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -305,7 +308,7 @@ void Graphics::Flush()
 
 void Graphics::DrawArrayEx(ePrimType kind, int count, void* vertices, int vertexSize)
 {
-    PointArraysAt(static_cast<unsigned char*>(vertices), vertexSize);
+    PointArraysAt(reinterpret_cast<uintptr_t>(vertices), vertexSize);
     glDrawArrays(PrimitiveOf(kind), 0, count);
 }
 

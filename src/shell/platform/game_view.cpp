@@ -234,7 +234,10 @@ void KVGLView::beginRender(bool splash)
     // under way draws where the frame does).
     if (g_Device.renderBufferStackTop < 0) {
         readWindowSize();
-        const bool intoWindow = framesIntoWindow && m_ViewWidth == static_cast<int>(m_RenderWidth) &&
+        // A panel drawn over the frames (the debug window) needs the target, which gets its
+        // own pixels back under the panel once the frame is shown.
+        const bool intoWindow = framesIntoWindow && overlay == nullptr &&
+                                m_ViewWidth == static_cast<int>(m_RenderWidth) &&
                                 m_ViewHeight == static_cast<int>(m_RenderHeight);
         if (intoWindow != m_IntoWindow) {
             if (!m_RequiresClear) carryPictureOver(intoWindow);
