@@ -167,7 +167,7 @@ int Sprite_Add(const char* path, int frames, bool precise, bool transparent, boo
                                           !transparent)) {
         s_sprites.Shrink(before);
         SyncCount();
-        return Changed(index, -1);
+        return -1;
     }
     return Changed(index, index);
 }
@@ -192,7 +192,7 @@ int Sprite_Add_Alpha(const char* path, int frames, bool precise, bool preload, i
     if (!Sprite_Data(index)->LoadFromFile(fullName, frames, precise, true, false, preload, xorigin, yorigin, true)) {
         s_sprites.Shrink(before);
         SyncCount();
-        return Changed(index, -1);
+        return -1;
     }
     return Changed(index, index);
 }
