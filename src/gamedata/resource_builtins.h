@@ -16,6 +16,7 @@ void InitObjectFunctions();
 void InitRoomFunctions();
 void InitAssetFunctions();
 
-// Marks the bounding boxes of the current room's instances that show the sprite (by
-// sprite_index) to be recomputed before their next use.
+// Marks the bounding boxes of the current room's instances that use the sprite (as their
+// sprite_index or their mask_index) to be recomputed before their next use. Every change
+// of a sprite's frames, origin, box or masks, and of the sprite in a slot, calls it.
 void MarkInstancesAsDirty(int sprite);

@@ -188,6 +188,7 @@ void CreateFromCapture(RValue& result, int argc, const RValue* args, int first, 
                                  Arg_FlagAbove(argc, args, a + 2), Arg_FlagAbove(argc, args, a + 3),
                                  Arg_Round(argc, args, a + 4), Arg_Round(argc, args, a + 5), keepAlphaOlder);
     }
+    MarkInstancesAsDirty(index);
 }
 
 BUILTIN(F_SpriteCreateFromScreen)
@@ -213,6 +214,7 @@ void AddFromCapture(int argc, const RValue* args, int first, IBitmap* image, boo
     const bool remove = longForm && Arg_FlagAbove(argc, args, first + 4);
     const bool smooth = longForm && Arg_FlagAbove(argc, args, first + 5);
     sprite->AddFromBitmap(image, remove, smooth, !remove);
+    MarkInstancesAsDirty(Arg_Round(argc, args, 0));
 }
 
 BUILTIN(F_SpriteAddFromScreen)
@@ -258,6 +260,7 @@ BUILTIN(F_SpriteMerge)
         return;
     }
     target->AddFromSprite(source);
+    MarkInstancesAsDirty(Arg_Round(argc, args, 0));
 }
 
 // ---- Saving ----

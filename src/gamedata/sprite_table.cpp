@@ -3,6 +3,7 @@
 #include "gamedata/sprite.h"
 
 #include "foundation/console.h"
+#include "gamedata/resource_builtins.h"
 #include "gamedata/resource_files.h"
 #include "gamedata/resource_slots.h"
 #include "graphics/png_decode.h"
@@ -19,6 +20,15 @@ namespace {
 ResourceSlots<CSprite> s_sprites;
 
 void SyncCount() { g_NumberOfSprites = s_sprites.Number(); }
+
+// What changed the sprite in a slot (or the slot) answers `result` after the instances
+// that use it are told.
+template <class T>
+T Changed(int index, T result)
+{
+    MarkInstancesAsDirty(index);
+    return result;
+}
 }  // namespace
 
 void Sprite_Reset()
@@ -92,10 +102,10 @@ int Sprite_AddEmpty()
 {
     const int index = s_sprites.Append(std::make_unique<CSprite>(), "__newsprite");
     SyncCount();
-    return index;
+    return Changed(index, index);
 }
 
-bool Sprite_Delete(int index) { return s_sprites.Delete(index); }
+bool Sprite_Delete(int index) { return Changed(index, s_sprites.Delete(index)); }
 
 int Sprite_Duplicate(int index)
 {
@@ -110,7 +120,7 @@ int Sprite_Duplicate(int index)
         sprite->InitTexture();
         sprite->InitLocalTPE();
     }
-    return copy;
+    return Changed(copy, copy);
 }
 
 bool Sprite_Assign(int index, int source)
@@ -119,7 +129,7 @@ bool Sprite_Assign(int index, int source)
     if (index == source) return true;
     if (!s_sprites.Exists(index)) s_sprites.Put(index, std::make_unique<CSprite>());
     Sprite_Data(index)->Assign(Sprite_Data(source));
-    return true;
+    return Changed(index, true);
 }
 
 namespace {
@@ -159,7 +169,7 @@ int Sprite_Add(const char* path, int frames, bool precise, bool transparent, boo
         SyncCount();
         return -1;
     }
-    return index;
+    return Changed(index, index);
 }
 
 bool Sprite_Replace(int index, const char* path, int frames, bool precise, bool transparent, bool smooth, bool preload,
@@ -169,8 +179,8 @@ bool Sprite_Replace(int index, const char* path, int frames, bool precise, bool 
     char fullName[kResolvedNameSize];
     if (!Resource_ResolveFile(path, fullName)) return false;
     if (!s_sprites.Exists(index)) s_sprites.Put(index, std::make_unique<CSprite>());
-    return Sprite_Data(index)->LoadFromFile(fullName, frames, precise, transparent, smooth, preload, xorigin, yorigin,
-                                            !transparent);
+    return Changed(index, Sprite_Data(index)->LoadFromFile(fullName, frames, precise, transparent, smooth, preload,
+                                                           xorigin, yorigin, !transparent));
 }
 
 int Sprite_Add_Alpha(const char* path, int frames, bool precise, bool preload, int xorigin, int yorigin)
@@ -184,7 +194,7 @@ int Sprite_Add_Alpha(const char* path, int frames, bool precise, bool preload, i
         SyncCount();
         return -1;
     }
-    return index;
+    return Changed(index, index);
 }
 
 bool Sprite_Replace_Alpha(int index, const char* path, int frames, bool precise, bool preload, int xorigin, int yorigin)
@@ -193,7 +203,8 @@ bool Sprite_Replace_Alpha(int index, const char* path, int frames, bool precise,
     char fullName[kResolvedNameSize];
     if (!Resource_ResolveFile(path, fullName)) return false;
     if (!s_sprites.Exists(index)) s_sprites.Put(index, std::make_unique<CSprite>());
-    return Sprite_Data(index)->LoadFromFile(fullName, frames, precise, true, false, preload, xorigin, yorigin, true);
+    return Changed(index, Sprite_Data(index)->LoadFromFile(fullName, frames, precise, true, false, preload, xorigin,
+                                                           yorigin, true));
 }
 
 int ASYNCFunc_SpriteAdd(const char* url, const SpriteDownload& request, const void* data, int length, int* mapOut)
@@ -202,10 +213,11 @@ int ASYNCFunc_SpriteAdd(const char* url, const SpriteDownload& request, const vo
     bool loaded = false;
     if (data != nullptr && length > 0) {
         int w = 0, h = 0;
-        if (CSprite* sprite = Sprite_Data(request.index))
+        if (CSprite* sprite = Sprite_Data(request.index)) {
             loaded = sprite->LoadFromPNGData(data, length, request.frames, precise, transparent, smooth,
                                              request.xorigin, request.yorigin, !transparent);
-        else  // the slot was deleted meanwhile: nothing to load, but the image is told as it is
+            MarkInstancesAsDirty(request.index);
+        } else  // the slot was deleted meanwhile: nothing to load, but the image is told as it is
             loaded = ReadPNGSize(static_cast<const unsigned char*>(data), length, &w, &h);
     }
     // Data that arrived but does not decode is no image: status -1, as when none arrived.

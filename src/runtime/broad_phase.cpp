@@ -8,10 +8,13 @@
 
 #include "gamedata/room.h"
 #include "runtime/instance.h"
+#include "runtime/instance_lists.h"
 #include "runtime/run_state.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <memory>
 
 BroadPhaseState g_BroadPhase;
 
@@ -252,6 +255,61 @@ void BroadPhase_Overlapping(const tagKVRECT& area, std::vector<CInstance*>& foun
             }
     for (int32_t slot : s.large) meet(s.entries[size_t(slot)]);
 }
+
+bool BroadPhase_AreaOf(double minx, double miny, double maxx, double maxy, tagKVRECT* area)
+{
+    if (std::isnan(minx) || std::isnan(miny) || std::isnan(maxx) || std::isnan(maxy)) return false;
+    auto whole = [](double v) { return int(std::clamp(std::floor(v), double(INT_MIN), double(INT_MAX))); };
+    *area = {whole(minx), whole(miny), whole(maxx), whole(maxy)};
+    return true;
+}
+
+bool BroadPhase_Members(int set, const tagKVRECT& area, bool liveOnly, std::vector<CInstance*>& found)
+{
+    found.clear();
+    if (set >= INSTANCE_ID_BASE || Run_Room == nullptr) return false;
+    const CObjectTS* listed = set == INSTANCE_ALL ? nullptr : Object_Data(set);
+    const int members = set == INSTANCE_ALL ? Run_Room->m_Active.GetCount()
+                        : listed != nullptr ? listed->m_InstancesRecursive.GetCount()
+                                            : 0;
+    if (members <= BROAD_PHASE_SMALLEST_SET || !BroadPhase_Ready()) return false;
+    auto dead = [](const CInstance* m) { return m->i_marked || m->i_deactivated; };
+    if (set == INSTANCE_ALL) {
+        if (!BroadPhase_ListOrdered()) return false;
+        BroadPhase_Overlapping(area, found);
+        if (liveOnly) found.erase(std::remove_if(found.begin(), found.end(), dead), found.end());
+        std::sort(found.begin(), found.end(), [](const CInstance* a, const CInstance* b) {
+            return a->i_sort_depth != b->i_sort_depth ? a->i_sort_depth < b->i_sort_depth
+                                                      : a->m_listOrder < b->m_listOrder;
+        });
+        return true;
+    }
+    if (!g_ObjectTable.listsFollowParents) return false;
+    BroadPhase_Overlapping(area, found);
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](CInstance* m) { return (liveOnly && dead(m)) || !Object_HoldsInstance(listed, m); }),
+                found.end());
+    std::sort(found.begin(), found.end(),
+              [](const CInstance* a, const CInstance* b) { return a->m_objectOrder < b->m_objectOrder; });
+    return true;
+}
+
+namespace {
+// The lists of the walks under way, by depth; each stays where it is while deeper ones come.
+std::vector<std::unique_ptr<std::vector<CInstance*>>> s_foundLists;
+size_t s_walksUnderWay = 0;
+
+std::vector<CInstance*>& NextFoundList()
+{
+    if (s_walksUnderWay == s_foundLists.size()) s_foundLists.push_back(std::make_unique<std::vector<CInstance*>>());
+    std::vector<CInstance*>& list = *s_foundLists[s_walksUnderWay++];
+    list.clear();
+    return list;
+}
+}  // namespace
+
+BroadPhaseFound::BroadPhaseFound() : list(NextFoundList()) {}
+BroadPhaseFound::~BroadPhaseFound() { --s_walksUnderWay; }
 
 bool BroadPhase_Stale() { return !S().queue.empty() || S().refile || S().departed || S().list == nullptr; }
 

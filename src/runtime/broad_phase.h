@@ -61,6 +61,30 @@ bool BroadPhase_Stale();
 // is filed under NaN.
 bool BroadPhase_ListOrdered();
 
+// The integer area that a box must overlap to meet a shape within these real bounds (a
+// box covers left <= x < right + 1): false for bounds that are not numbers.
+bool BroadPhase_AreaOf(double minx, double miny, double maxx, double maxy, tagKVRECT* area);
+
+// Sets `found` to the members of the set (-3 every instance of the room list, else an
+// object and its descendants) whose boxes overlap `area`, in the order the set is walked:
+// the room list's (filing depth, then filing order), an object's by the order its
+// instances joined it; with liveOnly, only those neither marked nor deactivated. False
+// when the broad phase cannot tell them (no room runs, an id, a depth that is NaN, lists
+// that no longer follow the parents) or would take longer than the walk (a small set),
+// and the caller walks the set instead.
+bool BroadPhase_Members(int set, const tagKVRECT& area, bool liveOnly, std::vector<CInstance*>& found);
+
+// A list for what a walk found, one for each walk under way: a walk's events may start
+// another walk.
+class BroadPhaseFound {
+public:
+    BroadPhaseFound();
+    ~BroadPhaseFound();
+    BroadPhaseFound(const BroadPhaseFound&) = delete;
+    BroadPhaseFound& operator=(const BroadPhaseFound&) = delete;
+    std::vector<CInstance*>& list;
+};
+
 // What the room lists and the instances report.
 void BroadPhase_Joined(const CInstanceList* list, CInstance* inst);
 void BroadPhase_Left(const CInstanceList* list, CInstance* inst);

@@ -25,49 +25,6 @@ std::vector<CInstance*>& Near()
 
 bool Live(const CInstance* inst) { return !inst->i_marked && !inst->i_deactivated; }
 
-// The live members of the set (-3 or an object) whose boxes overlap `area`, in the order
-// the set is walked: the room list's (filing depth, then filing order), an object's by
-// the order its instances joined it. False when the broad phase cannot tell them (no
-// room runs, a depth is NaN, lists no longer follow the parents, an id) or would take
-// longer than the walk (a small set), and the caller walks the set instead.
-bool NearMembers(int object, const tagKVRECT& area, std::vector<CInstance*>& near)
-{
-    if (object >= INSTANCE_ID_BASE || g_Run.Run_Room == nullptr) return false;
-    const CObjectTS* listed = object == INSTANCE_ALL ? nullptr : Object_Data(object);
-    const int members = object == INSTANCE_ALL ? g_Run.Run_Room->m_Active.GetCount()
-                        : listed != nullptr    ? listed->m_InstancesRecursive.GetCount()
-                                               : 0;
-    if (members <= BROAD_PHASE_SMALLEST_SET || !BroadPhase_Ready()) return false;
-    if (object == INSTANCE_ALL) {
-        if (!BroadPhase_ListOrdered()) return false;
-        BroadPhase_Overlapping(area, near);
-        near.erase(std::remove_if(near.begin(), near.end(), [](CInstance* m) { return !Live(m); }), near.end());
-        std::sort(near.begin(), near.end(), [](const CInstance* a, const CInstance* b) {
-            return a->i_sort_depth != b->i_sort_depth ? a->i_sort_depth < b->i_sort_depth
-                                                      : a->m_listOrder < b->m_listOrder;
-        });
-        return true;
-    }
-    if (!g_ObjectTable.listsFollowParents) return false;
-    BroadPhase_Overlapping(area, near);
-    near.erase(std::remove_if(near.begin(), near.end(),
-                              [&](CInstance* m) { return !Live(m) || !Object_HoldsInstance(listed, m); }),
-               near.end());
-    std::sort(near.begin(), near.end(),
-              [](const CInstance* a, const CInstance* b) { return a->m_objectOrder < b->m_objectOrder; });
-    return true;
-}
-
-// The integer area that a box must overlap to meet a shape within these real bounds (a
-// box covers left <= x < right + 1): false for bounds that are not numbers.
-bool AreaOf(double minx, double miny, double maxx, double maxy, tagKVRECT* area)
-{
-    if (std::isnan(minx) || std::isnan(miny) || std::isnan(maxx) || std::isnan(maxy)) return false;
-    auto whole = [](double v) { return int(std::clamp(std::floor(v), double(INT_MIN), double(INT_MAX))); };
-    *area = {whole(minx), whole(miny), whole(maxx), whole(maxy)};
-    return true;
-}
-
 // The first member of the set that `test` meets: of the members whose boxes overlap the
 // area when the broad phase can tell them (`area` null: it cannot help), else of the
 // whole set as it is walked.
@@ -75,7 +32,7 @@ template <class Test>
 CInstance* FirstMet(int object, const tagKVRECT* area, Test test)
 {
     std::vector<CInstance*>& near = Near();
-    if (area == nullptr || !NearMembers(object, *area, near)) return InstanceSet_Find(object, test);
+    if (area == nullptr || !BroadPhase_Members(object, *area, true, near)) return InstanceSet_Find(object, test);
     for (CInstance* m : near)
         if (test(m)) return m;
     return nullptr;
@@ -89,7 +46,7 @@ CInstance* FirstHit(CInstance* self, int object, bool notMe, float x1, float y1,
 {
     if (notMe && self != nullptr && object >= INSTANCE_ID_BASE && object == self->i_id) return nullptr;
     tagKVRECT area;
-    const bool known = AreaOf(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), &area);
+    const bool known = BroadPhase_AreaOf(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), &area);
     return FirstMet(object, known ? &area : nullptr, [&](CInstance* m) { return !(notMe && m == self) && test(m); });
 }
 
@@ -132,8 +89,8 @@ bool MeetsAnyAt(CInstance* self, float x, float y, bool solidOnly)
     if (self == nullptr) return false;
     return PlacedAt(self, x, y, [&] {
         auto meets = [&](CInstance* m) { return (!solidOnly || m->i_solid) && self->Collision_Instance(m, true); };
-        if (self->i_marked || g_Run.Run_Room == nullptr ||
-            g_Run.Run_Room->m_Active.GetCount() <= BROAD_PHASE_SMALLEST_SET || !BroadPhase_Ready())
+        if (self->i_marked || Run_Room == nullptr || Run_Room->m_Active.GetCount() <= BROAD_PHASE_SMALLEST_SET ||
+            !BroadPhase_Ready())
             return Room_VisitActive(meets);
         std::vector<CInstance*>& near = Near();
         BroadPhase_Overlapping(self->GetBoundingBox(), near);
@@ -188,11 +145,11 @@ int Command_InstanceNumber(int object)
     if (object == INSTANCE_ALL || object >= INSTANCE_ID_BASE) return count;
     // Instances changed into exactly this object during the phase join its lists only
     // after it; each counts once, however often it was queued.
-    for (size_t i = 0; i < g_MainLoop.g_InstanceChangeArray.size(); ++i) {
-        CInstance* inst = g_MainLoop.g_InstanceChangeArray[i];
+    for (size_t i = 0; i < g_InstanceChangeArray.size(); ++i) {
+        CInstance* inst = g_InstanceChangeArray[i];
         if (inst->i_objectindex != object || !Live(inst) || ListedUnder(inst, object)) continue;
         bool queuedBefore = false;
-        for (size_t j = 0; j < i && !queuedBefore; ++j) queuedBefore = g_MainLoop.g_InstanceChangeArray[j] == inst;
+        for (size_t j = 0; j < i && !queuedBefore; ++j) queuedBefore = g_InstanceChangeArray[j] == inst;
         if (!queuedBefore) ++count;
     }
     return count;

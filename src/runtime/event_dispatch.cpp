@@ -100,6 +100,79 @@ bool MouseIn(CInstance* inst, int x, int y)
     return inst->Collision_Point(static_cast<float>(x), static_cast<float>(y), true);
 }
 
+// Whether an object's own instances are better found through the broad phase than walked.
+bool FoundNear(const CObjectTS* object)
+{
+    return object->m_Instances.GetCount() > BROAD_PHASE_SMALLEST_SET && BroadPhase_Ready();
+}
+
+// act(B) for every instance B of the object's own list whose box overlaps area(), in the
+// order they joined it, as a walk of the list that takes each successor first reaches
+// them; until stop(). act answers whether it ran events: they may have moved, made or
+// resized anything, so the instances are found again then, for those after the last one
+// reached. Each is passed even when act skips it: a walk never comes back to it.
+template <class Area, class Stop, class Act>
+void WalkNear(const CObjectTS* object, Area area, Stop stop, Act act)
+{
+    BroadPhaseFound found;
+    std::vector<CInstance*>& near = found.list;
+    const CInstance* last = nullptr;
+    bool again = true;
+    while (again) {
+        again = false;
+        BroadPhase_Ready();
+        near.clear();
+        BroadPhase_Overlapping(area(), near);
+        const uint64_t after = last != nullptr ? last->m_objectOrder : 0;
+        near.erase(
+            std::remove_if(near.begin(), near.end(),
+                           [&](CInstance* B) { return B->m_pListedObject != object || B->m_objectOrder <= after; }),
+            near.end());
+        std::sort(near.begin(), near.end(),
+                  [](const CInstance* a, const CInstance* b) { return a->m_objectOrder < b->m_objectOrder; });
+        for (CInstance* B : near) {
+            if (stop()) return;
+            last = B;
+            if (act(B) && BroadPhase_Stale()) {
+                again = true;
+                break;
+            }
+        }
+    }
+}
+
+// The mouse event on the instances of the objects listed for it for which holds(inst) is
+// true, which it is only for instances whose boxes hold the point (x, y).
+template <class Holds>
+void MouseWalk(int number, int x, int y, Holds holds)
+{
+    if (number < 0 || number >= OBJECT_EVENT_NUMBERS) return;
+    const uint64_t mark = NewMark();
+    auto act = [&](CInstance* inst) {
+        if (Skipped(inst, mark) || !holds(inst)) return false;
+        Perform_Event(inst, inst, EVENT_MOUSE, number);
+        return true;
+    };
+    // The point as the test takes it, in single precision.
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    tagKVRECT point;
+    BroadPhase_AreaOf(fx, fy, fx, fy, &point);
+    for (size_t i = 0; i < obj_has_event[EVENT_MOUSE][number].size(); ++i) {
+        const CObjectTS* object = Object_Data(obj_has_event[EVENT_MOUSE][number][i]);
+        if (object == nullptr) continue;
+        if (FoundNear(object)) {
+            WalkNear(
+                object, [&] { return point; }, [] { return false; }, act);
+            continue;
+        }
+        for (auto* node = object->m_Instances.GetFirst(); node != nullptr;) {
+            auto* next = node->next;
+            act(node->item);
+            node = next;
+        }
+    }
+}
+
 }  // namespace
 
 void HandleStep(int number) { PerformOnEach(EVENT_STEP, number); }
@@ -148,9 +221,7 @@ void HandleJoystick() {}
 
 void HandleButton(int number)
 {
-    WalkObjects(EVENT_MOUSE, number, NewMark(), [&](CInstance* inst) {
-        if (MouseIn(inst, mousex, mousey)) Perform_Event(inst, inst, EVENT_MOUSE, number);
-    });
+    MouseWalk(number, mousex, mousey, [&](CInstance* inst) { return MouseIn(inst, mousex, mousey); });
 }
 
 void HandleMouseGlobal(int number)
@@ -171,13 +242,11 @@ void HandleMouseGlobal(int number)
 
 void HandleEnter()
 {
-    WalkObjects(EVENT_MOUSE, 10, NewMark(), [&](CInstance* inst) {
-        if (MouseIn(inst, mousex, mousey) && !MouseIn(inst, mousexprevious, mouseyprevious))
-            Perform_Event(inst, inst, EVENT_MOUSE, 10);
+    MouseWalk(10, mousex, mousey, [&](CInstance* inst) {
+        return MouseIn(inst, mousex, mousey) && !MouseIn(inst, mousexprevious, mouseyprevious);
     });
-    WalkObjects(EVENT_MOUSE, 11, NewMark(), [&](CInstance* inst) {
-        if (MouseIn(inst, mousexprevious, mouseyprevious) && !MouseIn(inst, mousex, mousey))
-            Perform_Event(inst, inst, EVENT_MOUSE, 11);
+    MouseWalk(11, mousexprevious, mouseyprevious, [&](CInstance* inst) {
+        return MouseIn(inst, mousexprevious, mouseyprevious) && !MouseIn(inst, mousex, mousey);
     });
 }
 
@@ -289,42 +358,6 @@ void Collide(CInstance* A, CInstance* B)
     }
 }
 
-// A against every instance B of `second` in the order they joined it (as a walk of its
-// list that takes each successor first), asking only those whose boxes overlap A's. The
-// overlapping ones are found again after a collision that changed a box (its events may
-// have moved, made or resized anything), for the members after the last one asked; a
-// collision also may have destroyed or deactivated any, so each is looked at as it comes.
-void CollideWithObject(CInstance* A, const CObjectTS* second, uint64_t mark)
-{
-    static std::vector<CInstance*> near;
-    const CInstance* last = nullptr;
-    bool again = true;
-    while (again) {
-        again = false;
-        BroadPhase_Ready();
-        near.clear();
-        BroadPhase_Overlapping(A->GetBoundingBox(), near);
-        const uint64_t after = last != nullptr ? last->m_objectOrder : 0;
-        near.erase(
-            std::remove_if(near.begin(), near.end(),
-                           [&](CInstance* B) { return B->m_pListedObject != second || B->m_objectOrder <= after; }),
-            near.end());
-        std::sort(near.begin(), near.end(),
-                  [](const CInstance* a, const CInstance* b) { return a->m_objectOrder < b->m_objectOrder; });
-        for (CInstance* B : near) {
-            if (Skipped(A, mark)) return;
-            // Passed even when skipped: a walk never comes back to it.
-            last = B;
-            if (Skipped(B, mark) || !A->Collision_Instance(B, true)) continue;
-            Collide(A, B);
-            if (BroadPhase_Stale()) {
-                again = true;
-                break;
-            }
-        }
-    }
-}
-
 }  // namespace
 
 void HandleCollision()
@@ -337,12 +370,19 @@ void HandleCollision()
         if (first == nullptr || second == nullptr) continue;
         const uint64_t mark = NewMark();
         // Without a running room, and for a few instances, the lists are walked whole.
-        const bool nearOnly = second->m_Instances.GetCount() > BROAD_PHASE_SMALLEST_SET && BroadPhase_Ready();
+        const bool nearOnly = FoundNear(second);
         for (auto* a = first->m_Instances.GetFirst(); a != nullptr;) {
             auto* nextA = a->next;
             CInstance* A = a->item;
             if (nearOnly) {
-                CollideWithObject(A, second, mark);
+                // A against the instances of `second` whose boxes overlap its own.
+                WalkNear(
+                    second, [&] { return A->GetBoundingBox(); }, [&] { return Skipped(A, mark); },
+                    [&](CInstance* B) {
+                        if (Skipped(B, mark) || !A->Collision_Instance(B, true)) return false;
+                        Collide(A, B);
+                        return true;
+                    });
                 a = nextA;
                 continue;
             }

@@ -6,6 +6,7 @@
 #include "gamedata/object.h"
 #include "gamedata/room.h"
 #include "gamedata/sprite.h"
+#include "runtime/broad_phase.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/instance.h"
@@ -13,7 +14,9 @@
 #include "runtime/run_state.h"
 #include "script/error.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +36,51 @@ void Change(CInstance* inst, int object, bool performEvents)
     if (performEvents && !inst->i_destroyed) Perform_Event(inst, inst, EVENT_DESTROY, 0);
     inst->ChangeObjectIndex(object);
     if (performEvents) Perform_Event(inst, inst, EVENT_CREATE, 0);
+}
+
+// act(inst) for every instance of the room list that a walk of the list (taking each
+// successor before acting) reaches and whose box holds (x, y), in the list's order. act
+// answers whether it changed anything (its events may have moved, made or changed any
+// instance): the instances are found again then, from the successor the walk would go on
+// with, or the walk goes on as a plain one from there when the broad phase cannot tell.
+template <class Act>
+void VisitAt(float x, float y, Act act)
+{
+    auto plain = [&](CInstance* from) {
+        for (CInstance* inst = from; inst != nullptr;) {
+            CInstance* next = inst->m_pNext;
+            act(inst);
+            inst = next;
+        }
+    };
+    BroadPhaseFound found;
+    std::vector<CInstance*>& near = found.list;
+    tagKVRECT area;
+    if (Run_Room == nullptr) return;
+    if (!BroadPhase_AreaOf(x, y, x, y, &area) || !BroadPhase_Members(INSTANCE_ALL, area, false, near)) {
+        plain(Run_Room->m_Active.GetFirst());
+        return;
+    }
+    for (size_t i = 0; i < near.size();) {
+        CInstance* inst = near[i++];
+        CInstance* next = inst->m_pNext;
+        if (!act(inst) || !BroadPhase_Stale()) continue;
+        if (next == nullptr) return;
+        if (!BroadPhase_Members(INSTANCE_ALL, area, false, near)) {
+            plain(next);
+            return;
+        }
+        // The list is ordered by (filing depth, filing order): the walk goes on from next.
+        const float depth = next->i_sort_depth;
+        const uint64_t order = next->m_listOrder;
+        near.erase(std::remove_if(near.begin(), near.end(),
+                                  [&](const CInstance* m) {
+                                      return m->i_sort_depth != depth ? m->i_sort_depth < depth
+                                                                      : m->m_listOrder < order;
+                                  }),
+                   near.end());
+        i = 0;
+    }
 }
 
 }  // namespace
@@ -66,18 +114,20 @@ void Command_Change(CInstance* inst, int object, bool performEvents)
 
 void Command_DestroyAt(float x, float y)
 {
-    Room_VisitActive([&](CInstance* inst) {
-        if (inst->Collision_Point(x, y, true)) Command_Destroy(inst);
-        return false;
+    VisitAt(x, y, [&](CInstance* inst) {
+        if (!inst->Collision_Point(x, y, true)) return false;
+        Command_Destroy(inst);
+        return true;
     });
 }
 
 void Command_ChangeAt(float x, float y, int object, bool performEvents)
 {
     if (!ChangeTargetExists(object)) return;
-    Room_VisitActive([&](CInstance* inst) {
-        if (inst->Collision_Point(x, y, true)) Change(inst, object, performEvents);
-        return false;
+    VisitAt(x, y, [&](CInstance* inst) {
+        if (!inst->Collision_Point(x, y, true)) return false;
+        Change(inst, object, performEvents);
+        return true;
     });
 }
 

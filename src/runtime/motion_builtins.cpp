@@ -8,6 +8,7 @@
 #include "gamedata/path.h"
 #include "gamedata/room.h"
 #include "gamedata/sprite.h"
+#include "runtime/broad_phase.h"
 #include "runtime/instance.h"
 #include "runtime/instance_commands.h"
 #include "runtime/instance_lists.h"
@@ -243,7 +244,8 @@ BUILTIN(F_MpGridClearRectangle) { GridRectangle<Motion_Grid_ClearRectangle>(argc
 BUILTIN(F_MpGridAddRectangle) { GridRectangle<Motion_Grid_AddRectangle>(argc, args); }
 
 // Every instance of the room's active list (-3) or of the object, self (-1), other (-2),
-// or the active instance of an id.
+// or the active instance of an id. Of a set, those whose boxes reach the grid are enough:
+// the others touch no cell, and the cells an instance forbids do not depend on the order.
 BUILTIN(F_MpGridAddInstances)
 {
     const int object = Arg_Round(argc, args, 1);
@@ -254,7 +256,12 @@ BUILTIN(F_MpGridAddInstances)
         Motion_Grid_AddInstance(grid, inst, precise);
         return false;
     };
-    if (object == INSTANCE_ALL) {
+    tagKVRECT reach;
+    BroadPhaseFound near;
+    if ((object == INSTANCE_ALL || (object >= 0 && object < INSTANCE_ID_BASE)) && Motion_Grid_Reach(grid, &reach) &&
+        BroadPhase_Members(object, reach, false, near.list)) {
+        for (CInstance* inst : near.list) add(inst);
+    } else if (object == INSTANCE_ALL) {
         Room_VisitActive(add);
     } else if (object == INSTANCE_SELF || object == INSTANCE_OTHER) {
         if (CInstance* inst = object == INSTANCE_SELF ? self : other) add(inst);

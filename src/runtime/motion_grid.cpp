@@ -2,12 +2,14 @@
 // breadth-first route search over the shared queue, and the drawing of the cells.
 #include "runtime/motion_planning.h"
 
+#include "foundation/rect.h"
 #include "gamedata/path.h"
 #include "graphics/shapes.h"
 #include "runtime/instance.h"
 #include "script/error.h"
 
 #include <algorithm>
+#include <climits>
 
 MotionPlanningState g_MotionPlanning;
 
@@ -278,6 +280,20 @@ void Motion_Grid_AddInstance(int index, CInstance* inst, bool precise)
 {
     CGrid* grid = GridAt(index);
     if (grid && inst) grid->AddInstance(inst, precise);
+}
+
+bool Motion_Grid_Reach(int index, tagKVRECT* area)
+{
+    const CGrid* grid = GridAt(index);
+    if (grid == nullptr || grid->cellwidth <= 0 || grid->cellheight <= 0 || grid->hcells <= 0 || grid->vcells <= 0)
+        return false;
+    // Division truncates toward zero: the cell's width less one left of the grid still
+    // reads as column 0 (CellRange), and likewise above it.
+    auto clamped = [](int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); };
+    *area = {clamped(int64_t(grid->left) - grid->cellwidth + 1), clamped(int64_t(grid->top) - grid->cellheight + 1),
+             clamped(grid->left + int64_t(grid->hcells) * grid->cellwidth - 1),
+             clamped(grid->top + int64_t(grid->vcells) * grid->cellheight - 1)};
+    return true;
 }
 
 bool Motion_Grid_Path(int index, CPath* path, int xstart, int ystart, int xgoal, int ygoal, bool allowDiagonal)

@@ -10,6 +10,7 @@
 
 class CInstance;
 class CPath;
+struct tagKVRECT;
 
 class CGrid {
 public:
@@ -85,6 +86,9 @@ void Motion_Grid_AddCell(int index, int h, int v);
 void Motion_Grid_ClearRectangle(int index, int x1, int y1, int x2, int y2);
 void Motion_Grid_AddRectangle(int index, int x1, int y1, int x2, int y2);
 void Motion_Grid_AddInstance(int index, CInstance* inst, bool precise);
+// The room area beyond which a box touches no cell of the grid; false when there is no
+// grid, or its cells have no positive size.
+bool Motion_Grid_Reach(int index, tagKVRECT* area);
 bool Motion_Grid_Path(int index, CPath* path, int xstart, int ystart, int xgoal, int ygoal, bool allowDiagonal);
 void Motion_Grid_Draw(int index);
 void FINALIZE_Motion_Grid();

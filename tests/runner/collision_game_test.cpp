@@ -1,10 +1,14 @@
 // A packed game played by the runner, packed as bytecode and as source: instances whose
 // boxes overlap while their pixels are apart raise no collision events; once their
 // pixels touch both sides get their event, and a solid instance's partner is moved back
-// to where it was. The same game draws a motion-planning grid.
+// to where it was. A sprite replaced from a file and a mask given another sprite's image
+// change the boxes of the instances that use them at once. The same game draws a
+// motion-planning grid.
 #include "support/game_run.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -19,6 +23,8 @@ TEST_P(CollisionGame, MasksDecideCollisionEventsAndSolidsMoveBack)
     std::vector<std::string> extra;
     if (GetParam()) extra.push_back("--source");
     ASSERT_EQ(gamerun::Pack(gamerun::GameProject("collisions"), game, extra), "");
+    // The image the game replaces a sprite with, beside the game.
+    std::filesystem::copy_file(gamerun::GameProject("collisions") + "/ring.png", folder.Path() + "/swap.png");
     gamerun::RunOptions options;
     options.capturePath = folder.Path() + "/window.png";
     options.captureFrame = 3;
@@ -27,7 +33,12 @@ TEST_P(CollisionGame, MasksDecideCollisionEventsAndSolidsMoveBack)
     ASSERT_EQ(run.exitStatus, 0) << run.output << run.errors;
     // The dot moves right through the ring's hole and meets its right border in steps 4
     // and 5; the mover does the same in the solid block and is put back each time.
+    // First the boxes of the instances whose sprite and mask are replaced as they are made.
     const std::vector<std::string> expected = {
+        "masked 123",
+        "masked 131 point 1",
+        "swap 131 101",
+        "swap 139 109 point 1",
         "mover at 105",
         "mover at 106",
         "mover at 107",

@@ -4,6 +4,8 @@
 // the largest cell, turned, far away, marked, deactivated, at equal and different depths), moved, resized, destroyed,
 // made and changed between the questions, each question asked both ways.
 #include "runtime/broad_phase.h"
+#include "runtime/event_dispatch.h"
+#include "runtime/events.h"
 #include "runtime/instance_commands.h"
 
 #include "collision_fixture.h"
@@ -185,4 +187,116 @@ TEST_F(BroadPhase, AnUnorderedDepthLeavesTheOrderToTheList)
     EXPECT_TRUE(BroadPhase_Ready() && BroadPhase_ListOrdered());
     EXPECT_EQ(Command_CollisionPoint(nullptr, 5, 5, INSTANCE_ALL, true, false), third);
     room->room.m_Active.Add(second);
+}
+
+namespace {
+
+// Mouse events and destructions or changes at a point over a crowd of obj_touch, whose
+// events log themselves and move, make, destroy, resize and deactivate the others: once as
+// the runner raises them, once by walks of the whole lists, in rooms alike; the logs match.
+class PointEvents : public BroadPhase {
+protected:
+    enum What { BUTTON, ENTER, DESTROY, CHANGE };
+    struct Step {
+        What what;
+        int number;  // the button event's number, or the object changed into
+        int x, y, px, py;
+    };
+
+    std::vector<Step> Script(unsigned seed)
+    {
+        m_random.seed(seed);
+        std::vector<Step> steps;
+        static const int buttons[] = {0, 3, 4}, targets[] = {OTHER, LIFE, TOUCH};
+        for (int i = 0; i < 80; ++i) {
+            const What what = What(Pick(0, 3));
+            steps.push_back({what, what == CHANGE ? targets[Pick(0, 2)] : buttons[Pick(0, 2)], Pick(-2, 42),
+                             Pick(-2, 42), Pick(-2, 42), Pick(-2, 42)});
+        }
+        return steps;
+    }
+    void Scene(unsigned seed)
+    {
+        NewRoom();
+        RunProgram("global.log = \"\";");
+        m_random.seed(seed * 7919);
+        for (int i = 0; i < 90; ++i) {
+            CInstance* inst = Make(TOUCH, Real(-10, 40), Real(-10, 40));
+            if (Chance(30)) {
+                inst->i_depth = float(Pick(-1, 1));
+                room->room.m_Active.Delete(inst, eDelete_None);
+                room->room.m_Active.Add(inst);
+            }
+        }
+    }
+    // The mouse events and the commands as walks of the whole lists.
+    template <class Holds>
+    static void WalkMouse(int number, Holds holds)
+    {
+        const uint64_t mark = CInstance::ms_CurrentCreateCounter++;
+        for (size_t i = 0; i < obj_has_event[EVENT_MOUSE][number].size(); ++i)
+            for (auto* node = Object_Data(obj_has_event[EVENT_MOUSE][number][i])->m_Instances.GetFirst(); node;) {
+                auto* next = node->next;
+                CInstance* inst = node->item;
+                if (!inst->i_marked && !inst->i_deactivated && inst->i_create_counter <= mark && holds(inst))
+                    Perform_Event(inst, inst, EVENT_MOUSE, number);
+                node = next;
+            }
+    }
+    static void Walked(const Step& s)
+    {
+        auto at = [](int x, int y) {
+            return [=](CInstance* m) { return m->Collision_Point(float(x), float(y), true); };
+        };
+        switch (s.what) {
+        case BUTTON: WalkMouse(s.number, at(s.x, s.y)); break;
+        case ENTER:
+            WalkMouse(10, [&](CInstance* m) { return at(s.x, s.y)(m) && !at(s.px, s.py)(m); });
+            WalkMouse(11, [&](CInstance* m) { return at(s.px, s.py)(m) && !at(s.x, s.y)(m); });
+            break;
+        case DESTROY:
+            Room_VisitActive([&](CInstance* m) { return at(s.x, s.y)(m) && (Command_Destroy(m), false); });
+            break;
+        case CHANGE:
+            Room_VisitActive(
+                [&](CInstance* m) { return at(s.x, s.y)(m) && (Command_Change(m, s.number, true), false); });
+            break;
+        }
+    }
+    static void Raised(const Step& s)
+    {
+        mousex = s.x, mousey = s.y, mousexprevious = s.px, mouseyprevious = s.py;
+        switch (s.what) {
+        case BUTTON: HandleButton(s.number); break;
+        case ENTER: HandleEnter(); break;
+        case DESTROY: Command_DestroyAt(float(s.x), float(s.y)); break;
+        case CHANGE: Command_ChangeAt(float(s.x), float(s.y), s.number, true); break;
+        }
+    }
+    std::string Play(unsigned seed, void (*play)(const Step&))
+    {
+        const std::vector<Step> steps = Script(seed);
+        Scene(seed);
+        std::string log;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            play(steps[i]);
+            log += std::to_string(i) + ": " + Log() + "\n";
+            RunProgram("global.log = \"\";");
+            if (i % 10 == 9) UpdateActiveLists();
+        }
+        return log;
+    }
+};
+
+}  // namespace
+
+TEST_F(PointEvents, ComeInTheOrderOfWalksOfTheWholeLists)
+{
+    size_t events = 0;
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        const std::string walked = Play(seed, Walked), raised = Play(seed, Raised);
+        ASSERT_EQ(raised, walked) << "seed " << seed;
+        events += size_t(std::count(walked.begin(), walked.end(), ';'));
+    }
+    EXPECT_GT(events, 600u) << "the points meet instances often enough to tell";
 }

@@ -27,7 +27,7 @@ namespace collide {
 // Sprite indexes.
 enum { SPR_BOX, SPR_RING, SPR_DOT, SPR_BAR, SPR_PLAIN_RING };
 // Object indexes.
-enum { PARENT, CHILD, OTHER, WALL, RING, DOT, BAR, PLAIN_RING, LIFE, NO_SPRITE };
+enum { PARENT, CHILD, OTHER, WALL, RING, DOT, BAR, PLAIN_RING, LIFE, NO_SPRITE, TOUCH };
 
 inline gamepack::Object Object(const char* name, const char* sprite, const char* parent = "", bool solid = false,
                                int depth = 0)
@@ -76,6 +76,20 @@ inline gamepack::Project Game()
         Event(1, 0, "global.log += \"destroy;\"; instance_destroy();"),
         Event(6, 3, "global.log += \"mouse;\";"),
     };
+    // Mouse, create and destroy events that log the instance and stir the others: moves,
+    // new instances, destructions, a new sprite and size, deactivation.
+    gamepack::Object touch = Object("obj_touch", "spr_ring");
+    const std::string stir = "switch (id mod 6) {"
+                             " case 0: with (obj_touch) if (id mod 4 == 1) x += 6; break;"
+                             " case 1: instance_create(x, y, obj_touch); break;"
+                             " case 2: with (obj_touch) if (id mod 7 == 2) instance_destroy(); break;"
+                             " case 3: sprite_index = spr_box; image_xscale = 3; break;"
+                             " case 4: with (obj_touch) if (id mod 9 == 4) instance_deactivate_object(id); break; }";
+    auto logs = [&](const std::string& what) { return "global.log += string(id) + \"" + what + ";\"; "; };
+    for (int number : {0, 3, 4, 10, 11})
+        touch.events.push_back(Event(6, number, (logs("m" + std::to_string(number)) + stir).c_str()));
+    touch.events.push_back(Event(0, 0, logs("c").c_str()));
+    touch.events.push_back(Event(1, 0, (logs("d") + "with (obj_touch) if (id mod 5 == 3) y -= 4;").c_str()));
     gamepack::Object child = Object("obj_child", "spr_box", "obj_parent");
     child.events = {Event(1, 0, "global.log += \"child destroy;\";")};
     p.objects = {
@@ -89,6 +103,7 @@ inline gamepack::Project Game()
         Object("obj_plain_ring", "spr_plain_ring"),
         life,
         Object("obj_no_sprite", ""),
+        touch,
     };
     return p;
 }

@@ -385,7 +385,7 @@ TEST_F(Instances, ASpriteChangeRestartsTheFramesOnlyPastTheLastOne)
     EXPECT_EQ(gone.GetImageNumber(), 0);
 }
 
-TEST_F(Instances, ASpriteBoxChangeReachesTheRoomsInstancesThatShowIt)
+TEST_F(Instances, ASpriteBoxChangeReachesTheRoomsInstancesThatUseIt)
 {
     const int sprite = AddSprite({0, 0, 3, 3}, 0, 0);
     const int other = AddSprite({0, 0, 3, 3}, 0, 0);
@@ -408,8 +408,7 @@ TEST_F(Instances, ASpriteBoxChangeReachesTheRoomsInstancesThatShowIt)
     MarkInstancesAsDirty(sprite);
     EXPECT_EQ(shows->GetBoundingBox().right, 17);
     EXPECT_EQ(asleep->GetBoundingBox().right, 27) << "deactivated instances are marked too";
-    EXPECT_FALSE(masks->i_bbox_dirty) << "only sprite_index is compared";
-    EXPECT_EQ(masks->GetBoundingBox().right, 33);
+    EXPECT_EQ(masks->GetBoundingBox().right, 37) << "an instance that takes it as its mask is marked too";
     EXPECT_FALSE(elsewhere->i_bbox_dirty);
 
     g_Run.Run_Room = nullptr;

@@ -9,6 +9,7 @@
 #include "runtime/instance_commands.h"
 
 #include <cmath>
+#include <random>
 #include <utility>
 
 namespace {
@@ -191,6 +192,40 @@ TEST_F(MotionPlanning, CellsByRectangleAndInstance)
     Motion_Grid_ClearAll(grid);
     RunProgram("mp_grid_add_instances(" + std::to_string(grid) + ", obj_ring, false);", ring);
     EXPECT_EQ(RowsOf(grid)[3], "..###.");
+}
+
+// mp_grid_add_instances over crowds (far, scaled, marked and deactivated instances among
+// them) forbids the cells that adding each member of the walked set forbids.
+TEST_F(MotionPlanning, InstancesAddedByTheSetForbidWhatEachMemberDoes)
+{
+    std::mt19937 random(7);
+    auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    static const int objects[] = {PARENT, CHILD, RING, OTHER, NO_SPRITE};
+    for (int round = 0; round < 6; ++round) {
+        NewRoom();
+        for (int i = 0; i < 90; ++i) {
+            CInstance* inst = Make(objects[i % 5], real(-40, 80), real(-30, 90));
+            if (i % 9 == 0) inst->SetImageScaleX(real(-6, 6));
+            if (i % 13 == 0) inst->SetPosition(real(-1e6f, 1e6f), inst->i_y);
+            if (i % 11 == 0) inst->i_marked = true;
+        }
+        RunProgram("with (all) if (id mod 7 == " + std::to_string(round) + ") instance_deactivate_object(id);");
+        UpdateActiveLists();
+        for (int set : {int(INSTANCE_ALL), int(PARENT), int(RING), int(OTHER)})
+            for (bool precise : {false, true}) {
+                const int grid = Motion_Grid_Create(-7, 5, 9, 8, 7, 9), walked = Motion_Grid_Create(-7, 5, 9, 8, 7, 9);
+                RunProgram("mp_grid_add_instances(" + std::to_string(grid) + ", " + std::to_string(set) + ", " +
+                           (precise ? "true" : "false") + ");");
+                auto add = [&](CInstance* inst) {
+                    Motion_Grid_AddInstance(walked, inst, precise);
+                    return false;
+                };
+                set == INSTANCE_ALL ? Room_VisitActive(add) : Object_VisitListed(set, add);
+                EXPECT_EQ(RowsOf(grid), RowsOf(walked)) << "round " << round << " set " << set << " " << precise;
+                Motion_Grid_Destroy(grid);
+                Motion_Grid_Destroy(walked);
+            }
+    }
 }
 
 TEST_F(MotionPlanning, GridSlotsAndCellCentres)
