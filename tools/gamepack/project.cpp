@@ -58,10 +58,12 @@ struct Reader {
         return true;
     }
 
-    bool ReadText(const std::string& file, std::string& out)
+    // A file of the project that a resource names; `what` says which ("sound s: ").
+    bool ReadText(const std::string& what, const std::string& file, std::string& out)
     {
         std::string why;
-        if (!ReadFile(dir + "/" + file, out, why)) return Fail("cannot read " + file + ": " + why);
+        const std::string path = dir + "/" + file;
+        if (!ReadFile(path, out, why)) return Fail(what + "cannot read " + path + ": " + why);
         return true;
     }
 
@@ -77,7 +79,7 @@ struct Reader {
             const std::string name = json_object_get_string(v);
             out.file = dir + "/" + name;
             at = place;
-            return ReadText(name, out.source);
+            return ReadText(where + ": ", name, out.source);
         }
         out.origin = manifest + ":" + place.Text();
         out.source = json_object_get_string(json_object_object_get(v, "code"));
@@ -160,13 +162,13 @@ bool ReadSound(Reader& r, const std::string& name, json_object* val, Project& p)
         if (s.kind != 1 && s.kind != 3)
             return r.Fail(where + (ogg ? "an Ogg" : "an MP3") + " file plays only as music (kind 1 or 3)");
         std::string bytes;
-        if (!r.ReadText(file, bytes)) return false;
+        if (!r.ReadText(where, file, bytes)) return false;
         if (mp3 && !LooksLikeMp3(bytes)) return r.Fail(where + file + " is not an MP3 file");
         s.musicFile = r.dir + "/" + file;
         s.fileName = GetString(val, "file_name", name + ".mp3");
     } else if (ext == ".wav") {
         std::string bytes;
-        if (!r.ReadText(file, bytes)) return false;
+        if (!r.ReadText(where, file, bytes)) return false;
         if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
             return r.Fail(where + file + " is not a WAV file");
         s.wav.assign(bytes.begin(), bytes.end());
