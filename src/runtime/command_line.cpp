@@ -68,7 +68,7 @@ const SwitchRow kSwitches[] = {
     {"-playback", eSwitch::Playback, "FILE", "a file recorded with -record",
      "play with the input recorded in FILE instead of the keyboard and mouse"},
     {"-steam", eSwitch::Steam, nullptr, nullptr, "the game is a Steam Workshop game"},
-    {"-debugger", eSwitch::Debugger, "PORT", "a port number",
+    {"-debugger", eSwitch::Debugger, "PORT", "a port number (1 to 65535)",
      "let a debugger connect on 127.0.0.1:PORT (anyone on this machine can)"},
     {"-log", eSwitch::Log, nullptr, nullptr,
      "print the runner's own log too: start-up, loading, the frame rate"},
@@ -81,6 +81,14 @@ bool IsHelp(const std::string& argument)
     for (const char* name : kHelpNames)
         if (argument == name) return true;
     return false;
+}
+
+// A port the debugger link can listen on: digits alone, 1 to 65535.
+bool IsPort(const std::string& text)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const long port = std::strtol(text.c_str(), nullptr, 10);
+    return port > 0 && port <= 65535;
 }
 
 void Apply(eSwitch which, const std::string& file)
@@ -114,9 +122,8 @@ void Apply(eSwitch which, const std::string& file)
         break;
     case eSwitch::Steam: g_SteamWorkshop = true; break;
     case eSwitch::Debugger: {
-        // A port the link cannot use keeps it closed.
-        const long port = std::strtol(file.c_str(), nullptr, 10);
-        g_DebuggerPort = port > 0 && port <= 65535 ? int(port) : 0;
+        // A port the link cannot use keeps it closed (the shell refuses one before this).
+        g_DebuggerPort = IsPort(file) ? int(std::strtol(file.c_str(), nullptr, 10)) : 0;
         break;
     }
     case eSwitch::Log: Console_ShowLog(true); break;
@@ -177,6 +184,9 @@ ArgumentCheck CheckProcessArguments(const std::vector<std::string>& arguments)
                 return {ArgumentCheck::REFUSED, problem};
             }
             ++i;
+            if (row.which == eSwitch::Debugger && !IsPort(arguments[i]))
+                return {ArgumentCheck::REFUSED,
+                        std::string(row.name) + " needs " + row.needs + " after it, not \"" + arguments[i] + "\""};
             break;
         }
     }

@@ -223,7 +223,11 @@ TEST_F(RunnerStartup, TheUsageAndTheRefusedCommandLinesWriteNothing)
         {{"-game", m_Game, "-playback"}, 2,
          "runner: -playback needs a file recorded with -record after it (runner --help lists the switches)"},
         {{"-debugger", "-noaudio", "-game", m_Game}, 2,
-         "runner: -debugger needs a port number after it, not \"-noaudio\" (runner --help lists the switches)"},
+         "runner: -debugger needs a port number (1 to 65535) after it, not \"-noaudio\" (runner --help lists the "
+         "switches)"},
+        {{"-debugger", "abc", "-game", m_Game}, 2,
+         "runner: -debugger needs a port number (1 to 65535) after it, not \"abc\" (runner --help lists the "
+         "switches)"},
     };
     for (const Case& c : cases) {
         gamerun::TempFolder home;
