@@ -280,10 +280,15 @@ TEST_F(RunnerStartup, ADamagedGameFileEndsTheRunnerWithAFailure)
         {"header.ios", header},
     };
     for (const Case& c : cases) {
-        gamerun::Run run = Play(Write(c.name, c.bytes), Logged());
+        gamerun::TempFolder home;
+        RunOptions options = Logged();
+        options.environment = {"XDG_DATA_HOME=" + home.Path()};
+        gamerun::Run run = Play(Write(c.name, c.bytes), options);
         ASSERT_FALSE(run.timedOut) << c.name;
         EXPECT_NE(run.exitStatus, 0) << c.name << "\n" << run.output;
         EXPECT_FALSE(Has(run, "Entering main loop.")) << c.name;
+        // A file whose header gives no game name leaves no high-score table anywhere.
+        EXPECT_FALSE(fs::exists(home.Path() + "/runner")) << c.name << ": nothing in the runner's own folder";
     }
 }
 
