@@ -128,7 +128,7 @@ void INITIALIZE_Sound_DirectX() {}
 void FINALIZATION_Sound_DirectX() {}
 void Sound_Setup(IniFile*) {}
 
-void Sound_Init()
+void Sound_Reset()
 {
     Table().items.clear();
     Table().names.clear();

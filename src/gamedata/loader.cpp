@@ -255,18 +255,18 @@ bool GetResolution(uint8_t* buffer, int length)
 bool LoadGameData(uint8_t* buffer, int length)
 {
     log_csol->Output("initialise everything!\n");
-    Sound_Init();
-    Sprite_Init();
-    Background_Init();
-    Path_Init();
-    Script_Init();
-    Extension_Init();
-    Font_Init();
-    TimeLine_Init();
-    Object_Init();
-    Room_Init();
-    Option_Init();
-    TPAG_Init();
+    Sound_Reset();
+    Sprite_Reset();
+    Background_Reset();
+    Path_Reset();
+    Script_Reset();
+    Extension_Reset();
+    Font_Reset();
+    TimeLine_Reset();
+    Object_Reset();
+    Room_Reset();
+    Option_ResetChunk();
+    TPAG_Reset();
 
     g_pWADBaseAddress = buffer;
     g_pWADEndAddress = buffer + length;
@@ -320,7 +320,7 @@ bool RunnerLoadWad()
 
 void Loader_Reset()
 {
-    TPAG_Init();
+    TPAG_Reset();
     Option_Reset();
     MemoryManager::Free(g_pGameFileName);
     MemoryManager::Free(g_pGameFileBuffer);

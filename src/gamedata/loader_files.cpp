@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -116,8 +115,10 @@ bool RunnerLoadGame()
 {
     log_csol->Output("RunnerLoadGame: %s\n", g_pGameName ? g_pGameName : "(null)");
     if (!g_pGameName || !*g_pGameName) {
-        // The platform has no file-name query to ask: there is no game to play.
-        std::exit(1);
+        // The platform has no file-name query to ask: there is no game to play, and
+        // start-up stops.
+        dbg_csol->Output("No game file is named\n");
+        return false;
     }
     char mapped[kFileNameBufferSize];
     LoadSave::_GetBundleFileName(mapped, sizeof mapped, g_pGameName);

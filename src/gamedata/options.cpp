@@ -9,6 +9,7 @@
 #include "gamedata/loader.h"
 #include "graphics/graphics_perf.h"
 #include "runtime/command_line.h"
+#include "script/engine_state.h"
 #include "script/vm.h"
 #include "shell/game_name.h"
 
@@ -51,7 +52,7 @@ void Option_Reset()
     option_displayerrors = !g_fNoErrors;
 }
 
-void Option_Init()
+void Option_ResetChunk()
 {
     FreeConstants();
     // options.ini is read before the chunk walk, and the creation order and the IDE
@@ -149,5 +150,5 @@ void Platform_Setup(IniFile* options)
         DebugMode = options->ReadInt("Mac", "Debug", 0) != 0;
         if (DebugMode) GraphicsPerf::ms_DisplayFlags = 2;
     }
-    if (options->GetKey("Mac", "Trace")) g_fVMTrace = options->ReadInt("Mac", "Trace", 0) != 0;
+    if (options->GetKey("Mac", "Trace")) g_ScriptEngine.vm.g_fVMTrace = options->ReadInt("Mac", "Trace", 0) != 0;
 }

@@ -41,7 +41,7 @@ KVTPageEntry* TPageEntry_At(GameFileView& file, uint32_t offset)
     return reinterpret_cast<KVTPageEntry*>(file.data() + offset);
 }
 
-void TPAG_Init()
+void TPAG_Reset()
 {
     TextureHandle_Clear();
     g_TexturePages = TexturePageState{};

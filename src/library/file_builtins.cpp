@@ -721,9 +721,9 @@ void InitFileHandleFunctions() { Function_Add_Table(kFileHandleFunctions); }
 
 void InitFileAttributesFunctions() { Function_Add_Table(kFileAttributesFunctions); }
 
-void File_CloseAll() { g_FileHandles = FileHandleState{}; }
+void File_Reset() { g_FileHandles = FileHandleState{}; }
 
-void FINALIZE_Function_File() { File_CloseAll(); }
+void FINALIZE_Function_File() { File_Reset(); }
 
 void InitFileFunctions()
 {

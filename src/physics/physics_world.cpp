@@ -38,7 +38,8 @@ void CPhysicsWorld::Init()
     m_pWorld->SetAllowSleeping(true);
     m_paused = false;
     m_hasCurrent = false;
-    m_contacts.reserve(10);
+    m_pairs.reserve(10);
+    m_records.reserve(10);
     m_pContactListener = std::make_unique<CRunnerContactListener>(this);
     m_pWorld->SetContactListener(m_pContactListener.get());
     m_pContactFilter = std::make_unique<CRunnerContactFilter>();
@@ -122,7 +123,7 @@ void CPhysicsWorld::TransferPhysicalPositions()
         inst->i_x = p.x * toPixels;
         inst->i_y = p.y * toPixels;
         inst->SetImageAngle(body->GetAngle() * -180.0f / kPhysicsPi);
-        inst->i_bbox_dirty = true;
+        inst->MarkBoxDirty();
     }
 }
 
@@ -172,12 +173,11 @@ void CPhysicsWorld::CreateBody(CPhysicsFixture* fixture, CInstance* instance)
 void CPhysicsWorld::DestroyBody(CPhysicsObject* object)
 {
     b2Body* body = object->m_pBody;
-    // Records of the update that name the body's fixtures go with it.
-    auto names = [body](const AggregatedContactResult& r) {
-        return r.fixtureA->GetBody() == body || r.fixtureB->GetBody() == body;
-    };
-    if (!m_contacts.empty()) {
-        m_contacts.erase(std::remove_if(m_contacts.begin(), m_contacts.end(), names), m_contacts.end());
+    // Pairs of the update that name the body's fixtures go with it (their records are
+    // left unreferenced until the update's end).
+    auto names = [body](const auto& r) { return r.fixtureA->GetBody() == body || r.fixtureB->GetBody() == body; };
+    if (!m_pairs.empty()) {
+        m_pairs.erase(std::remove_if(m_pairs.begin(), m_pairs.end(), names), m_pairs.end());
         m_contactIndex.clear();  // rebuilt by the next record
     }
     if (m_hasCurrent && names(m_current)) m_hasCurrent = false;

@@ -12,6 +12,7 @@
 #include "runtime/input.h"
 #include "runtime/run_state.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/external.h"
 #include "script/vm.h"
 
@@ -98,15 +99,15 @@ void Apply(eSwitch which, const std::string& file)
         DebugMode = true;
         GraphicsPerf::ms_DisplayFlags = 2;
         break;
-    case eSwitch::Trace: g_fVMTrace = true; break;
-    case eSwitch::Ext: ExtDisabled = true; break;
+    case eSwitch::Trace: g_ScriptEngine.vm.g_fVMTrace = true; break;
+    case eSwitch::Ext: g_ScriptEngine.extensions.ExtDisabled = true; break;
     case eSwitch::NoErrors:
         option_displayerrors = false;
         // The options applied when the game loads would turn the display back on; the
         // loader keeps it off for the whole run when this is set.
         g_fNoErrors = true;
         break;
-    case eSwitch::OldExec: g_fVMUse = false; break;
+    case eSwitch::OldExec: g_ScriptEngine.compiler.g_fVMUse = false; break;
     case eSwitch::NoAudio: g_fNoAudio = true; break;
     case eSwitch::InAWindow: g_fInAWindow = true; break;
     case eSwitch::Game:
@@ -136,12 +137,12 @@ void ProcessCommandLine(const std::vector<std::string>& arguments)
 {
     DebugMode = false;
     g_DebuggerPort = 0;
-    ExtDisabled = false;
+    g_ScriptEngine.extensions.ExtDisabled = false;
     g_IO_Record = false;
     g_IO_Playback = false;
     g_fNoAudio = false;
     g_fInAWindow = false;
-    g_fVMUse = true;
+    g_ScriptEngine.compiler.g_fVMUse = true;
     GraphicsPerf::ms_DisplayFlags = 0;
 
     for (size_t i = 0; i < arguments.size(); ++i) {

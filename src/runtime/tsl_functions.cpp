@@ -23,6 +23,7 @@
 #include "runtime/game_builtins.h"
 #include "runtime/high_score.h"
 #include "runtime/interaction_builtins.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/misc_builtins.h"
 #include "shell/gamepad_builtins.h"
@@ -78,7 +79,7 @@ void InitTSLFunctions()
     s_families.clear();
     for (const RegistrationStep& step : kSteps) {
         log_csol->Output("%s", step.label);
-        s_families.push_back({step.label, the_numb});
+        s_families.push_back({step.label, g_ScriptEngine.functions.the_numb});
         if (step.registers) step.registers();
     }
     log_csol->Output("Fini\n");

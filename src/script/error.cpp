@@ -1,6 +1,7 @@
 // Compile-error records, run-time error reports with their context, the
 // in-memory error console and the error window.
 #include "script/error.h"
+#include "script/engine_state.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -125,8 +126,6 @@ void TErrStreamConsole::Output(const char* format, ...)
 void Code_Report_Error(const char* text, bool isProgram, int position, const char* message)
 {
     // Leaving full-screen mode before a report does nothing on this platform.
-    if (Code_Error_Occured) return;
-    Code_Error_Occured = true;
     MemoryManager::Free(Code_Error_String);
     Code_Error_String = nullptr;
 
@@ -229,10 +228,10 @@ void Error_Show_Action(const char* message, bool fatal)
             context.self->m_variables.Dump(*rel_csol);
         }
     }
-    if (Variable_Global && Variable_Global->Count() > 0) {
+    if (g_ScriptEngine.variables.Variable_Global && g_ScriptEngine.variables.Variable_Global->Count() > 0) {
         rel_csol->Output("%s", kDashLine.c_str());
         rel_csol->Output("Global Variables : \n");
-        Variable_Global->Dump(*rel_csol);
+        g_ScriptEngine.variables.Variable_Global->Dump(*rel_csol);
     }
 }
 
@@ -253,6 +252,5 @@ void Error_Show(const char* message, bool abort)
         aborterror = true;
         New_Room = ROOM_CHANGE_ABORT;
         g_ExitStatus = 1;  // also when the error comes while the game ends
-        Terminate();
     }
 }

@@ -9,15 +9,13 @@
 // indirect jump; their text is in one file per family (vm_fast_*.inc,
 // included below in the order of FAST_OPS).
 #include "script/vm_fast.h"
+#include "script/engine_state.h"
 
 #include <limits>
 
 #include "script/vm_fast_access.h"
 #include "script/vm_fast_code.h"
 #include "script/vm_fast_runs.h"
-
-bool g_VMPlainLoopOnly = false;
-uint64_t g_VMCodeGeneration = 1;  // 0 is an empty call cache
 
 using namespace vm;
 using namespace vm::fast;
@@ -74,7 +72,7 @@ __attribute__((noinline)) void FoldComparison(FInsn* push)
     const FInsn& constant = push[R::compare + ConstantComparison::c];
     FInsn* const set = &push[R::compare + ConstantComparison::set];
     const uint32_t op = static_cast<uint32_t>(constant.sel);
-    const double c = constant.constant, eps = g_TSLMathEpsilon;
+    const double c = constant.constant, eps = g_ScriptEngine.vm.g_TSLMathEpsilon;
     auto below = [c, eps](double l) { return l - c < -eps; };
     auto above = [c, eps](double l) { return l - c > eps; };
     double first = 0, second = 0;
@@ -212,7 +210,7 @@ resync:
     if (e->codeBuffer != current || !fc) {
         current = e->codeBuffer;
         fc = VM_FastCode(current, kLabels);
-        if (fc->builtinGeneration != g_builtinVariablesGeneration) goto stale;
+        if (fc->builtinGeneration != g_ScriptEngine.variables.g_builtinVariablesGeneration) goto stale;
     }
     // A call that starts here takes its slot records (the slots are given
     // when its block is decoded).
@@ -264,7 +262,6 @@ L_Generic:
     if (e->codeBuffer == current && e->pc == ip->next) ADVANCE();
     goto resync;
 
-
 #include "script/vm_fast_stack.inc"
 #include "script/vm_fast_variables.inc"
 #include "script/vm_fast_elements.inc"
@@ -286,6 +283,6 @@ VMFastCode* VM_FastCode(VMBuffer* code, const void* const* labels)
 
 VMBuffer::~VMBuffer()
 {
-    if (m_pFast) ++g_VMCodeGeneration;  // no call keeps it as its callee
+    if (m_pFast) ++g_ScriptEngine.vm.g_VMCodeGeneration;  // no call keeps it as its callee
     VM_FreeFastCode(m_pFast);
 }

@@ -12,6 +12,7 @@
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
 #include "script/arguments.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
@@ -158,7 +159,7 @@ ALWAYS_INLINE inline RValue* ExistingItem(RVariable* var, int index)
 ALWAYS_INLINE inline bool DeclaredGlobal(int id)
 {
     const int flag = id - USER_VARIABLE_BASE;
-    return flag >= 0 && flag < globdecl.length && globdecl.data[flag];
+    return flag >= 0 && flag < g_ScriptEngine.variables.globdecl.length && g_ScriptEngine.variables.globdecl.data[flag];
 }
 
 // The variable of a scoped push or pop, when it exists (an unqualified one
@@ -205,7 +206,7 @@ ALWAYS_INLINE inline bool SlotReal(const uint8_t* locals, const FInsn* f, double
 // The argument slot of a push of argument0 ... argument15.
 ALWAYS_INLINE inline RValue* ArgumentSlot(const FInsn* f)
 {
-    return reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(Argument.slots) + f->slot);
+    return reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(g_ScriptEngine.arguments.Argument.slots) + f->slot);
 }
 
 // A variable on the value stack, which lies on a 4-byte boundary where a

@@ -8,12 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "script/engine_state.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
 #include "script/vm_internal.h"
-
-extern double g_TSLMathEpsilon;
 
 namespace vm::fast {
 
@@ -145,7 +144,7 @@ struct FInsn {
     FInsn* target;
     // The variable this instruction found last, valid while its list keeps
     // the generation it had then; for a script call, the decoded form of the
-    // callee it found last, valid while g_VMCodeGeneration is the same.
+    // callee it found last, valid while g_ScriptEngine.vm.g_VMCodeGeneration is the same.
     union {
         RVariable* cacheVar;
         VMFastCode* callee;
@@ -250,7 +249,7 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels);
 inline uint64_t EpsilonBits()
 {
     uint64_t bits;
-    std::memcpy(&bits, &g_TSLMathEpsilon, sizeof bits);
+    std::memcpy(&bits, &g_ScriptEngine.vm.g_TSLMathEpsilon, sizeof bits);
     return bits;
 }
 

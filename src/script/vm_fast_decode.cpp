@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/variable_registry.h"
 #include "script/vm_fast_code.h"
@@ -57,7 +58,7 @@ int ScopeOf(int selector)
 // getters read exactly those slots), -1 for any other.
 int ArgumentSlotOf(int id)
 {
-    const char* name = builtin_variables[id].name;
+    const char* name = g_ScriptEngine.variables.builtin_variables[id].name;
     if (!name || std::strncmp(name, "argument", 8) != 0) return -1;
     const char* digits = name + 8;
     if (!*digits || (digits[1] && digits[2])) return -1;
@@ -111,9 +112,10 @@ int Decode(VMFastCode* fc, FInsn& f, const uint32_t* operand)
             f.sel = VM_Immediate(w) + ((v & VM_VAR_ADD_100000) ? USER_VARIABLE_BASE : 0);
             if (!IsUserVariable(f.id)) {
                 if (indexed) return F_Generic;
-                if ((f.sel == eVM_Self || f.sel == eVM_Unqualified) && f.id >= 0 && f.id < builtin_numb &&
-                    builtin_variables[f.id].f_getroutine) {
-                    f.a.getter = builtin_variables[f.id].f_getroutine;
+                if ((f.sel == eVM_Self || f.sel == eVM_Unqualified) && f.id >= 0 &&
+                    f.id < g_ScriptEngine.variables.builtin_numb &&
+                    g_ScriptEngine.variables.builtin_variables[f.id].f_getroutine) {
+                    f.a.getter = g_ScriptEngine.variables.builtin_variables[f.id].f_getroutine;
                     const int argument = ArgumentSlotOf(f.id);
                     f.slot = argument * static_cast<int>(sizeof(RValue));  // where it lies in the slots, in bytes
                     return argument >= 0 ? F_PushArgument : F_PushBuiltIn;
@@ -603,7 +605,7 @@ bool ReachesLocals(const VMBuffer* code)
 VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
 {
     auto* fc = new VMFastCode;
-    fc->builtinGeneration = g_builtinVariablesGeneration;
+    fc->builtinGeneration = g_ScriptEngine.variables.g_builtinVariablesGeneration;
     const int words = code->m_size / 4;
     fc->size = words * 4;
     fc->byWord.assign(words + 1, -1);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "script/arguments.h"
+#include "script/engine_state.h"
 #include "script/opcodes.h"
 #include "script/vm.h"
 
@@ -151,9 +152,11 @@ uint8_t* ExecuteInstruction(uint32_t word, uint8_t* sp, const uint8_t* operand, 
 // Ends the innermost script call of the frame with the result real 0.
 uint8_t* PerformReturn(uint8_t* sp, VMExec* exec);
 
-// Set by VM_RequestStop (lock-free, so a signal handler may set it).
-extern std::atomic<bool> g_VMStopRequested;
-inline bool VM_StopPending() { return __builtin_expect(g_VMStopRequested.load(std::memory_order_relaxed), 0); }
+// A stop was requested (VM_RequestStop).
+inline bool VM_StopPending()
+{
+    return __builtin_expect(g_ScriptEngine.vm.stopRequested.load(std::memory_order_relaxed), 0);
+}
 // Stops the frame and every frame whose code ran it, after the instruction running now.
 void VM_StopFrames(VMExec* exec);
 

@@ -9,12 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "script/engine_state.h"
 #include "script/vm.h"
 #include "script/vm_arith.h"
 #include "script/vm_internal.h"
 #include "script/vm_stack.h"
-
-double g_TSLMathEpsilon = 1e-05;
 
 namespace vm {
 namespace {
@@ -442,7 +441,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec)
     Operand r = Decode(types & 0x0F, sp);
     Operand l = Decode(types >> 4, sp + r.size);
     uint8_t* base = sp + r.size + l.size;
-    const double eps = g_TSLMathEpsilon;
+    const double eps = g_ScriptEngine.vm.g_TSLMathEpsilon;
     bool valid = !l.malformed && !r.malformed;
     bool textual = false;
     double d = 0;

@@ -364,7 +364,7 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
         }
         if (!dialog.fields.empty()) StopDialogTextInput();
         // The rest of the game's frame draws into its target again.
-        view->renderTarget()->bindRenderTarget();
+        view->bindFrameTarget();
     }
     GR_D3D_Start_Frame();
     --g_BoxesUp;

@@ -41,7 +41,7 @@ TEST_F(FileBuiltins, CloseAllWritesAndFreesEveryHandle)
     ASSERT_GT(text, 0);
     Real("file_bin_write_byte", {bin, 'Z'});
     Real("file_text_write_string", {text, "kept"});
-    File_CloseAll();
+    File_Reset();
     EXPECT_EQ(SaveFile("all.bin"), "Z");
     EXPECT_EQ(SaveFile("all.txt"), "kept");
     EXPECT_EQ(Open("next.bin", 1), 1);

@@ -14,6 +14,7 @@
 #include "runtime/input.h"
 #include "runtime/run_state.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/external.h"
 #include "script/vm.h"
 
@@ -29,7 +30,7 @@ protected:
         g_pGameName = nullptr;
         MemoryManager::Free(g_pIO_RecordFileName);
         g_pIO_RecordFileName = nullptr;
-        g_fVMTrace = g_fNoErrors = g_SteamWorkshop = false;
+        g_ScriptEngine.vm.g_fVMTrace = g_fNoErrors = g_SteamWorkshop = false;
         option_displayerrors = true;
         ProcessCommandLine({});
     }
@@ -43,11 +44,11 @@ TEST_F(CommandLine, EachSwitchSetsItsPartOfTheConfiguration)
         {"runner", "-debug", "-trace", "-ext", "-noerrors", "-oldexec", "-noaudio", "-inawindow", "-steam"});
     EXPECT_TRUE(DebugMode);
     EXPECT_EQ(GraphicsPerf::ms_DisplayFlags, 2);
-    EXPECT_TRUE(g_fVMTrace);
-    EXPECT_TRUE(ExtDisabled);
+    EXPECT_TRUE(g_ScriptEngine.vm.g_fVMTrace);
+    EXPECT_TRUE(g_ScriptEngine.extensions.ExtDisabled);
     EXPECT_FALSE(option_displayerrors);
     EXPECT_TRUE(g_fNoErrors);
-    EXPECT_FALSE(g_fVMUse);
+    EXPECT_FALSE(g_ScriptEngine.compiler.g_fVMUse);
     EXPECT_TRUE(g_fNoAudio);
     EXPECT_TRUE(g_fInAWindow);
     EXPECT_TRUE(g_SteamWorkshop);
@@ -56,11 +57,11 @@ TEST_F(CommandLine, EachSwitchSetsItsPartOfTheConfiguration)
     ProcessCommandLine({"runner"});
     EXPECT_FALSE(DebugMode);
     EXPECT_EQ(GraphicsPerf::ms_DisplayFlags, 0);
-    EXPECT_FALSE(ExtDisabled);
-    EXPECT_TRUE(g_fVMUse);
+    EXPECT_FALSE(g_ScriptEngine.extensions.ExtDisabled);
+    EXPECT_TRUE(g_ScriptEngine.compiler.g_fVMUse);
     EXPECT_FALSE(g_fNoAudio);
     EXPECT_FALSE(g_fInAWindow);
-    EXPECT_TRUE(g_fVMTrace);
+    EXPECT_TRUE(g_ScriptEngine.vm.g_fVMTrace);
     EXPECT_FALSE(option_displayerrors);
     EXPECT_TRUE(g_fNoErrors);
     EXPECT_TRUE(g_SteamWorkshop);

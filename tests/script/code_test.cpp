@@ -8,7 +8,10 @@
 
 #include "gamedata/loader.h"
 #include "runtime/instance.h"
+#include "runtime/run_state.h"
+#include "runtime/startup.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/script.h"
 #include "script/vm.h"
@@ -99,13 +102,12 @@ TEST_P(CodeBlock, GameFileBlockViewsTheFileAndRunsThroughTheEntry)
     EXPECT_EQ(code.m_pVM->m_size, g_ppKVCode[0]->length);
     EXPECT_STREQ(code.m_pDebugText, "");
     RValue result;
-    EXPECT_TRUE(Code_Execute(self, other, &code, &result));
-    EXPECT_FALSE(Code_Error_Occured);
+    EXPECT_EQ(Code_Execute(self, other, &code, &result), ExecStatus::Ran);
     EXPECT_STREQ(result.GetString(), "hello world");
     result.Free();
     // The script table made its block from the same index.
     RValue viaScript;
-    EXPECT_TRUE(Script_Perform(0, self, other, 0, &viaScript, nullptr));
+    EXPECT_EQ(Script_Perform(0, self, other, 0, &viaScript, nullptr), ExecStatus::Ran);
     EXPECT_STREQ(viaScript.GetString(), "hello world");
     viaScript.Free();
 }
@@ -119,23 +121,22 @@ TEST_P(CodeBlock, TextBlockRunsThroughTheSameEntry)
     EXPECT_EQ(code.m_index, -1);
     EXPECT_EQ(code.m_pDebugText, text) << "its debug table points into its own text";
     RValue result;
-    g_fVMTrace = true;
-    CaptureConsole capture;
-    Code_Execute(self, other, &code, &result);
-    g_fVMTrace = false;
-    EXPECT_FALSE(Code_Error_Occured) << Code_Error_String;
+    g_ScriptEngine.vm.g_fVMTrace = true;
+    ConsoleCapture capture;
+    EXPECT_EQ(Code_Execute(self, other, &code, &result), ExecStatus::Ran) << Code_Error_String;
+    g_ScriptEngine.vm.g_fVMTrace = false;
     EXPECT_STREQ(result.GetString(), "eight!");
-    EXPECT_EQ(capture.text.rfind("script = Text_block\n", 0), 0u) << capture.text;
+    EXPECT_EQ(capture.Text().rfind("script = Text_block\n", 0), 0u) << capture.Text();
     result.Free();
 }
 
 TEST_P(CodeBlock, OldExecLeavesTextBlocksWithoutCodeButGameFileBlocksRun)
 {
     LoadGame({{"scr_a", Block(Asm().PushVR(7).Ret(), {})}});
-    g_fVMUse = false;
+    g_ScriptEngine.compiler.g_fVMUse = false;
     CCode text("return 5;", false);
     EXPECT_TRUE(text.Compile("old"));
-    g_fVMUse = true;
+    g_ScriptEngine.compiler.g_fVMUse = true;
     EXPECT_EQ(text.m_pVM, nullptr);
     RValue result(-1);
     Code_Execute(self, other, &text, &result);
@@ -182,22 +183,64 @@ TEST_P(CodeBlock, ConstantBlocksCopyTheirValue)
     result.Free();
 }
 
-TEST_P(CodeBlock, EveryRunClearsTheErrorFlag)
+// A run says how it ended: at its end, stopped by a suppressed error (whose
+// message the caller may show; the blocks around go on), or stopped together
+// with every block that ran it (an error shown as fatal, a stop request).
+TEST_P(CodeBlock, RunsSayHowTheyEnded)
 {
-    Code_Error_Occured = true;
-    CCode nothing("", false);
-    Code_Execute(self, other, &nothing, nullptr);
-    EXPECT_FALSE(Code_Error_Occured);
+    ScriptHarness_Init();
+    struct Case {
+        const char* text;
+        bool suppressed;
+        bool stop;  // a stop is requested before the run
+        ExecStatus status;
+        const char* error;  // Code_Error_String after an Error
+        double result;      // -1: left as it was
+        double after;       // global.after once the run is over
+    } cases[] = {
+        {"global.after = 1; return 2;", true, false, ExecStatus::Ran, "", 2, 1},
+        {"global.after = 1; var s; s = \"a\"; return s - 1;", true, false, ExecStatus::Error,
+         "DoSub :: Execution Engine - Cannot operate on string type", -1, 1},
+        {"global.after = 0; execute_string(\"var s; s = 'a'; return s - 1;\"); global.after = 1; return 3;", true, false,
+         ExecStatus::Ran, "", 3, 1},
+        {"global.after = 0; execute_string(\"var s; s = 'a'; return s - 1;\"); global.after = 1; return 3;", false, false,
+         ExecStatus::Exit, "", -1, 0},
+        {"global.after = 1; return 4;", true, true, ExecStatus::Exit, "", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(RunProgram("global.after = 0;").compiled);
+        CCode code(c.text, false);
+        ASSERT_TRUE(code.Compile("status")) << Code_Error_String;
+        g_fSuppressErrors = c.suppressed;
+        if (c.stop) VM_RequestStop();
+        RValue result(-1);
+        ConsoleCapture capture;
+        EXPECT_EQ(Code_Execute(self, other, &code, &result), c.status) << capture.Text();
+        VM_ClearStop();
+        g_fSuppressErrors = true;
+        if (c.status == ExecStatus::Error) {
+            EXPECT_STREQ(Code_Error_String, c.error);
+        }
+        EXPECT_EQ(result.real, c.result);
+        EXPECT_EQ(RunExpression("global.after").real, c.after);
+        if (c.status == ExecStatus::Exit && !c.stop) {
+            EXPECT_TRUE(aborterror) << "the error was shown as fatal";
+            aborterror = false;
+            New_Room = ROOM_CHANGE_NONE;
+            g_ExitStatus = 0;
+        }
+    }
 }
 
 TEST_P(CodeBlock, LiveBlocksKnowTheirInstructionWords)
 {
     std::vector<uint32_t> words = Asm().PushD(1).PushShort(2).PopZ(eVM_Int).PopZ(eVM_Double).Words();
-    const int before = CCode::ms_TotalCodeBlocks;
+    const int before = g_ScriptEngine.code.ms_TotalCodeBlocks;
     {
         CCode code("", false);
         code.m_pVM = new VMBuffer(static_cast<int>(words.size() * 4), words.data());
-        EXPECT_EQ(CCode::ms_TotalCodeBlocks, before + 1);
+        EXPECT_EQ(g_ScriptEngine.code.ms_TotalCodeBlocks, before + 1);
         EXPECT_TRUE(CCode::IsInstructionAddress(&words[0]));
         EXPECT_FALSE(CCode::IsInstructionAddress(&words[1])) << "an operand word";
         EXPECT_FALSE(CCode::IsInstructionAddress(&words[2])) << "an operand word";
@@ -205,7 +248,7 @@ TEST_P(CodeBlock, LiveBlocksKnowTheirInstructionWords)
         EXPECT_TRUE(CCode::IsInstructionAddress(&words[5]));
         EXPECT_FALSE(CCode::IsInstructionAddress(words.data() + words.size()));
     }
-    EXPECT_EQ(CCode::ms_TotalCodeBlocks, before);
+    EXPECT_EQ(g_ScriptEngine.code.ms_TotalCodeBlocks, before);
     EXPECT_FALSE(CCode::IsInstructionAddress(&words[0]));
 }
 

@@ -15,6 +15,9 @@
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
 #include "runtime/startup.h"
+#include "script/code.h"
+#include "script/compile_error.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
@@ -69,10 +72,9 @@ protected:
     {
         Error_SetCodeContextProvider(m_interpreterContext);  // the interpreter's, for the tests that follow
         MinimalResource_Clear();
-        TimeLine_Init();
+        TimeLine_Reset();
         aborterror = false;
         Display_Error_Occurred = false;
-        Code_Error_Occured = false;
         New_Room = ROOM_CHANGE_NONE;
         option_displayerrors = true;
         option_aborterrors = false;
@@ -107,12 +109,14 @@ TEST_F(Errors, CompileErrorPositions)
         {"1 +", false, 3, "Error in expression: 1 +\n position 4: unexpected"},
     };
     for (const auto& c : cases) {
-        Code_Error_Occured = false;
-        Code_Report_Error(c.text, c.program, c.position, "unexpected");
-        EXPECT_TRUE(Code_Error_Occured);
+        CCode code(c.text, !c.program);
+        Code_BeginPhase();
+        Code_Report_Error(&code, c.position, "unexpected");
+        EXPECT_TRUE(Code_ErrorRecorded());
         EXPECT_STREQ(Code_Error_String, c.expected) << c.text;
     }
-    Code_Report_Error("other", true, 0, "second error");
+    CCode other("other", false);
+    Code_Report_Error(&other, 0, "second error");
     EXPECT_STREQ(Code_Error_String, cases[5].expected) << "only the first error of a phase is kept";
 }
 
@@ -139,7 +143,7 @@ TEST_F(Errors, RunTimeReportWithCallChainAndVariables)
     self.m_variables.SetVar(hp, 0, &v);
     CVariableList locals;
     locals.SetVar(tmp, 2, &s);
-    Variable_Global->SetVar(score, 0, &v);
+    g_ScriptEngine.variables.Variable_Global->SetVar(score, 0, &v);
     s.Free();
 
     g_running = true;

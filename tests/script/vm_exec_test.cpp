@@ -13,6 +13,7 @@
 #include "runtime/instance_lists.h"
 #include "script/arguments.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 #include "script/script.h"
@@ -471,7 +472,7 @@ TEST_P(VMCall, CallErrors)
 
 TEST_P(VMCall, TraceLines)
 {
-    g_fVMTrace = true;
+    g_ScriptEngine.vm.g_fVMTrace = true;
     VMRun run;
     Run(Asm().PushVR(1).Call(JoinIndex(), 1).PopZ(eVM_Variable), &run);
     EXPECT_EQ(run.output, "script = test\nfunc call = vm_test_join\n");

@@ -9,6 +9,7 @@
 #include "runtime/instance_variables.h"
 #include "runtime/tsl_functions.h"
 #include "script/constants.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/variable_registry.h"
 
@@ -62,10 +63,10 @@ void Variables()
     std::printf("## Built-in variables (%d)\n\n"
                 "Instance variables belong to each instance (`x`, `other.x`); global ones to the game.\n"
                 "A read-only variable refuses assignment.\n\n",
-                builtin_numb);
+                g_ScriptEngine.variables.builtin_numb);
     std::printf("| variable | scope | |\n|---|---|---|\n");
-    for (int i = 0; i < builtin_numb; ++i) {
-        const RBuiltinVariable& v = builtin_variables[i];
+    for (int i = 0; i < g_ScriptEngine.variables.builtin_numb; ++i) {
+        const RBuiltinVariable& v = g_ScriptEngine.variables.builtin_variables[i];
         const char* scope = i < INSTANCE_VARIABLE_ROWS                          ? "instance"
                             : i < INSTANCE_VARIABLE_ROWS + GLOBAL_VARIABLE_ROWS ? "global"
                                                                                 : "global (networking)";
@@ -81,8 +82,8 @@ void Constants()
                 "sprite, sound, background, path, font, timeline, script or room) stands for its index\n"
                 "and shadows a constant of the same name; `constants` in game.json adds the game's own.\n\n"
                 "| constant | value |\n|---|---|\n",
-                const_numb);
-    for (int i = 0; i < const_numb; ++i) std::printf("| `%s` | %s |\n", const_names[i], Value(const_values[i]).c_str());
+                g_ScriptEngine.constants.const_numb);
+    for (int i = 0; i < g_ScriptEngine.constants.const_numb; ++i) std::printf("| `%s` | %s |\n", g_ScriptEngine.constants.const_names[i], Value(g_ScriptEngine.constants.const_values[i]).c_str());
     std::printf("\n");
 }
 
@@ -93,16 +94,16 @@ void Functions()
                 "arguments a call must give (\"any\": from none to 16); a call with another count does not\n"
                 "compile. Arguments are read by position; a number where a text is expected reads as no\n"
                 "text. Functions of services this platform lacks answer 0 or an empty text.\n\n",
-                the_numb);
+                g_ScriptEngine.functions.the_numb);
     const std::vector<TSLFamily>& families = TSLFunction_Families();
     for (size_t f = 0; f < families.size(); ++f) {
         const int first = families[f].first;
-        const int end = f + 1 < families.size() ? families[f + 1].first : the_numb;
+        const int end = f + 1 < families.size() ? families[f + 1].first : g_ScriptEngine.functions.the_numb;
         if (end == first) continue;
         std::printf("### %s (%d)\n\n| function | arguments |\n|---|---|\n", Family(families[f].label).c_str(),
                     end - first);
         for (int i = first; i < end; ++i) {
-            const RFunction& fn = the_functions[i];
+            const RFunction& fn = g_ScriptEngine.functions.the_functions[i];
             const std::string count = fn.f_argnumb < 0 ? "any" : std::to_string(fn.f_argnumb);
             std::printf("| `%s` | %s |\n", fn.f_name, count.c_str());
         }
@@ -124,7 +125,7 @@ int main()
                 "- [Built-in variables](#built-in-variables-%d)\n"
                 "- [Constants](#constants-%d)\n"
                 "- [Built-in functions](#built-in-functions-%d)\n\n",
-                builtin_numb, const_numb, the_numb);
+                g_ScriptEngine.variables.builtin_numb, g_ScriptEngine.constants.const_numb, g_ScriptEngine.functions.the_numb);
     EventNames();
     Variables();
     Constants();

@@ -9,6 +9,7 @@
 #include "script/code.h"
 #include "script/compile_error.h"
 #include "script/constants.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/extension.h"
 #include "script/function_registry.h"
@@ -47,9 +48,10 @@ std::vector<uint8_t> s_sourceFile;  // the loaded environment's file block stays
 // function with that id, as the runner will resolve the name again.
 const char* ExtensionFunctionName(int id)
 {
-    for (int i = 0; i < Extension_Main_number; ++i)
-        if (Extension_Main_packages[i])
-            if (const CExtensionFunction* f = Extension_Main_packages[i]->FunctionFindId(id)) return f->GetName();
+    for (int i = 0; i < g_ScriptEngine.extensions.Extension_Main_number; ++i)
+        if (g_ScriptEngine.extensions.Extension_Main_packages[i])
+            if (const CExtensionFunction* f = g_ScriptEngine.extensions.Extension_Main_packages[i]->FunctionFindId(id))
+                return f->GetName();
     return nullptr;
 }
 
@@ -163,8 +165,8 @@ bool RunnerCompiler::Compile(const CodeText& text, BytecodeBlock& out, std::stri
                     name = ExtensionFunctionName(index - VM_EXTENSION_BASE);
                 else if (index >= VM_SCRIPT_BASE)
                     name = Script_Name(index - VM_SCRIPT_BASE);
-                else if (index >= 0 && index < the_numb)
-                    name = the_functions[index].f_name;
+                else if (index >= 0 && index < g_ScriptEngine.functions.the_numb)
+                    name = g_ScriptEngine.functions.the_functions[index].f_name;
                 if (!name) {
                     error = "a call the game file cannot name (callable " + std::to_string(index) + ")";
                     return false;
@@ -185,8 +187,8 @@ bool RunnerCompiler::Compile(const CodeText& text, BytecodeBlock& out, std::stri
 std::vector<std::string> RunnerCompiler::DeclaredGlobals() const
 {
     std::vector<std::string> names;
-    for (int i = 0; i < globdecl.length; ++i)
-        if (globdecl.data[i]) names.push_back(Variable_GetName(USER_VARIABLE_BASE + i));
+    for (int i = 0; i < g_ScriptEngine.variables.globdecl.length; ++i)
+        if (g_ScriptEngine.variables.globdecl.data[i]) names.push_back(Variable_GetName(USER_VARIABLE_BASE + i));
     return names;
 }
 
