@@ -938,6 +938,10 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
             room.caption = GetString(val, "caption", "");
             room.width = int(GetInt(val, "width", room.width));
             room.height = int(GetInt(val, "height", room.height));
+            if (room.width < 1 || room.height < 1) {
+                r.Fail(where + ": \"" + (room.width < 1 ? "width" : "height") + "\" must be at least 1");
+                break;
+            }
             room.speed = int(GetInt(val, "speed", room.speed));
             room.persistent = GetBool(val, "persistent", false);
             room.colour = uint32_t(GetInt(val, "colour", room.colour));
