@@ -67,6 +67,24 @@ std::string Shown(const WindowDialogField& field)
     return stars;
 }
 
+// The end of a text that fits in width pixels (typing goes on at the end, so that stays in
+// view): the first character kept found by halving, as the text may be long.
+std::string FittingTail(const std::string& text, int width)
+{
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    size_t low = 0, high = starts.size();  // the tail from starts[high] (none) always fits
+    while (low < high) {
+        const size_t mid = (low + high) / 2;
+        if (GR_Text_Width(text.c_str() + starts[mid], -1, -1) <= width)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low < starts.size() ? text.substr(starts[low]) : std::string();
+}
+
 void EraseLastCharacter(std::string& text)
 {
     while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
@@ -153,13 +171,15 @@ int DrawFrame(DialogRun& run, float mouseX, float mouseY, bool held, bool presse
         Outline(field);
         std::string shown = Shown(dialog.fields[i]);
         const bool focused = int(i) == run.focus;
-        if (focused && run.selected && !shown.empty()) {
+        const bool selection = focused && run.selected && !shown.empty();
+        if (focused && !selection) shown += "|";
+        shown = FittingTail(shown, field.w - 8);
+        if (selection) {
             // The selection: white text on blue.
             Fill({field.x + 3, field.y + 2, GR_Text_Width(shown.c_str(), -1, -1) + 2, field.h - 4},
                  Colour(kSelection[0], kSelection[1], kSelection[2]));
             GR_Draw_Set_Color(Colour(255, 255, 255));
         } else {
-            if (focused) shown += "|";
             GR_Draw_Set_Color(Colour(0, 0, 0));
         }
         GR_Text_Draw(float(field.x + 4), float(field.y + 2), shown.c_str(), -1, -1);
