@@ -1048,6 +1048,20 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
                 p.roomOrder.push_back(json_object_get_string(name));
         }
     }
+    // Parents that lead back to an object make a game the runner's loader refuses (tests
+    // write such files through the writer itself). An unknown parent is named when writing.
+    for (const Object& o : p.objects) {
+        std::string chain = o.name;
+        const Object* at = &o;
+        for (size_t up = 0; up < p.objects.size() && !at->parent.empty() && r.error.empty(); ++up) {
+            const auto next = std::find_if(p.objects.begin(), p.objects.end(),
+                                           [at](const Object& other) { return other.name == at->parent; });
+            if (next == p.objects.end()) break;
+            at = &*next;
+            chain += " -> " + at->name;
+            if (at == &o) r.error = o.origin + ": object " + o.name + " is its own ancestor: " + chain;
+        }
+    }
     if (r.error.empty() && p.rooms.empty())
         r.FailAt(Get(root, "rooms") ? doc.KeyAt(root, "rooms") : JsonPosition{1, 1},
                  "the game has no rooms: \"rooms\" must list at least one (the game starts in the first)");

@@ -178,16 +178,6 @@ private:
                 if (!e.with.empty() && !m_objectIndex.count(e.with))
                     return error = At(o) + "object " + o.name + " collides with the unknown object " + e.with, false;
         }
-        // Parents that lead back to an object would make the loader refuse the game.
-        for (const Object& o : m_p.objects) {
-            std::string chain = o.name;
-            const Object* at = &o;
-            for (size_t up = 0; up < m_p.objects.size() && !at->parent.empty(); ++up) {
-                at = &m_p.objects[size_t(m_objectIndex.at(at->parent))];
-                chain += " -> " + at->name;
-                if (at == &o) return error = At(o) + "object " + o.name + " is its own ancestor: " + chain, false;
-            }
-        }
         std::set<int> used;
         for (const Room& r : m_p.rooms)
             for (const Instance& in : r.instances) {
