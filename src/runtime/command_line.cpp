@@ -69,7 +69,7 @@ const SwitchRow kSwitches[] = {
     {"-playback", eSwitch::Playback, "FILE", "a file recorded with -record",
      "play with the input recorded in FILE instead of the keyboard and mouse"},
     {"-steam", eSwitch::Steam, nullptr, nullptr, "the game is a Steam Workshop game"},
-    {"-debugger", eSwitch::Debugger, "PORT", "a port number",
+    {"-debugger", eSwitch::Debugger, "PORT", "a port number (1 to 65535)",
      "let a debugger connect on 127.0.0.1:PORT (anyone on this machine can)"},
     {"-log", eSwitch::Log, nullptr, nullptr,
      "print the runner's own log too: start-up, loading, the frame rate"},
@@ -84,40 +84,47 @@ bool IsHelp(const std::string& argument)
     return false;
 }
 
+// A port the debugger link can listen on: digits alone, 1 to 65535.
+bool IsPort(const std::string& text)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const long port = std::strtol(text.c_str(), nullptr, 10);
+    return port > 0 && port <= 65535;
+}
+
 void Apply(eSwitch which, const std::string& file)
 {
     switch (which) {
     case eSwitch::Debug:
-        g_CommandLine.DebugMode = true;
+        DebugMode = true;
         GraphicsPerf::ms_DisplayFlags = 2;
         break;
     case eSwitch::Trace: g_ScriptEngine.vm.g_fVMTrace = true; break;
     case eSwitch::Ext: g_ScriptEngine.extensions.ExtDisabled = true; break;
     case eSwitch::NoErrors:
-        g_Options.option_displayerrors = false;
+        option_displayerrors = false;
         // The options applied when the game loads would turn the display back on; the
         // loader keeps it off for the whole run when this is set.
-        g_CommandLine.g_fNoErrors = true;
+        g_fNoErrors = true;
         break;
     case eSwitch::OldExec: g_ScriptEngine.compiler.g_fVMUse = false; break;
     case eSwitch::NoAudio: g_fNoAudio = true; break;
-    case eSwitch::InAWindow: g_CommandLine.g_fInAWindow = true; break;
+    case eSwitch::InAWindow: g_fInAWindow = true; break;
     case eSwitch::Game:
         if (g_pGameName == nullptr) SetGameName(file);
         break;
     case eSwitch::Record:
-        g_IO.record = true;
+        g_IO_Record = true;
         SetManaged(g_pIO_RecordFileName, file);
         break;
     case eSwitch::Playback:
-        g_IO.playback = true;
+        g_IO_Playback = true;
         SetManaged(g_pIO_RecordFileName, file);
         break;
     case eSwitch::Steam: g_SteamWorkshop = true; break;
     case eSwitch::Debugger: {
-        // A port the link cannot use keeps it closed.
-        const long port = std::strtol(file.c_str(), nullptr, 10);
-        g_CommandLine.g_DebuggerPort = port > 0 && port <= 65535 ? int(port) : 0;
+        // A port the link cannot use keeps it closed (the shell refuses one before this).
+        g_DebuggerPort = IsPort(file) ? int(std::strtol(file.c_str(), nullptr, 10)) : 0;
         break;
     }
     case eSwitch::Log: Console_ShowLog(true); break;
@@ -128,13 +135,13 @@ void Apply(eSwitch which, const std::string& file)
 
 void ProcessCommandLine(const std::vector<std::string>& arguments)
 {
-    g_CommandLine.DebugMode = false;
-    g_CommandLine.g_DebuggerPort = 0;
+    DebugMode = false;
+    g_DebuggerPort = 0;
     g_ScriptEngine.extensions.ExtDisabled = false;
-    g_IO.record = false;
-    g_IO.playback = false;
+    g_IO_Record = false;
+    g_IO_Playback = false;
     g_fNoAudio = false;
-    g_CommandLine.g_fInAWindow = false;
+    g_fInAWindow = false;
     g_ScriptEngine.compiler.g_fVMUse = true;
     GraphicsPerf::ms_DisplayFlags = 0;
 
@@ -151,16 +158,15 @@ void ProcessCommandLine(const std::vector<std::string>& arguments)
 
 void BuildRunnerCommandLine(const std::string& requestedFile)
 {
-    g_CommandLine.g_CommandLineArguments.clear();
-    if (g_CommandLine.g_ProcessArguments.size() > 1)
-        g_CommandLine.g_CommandLineArguments.assign(g_CommandLine.g_ProcessArguments.begin() + 1,
-                                                    g_CommandLine.g_ProcessArguments.end());
-    g_CommandLine.g_CommandLineArguments.push_back("-game");
-    g_CommandLine.g_CommandLineArguments.push_back(requestedFile);
-    g_CommandLine.g_pCommandLine.clear();
-    for (const std::string& argument : g_CommandLine.g_CommandLineArguments) {
-        if (!g_CommandLine.g_pCommandLine.empty()) g_CommandLine.g_pCommandLine += ' ';
-        g_CommandLine.g_pCommandLine += argument;
+    g_CommandLineArguments.clear();
+    if (g_ProcessArguments.size() > 1)
+        g_CommandLineArguments.assign(g_ProcessArguments.begin() + 1, g_ProcessArguments.end());
+    g_CommandLineArguments.push_back("-game");
+    g_CommandLineArguments.push_back(requestedFile);
+    g_pCommandLine.clear();
+    for (const std::string& argument : g_CommandLineArguments) {
+        if (!g_pCommandLine.empty()) g_pCommandLine += ' ';
+        g_pCommandLine += argument;
     }
 }
 
@@ -179,6 +185,9 @@ ArgumentCheck CheckProcessArguments(const std::vector<std::string>& arguments)
                 return {ArgumentCheck::REFUSED, problem};
             }
             ++i;
+            if (row.which == eSwitch::Debugger && !IsPort(arguments[i]))
+                return {ArgumentCheck::REFUSED,
+                        std::string(row.name) + " needs " + row.needs + " after it, not \"" + arguments[i] + "\""};
             break;
         }
     }

@@ -142,7 +142,8 @@ void HighScore_Save()
 
 void FINALIZE_Score()
 {
-    HighScore_Save();
+    // A table never read (no game was loaded) would replace the file with placeholders.
+    if (s_loaded) HighScore_Save();
     for (HighScoreEntry& entry : g_hiScores.entries) {
         MemoryManager::Free(entry.name);
         entry = HighScoreEntry();

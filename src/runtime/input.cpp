@@ -9,6 +9,8 @@
 #include "runtime/virtual_keys.h"
 #include "shell/gamepad.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -32,14 +34,18 @@ void CloseRecording()
     g_IO.recordFile = nullptr;
 }
 
-// A playback file must hold whole records, at least one.
+// A playback file must be a plain file of whole records, at least one.
 bool PlaybackFileIsWhole(FILE* file)
 {
-    // A file that cannot be measured (a pipe) is refused with the same message.
-    const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
-    std::rewind(file);
-    if (size > 0 && size % static_cast<long>(kInputRecordSize) == 0) return true;
-    dbg_csol->Output("The recording file %s is damaged or short: %ld bytes is not a whole number of %d-byte steps; "
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        dbg_csol->Output("The recording file %s is %s, not a file of recorded steps; it is not played\n", RecordName(),
+                         S_ISDIR(info.st_mode) ? "a folder" : "a pipe or a device");
+        return false;
+    }
+    const long long size = info.st_size;
+    if (size > 0 && size % static_cast<long long>(kInputRecordSize) == 0) return true;
+    dbg_csol->Output("The recording file %s is damaged or short: %lld bytes is not a whole number of %d-byte steps; "
                      "it is not played\n",
                      RecordName(), size, static_cast<int>(kInputRecordSize));
     return false;

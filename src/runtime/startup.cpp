@@ -247,8 +247,9 @@ void EndOfGame_WriteFiles()
     std::lock_guard<std::mutex> lock(writing);
     if (written) return;
     written = true;
-    // The high scores are on disk as soon as the game ends (the teardown writes them again).
-    HighScore_Save();
+    // The high scores are on disk as soon as the game ends (the teardown writes them again),
+    // once the game's table was read.
+    if (HighScore_Loaded()) HighScore_Save();
     // The INI document a game left open is written out.
     Ini_EndOfGame();
 }

@@ -67,6 +67,24 @@ std::string Shown(const WindowDialogField& field)
     return stars;
 }
 
+// The end of a text that fits in width pixels (typing goes on at the end, so that stays in
+// view): the first character kept found by halving, as the text may be long.
+std::string FittingTail(const std::string& text, int width)
+{
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    size_t low = 0, high = starts.size();  // the tail from starts[high] (none) always fits
+    while (low < high) {
+        const size_t mid = (low + high) / 2;
+        if (GR_Text_Width(text.c_str() + starts[mid], -1, -1) <= width)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low < starts.size() ? text.substr(starts[low]) : std::string();
+}
+
 void EraseLastCharacter(std::string& text)
 {
     while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
@@ -154,13 +172,15 @@ int DrawFrame(DialogRun& run, float mouseX, float mouseY, bool held, bool presse
         Outline(field);
         std::string shown = Shown(dialog.fields[i]);
         const bool focused = int(i) == run.focus;
-        if (focused && run.selected && !shown.empty()) {
+        const bool selection = focused && run.selected && !shown.empty();
+        if (focused && !selection) shown += "|";
+        shown = FittingTail(shown, field.w - 8);
+        if (selection) {
             // The selection: white text on blue.
             Fill({field.x + 3, field.y + 2, GR_Text_Width(shown.c_str(), -1, -1) + 2, field.h - 4},
                  Colour(kSelection[0], kSelection[1], kSelection[2]));
             GR_Draw_Set_Color(Colour(255, 255, 255));
         } else {
-            if (focused) shown += "|";
             GR_Draw_Set_Color(Colour(0, 0, 0));
         }
         GR_Text_Draw(float(field.x + 4), float(field.y + 2), shown.c_str(), -1, -1);
@@ -225,9 +245,10 @@ namespace {
 
 // The box as the design lays it out: the middle half of the target, the message inset by
 // `inset` (30 across, 50 from the top), the buttons 20 above its bottom edge, the fields
-// stacked above the buttons.
+// stacked above the buttons. Stacked buttons (labels no row of the target could hold) go
+// one under another, as wide as the message.
 WindowDialogLayout Arrange(const DialogRect& box, int insetX, int insetTop, int buttonCount, int fieldCount,
-                           int textWidth, int spriteWidth, int spriteHeight)
+                           int textWidth, int spriteWidth, int spriteHeight, bool stacked = false)
 {
     WindowDialogLayout layout;
     layout.box = box;
@@ -239,13 +260,17 @@ WindowDialogLayout Arrange(const DialogRect& box, int insetX, int insetTop, int 
     int buttonWidth = w - 2 * (w / 4);
     if (spriteWidth > 0)
         buttonWidth = spriteWidth;
+    else if (stacked)
+        buttonWidth = layout.message.w;
     else if (n > 1)
         buttonWidth = std::max(1, std::min(spacing - kFieldGap, std::max(textWidth + 16, spacing / 2)));
     const int buttonHeight = spriteHeight > 0 ? spriteHeight : kPlainButtonHeight;
-    const int buttonY = R.y + R.h - 20 - buttonHeight;
+    const int rows = stacked ? n : 1;
+    const int buttonY = R.y + R.h - 20 - rows * buttonHeight - (rows - 1) * kFieldGap;
     for (int j = 0; j < n; ++j) {
-        const int centre = n == 1 ? w / 2 : (j + 1) * spacing;
-        layout.buttons.push_back({centre + R.x - buttonWidth / 2, buttonY, buttonWidth, buttonHeight});
+        const int centre = n == 1 || stacked ? w / 2 : (j + 1) * spacing;
+        const int y = stacked ? buttonY + j * (buttonHeight + kFieldGap) : buttonY;
+        layout.buttons.push_back({centre + R.x - buttonWidth / 2, y, buttonWidth, buttonHeight});
     }
     for (int i = 0; i < fieldCount; ++i)
         layout.fields.push_back({layout.message.x, buttonY - (fieldCount - i) * (kFieldHeight + kFieldGap),
@@ -280,17 +305,24 @@ WindowDialogLayout LayoutWindowDialog(int W, int H, int buttonCount, int fieldCo
     // A small game: the box grows (within a margin of the target's edges) until its
     // buttons hold their labels and the fields their text, and then down until the
     // message fits above them, with narrower insets.
+    // Labels wider than their buttons would be in a row across the whole target (each its
+    // share, less the gap) go one under another.
     const int n = std::clamp(buttonCount, 1, 3);
+    const int widest = W - 2 * kBoxMargin;
+    const int rowWidth = n == 1 ? 2 * (textWidth + 16) : (n + 1) * (textWidth + 16 + kFieldGap);
+    const bool stacked = plain && n > 1 && widest / (n + 1) - kFieldGap < textWidth;
     int width = middle.w;
-    if (plain) width = std::max(width, n == 1 ? 2 * (textWidth + 16) : (n + 1) * (textWidth + 16 + kFieldGap));
+    if (plain) width = std::max(width, stacked ? textWidth + 16 + 2 * kCompactInset : rowWidth);
     if (fieldCount > 0) width = std::max(width, kMinFieldWidth + 2 * kCompactInset);
-    width = std::min(width, W - 2 * kBoxMargin);
+    width = std::min(width, widest);
     const int buttonHeight = spriteHeight > 0 ? spriteHeight : kPlainButtonHeight;
-    const int below = fieldCount * (kFieldHeight + kFieldGap) + buttonHeight + 20;
+    const int rows = stacked ? n : 1;
+    const int below = fieldCount * (kFieldHeight + kFieldGap) + rows * buttonHeight + (rows - 1) * kFieldGap + 20;
     const int message = messageHeight ? messageHeight(width - 2 * kCompactInset) : 0;
     const int height = std::min(std::max(middle.h, kCompactInset + message + 4 + below), H - 2 * kBoxMargin);
     const DialogRect box = {(W - width) / 2, (H - height) / 2, width, height};
-    return Arrange(box, kCompactInset, kCompactInset, buttonCount, fieldCount, textWidth, spriteWidth, spriteHeight);
+    return Arrange(box, kCompactInset, kCompactInset, buttonCount, fieldCount, textWidth, spriteWidth, spriteHeight,
+                   stacked);
 }
 
 bool WindowDialogUp() { return g_BoxesUp > 0; }

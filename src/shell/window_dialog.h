@@ -55,7 +55,8 @@ struct WindowDialogLayout {
 // their share; the fields stack above the buttons. When that leaves the message (of the
 // height messageHeight gives for a wrap width) under the fields, a field too narrow to
 // type in or a label wider than its button, as in a small game, the box grows within the
-// target until they fit.
+// target until they fit; labels that no row across the target holds put the buttons one
+// under another.
 WindowDialogLayout LayoutWindowDialog(int W, int H, int buttonCount, int fieldCount, int textWidth, int spriteWidth,
                                       int spriteHeight, const std::function<int(int)>& messageHeight = nullptr);
 

@@ -25,9 +25,10 @@ struct CommandRun {
     std::string output;
 };
 
-CommandRun Gamepack(const std::string& args)
+// What gamepack printed (both streams, or with `errors` "2>/dev/null" standard output alone).
+CommandRun Gamepack(const std::string& args, const char* errors = "2>&1")
 {
-    const std::string command = std::string(RUNNER_BINARY_DIR) + "/gamepack " + args + " 2>&1";
+    const std::string command = std::string(RUNNER_BINARY_DIR) + "/gamepack " + args + " " + errors;
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[512];
@@ -208,13 +209,42 @@ TEST_F(GamepackCommand, SoundsArePackedAndMusicIsPlacedBesideTheGame)
     Audio_ResetState();
 }
 
-TEST_F(GamepackCommand, WrongCommandLinesGetTheUsage)
+// A command line gamepack cannot use: one line saying what is wrong, then the usage, and
+// status 2. The usage asked for goes to standard output with status 0.
+TEST_F(GamepackCommand, WrongCommandLinesSayWhatIsWrongAndGetTheUsage)
 {
     Write("game.json", "{\"name\":\"t\",\"rooms\":[{\"name\":\"r\"}]}");
-    for (const char* args : {"--source", "-o x.ios --fast", "-o x.ios --version 256"}) {
-        CommandRun run = Gamepack(m_dir + " " + args);
+    struct Case {
+        std::string args;
+        std::string said;
+    } cases[] = {
+        {"", "gamepack: no project folder given"},
+        {"DIR --source", "gamepack: no game file to write given (-o OUT.ios)"},
+        {"DIR -o x.ios --fast", "gamepack: unknown switch \"--fast\""},
+        {"DIR -o", "gamepack: -o needs the game file to write after it"},
+        {"DIR -o --source", "gamepack: -o needs the game file to write after it"},
+        {"DIR -o x.ios --version 256", "gamepack: --version needs a header version from 0 to 255 after it, not \"256\""},
+        {"DIR -o x.ios --version -1", "gamepack: --version needs a header version from 0 to 255 after it, not \"-1\""},
+        {"DIR -o x.ios --version", "gamepack: --version needs a header version from 0 to 255 after it"},
+        {"DIR other -o x.ios", "gamepack: one project folder only: \"DIR\" and \"other\""},
+    };
+    for (const Case& c : cases) {
+        std::string args = c.args, said = c.said;
+        for (std::string* text : {&args, &said})
+            for (size_t at; (at = text->find("DIR")) != std::string::npos;) text->replace(at, 3, m_dir);
+        CommandRun run = Gamepack(args);
         EXPECT_EQ(run.status, 2) << args;
-        EXPECT_NE(run.output.find("usage: gamepack"), std::string::npos) << args << ": " << run.output;
+        EXPECT_EQ(run.output.substr(0, run.output.find('\n')), said) << args;
+        EXPECT_NE(run.output.find("\nusage: gamepack"), std::string::npos) << args << ": " << run.output;
+        EXPECT_FALSE(std::filesystem::exists(m_dir + "/x.ios")) << args;
+    }
+    for (const char* help : {"--help", "-h", "DIR -o x.ios --help"}) {
+        std::string args = help;
+        if (args.rfind("DIR", 0) == 0) args.replace(0, 3, m_dir);
+        const CommandRun run = Gamepack(args, "2>/dev/null");
+        EXPECT_EQ(run.status, 0) << help;
+        EXPECT_EQ(run.output.rfind("usage: gamepack", 0), 0u) << help << ": " << run.output;
+        EXPECT_FALSE(std::filesystem::exists(m_dir + "/x.ios")) << help;
     }
 }
 
@@ -311,9 +341,9 @@ TEST_F(GamepackCommand, BadProjectsGetOneLineThatSaysWhereAndWhat)
          R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"events": {"alarm0": {"code": ""}, "alarm:0": {"code": ""}}}}})~",
          R"~(DIR/game.json:1:92: object o: event "alarm:0" is the event given before as "alarm0")~"},
         {"missing code file", R"~({"name": "t", "rooms":[{"name":"r"}], "scripts": {"s": "s.tsl"}})~",
-         R"~(DIR/game.json:1:56: cannot read s.tsl: No such file or directory)~"},
+         R"~(DIR/game.json:1:56: script s: cannot read DIR/s.tsl: No such file or directory)~"},
         {"code file is a folder", R"~({"name": "t", "rooms":[{"name":"r"}], "scripts": {"s": "folder"}})~",
-         R"~(DIR/game.json:1:56: cannot read folder: it is a folder, not a file)~"},
+         R"~(DIR/game.json:1:56: script s: cannot read DIR/folder: it is a folder, not a file)~"},
         {"compile error in a file", R"~({"name": "t", "rooms":[{"name":"r"}], "scripts": {"s": "bad.tsl"}})~",
          R"~(DIR/bad.tsl:2:13: script s: Unexpected symbol in expression.
     return (1 + ;)~"},
@@ -345,6 +375,15 @@ TEST_F(GamepackCommand, BadProjectsGetOneLineThatSaysWhereAndWhat)
         {"unknown sprite of an object",
          R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"sprite": "nope"}}})~",
          R"~(DIR/game.json:1:51: object o names the unknown sprite nope)~"},
+        {"object its own parent", R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"parent": "o"}}})~",
+         R"~(DIR/game.json:1:51: object o is its own ancestor: o -> o)~"},
+        {"parents in a ring",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"a": {}, "b": {"parent": "c"}, "c": {"parent": "b"}}})~",
+         R"~(DIR/game.json:1:60: object b is its own ancestor: b -> c -> b)~"},
+        {"room of no width", R"~({"name": "t", "rooms": [{"name": "r", "width": 0}]})~",
+         R"~(DIR/game.json:1:25: room r: "width" must be at least 1)~"},
+        {"room of a negative height", R"~({"name": "t", "rooms": [{"name": "r", "height": -64}]})~",
+         R"~(DIR/game.json:1:25: room r: "height" must be at least 1)~"},
         {"unknown room in the order", R"~({"name": "t", "rooms":[{"name":"r"}], "room_order": ["r", "q"]})~",
          R"~(DIR/game.json:1:39: the room order names the unknown room q)~"},
         {"missing font file", R"~({"name": "t", "rooms":[{"name":"r"}], "fonts": {"f": {"file": "none.ttf"}}})~",
@@ -407,7 +446,7 @@ TEST_F(GamepackCommand, BadProjectsGetOneLineThatSaysWhereAndWhat)
         {"Ogg as a sound", R"~({"name":"t","rooms":[{"name":"r"}],"sounds":{"s":{"file":"t.ogg","kind":0}}})~",
          R"~(DIR/game.json:1:46: sound s: an Ogg file plays only as music (kind 1 or 3))~"},
         {"missing WAV", R"~({"name": "t", "rooms":[{"name":"r"}], "sounds": {"s": {"file": "none.wav"}}})~",
-         R"~(DIR/game.json:1:50: cannot read none.wav: No such file or directory)~"},
+         R"~(DIR/game.json:1:50: sound s: cannot read DIR/none.wav: No such file or directory)~"},
         {"output folder missing", R"~({"name": "t", "rooms":[{"name":"r"}]})~",
          R"~(cannot write DIR/nowhere/out.ios: No such file or directory)~", "nowhere/out.ios"},
     };

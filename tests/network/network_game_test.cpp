@@ -261,10 +261,11 @@ TEST_P(DebuggerLink, SwitchedOffNothingListens)
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     EXPECT_EQ(run.GameLog(), Lines{"steps 60"});
     EXPECT_EQ(watch.Seen(), std::set<std::string>{});
-    // A port the link cannot use keeps it closed too.
+    // A port the link cannot use is refused with the command line: the game does not start.
     ListenWatch again(game);
     const gamerun::Run refused = gamerun::Play(game, Options({"NET_STEPS=60"}, {"-debugger", "70000"}));
-    EXPECT_EQ(refused.exitStatus, 0) << refused.output;
+    EXPECT_EQ(refused.exitStatus, 2) << refused.output;
+    EXPECT_EQ(refused.GameLog(), Lines{}) << refused.output;
     EXPECT_EQ(again.Seen(), std::set<std::string>{});
 }
 

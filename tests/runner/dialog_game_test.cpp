@@ -55,12 +55,13 @@ protected:
     }
     // Plays the packed game with a person on an X server of the test's own, clicking at
     // (x, y) of the window until the game ends.
-    gamerun::Run PlayClicking(int x, int y)
+    gamerun::Run PlayClicking(int x, int y, const std::vector<std::string>& environment = {})
     {
         PrivateDisplay display;
         EXPECT_FALSE(display.Name().empty());
         gamerun::RunOptions options;
         options.environment = {"RUNNER_UNATTENDED=0", "DISPLAY=" + display.Name()};
+        options.environment.insert(options.environment.end(), environment.begin(), environment.end());
         options.timeoutSeconds = 60;
         std::atomic<bool> done{false};
         std::thread person([&] { ClickUntil(display, x, y, done); });
@@ -110,6 +111,19 @@ TEST_P(DialogGame, AClickOnAButtonOfTheMessageBoxReturnsThatButton)
     const std::vector<std::string> log = run.GameLog();
     ASSERT_FALSE(log.empty()) << run.output << run.errors;
     EXPECT_EQ(log[0], "button 2") << run.output;
+}
+
+TEST_P(DialogGame, LabelsNoRowOfASmallGameHoldsPutTheButtonsOneUnderAnother)
+{
+    if (ShellOutput("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(PackGame("dialogs_window"));
+    // The last button: under the four lines of the prompt the three buttons stack, 20 high
+    // and 8 apart, the last one 20 above the box's bottom (y = 172 to 191).
+    const gamerun::Run run = PlayClicking(160, 181, {"DIALOG_LONG=1"});
+    ASSERT_FALSE(run.timedOut) << run.output;
+    const std::vector<std::string> log = run.GameLog();
+    ASSERT_FALSE(log.empty()) << run.output << run.errors;
+    EXPECT_EQ(log[0], "button 3") << run.output;
 }
 
 TEST_P(DialogGame, AnEntryLeftWithCancelStillLetsTheNextOneCome)

@@ -223,7 +223,11 @@ TEST_F(RunnerStartup, TheUsageAndTheRefusedCommandLinesWriteNothing)
         {{"-game", m_Game, "-playback"}, 2,
          "runner: -playback needs a file recorded with -record after it (runner --help lists the switches)"},
         {{"-debugger", "-noaudio", "-game", m_Game}, 2,
-         "runner: -debugger needs a port number after it, not \"-noaudio\" (runner --help lists the switches)"},
+         "runner: -debugger needs a port number (1 to 65535) after it, not \"-noaudio\" (runner --help lists the "
+         "switches)"},
+        {{"-debugger", "abc", "-game", m_Game}, 2,
+         "runner: -debugger needs a port number (1 to 65535) after it, not \"abc\" (runner --help lists the "
+         "switches)"},
     };
     for (const Case& c : cases) {
         gamerun::TempFolder home;
@@ -276,10 +280,15 @@ TEST_F(RunnerStartup, ADamagedGameFileEndsTheRunnerWithAFailure)
         {"header.ios", header},
     };
     for (const Case& c : cases) {
-        gamerun::Run run = Play(Write(c.name, c.bytes), Logged());
+        gamerun::TempFolder home;
+        RunOptions options = Logged();
+        options.environment = {"XDG_DATA_HOME=" + home.Path()};
+        gamerun::Run run = Play(Write(c.name, c.bytes), options);
         ASSERT_FALSE(run.timedOut) << c.name;
         EXPECT_NE(run.exitStatus, 0) << c.name << "\n" << run.output;
         EXPECT_FALSE(Has(run, "Entering main loop.")) << c.name;
+        // A file whose header gives no game name leaves no high-score table anywhere.
+        EXPECT_FALSE(fs::exists(home.Path() + "/runner")) << c.name << ": nothing in the runner's own folder";
     }
 }
 

@@ -129,7 +129,16 @@ TEST_F(CommandLine, TheShellPlaysAsksForTheUsageOrRefusesAMissingValue)
          "-record needs the file to record the input into after it"},
         {{"runner", "-playback", "-x"}, ArgumentCheck::REFUSED,
          "-playback needs a file recorded with -record after it, not \"-x\""},
-        {{"runner", "-debugger"}, ArgumentCheck::REFUSED, "-debugger needs a port number after it"},
+        {{"runner", "-debugger"}, ArgumentCheck::REFUSED, "-debugger needs a port number (1 to 65535) after it"},
+        {{"runner", "-debugger", "abc"}, ArgumentCheck::REFUSED,
+         "-debugger needs a port number (1 to 65535) after it, not \"abc\""},
+        {{"runner", "-debugger", "65536"}, ArgumentCheck::REFUSED,
+         "-debugger needs a port number (1 to 65535) after it, not \"65536\""},
+        {{"runner", "-debugger", "0"}, ArgumentCheck::REFUSED,
+         "-debugger needs a port number (1 to 65535) after it, not \"0\""},
+        {{"runner", "-debugger", "80x"}, ArgumentCheck::REFUSED,
+         "-debugger needs a port number (1 to 65535) after it, not \"80x\""},
+        {{"runner", "-debugger", "65535"}, ArgumentCheck::PLAY, ""},
     };
     for (const Case& c : cases) {
         const ArgumentCheck check = CheckProcessArguments(c.arguments);

@@ -414,6 +414,16 @@ TEST_F(Recording, AShortOrDamagedFileIsRefusedWithAMessage)
     IO_Start_Step();
     EXPECT_FALSE(IO_Key_Pressed('A'));
     EXPECT_NE(console.Text().find("Cannot open the recording file"), std::string::npos) << console.Text();
+    // A folder opens, but holds no steps: it is named as what it is, not measured.
+    Reset();
+    Switch(false, true, m_Folder.Path());
+    ConsoleCapture folder;
+    IO_Init();
+    IO_Start_Step();
+    IO_Quit();
+    EXPECT_NE(folder.Text().find(" is a folder, not a file of recorded steps; it is not played"), std::string::npos)
+        << folder.Text();
+    EXPECT_EQ(g_IO.recordFile, nullptr);
 }
 
 // ---- the built-ins

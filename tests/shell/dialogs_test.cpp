@@ -248,21 +248,31 @@ TEST(WindowDialogLayout, TheBoxCoversTheMiddleHalfWithButtonsAboveItsBottom)
     EXPECT_EQ((std::vector<int>{b.x, b.y, b.w, b.h}), (std::vector<int>{240, 320, 160, 20}));
 
     // Two or three plain buttons hold their widest text, within their share, apart. Labels
-    // too wide for the middle half widen the box, as far as the window's width allows.
+    // too wide for the middle half widen the box, as far as the window's width allows; labels
+    // no row across the window holds put the buttons one under another, each holding its label.
     for (int n : {2, 3})
-        for (int textWidth : {10, 40, 500}) {
+        for (int textWidth : {10, 40, 150, 500}) {
             const WindowDialogLayout layout = LayoutWindowDialog(640, 480, n, 0, textWidth, 0, 0);
             ASSERT_EQ(int(layout.buttons.size()), n);
             const DialogRect& box = layout.box;
-            EXPECT_EQ(box.w, textWidth < 500 ? 320 : 624) << n << " buttons, text " << textWidth;
+            const bool stacked = textWidth == 500 || (n == 3 && textWidth == 150);
+            EXPECT_EQ(box.w, textWidth < 150 ? 320 : stacked ? std::max(320, textWidth + 36) : 3 * (textWidth + 24))
+                << n << " buttons, text " << textWidth;
             const int share = box.w / (n + 1);
             for (int j = 0; j < n; ++j) {
                 const DialogRect& r = layout.buttons[size_t(j)];
-                EXPECT_GE(r.w, std::min(textWidth + 16, share - 8)) << n << " buttons, text " << textWidth;
-                EXPECT_GE(r.w, share / 2);
-                EXPECT_EQ(r.x + r.w / 2, box.x + (j + 1) * share);
-                if (j > 0) {
-                    EXPECT_LT(layout.buttons[size_t(j - 1)].x + layout.buttons[size_t(j - 1)].w, r.x);
+                EXPECT_GE(r.w, textWidth + 8) << n << " buttons, text " << textWidth;
+                EXPECT_LE(r.y + r.h, box.y + box.h - 20);
+                if (j == 0) continue;
+                const DialogRect& before = layout.buttons[size_t(j - 1)];
+                if (stacked) {
+                    EXPECT_EQ(r.x, before.x);
+                    EXPECT_LT(before.y + before.h, r.y);
+                } else {
+                    EXPECT_GE(r.w, share / 2);
+                    EXPECT_EQ(r.x + r.w / 2, box.x + (j + 1) * share);
+                    EXPECT_EQ(r.y, before.y);
+                    EXPECT_LT(before.x + before.w, r.x);
                 }
             }
         }
@@ -286,6 +296,8 @@ TEST(WindowDialogLayout, ASmallGamesBoxHoldsItsPromptFieldsAndLabels)
         int W, H, buttons, fields, labelWidth;
     } cases[] = {
         {320, 240, 2, 1, 48}, {320, 240, 2, 2, 48}, {320, 240, 3, 0, 48}, {320, 240, 1, 0, 120}, {256, 192, 2, 1, 48},
+        // Labels no row of the game holds: the buttons go one under another.
+        {320, 240, 3, 0, 140}, {320, 240, 2, 1, 160},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H) + ", " + std::to_string(c.buttons) +
@@ -307,7 +319,8 @@ TEST(WindowDialogLayout, ASmallGamesBoxHoldsItsPromptFieldsAndLabels)
             EXPECT_LE(b.x + b.w, box.x + box.w);
             EXPECT_LE(b.y + b.h, box.y + box.h);
             if (j > 0) {
-                EXPECT_LT(layout.buttons[j - 1].x + layout.buttons[j - 1].w, b.x);
+                const DialogRect& before = layout.buttons[j - 1];
+                EXPECT_TRUE(before.x + before.w < b.x || before.y + before.h < b.y) << "the buttons do not overlap";
             }
             if (!layout.fields.empty()) {
                 EXPECT_LT(layout.fields.back().y + layout.fields.back().h, b.y);

@@ -3,11 +3,13 @@
 #include "shell/window_dialog.h"
 
 #include "runtime/run_state.h"
+#include "graphics/text.h"
 #include "shell/platform/input_capture.h"
 #include "xdotool_person.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -80,6 +82,31 @@ TEST_F(WindowDialogOnScreen, TypingReplacesTheDefaultThenFillsTheFieldWithUtf8An
     }
     EXPECT_EQ(chosen, 0);
     EXPECT_EQ(entry.fields[0].text, "héllo wörld");
+}
+
+// A text longer than its field shows its end, where typing goes on, inside the field.
+TEST_F(WindowDialogOnScreen, ATextLongerThanItsFieldStaysInsideIt)
+{
+    WindowDialog entry;
+    entry.message = "Name?";
+    const std::string text(80, 'w');
+    entry.fields = {{text, false}};
+    entry.buttons = {"OK", "Cancel"};
+    {
+        xperson::Person person("xdotool windowfocus --sync WINDOW && xdotool key Return");
+        EXPECT_EQ(RunWindowDialog(entry, &testgfx::View()), 0);
+    }
+    EXPECT_EQ(entry.fields[0].text, text) << "all of it answered";
+    GR_Text_Set_Font(-1);
+    const int widest = std::max(GR_Text_Width("OK", 10, -1), GR_Text_Width("Cancel", 10, -1));
+    const WindowDialogLayout layout = LayoutWindowDialog(testgfx::kWidth, testgfx::kHeight, 2, 1, widest, 0, 0,
+                                                         [](int wrap) { return GR_Text_Height("Name?", 20, wrap); });
+    const DialogRect& field = layout.fields[0];
+    const DialogRect& box = layout.box;
+    // Right of the field to the box's edge, on its middle row: the box's grey only.
+    const int y = field.y + field.h / 2;
+    for (int x = field.x + field.w + 1; x < box.x + box.w - 1; ++x)
+        ASSERT_EQ(testgfx::Hex(testgfx::Pixel(x, y)), testgfx::Hex(Grey(128))) << "at " << x << "," << y;
 }
 
 TEST_F(WindowDialogOnScreen, EscapeLeavesByTheLastButton)

@@ -58,10 +58,12 @@ struct Reader {
         return true;
     }
 
-    bool ReadText(const std::string& file, std::string& out)
+    // A file of the project that a resource names; `what` says which ("sound s: ").
+    bool ReadText(const std::string& what, const std::string& file, std::string& out)
     {
         std::string why;
-        if (!ReadFile(dir + "/" + file, out, why)) return Fail("cannot read " + file + ": " + why);
+        const std::string path = dir + "/" + file;
+        if (!ReadFile(path, out, why)) return Fail(what + "cannot read " + path + ": " + why);
         return true;
     }
 
@@ -77,7 +79,7 @@ struct Reader {
             const std::string name = json_object_get_string(v);
             out.file = dir + "/" + name;
             at = place;
-            return ReadText(name, out.source);
+            return ReadText(where + ": ", name, out.source);
         }
         out.origin = manifest + ":" + place.Text();
         out.source = json_object_get_string(json_object_object_get(v, "code"));
@@ -160,13 +162,13 @@ bool ReadSound(Reader& r, const std::string& name, json_object* val, Project& p)
         if (s.kind != 1 && s.kind != 3)
             return r.Fail(where + (ogg ? "an Ogg" : "an MP3") + " file plays only as music (kind 1 or 3)");
         std::string bytes;
-        if (!r.ReadText(file, bytes)) return false;
+        if (!r.ReadText(where, file, bytes)) return false;
         if (mp3 && !LooksLikeMp3(bytes)) return r.Fail(where + file + " is not an MP3 file");
         s.musicFile = r.dir + "/" + file;
         s.fileName = GetString(val, "file_name", name + ".mp3");
     } else if (ext == ".wav") {
         std::string bytes;
-        if (!r.ReadText(file, bytes)) return false;
+        if (!r.ReadText(where, file, bytes)) return false;
         if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
             return r.Fail(where + file + " is not a WAV file");
         s.wav.assign(bytes.begin(), bytes.end());
@@ -936,6 +938,10 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
             room.caption = GetString(val, "caption", "");
             room.width = int(GetInt(val, "width", room.width));
             room.height = int(GetInt(val, "height", room.height));
+            if (room.width < 1 || room.height < 1) {
+                r.Fail(where + ": \"" + (room.width < 1 ? "width" : "height") + "\" must be at least 1");
+                break;
+            }
             room.speed = int(GetInt(val, "speed", room.speed));
             room.persistent = GetBool(val, "persistent", false);
             room.colour = uint32_t(GetInt(val, "colour", room.colour));
@@ -1040,6 +1046,20 @@ bool LoadProject(const std::string& dir, Project& p, std::string& error)
                 r.FailAt(doc.ValueAt(order), "\"room_order\" must list the names of rooms");
             else
                 p.roomOrder.push_back(json_object_get_string(name));
+        }
+    }
+    // Parents that lead back to an object make a game the runner's loader refuses (tests
+    // write such files through the writer itself). An unknown parent is named when writing.
+    for (const Object& o : p.objects) {
+        std::string chain = o.name;
+        const Object* at = &o;
+        for (size_t up = 0; up < p.objects.size() && !at->parent.empty() && r.error.empty(); ++up) {
+            const auto next = std::find_if(p.objects.begin(), p.objects.end(),
+                                           [at](const Object& other) { return other.name == at->parent; });
+            if (next == p.objects.end()) break;
+            at = &*next;
+            chain += " -> " + at->name;
+            if (at == &o) r.error = o.origin + ": object " + o.name + " is its own ancestor: " + chain;
         }
     }
     if (r.error.empty() && p.rooms.empty())

@@ -21,7 +21,13 @@ namespace {
 
 std::string Value(const RValue& v)
 {
-    if (v.kind == VALUE_STRING) return "\"" + std::string(v.str ? v.str->Text() : "") + "\"";
+    if (v.kind == VALUE_STRING) {
+        // Appended in place: GCC's -Wrestrict misreads the chain of + here at -O3.
+        std::string quoted = "\"";
+        quoted.append(v.str ? v.str->Text() : "");
+        quoted += '"';
+        return quoted;
+    }
     char text[40];
     if (v.real == std::floor(v.real) && std::fabs(v.real) < 1e15)
         std::snprintf(text, sizeof text, "%.0f", v.real);
