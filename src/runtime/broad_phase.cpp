@@ -267,9 +267,9 @@ bool BroadPhase_AreaOf(double minx, double miny, double maxx, double maxy, tagKV
 bool BroadPhase_Members(int set, const tagKVRECT& area, bool liveOnly, std::vector<CInstance*>& found)
 {
     found.clear();
-    if (set >= INSTANCE_ID_BASE || Run_Room == nullptr) return false;
+    if (set >= INSTANCE_ID_BASE || g_Run.Run_Room == nullptr) return false;
     const CObjectTS* listed = set == INSTANCE_ALL ? nullptr : Object_Data(set);
-    const int members = set == INSTANCE_ALL ? Run_Room->m_Active.GetCount()
+    const int members = set == INSTANCE_ALL ? g_Run.Run_Room->m_Active.GetCount()
                         : listed != nullptr ? listed->m_InstancesRecursive.GetCount()
                                             : 0;
     if (members <= BROAD_PHASE_SMALLEST_SET || !BroadPhase_Ready()) return false;

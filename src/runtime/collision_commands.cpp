@@ -89,7 +89,7 @@ bool MeetsAnyAt(CInstance* self, float x, float y, bool solidOnly)
     if (self == nullptr) return false;
     return PlacedAt(self, x, y, [&] {
         auto meets = [&](CInstance* m) { return (!solidOnly || m->i_solid) && self->Collision_Instance(m, true); };
-        if (self->i_marked || Run_Room == nullptr || Run_Room->m_Active.GetCount() <= BROAD_PHASE_SMALLEST_SET ||
+        if (self->i_marked || g_Run.Run_Room == nullptr || g_Run.Run_Room->m_Active.GetCount() <= BROAD_PHASE_SMALLEST_SET ||
             !BroadPhase_Ready())
             return Room_VisitActive(meets);
         std::vector<CInstance*>& near = Near();
@@ -145,11 +145,11 @@ int Command_InstanceNumber(int object)
     if (object == INSTANCE_ALL || object >= INSTANCE_ID_BASE) return count;
     // Instances changed into exactly this object during the phase join its lists only
     // after it; each counts once, however often it was queued.
-    for (size_t i = 0; i < g_InstanceChangeArray.size(); ++i) {
-        CInstance* inst = g_InstanceChangeArray[i];
+    for (size_t i = 0; i < g_MainLoop.g_InstanceChangeArray.size(); ++i) {
+        CInstance* inst = g_MainLoop.g_InstanceChangeArray[i];
         if (inst->i_objectindex != object || !Live(inst) || ListedUnder(inst, object)) continue;
         bool queuedBefore = false;
-        for (size_t j = 0; j < i && !queuedBefore; ++j) queuedBefore = g_InstanceChangeArray[j] == inst;
+        for (size_t j = 0; j < i && !queuedBefore; ++j) queuedBefore = g_MainLoop.g_InstanceChangeArray[j] == inst;
         if (!queuedBefore) ++count;
     }
     return count;

@@ -96,35 +96,35 @@ void Apply(eSwitch which, const std::string& file)
 {
     switch (which) {
     case eSwitch::Debug:
-        DebugMode = true;
+        g_CommandLine.DebugMode = true;
         GraphicsPerf::ms_DisplayFlags = 2;
         break;
     case eSwitch::Trace: g_ScriptEngine.vm.g_fVMTrace = true; break;
     case eSwitch::Ext: g_ScriptEngine.extensions.ExtDisabled = true; break;
     case eSwitch::NoErrors:
-        option_displayerrors = false;
+        g_Options.option_displayerrors = false;
         // The options applied when the game loads would turn the display back on; the
         // loader keeps it off for the whole run when this is set.
-        g_fNoErrors = true;
+        g_CommandLine.g_fNoErrors = true;
         break;
     case eSwitch::OldExec: g_ScriptEngine.compiler.g_fVMUse = false; break;
     case eSwitch::NoAudio: g_fNoAudio = true; break;
-    case eSwitch::InAWindow: g_fInAWindow = true; break;
+    case eSwitch::InAWindow: g_CommandLine.g_fInAWindow = true; break;
     case eSwitch::Game:
         if (g_pGameName == nullptr) SetGameName(file);
         break;
     case eSwitch::Record:
-        g_IO_Record = true;
+        g_IO.record = true;
         SetManaged(g_pIO_RecordFileName, file);
         break;
     case eSwitch::Playback:
-        g_IO_Playback = true;
+        g_IO.playback = true;
         SetManaged(g_pIO_RecordFileName, file);
         break;
     case eSwitch::Steam: g_SteamWorkshop = true; break;
     case eSwitch::Debugger: {
         // A port the link cannot use keeps it closed (the shell refuses one before this).
-        g_DebuggerPort = IsPort(file) ? int(std::strtol(file.c_str(), nullptr, 10)) : 0;
+        g_CommandLine.g_DebuggerPort = IsPort(file) ? int(std::strtol(file.c_str(), nullptr, 10)) : 0;
         break;
     }
     case eSwitch::Log: Console_ShowLog(true); break;
@@ -135,13 +135,13 @@ void Apply(eSwitch which, const std::string& file)
 
 void ProcessCommandLine(const std::vector<std::string>& arguments)
 {
-    DebugMode = false;
-    g_DebuggerPort = 0;
+    g_CommandLine.DebugMode = false;
+    g_CommandLine.g_DebuggerPort = 0;
     g_ScriptEngine.extensions.ExtDisabled = false;
-    g_IO_Record = false;
-    g_IO_Playback = false;
+    g_IO.record = false;
+    g_IO.playback = false;
     g_fNoAudio = false;
-    g_fInAWindow = false;
+    g_CommandLine.g_fInAWindow = false;
     g_ScriptEngine.compiler.g_fVMUse = true;
     GraphicsPerf::ms_DisplayFlags = 0;
 
@@ -158,15 +158,15 @@ void ProcessCommandLine(const std::vector<std::string>& arguments)
 
 void BuildRunnerCommandLine(const std::string& requestedFile)
 {
-    g_CommandLineArguments.clear();
-    if (g_ProcessArguments.size() > 1)
-        g_CommandLineArguments.assign(g_ProcessArguments.begin() + 1, g_ProcessArguments.end());
-    g_CommandLineArguments.push_back("-game");
-    g_CommandLineArguments.push_back(requestedFile);
-    g_pCommandLine.clear();
-    for (const std::string& argument : g_CommandLineArguments) {
-        if (!g_pCommandLine.empty()) g_pCommandLine += ' ';
-        g_pCommandLine += argument;
+    g_CommandLine.g_CommandLineArguments.clear();
+    if (g_CommandLine.g_ProcessArguments.size() > 1)
+        g_CommandLine.g_CommandLineArguments.assign(g_CommandLine.g_ProcessArguments.begin() + 1, g_CommandLine.g_ProcessArguments.end());
+    g_CommandLine.g_CommandLineArguments.push_back("-game");
+    g_CommandLine.g_CommandLineArguments.push_back(requestedFile);
+    g_CommandLine.g_pCommandLine.clear();
+    for (const std::string& argument : g_CommandLine.g_CommandLineArguments) {
+        if (!g_CommandLine.g_pCommandLine.empty()) g_CommandLine.g_pCommandLine += ' ';
+        g_CommandLine.g_pCommandLine += argument;
     }
 }
 

@@ -86,7 +86,7 @@ void CInstance::SetObjectIndex(int index, bool joinObject)
 
 void CInstance::ChangeObjectIndex(int index)
 {
-    g_InstanceChangeArray.push_back(this);
+    g_MainLoop.g_InstanceChangeArray.push_back(this);
     i_objectindex = index;
     if (m_pPreviousObject == nullptr) {
         m_pPreviousObject = m_pObject;
@@ -99,7 +99,7 @@ void CInstance::ChangeObjectIndex(int index)
     m_pObject = object;
     m_boundObject = index;
     TakeObjectDefaults(object);
-    g_InstanceChangeDepth.push_back(this);
+    g_MainLoop.g_InstanceChangeDepth.push_back(this);
 }
 
 void CInstance::RelinkObjectTypes()
@@ -110,9 +110,9 @@ void CInstance::RelinkObjectTypes()
     m_previousBoundObject = -1;
     if (m_pObject) m_pObject->AddInstance(this);
     // Refiled under the new depth, when it is in the running room's active list.
-    if (!i_deactivated && Run_Room && (m_pPrev != nullptr || Run_Room->m_Active.GetFirst() == this)) {
-        Run_Room->m_Active.Delete(this, eDelete_None);
-        Run_Room->m_Active.Add(this);
+    if (!i_deactivated && g_Run.Run_Room && (m_pPrev != nullptr || g_Run.Run_Room->m_Active.GetFirst() == this)) {
+        g_Run.Run_Room->m_Active.Delete(this, eDelete_None);
+        g_Run.Run_Room->m_Active.Add(this);
     }
 }
 
@@ -269,14 +269,14 @@ void CInstance::Compute_BoundingBox()
 
 void MarkInstancesAsDirty(int sprite)
 {
-    if (Run_Room == nullptr) return;
+    if (g_Run.Run_Room == nullptr) return;
     // The mask's users too: their boxes are made from it, and a box kept from before the
     // change would depend on whether anything had read it since it was last marked.
     auto mark = [sprite](CInstance* in) {
         if (in->i_sprite_index == sprite || in->i_mask_index == sprite) in->MarkBoxDirty();
     };
-    for (CInstance* in = Run_Room->m_Active.GetFirst(); in; in = CInstanceList::NextOf(in)) mark(in);
-    for (CInstance* in = Run_Room->m_Deactive.GetFirst(); in; in = CInstanceChain::NextOf(in)) mark(in);
+    for (CInstance* in = g_Run.Run_Room->m_Active.GetFirst(); in; in = CInstanceList::NextOf(in)) mark(in);
+    for (CInstance* in = g_Run.Run_Room->m_Deactive.GetFirst(); in; in = CInstanceChain::NextOf(in)) mark(in);
 }
 
 void CInstance::CreatePhysicsBody(CRoom* room)

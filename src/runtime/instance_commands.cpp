@@ -56,9 +56,9 @@ void VisitAt(float x, float y, Act act)
     BroadPhaseFound found;
     std::vector<CInstance*>& near = found.list;
     tagKVRECT area;
-    if (Run_Room == nullptr) return;
+    if (g_Run.Run_Room == nullptr) return;
     if (!BroadPhase_AreaOf(x, y, x, y, &area) || !BroadPhase_Members(INSTANCE_ALL, area, false, near)) {
-        plain(Run_Room->m_Active.GetFirst());
+        plain(g_Run.Run_Room->m_Active.GetFirst());
         return;
     }
     for (size_t i = 0; i < near.size();) {
