@@ -159,34 +159,42 @@ __attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e, int count)
 // Ends the innermost script call: its slots, locals and with loops go and the
 // caller's state comes back. Returns the end of the call's arguments, where
 // the caller's stack goes on once the result is taken (see ReturnFromScript).
-inline uint8_t* LeaveScript(VMExec* e)
+// `kept`: the call kept its caller's locals (CallerLocalsKept of its record).
+inline uint8_t* LeaveScript(VMExec* e, bool kept)
 {
     const VMCallRecord& rec = (--e->callLevel)->record;
     uint8_t* const end = e->frameRecord + kCallRecordSize;
-    if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
+    if (!kept) {
+        if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
+        e->locals = rec.locals;
+        e->localRecords = rec.localRecords;
+    }
     ReleaseSlots(rec);
     --g_ScriptEngine.vm.g_localVarsSP;
     if (__builtin_expect(WithCount(e) > rec.withCount, 0)) LeaveWithsOfCall(e, rec.withCount);
     VMBuffer* const code = rec.codeBuffer;
     e->codeBuffer = code;
-    e->locals = rec.locals;
-    e->localRecords = rec.localRecords;
     e->frameRecord = rec.frameRecord;
     e->pc = rec.pc;
     --e->depth;
     return end;
 }
+inline uint8_t* LeaveScript(VMExec* e) { return LeaveScript(e, CallerLocalsKept(InnermostCall(e))); }
 
 // Ends the innermost script call with the result, which takes the place of
 // the call's arguments on the caller's stack; the caller's code runs on.
-inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
+inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result, bool kept)
 {
     // The result takes the place of the record's last word first, so that the
     // caller's state is stored last and the loop goes on with it in registers.
     uint8_t* const sp = e->frameRecord + kCallRecordSize - 16;
     Store(sp, result);
-    LeaveScript(e);
+    LeaveScript(e, kept);
     return sp;
+}
+inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
+{
+    return ReturnFromScript(e, result, CallerLocalsKept(InnermostCall(e)));
 }
 
 // KVAllocLocalStack, without a call when the next list is there and empty.
@@ -208,9 +216,11 @@ inline CVariableList* TakeLocals()
 // ends where the n variables of the arguments end on the stack (their bytes,
 // 16 * n, which decoded code keeps, above sp). The call saves the caller's pc
 // after the call (returnPc) and, for decoded code, where it goes on after the
-// return (VMCallRecord::resume). Code that never names a local variable
-// (noLocals) runs with the shared empty list instead of one of its own, which
-// it still counts toward the nesting limit.
+// return (VMCallRecord::resume). A call from decoded code of code that never
+// names a local variable (noLocals, and a resume given) keeps the caller's
+// locals and slot records in the frame instead of taking a list of its own
+// (kCallerLocalsKept), so that neither moves; it still counts toward the
+// nesting limit.
 template <bool FromSlots>
 inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
                                 const void* resume, bool noLocals, const void* first, const void* second)
@@ -227,11 +237,14 @@ inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n
     uint8_t* record = sp + bytes - kCallRecordSize;
 
     VMCallRecord& rec = level.record;
+    const bool keep = noLocals;  // (only decoded code, which gives a resume, enters code without locals)
     rec.codeBuffer = e->codeBuffer;
-    rec.locals = e->locals;
-    rec.localRecords = e->localRecords;
+    if (!keep) {
+        rec.locals = e->locals;
+        rec.localRecords = e->localRecords;
+    }
     CopyWords16(&rec.arguments, &g_ScriptEngine.arguments.Argument);
-    rec.resume = resume;
+    rec.resume = keep ? reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(resume) | kCallerLocalsKept) : resume;
     rec.pc = returnPc;
     rec.frameRecord = e->frameRecord;
     rec.withCount = WithCount(e);
@@ -240,17 +253,15 @@ inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n
     Store<uint64_t>(reinterpret_cast<uint8_t*>(&g_ScriptEngine.arguments.Argument.used),
                     static_cast<uint32_t>(kept) | static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32);
     // The decoded code takes the callee's slot records once it runs it.
-    e->localRecords = g_unsetLocalRecords;
+    if (!keep) e->localRecords = g_unsetLocalRecords;
     e->codeBuffer = words;
     level.script = code;
     e->pc = 0;
     e->frameRecord = record;
-    if (noLocals) {
-        e->locals = g_noLocals;
+    if (keep)
         ++g_ScriptEngine.vm.g_localVarsSP;
-    } else {
+    else
         e->locals = TakeLocals();
-    }
     ++e->depth;
     return record;
 }

@@ -753,14 +753,18 @@ namespace {
 void UnwindCalls(VMExec* e)
 {
     while (e->depth > 0) {
-        if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
+        const VMCallRecord& rec = InnermostCall(e);
+        const bool kept = CallerLocalsKept(rec);
+        if (!kept && e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
         --e->depth;
-        const VMCallRecord& rec = (--e->callLevel)->record;
+        --e->callLevel;
         ReleaseSlots(rec);
         --g_ScriptEngine.vm.g_localVarsSP;
         e->frameRecord = rec.frameRecord;
-        e->locals = rec.locals;
-        e->localRecords = rec.localRecords;
+        if (!kept) {
+            e->locals = rec.locals;
+            e->localRecords = rec.localRecords;
+        }
     }
 }
 
@@ -779,7 +783,8 @@ bool ProvideErrorContext(ErrorCodeContext* context)
             context->callers.push_back(caller ? caller->m_pName : e->name);
         }
     }
-    context->locals = e->locals;
+    // Code that names no local shows none, also while its caller's are kept.
+    context->locals = e->depth > 0 && CallerLocalsKept(InnermostCall(e)) ? g_noLocals : e->locals;
     context->self = e->self;
     return true;
 }

@@ -21,8 +21,8 @@
 // saved).
 struct VMCallRecord {
     VMBuffer* codeBuffer;     // the caller's block
-    CVariableList* locals;    // the caller's locals
-    RVariable* localRecords;  // and its slot records
+    CVariableList* locals;    // the caller's locals (unset when kCallerLocalsKept marks `resume`)
+    RVariable* localRecords;  // and its slot records (the same)
     ArgumentSlots arguments;  // the caller's argument slots, their bound and its g_ArgumentCount
     // Where the decoded code goes on after the return: the caller's decoded
     // instruction after the call, in its block's decoded form, marked when
@@ -33,6 +33,17 @@ struct VMCallRecord {
     int pc;                // the caller's pc after the call
     int withCount;         // with loops of the caller
 };
+
+// The mark in VMCallRecord::resume (instructions are 8-aligned) that the call
+// entered code that names no local variable and left the caller's locals and
+// slot records in the frame: that code never reaches them, so the call saves
+// and its return restores neither (see EnterScriptWith). While it runs, the
+// frame's locals are still the caller's; an error report shows none.
+constexpr uintptr_t kCallerLocalsKept = 2;
+inline bool CallerLocalsKept(const VMCallRecord& rec)
+{
+    return (reinterpret_cast<uintptr_t>(rec.resume) & kCallerLocalsKept) != 0;
+}
 
 // One with loop in progress. Its words on the value stack mirror the sizes of
 // the loop state (self and other, then one, two or three words).
