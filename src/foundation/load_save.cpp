@@ -5,7 +5,6 @@
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
 #include "foundation/save_area.h"
-#include "runtime/game_paths.h"
 
 #include <cctype>
 #include <cerrno>
@@ -301,6 +300,8 @@ bool FileExists(const char* name) { return LoadSave::SaveFileExists(name) || Loa
 // --- prefixes and paths ---
 
 FileAreaState g_FileAreas;
+char* g_pGameName = nullptr;
+char* g_pWorkingDirectory = nullptr;
 
 void FileAreas_Reset() { g_FileAreas = FileAreaState{}; }
 

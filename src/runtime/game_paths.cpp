@@ -8,9 +8,7 @@
 
 #include <cstring>
 
-char* g_pGameName = nullptr;
 std::string g_requestedExecutableFile;
-char* g_pWorkingDirectory = nullptr;
 
 void SetGameName(const std::string& path)
 {

@@ -9,7 +9,6 @@
 #include "foundation/console.h"
 #include "foundation/load_save.h"
 #include "foundation/timing.h"
-#include "runtime/game_paths.h"
 
 #include <tremor/ivorbisfile.h>
 
