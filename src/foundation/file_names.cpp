@@ -90,6 +90,10 @@ bool DirectoryExists(const char* path)
     return path != nullptr && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+int KVGetFileAttributes(const char*, int) { return 0; }
+
+int CheckAttrib(int) { return 1; }
+
 bool ForceDirectories(char* path)
 {
     if (path == nullptr || path[0] == '\0') return false;

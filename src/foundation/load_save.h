@@ -126,6 +126,9 @@ const char* pathForDataFile();
 void GetFullPathName(const char* name, char* buffer, int length);
 char* GetCurrentDir();
 const char* GetExeName();
+// No parameters reach the game: 0, and a null out string.
+int ParamCount();
+void ParamStr(char** out, int index);
 
 // In the save area first, then in the bundle.
 bool FileExists(const char* name);

@@ -5,6 +5,7 @@
 
 #include "network/http_request.h"
 #include "script/builtin_args.h"
+#include "script/function_registry.h"
 
 namespace {
 
@@ -22,8 +23,15 @@ void StartRequest(RValue& result, int argc, RValue* args)
     Result_Real(result, id);
 }
 
-}  // namespace
-
 BUILTIN(F_HTTP_Get) { StartRequest<false>(result, argc, args); }
 
 BUILTIN(F_HTTP_Post_String) { StartRequest<true>(result, argc, args); }
+
+const FunctionEntry kHttpFunctions[] = {
+    {"http_post_string", F_HTTP_Post_String, 2},
+    {"http_get", F_HTTP_Get, 1},
+};
+
+}  // namespace
+
+void InitHttpFunctions() { Function_Add_Table(kHttpFunctions); }

@@ -11,8 +11,10 @@
 #include "library/buffer_builtins.h"
 #include "library/ds_builtins.h"
 #include "library/file_builtins.h"
+#include "library/json_builtins.h"
 #include "library/maths_builtins.h"
 #include "network/dplay_builtins.h"
+#include "network/http_builtins.h"
 #include "network/kavo_builtins.h"
 #include "network/network_builtins.h"
 #include "network/service_builtins.h"
@@ -27,6 +29,14 @@
 #include "shell/gamepad_builtins.h"
 
 namespace {
+
+// The file family: its library rows, the HTTP request rows, then the JSON rows.
+void InitFileAndHttpFunctions()
+{
+    InitFileFunctions();
+    InitHttpFunctions();
+    InitJsonFunctions();
+}
 
 // The networking family, then the Steam family under the same label.
 void InitNetworkingAndSteamFunctions()
@@ -52,7 +62,7 @@ const RegistrationStep kSteps[] = {
     {"Math..", InitMathFunctions},
     {"Graphic..", InitGraphicFunctions},
     {"Action..", InitActionFunctions},
-    {"File..", InitFileFunctions},
+    {"File..", InitFileAndHttpFunctions},
     {"Resource..", InitResourceFunctions},
     {"Interaction..", InitInteractionFunctions},
     {"3D..", Init3DFunctions},
