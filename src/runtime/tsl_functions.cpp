@@ -9,6 +9,7 @@
 #include "graphics/d3d_builtins.h"
 #include "graphics/graphic_functions.h"
 #include "library/buffer_builtins.h"
+#include "library/date_builtins.h"
 #include "library/ds_builtins.h"
 #include "library/file_builtins.h"
 #include "library/json_builtins.h"
@@ -36,6 +37,13 @@ void InitFileAndHttpFunctions()
     InitFileFunctions();
     InitHttpFunctions();
     InitJsonFunctions();
+}
+
+// The misc family, then its date rows.
+void InitMiscAndDateFunctions()
+{
+    InitMiscFunctions();
+    InitDateFunctions();
 }
 
 // The networking family, then the Steam family under the same label.
@@ -67,7 +75,7 @@ const RegistrationStep kSteps[] = {
     {"Interaction..", InitInteractionFunctions},
     {"3D..", Init3DFunctions},
     {"Particle..", InitParticlesFunctions},
-    {"Misc..", InitMiscFunctions},
+    {"Misc..", InitMiscAndDateFunctions},
     {"DS..", InitDataStructuresFunctions},
     {"Sound..", InitSoundFunctions},
     {"DPlay..", InitDPlayFunctions},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/file_fixture.h"
+#include "library/date_builtins.h"
 #include "runtime/run_state.h"
 #include "script/arguments.h"
 #include "script/function_registry.h"
@@ -145,6 +146,7 @@ std::vector<Registered> RegisterAndRead(bool workshop)
     int first = the_numb;
     g_SteamWorkshop = workshop;
     InitMiscFunctions();
+    InitDateFunctions();  // the family's date rows, which the registration puts after it
     g_SteamWorkshop = false;
     std::vector<Registered> out;
     for (int i = first; i < the_numb; ++i) out.push_back({the_functions[i].f_name, the_functions[i].f_argnumb});
