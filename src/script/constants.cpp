@@ -9,13 +9,13 @@
 
 #include "audio/sound_lookup.h"
 #include "foundation/memory_manager.h"
+#include "foundation/message.h"
 #include "foundation/text.h"
 #include "gamedata/options.h"
 #include "gamedata/resource_lookup.h"
 #include "network/kavo_constants.h"
 #include "runtime/run_state.h"
 #include "script/function_registry.h"
-#include "shell/message.h"
 
 char** const_names = nullptr;
 RValue* const_values = nullptr;

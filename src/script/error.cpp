@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/memory_manager.h"
+#include "foundation/message.h"
 #include "gamedata/options.h"
 #include "gamedata/resource_lookup.h"
 #include "runtime/event_context.h"
@@ -17,7 +18,6 @@
 #include "runtime/startup.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
-#include "shell/message.h"
 
 ErrorState g_Errors;
 Code_Error* ErrorForm = nullptr;

@@ -6,12 +6,12 @@
 
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
+#include "foundation/message.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
 #include "script/buffer.h"
 #include "script/variable_list.h"
 #include "script/vm_fast.h"
-#include "shell/message.h"
 
 RBuiltinVariable builtin_variables[MAX_BUILTIN_VARIABLES];
 int builtin_numb = 0;

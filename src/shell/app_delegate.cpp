@@ -14,6 +14,7 @@
 #include "runtime/run_state.h"
 #include "runtime/startup.h"
 #include "shell/main_window.h"
+#include "shell/message.h"
 #include "shell/platform/game_view.h"
 #include "shell/platform/gamepad_devices.h"
 #include "shell/platform/input_capture.h"
@@ -362,6 +363,7 @@ std::string CaptureFile(const std::string& path, int frame, const std::vector<in
 
 int RunApplication(int argc, char** argv)
 {
+    Message_SetBox(ShowMessageBoxM);  // the error window's box, for every layer
     Mac_RunnerAppDelegate delegate;
     if (const char* path = std::getenv("RUNNER_CAPTURE")) delegate.capturePath = path;
     if (const char* frames = std::getenv("RUNNER_CAPTURE_FRAME")) delegate.captureFrames = CaptureFrames(frames);
