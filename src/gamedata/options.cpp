@@ -7,10 +7,10 @@
 #include "foundation/memory_manager.h"
 #include "gamedata/game_format.h"
 #include "gamedata/loader.h"
+#include "graphics/game_name.h"
 #include "graphics/graphics_perf.h"
 #include "runtime/command_line.h"
 #include "script/vm.h"
-#include "shell/game_name.h"
 
 #include <cstdlib>
 #include <cstring>

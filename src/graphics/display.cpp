@@ -1,7 +1,7 @@
 // Display queries: the window's client size, 32-bit colour at 60 Hz.
 #include "graphics/display.h"
 
-#include "shell/platform/window.h"
+DisplayState g_Display;
 
 int Graphics_DisplayWidth() { return g_ClientWidth; }
 int Graphics_DisplayHeight() { return g_ClientHeight; }

@@ -17,7 +17,6 @@
 #include "foundation/memory_manager.h"
 #include "foundation/message.h"
 #include "foundation/timing.h"
-#include "shell/platform/window.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,6 @@
 #include "runtime/run_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
-#include "shell/platform/window.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/options.h"
+#include "graphics/game_name.h"
 #include "runtime/game_paths.h"
 #include "script/vm.h"
-#include "shell/game_name.h"
 #include "support/game_loading.h"
 
 #include <gtest/gtest.h>

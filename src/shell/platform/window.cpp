@@ -1,9 +1,9 @@
 // The SDL main window and its GL context.
 #include "shell/platform/window.h"
 
+#include "graphics/game_name.h"
 #include "graphics/graphics.h"
 #include "graphics/window.h"
-#include "shell/game_name.h"
 #include "shell/platform/input_capture.h"
 #include "shell/platform/window_fit.h"
 
@@ -69,6 +69,15 @@ bool CreateDesktopWindow(int w, int h)
     wind_regionwidth = w;
     wind_regionheight = h;
     g_Visible = true;
+    DesktopHooks& hooks = g_Display.desktop;
+    hooks.window = g_pDesktop->window;
+    hooks.resize = ResizeDesktopWindow;
+    hooks.setTitle = SetDesktopWindowTitle;
+    hooks.setMousePosition = SetMousePosition;
+    hooks.hideCursor = HideMouseCursor;
+    hooks.showCursor = ShowMouseCursor;
+    hooks.afterGraphicsReset = GraphicsResetM;
+    hooks.setFullScreen = SetDesktopFullScreen;
     return true;
 }
 
@@ -76,6 +85,7 @@ void DestroyDesktopWindow()
 {
     delete g_pDesktop;
     g_DesktopWindow = DesktopWindowState{};
+    g_Display = DisplayState{};
 }
 
 SDL_Window* DesktopWindow() { return g_pDesktop ? g_pDesktop->window : nullptr; }
@@ -120,13 +130,8 @@ void GraphicsResetM()
     SDL_GL_SetSwapInterval(g_Sync ? 1 : 0);
 }
 
-void SetWindowSize(int w, int h)
+void ResizeDesktopWindow(int w, int h)
 {
-    if (w == g_WindowWidth && h == g_WindowHeight) return;
-    g_WindowWidth = w;
-    g_WindowHeight = h;
-    wind_regionwidth = w;
-    wind_regionheight = h;
     if (g_pDesktop == nullptr || w <= 0 || h <= 0) return;
     // The game view takes the new size at the next frame; the window's content now.
     if (DesktopFullScreen()) g_NeedsResizeAfterFullScreen = true;
