@@ -6,7 +6,7 @@
 // g_GameFile, and the tables below are side tables that point into the block.
 #pragma once
 
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 #include "gamedata/game_format.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // the "Mac" section of options.ini beside it, all held in g_Options.
 #pragma once
 
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 #include "runtime/command_line.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 // texture per frame. The table of sprites and their names lives here too.
 #pragma once
 
+#include "foundation/game_file.h"
 #include "foundation/rect.h"
-#include "gamedata/game_file.h"
 
 #include <cstdint>
 #include <memory>

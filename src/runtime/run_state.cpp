@@ -1,6 +1,7 @@
 // The run globals and their start values.
 #include "runtime/run_state.h"
 
+#include "audio/sound_hardware.h"
 #include "foundation/managed_text.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/room.h"
@@ -13,6 +14,14 @@ bool g_SteamWorkshop = false;
 
 namespace {
 void SetText(char*& target, const char* text) { ManagedText_Set(target, text); }
+
+// Fades count in the running room's speed. Every program in which a room can run links
+// this file (the run state is here), so the provider is installed before any fade.
+int RoomSpeed() { return Run_Room ? Run_Room->m_speed : 30; }
+
+struct RoomSpeedInstaller {
+    RoomSpeedInstaller() { Audio_SetRoomSpeedProvider(RoomSpeed); }
+} g_installRoomSpeed;
 }  // namespace
 
 void INITIALIZE_Run_Global()

@@ -4,8 +4,6 @@
 
 #include "audio/audio_state.h"
 #include "foundation/console.h"
-#include "gamedata/room.h"
-#include "runtime/run_state.h"
 
 #include <AL/alut.h>
 
@@ -20,9 +18,20 @@ void CheckALError()
     if (alutError != ALUT_ERROR_NO_ERROR) dbg_csol->Output("ALUT Error : %s\n", alutGetErrorString(alutError));
 }
 
+namespace {
+RoomSpeedProvider g_RoomSpeed = nullptr;
+}  // namespace
+
+RoomSpeedProvider Audio_SetRoomSpeedProvider(RoomSpeedProvider provider)
+{
+    RoomSpeedProvider previous = g_RoomSpeed;
+    g_RoomSpeed = provider;
+    return previous;
+}
+
 int Audio_FadeSteps(int milliseconds)
 {
-    int speed = Run_Room ? Run_Room->m_speed : 30;
+    int speed = g_RoomSpeed ? g_RoomSpeed() : 30;
     if (speed < 1) speed = 1;
     const int64_t steps = int64_t(milliseconds) * speed / 1000;
     return steps < 1 ? 1 : steps > INT_MAX ? INT_MAX : int(steps);
