@@ -297,6 +297,11 @@ int LoadSave::GetBundleFileSize(const char* name) { return BundleFileExists(name
 
 bool FileExists(const char* name) { return LoadSave::SaveFileExists(name) || LoadSave::BundleFileExists(name); }
 
+bool HTTP_IsAddress(const char* text)
+{
+    return text && (std::strncmp(text, "http://", 7) == 0 || std::strncmp(text, "https://", 8) == 0);
+}
+
 // --- prefixes and paths ---
 
 FileAreaState g_FileAreas;

@@ -132,6 +132,9 @@ void ParamStr(char** out, int index);
 
 // In the save area first, then in the bundle.
 bool FileExists(const char* name);
+// Whether a text begins with "http://" or "https://", exactly as written: an address
+// that the file built-ins hand to the asynchronous requests instead of the file areas.
+bool HTTP_IsAddress(const char* text);
 
 // True when every entry of the archive would land inside the folder it is expanded into;
 // otherwise (or when the archive does not open) false, with the first refused name.

@@ -2,5 +2,6 @@
 // (src/runtime/tsl_functions.cpp puts them there).
 #pragma once
 
-// Registers http_post_string and http_get.
+// Registers http_post_string and http_get, and hands the sprite table its downloads of
+// addresses (Sprite_SetDownloadHook).
 void InitHttpFunctions();
