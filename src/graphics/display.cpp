@@ -7,6 +7,7 @@ int Graphics_DisplayWidth() { return g_ClientWidth; }
 int Graphics_DisplayHeight() { return g_ClientHeight; }
 int DisplayColorDepth() { return 32; }
 int DisplayFrequency() { return 60; }
+int GetOrientation() { return 0; }
 bool DisplayTest(int, int, int, int) { return true; }
 bool DisplaySet(int, int, int, int) { return true; }
 bool DisplaySetSize(int, int) { return true; }

@@ -45,6 +45,8 @@ int Graphics_DisplayWidth();
 int Graphics_DisplayHeight();
 int DisplayColorDepth();
 int DisplayFrequency();
+// The display orientation: always 0 on a desktop.
+int GetOrientation();
 // Display modes cannot be changed: every test and setting answers true and changes nothing.
 bool DisplayTest(int w, int h, int depth, int frequency);
 bool DisplaySet(int w, int h, int depth, int frequency);

@@ -1,4 +1,0 @@
-// Questions about the host system.
-#include "network/os_queries.h"
-
-int GetOrientation() { return 0; }
