@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/release_build.sh bench_vm
-command -v lua5.4 >/dev/null || { echo "lua5.4 is missing: run scripts/setup.sh" >&2; exit 1; }
+command -v lua5.4 >/dev/null || { echo "lua5.4 is missing: run scripts/setup.sh test" >&2; exit 1; }
 
 PROGRAMS=bench/programs
 "$BUILD/bench/bench_vm" "$PROGRAMS" "$@" > "$BUILD/bench_vm.txt"

@@ -21,7 +21,7 @@ RUNS=${RUNNER_BENCH_RUNS:-5}
 tools="lua5.4 luajit"
 [ "$COUNT" = 1 ] && tools+=" valgrind"
 for tool in $tools; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/setup.sh" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/setup.sh test" >&2; exit 1; }
 done
 
 PROGRAMS=bench/programs

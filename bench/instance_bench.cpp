@@ -17,6 +17,7 @@
 #include "runtime/instance.h"
 #include "runtime/main_loop.h"
 #include "runtime/run_state.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/rvalue.h"
 
@@ -127,9 +128,9 @@ int main(int argc, char** argv)
     CInstance* self = made.front();
     t0 = Timing_Time();
     for (int r = 0; r < steps; ++r) {
-        the_functions[deactivateRegion].f_routine(answer, self, self, 6, region);
+        g_ScriptEngine.functions.the_functions[deactivateRegion].f_routine(answer, self, self, 6, region);
         UpdateActiveLists();
-        the_functions[activateAll].f_routine(answer, self, self, 0, nullptr);
+        g_ScriptEngine.functions.the_functions[activateAll].f_routine(answer, self, self, 0, nullptr);
         UpdateActiveLists();
     }
     t1 = Timing_Time();

@@ -6,15 +6,9 @@
 
 #include <cstring>
 
-namespace {
-struct UnresolvedName {};
-void ThrowInsteadOfExit(int) { throw UnresolvedName(); }
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzInit();
-    g_pLoaderExit = ThrowInsteadOfExit;
     return 0;
 }
 
@@ -27,8 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size) std::memcpy(block, data, size);
     g_pGameFileBuffer = block;
     g_GameFileLength = int(size);
-    try {
-        if (GetResolution(g_pGameFileBuffer, g_GameFileLength)) RunnerLoadWad();
-    } catch (const UnresolvedName&) {}
+    if (GetResolution(g_pGameFileBuffer, g_GameFileLength)) RunnerLoadWad();
     return 0;
 }

@@ -1,6 +1,7 @@
 // libFuzzer target for the saved-game reader: each input is read as a save (whole, or as
-// a change to a valid save so that the deep records are reached) by the reader the load
-// uses, into its staging area, which is then dropped. Built and run by scripts/fuzz.sh.
+// a change to a valid save so that the deep records are reached), from a buffer and as a
+// file, by the reader the load uses, into its staging area, which is then dropped. Built
+// and run by scripts/fuzz.sh.
 #include "foundation/memory_manager.h"
 #include "gamedata/room.h"
 #include "library/buffer_table.h"
@@ -85,7 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         bytes.assign(data, data + size);
     }
-    Buffer_Standard view(bytes.data(), int(bytes.size()), eBuffer_Format_Fixed, 1, false);
-    SaveGame_Check(&view);
+    // As a buffer's bytes (the save read first) and as a file's (its digest checked first).
+    for (const bool asFile : {false, true}) {
+        Buffer_Standard view(bytes.data(), int(bytes.size()), eBuffer_Format_Fixed, 1, false);
+        SaveGame_Check(&view, asFile);
+    }
     return 0;
 }

@@ -16,7 +16,7 @@ OTHER_SECONDS=${3:-15}
 shift $(( $# < 3 ? $# : 3 ))
 BUILD=${RUNNER_FUZZ_BUILD:-build-fuzz}
 if ! command -v clang++ >/dev/null; then
-  echo "fuzz: clang++ is not installed (scripts/setup.sh installs it); nothing to run"
+  echo "fuzz: clang++ is not installed (scripts/setup.sh test installs it); nothing to run"
   exit 0
 fi
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
@@ -42,14 +42,16 @@ for version in 4 7 8 10 12 13 14; do
 done
 "$GAMEPACK" tests/gamedata/minimal_game -o "$corpus/loader/minimal_bytecode.ios"
 "$GAMEPACK" fuzz/seed_game -o "$corpus/loader/kinds_bytecode.ios"
-# The sounds of the tests' games (Ogg and WAV files) beside the images fuzz_seeds writes.
-cp tests/games/*/*.ogg tests/games/*/*.wav "$corpus/sound/" 2>/dev/null || true
+# The sounds of the tests' games (Ogg, WAV and MP3 files) beside the images fuzz_seeds writes.
+cp tests/games/*/*.ogg tests/games/*/*.wav tests/games/*/*.mp3 "$corpus/sound/" 2>/dev/null || true
 # Inputs that once found a fault run first, every time.
 for found in fuzz/regressions/*/; do
   mkdir -p "$corpus/$(basename "$found")"
   cp "$found"* "$corpus/$(basename "$found")/"
 done
 
+# Leaks inside the system's libraries are not ours (the suite sets the same).
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 for target in "${targets[@]}"; do
   seconds=$OTHER_SECONDS
   [ "$target" = loader ] && seconds=$LOADER_SECONDS

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the runner with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite under one Xvfb.
+# Installs what building and testing need (scripts/setup.sh test), builds the runner with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and runs the whole test suite under one
+# Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh test
 
 BUILD=${RUNNER_TEST_BUILD:-build-test}
 JOBS=${RUNNER_JOBS:-$(nproc)}

@@ -42,7 +42,7 @@ void cAudio_Sound::Prepare()
 
 bool Audio_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
-    dbg_csol->Output("Audio_Load()\n");
+    log_csol->Output("Audio_Load()\n");
     KVOffsetList list;
     if (!KVOffsetList::Open(file, body, size, list)) return false;
     AssetTable& table = Audio().assets;
@@ -58,7 +58,7 @@ bool Audio_Load(GameFileView& file, uint32_t body, uint32_t size)
 
 bool Audio_WAVs(GameFileView& file, uint32_t body, uint32_t size)
 {
-    dbg_csol->Output("Audio_WAVs()\n");
+    log_csol->Output("Audio_WAVs()\n");
     KVOffsetList list;
     if (!KVOffsetList::Open(file, body, size, list)) return false;
     for (std::unique_ptr<cAudio_Sound>& asset : Audio().assets.items)

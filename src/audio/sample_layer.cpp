@@ -100,8 +100,12 @@ bool SND_PlayMusicByName(const std::string& fileName, bool loop, bool anyCase)
 
 void SND_Play(const std::string& fileName, int id, bool loop)
 {
-    if (SND_PlayMusicByName(fileName, loop)) return;
-    if (Hardware()) Hardware()->Play(SampleOf(id), loop);
+    // A name ending in ".mp3", ".mid" or ".midi" is music. In another case ("Theme.MP3")
+    // it is a sample, unless the sound holds no sample to play: then it is music too, so
+    // that a music sound named in capitals is heard rather than silently dropped.
+    HardwareSample* sample = SampleOf(id);
+    if (SND_PlayMusicByName(fileName, loop, sample == nullptr)) return;
+    if (Hardware()) Hardware()->Play(sample, loop);
 }
 
 void SND_Stop(const std::string& fileName, int id)

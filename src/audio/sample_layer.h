@@ -44,8 +44,8 @@ void SND_Set_Panning(int id, double pan);
 void SND_Set_Effect(int id, int effects);
 
 // The music request shared by both systems: the file name decides (".mp3", ".mid",
-// ".midi"; the sample layer's names in lower case only, the audio engine's in any case);
-// false when the name ends in none of them.
+// ".midi"; the sample layer's names in lower case only unless the sound has no sample,
+// the audio engine's in any case); false when the name ends in none of them.
 bool SND_PlayMusicByName(const std::string& fileName, bool loop, bool anyCase = false);
 // Whether the name ends in the ending, in lower case only or in any case.
 bool SND_EndsWith(const std::string& name, const char* ending, bool anyCase = false);

@@ -128,7 +128,7 @@ void INITIALIZE_Sound_DirectX() {}
 void FINALIZATION_Sound_DirectX() {}
 void Sound_Setup(IniFile*) {}
 
-void Sound_Init()
+void Sound_Reset()
 {
     Table().items.clear();
     Table().names.clear();
@@ -137,7 +137,7 @@ void Sound_Init()
 
 bool Sound_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
-    dbg_csol->Output("Sound_Init()\n");
+    log_csol->Output("Sound_Init()\n");
     KVOffsetList list;
     if (!KVOffsetList::Open(file, body, size, list)) return false;
     SoundTable& table = Table();
@@ -168,7 +168,7 @@ SoundImage Sound_AudioDataEntry(const GameFileView& file, const KVOffsetList& li
 
 bool Sound_WAVs(GameFileView& file, uint32_t body, uint32_t size)
 {
-    dbg_csol->Output("Wave_Init()\n");
+    log_csol->Output("Wave_Init()\n");
     KVOffsetList list;
     if (!KVOffsetList::Open(file, body, size, list)) return false;
     for (std::unique_ptr<CSound>& sound : Table().items)

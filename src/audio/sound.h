@@ -60,7 +60,7 @@ struct SoundTable {
 void INITIALIZE_Sound_DirectX();
 void FINALIZATION_Sound_DirectX();
 void Sound_Setup(IniFile* options);
-void Sound_Init();
+void Sound_Reset();
 bool Sound_Load(GameFileView& file, uint32_t body, uint32_t size);
 bool Sound_WAVs(GameFileView& file, uint32_t body, uint32_t size);
 bool Sound_Prepare();

@@ -1,4 +1,4 @@
-// The one printing console of the run and the two pointers to it.
+// The one printing console of the run, the pointers to it, and the runner's own log.
 #include "foundation/console.h"
 
 #include <cstdarg>
@@ -18,9 +18,25 @@ void TConsole::Output(const char* format, ...)
 }
 
 namespace {
+
+// The log while it is not shown.
+class TSilentConsole : public tagIConsole {
+public:
+    constexpr TSilentConsole() = default;
+    int Create(const wchar_t*, bool) override { return 1; }
+    void Output(const char*, ...) override {}
+};
+
 // Constant-initialised, so the pointers work before any constructor has run.
 constinit TConsole g_Console;
+constinit TSilentConsole g_Silent;
+
 }  // namespace
 
 tagIConsole* dbg_csol = &g_Console;
 tagIConsole* rel_csol = &g_Console;
+tagIConsole* log_csol = &g_Silent;
+
+void Console_ShowLog(bool shown) { log_csol = shown ? static_cast<tagIConsole*>(&g_Console) : &g_Silent; }
+
+bool Console_LogShown() { return log_csol == &g_Console; }

@@ -1,5 +1,7 @@
 // The debug console: every diagnostic line of the runner goes through
-// dbg_csol->Output, which prints to standard output.
+// dbg_csol->Output, which prints to standard output. The runner's own log of what it
+// does (start-up, loading, textures, the frame rate at the end) goes through
+// log_csol->Output, printed only when it was asked for (-log, RUNNER_LOG=1).
 #pragma once
 
 class tagIConsole {
@@ -21,3 +23,10 @@ public:
 // Both refer to the one TConsole of the run, usable from any static initialiser.
 extern tagIConsole* dbg_csol;
 extern tagIConsole* rel_csol;
+// The runner's own log: the same console while the log is shown, else one that prints
+// nothing.
+extern tagIConsole* log_csol;
+
+// Shows the runner's own log from now on (or stops showing it).
+void Console_ShowLog(bool shown);
+bool Console_LogShown();

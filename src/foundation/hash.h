@@ -108,6 +108,32 @@ public:
     int GetCount() const { return m_count; }
     int GetBucketCount() const { return m_mask + 1; }
 
+    // Spreads the nodes over a new power-of-two number of buckets. Nodes of one key keep
+    // the order they came in, so a lookup finds the same node as before.
+    void Rehash(int bucketCount)
+    {
+        Bucket* old = m_buckets;
+        const int oldMask = m_mask;
+        m_buckets = static_cast<Bucket*>(
+            MemoryManager::Alloc(sizeof(Bucket) * static_cast<size_t>(bucketCount), __FILE__, __LINE__, true));
+        m_mask = bucketCount - 1;
+        for (int i = 0; i <= oldMask; ++i) {
+            for (Node* n = old[i].first; n != nullptr;) {
+                Node* next = n->next;
+                Bucket& b = m_buckets[n->key & static_cast<uint32_t>(m_mask)];
+                n->prev = b.last;
+                n->next = nullptr;
+                if (b.last != nullptr)
+                    b.last->next = n;
+                else
+                    b.first = n;
+                b.last = n;
+                n = next;
+            }
+        }
+        MemoryManager::Free(old);
+    }
+
     class iterator {
     public:
         explicit iterator(const Hash* hash) : m_hash(hash)

@@ -69,7 +69,7 @@ IniFile::IniFile() = default;
 
 IniFile::IniFile(const char* name, bool echo) : m_pFileName(Copy(name))
 {
-    if (echo && _sysReadIniFile()) dbg_csol->Output("%s file contents: %.*s\n", m_pFileName, m_Length, m_pText);
+    if (echo && _sysReadIniFile()) log_csol->Output("%s file contents: %.*s\n", m_pFileName, m_Length, m_pText);
     ReadIniFile();
 }
 

@@ -135,46 +135,56 @@ void OSX_GetSaveFileName(char* buffer, int length, const char* name)
     LoadSave::_GetSaveFileName(buffer, length, name);
 }
 
-char* LoadSave::_ReadFile(const char* path, int* size)
+FILE* LoadSave::_OpenForReading(const char* path, const char* mode)
+{
+    if (path == nullptr || path[0] == '\0') return nullptr;
+    // A file of the save area is read as it is written: never through a link.
+    if (SaveArea::Holds(path)) return SaveArea::Open(path, mode, false);
+    return std::fopen(path, mode);
+}
+
+char* LoadSave::_ReadFile(const char* path, int* size, int64_t limit, int64_t* length)
 {
     if (size != nullptr) *size = 0;
-    FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
-    if (file == nullptr || !IsRegularFile(path)) {
+    if (length != nullptr) *length = -1;
+    FILE* file = _OpenForReading(path);
+    struct stat info;
+    const bool regular = file != nullptr && fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular) {
         int error = file == nullptr ? errno : EISDIR;
         if (file != nullptr) std::fclose(file);
         std::fprintf(stderr, "_ReadFile : %s : %s\n", path != nullptr ? path : "", std::strerror(error));
-        dbg_csol->Output("filename is %s\n", path != nullptr ? path : "");
+        log_csol->Output("filename is %s\n", path != nullptr ? path : "");
         return nullptr;
     }
     std::setvbuf(file, nullptr, _IOFBF, 32 * 1024);
-    std::fseek(file, 0, SEEK_END);
-    long length = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    if (length < 0 || length > INT_MAX - 1) {
+    const int64_t bytes = int64_t(info.st_size);
+    if (length != nullptr) *length = bytes;
+    if (bytes < 0 || bytes > limit || bytes > kWholeFileLimit) {
         std::fclose(file);
-        dbg_csol->Output("filename is %s\n", path);
+        log_csol->Output("filename is %s\n", path);
         return nullptr;
     }
-    char* data = static_cast<char*>(
-        MemoryManager::Alloc(length > 0 ? static_cast<size_t>(length) : 1, __FILE__, __LINE__, true));
-    long done = 0;
-    while (done < length) {
-        size_t asked = static_cast<size_t>(length - done);
+    char* data =
+        static_cast<char*>(MemoryManager::Alloc(bytes > 0 ? static_cast<size_t>(bytes) : 1, __FILE__, __LINE__, true));
+    int64_t done = 0;
+    while (done < bytes) {
+        size_t asked = static_cast<size_t>(bytes - done);
         size_t got = std::fread(data + done, 1, asked, file);
         if (got < asked) std::printf("read underflow detected\n");
         if (got == 0) break;
-        done += static_cast<long>(got);
+        done += static_cast<int64_t>(got);
     }
     std::fclose(file);
     if (size != nullptr) *size = static_cast<int>(done);
     return data;
 }
 
-char* LoadSave::ReadSaveFile(const char* name, int* size)
+char* LoadSave::ReadSaveFile(const char* name, int* size, int64_t limit, int64_t* length)
 {
     char path[kFileNameBufferSize];
     _GetSaveFileName(path, sizeof path, name);
-    return _ReadFile(path, size);
+    return _ReadFile(path, size, limit, length);
 }
 
 void LoadSave::BundleReadPath(char* path, int length, const char* name)
@@ -315,7 +325,7 @@ namespace {
 void ComputePrePends()
 {
     if (g_InitFilePathBuffer) return;
-    g_FilePrePend = "/";
+    g_FilePrePend.assign(1, '/');
     if (g_pGameName != nullptr && g_pGameName[0] != '\0') {
         std::string game = g_pGameName;
         size_t cut = game.rfind('/');

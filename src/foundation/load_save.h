@@ -5,6 +5,8 @@
 // in-memory files to the file built-ins and expands zip archives.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 class IniFile;
@@ -37,9 +39,17 @@ public:
     static void _GetBundleFileName(char* buffer, int length, const char* name);
 
     // Whole files: a managed block (one byte for an empty file) the caller frees, or null.
-    static char* _ReadFile(const char* path, int* size);
-    static char* ReadSaveFile(const char* name, int* size);
+    // A file of the save area is never read through a symbolic link. A file longer than
+    // `limit` bytes is not read: null, with its length in *length (which is -1 when the
+    // file does not open).
+    static char* _ReadFile(const char* path, int* size, int64_t limit = kWholeFileLimit, int64_t* length = nullptr);
+    static char* ReadSaveFile(const char* name, int* size, int64_t limit = kWholeFileLimit, int64_t* length = nullptr);
     static char* ReadBundleFile(const char* name, int* size);
+    // A stream for reading the file at the path (an fopen mode starting with 'r'); in the
+    // save area, never through a symbolic link.
+    static FILE* _OpenForReading(const char* path, const char* mode = "rb");
+    // What a whole-file read takes at most: a managed block holds up to INT_MAX bytes.
+    static constexpr int64_t kWholeFileLimit = INT32_MAX - 1;
     // The file ReadBundleFile reads for the name: a full path that exists as it stands,
     // else the bundle's file of that name.
     static void BundleReadPath(char* path, int length, const char* name);
@@ -87,9 +97,11 @@ public:
 
     // Expands the archive into the folder (inside the save area); entry names
     // are copied into the table (slots of `stride` bytes) while fewer than
-    // maxNames. Entries that would land outside the folder are refused.
-    // Returns the archive's entry count, 0 when it cannot be opened.
-    static int _ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames);
+    // maxNames. Entries that would land outside the folder, and symbolic links, are
+    // refused. Returns the archive's entry count, 0 when it cannot be opened; *failed
+    // counts the entries refused or not written.
+    static int _ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames,
+                                     int* failed = nullptr);
 };
 
 // Where the file areas are; FileAreaState{} is before any game names them.
@@ -120,6 +132,8 @@ const char* GetSavePrePend();
 void SetSaveFolderName(const char* gameName);
 // The save folder's path (not created until something is written).
 const char* pathForDataFile();
+// The folder that holds every game's save folder: $XDG_DATA_HOME, else ~/.local/share.
+std::string DataHomeFolder();
 
 // A relative name is appended to the file prefix; the result is standardised
 // ('~' expanded, '.', '..' and doubled separators removed) and cut to length - 1.
@@ -136,9 +150,10 @@ bool FileExists(const char* name);
 // that the file built-ins hand to the asynchronous requests instead of the file areas.
 bool HTTP_IsAddress(const char* text);
 
-// True when every entry of the archive would land inside the folder it is expanded into;
-// otherwise (or when the archive does not open) false, with the first refused name.
-bool ZipEntriesStayInside(const char* archive, std::string* refused);
+// True when every entry of the archive would land inside the folder it is expanded into,
+// and none is a symbolic link; otherwise (or when the archive does not open) false, with
+// the first refused name and what is wrong with it.
+bool ZipEntriesAreSafe(const char* archive, std::string* refused, std::string* why);
 
 int OSX_ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames);
 void OSX_GetSaveFileName(char* buffer, int length, const char* name);

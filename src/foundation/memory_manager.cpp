@@ -277,7 +277,7 @@ bool MemoryManager::IsAllocated(const void* pointer) { return IsManaged(pointer)
 void MemoryManager::DumpMemory(void*)
 {
     int32_t total = m_Total;
-    dbg_csol->Output("Total memory used = %d(0x%08lx) bytes\n", total,
+    log_csol->Output("Total memory used = %d(0x%08lx) bytes\n", total,
                      static_cast<unsigned long>(static_cast<uint32_t>(total)));
 }
 

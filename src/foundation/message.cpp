@@ -28,10 +28,11 @@ bool Message_ShowBox(const char* title, const char* text)
     return !Shell_Unattended() && g_MessageBox != nullptr && g_MessageBox(title, text);
 }
 
-void ShowMessage(const char* text)
+void ShowMessage(const char* text, const char* title)
 {
     if (!text) text = "";
-    if (!Message_ShowBox("Error", text)) {
+    if (!title || !*title) title = "Error";
+    if (!Message_ShowBox(title, text)) {
         std::fputs(text, stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);

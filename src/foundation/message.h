@@ -6,8 +6,9 @@
 // Shows the text in a modal error window and waits until it is closed, then
 // writes it to the system log (standard error). With RUNNER_UNATTENDED=1, or
 // without a message box, it prints the text to standard output instead and
-// returns at once.
-void ShowMessage(const char* text);
+// returns at once. The window is titled "Error", or with the title given (the
+// game's name, for a game's message).
+void ShowMessage(const char* text, const char* title = nullptr);
 
 // True when RUNNER_UNATTENDED=1: every dialog answers by itself.
 bool Shell_Unattended();

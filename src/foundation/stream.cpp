@@ -228,7 +228,7 @@ CStream* CStream::ReadStream()
 CStream* CStream::ReadStreamC()
 {
     int32_t n = ReadInteger();
-    dbg_csol->Output("ZDecompressStream %d\n", n);
+    log_csol->Output("ZDecompressStream %d\n", n);
     CStream view(0);
     if (n > 0) view.CopyFrom(this, n, true);
     view.SetPosition(0);
@@ -237,7 +237,7 @@ CStream* CStream::ReadStreamC()
         delete result;
         return nullptr;
     }
-    dbg_csol->Output("Done ZDecompressStream\n");
+    log_csol->Output("Done ZDecompressStream\n");
     // What was written becomes the data to read.
     result->m_size = result->m_position;
     result->m_position = 0;

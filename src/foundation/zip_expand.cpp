@@ -1,6 +1,6 @@
-// Zip expansion into the save area with libzip. Entry names and sizes come from
-// outside: a name that is absolute or climbs out with ".." is refused, and so is an
-// archive that would expand to more than a game can hold.
+// Zip expansion into the save area with libzip. Entry names, kinds and sizes come from
+// outside: a name that is absolute or climbs out with "..", or an entry that is a symbolic
+// link, is refused, and so is an archive that would expand to more than a game can hold.
 #include "foundation/load_save.h"
 
 #include "foundation/console.h"
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace {
@@ -51,6 +52,16 @@ bool SizesFit(zip_t* archive, const char* path)
 // True when the entry name stays inside the folder it is expanded into.
 bool SafeEntryName(const char* name) { return name[0] != '\0' && RelativePathStaysInside(name); }
 
+// True when the entry was archived from a symbolic link: its bytes name what the link led
+// to, which must never become a link (nor a file in its place) in the save area.
+bool LinkEntry(zip_t* archive, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    return zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 &&
+           system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
 struct ZipArchive {
     zip_t* archive;
     ~ZipArchive()
@@ -69,10 +80,15 @@ struct ZipEntry {
 
 }  // namespace
 
-int LoadSave::_ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames)
+int LoadSave::_ExpandCompressedFile(const char* folder, const char* archive, char* names, int stride, int maxNames,
+                                    int* failed)
 {
+    if (failed != nullptr) *failed = 0;
+    auto fail = [failed] {
+        if (failed != nullptr) ++*failed;
+    };
     // Ended, so that what any thread prints next keeps a line of its own.
-    dbg_csol->Output("Expanding %s to %s\n", archive, folder);
+    log_csol->Output("Expanding %s to %s\n", archive, folder);
     int error = 0;
     ZipArchive zip{archive != nullptr ? zip_open(archive, ZIP_RDONLY, &error) : nullptr};
     if (zip.archive == nullptr) {
@@ -96,12 +112,19 @@ int LoadSave::_ExpandCompressedFile(const char* folder, const char* archive, cha
             continue;  // folders are only named
         if (!SafeEntryName(name)) {
             dbg_csol->Output("Refusing archive entry outside the target folder : %s\n", name);
+            fail();
+            continue;
+        }
+        if (LinkEntry(zip.archive, static_cast<zip_uint64_t>(index))) {
+            dbg_csol->Output("Refusing archive entry that is a symbolic link : %s\n", name);
+            fail();
             continue;
         }
         char path[1024];
         if (info.size > kMostEntryBytes ||
             std::snprintf(path, sizeof path, "%s/%s", folder, name) >= static_cast<int>(sizeof path)) {
             dbg_csol->Output("Failed to write compressed file entry : %s\n", name);
+            fail();
             continue;
         }
         size_t size = static_cast<size_t>(info.size);
@@ -119,15 +142,17 @@ int LoadSave::_ExpandCompressedFile(const char* folder, const char* archive, cha
         if (done < size) {
             dbg_csol->Output("read underflow detected\n");
             dbg_csol->Output("Failed to write compressed file entry : %s\n", path);
+            fail();
         } else if (!WriteFile(path, data, static_cast<int>(size))) {
             dbg_csol->Output("Failed to write compressed file entry : %s\n", path);
+            fail();
         }
         MemoryManager::Free(data);
     }
     return static_cast<int>(count);
 }
 
-bool ZipEntriesStayInside(const char* archive, std::string* refused)
+bool ZipEntriesAreSafe(const char* archive, std::string* refused, std::string* why)
 {
     int error = 0;
     ZipArchive zip{archive != nullptr ? zip_open(archive, ZIP_RDONLY, &error) : nullptr};
@@ -135,8 +160,13 @@ bool ZipEntriesStayInside(const char* archive, std::string* refused)
     const zip_int64_t count = zip_get_num_entries(zip.archive, 0);
     for (zip_int64_t index = 0; index < count; ++index) {
         const char* name = zip_get_name(zip.archive, static_cast<zip_uint64_t>(index), 0);
-        if (name != nullptr && SafeEntryName(name)) continue;
+        const char* problem = name == nullptr || !SafeEntryName(name)
+                                  ? "would land outside the folder it is expanded into"
+                              : LinkEntry(zip.archive, static_cast<zip_uint64_t>(index)) ? "is a symbolic link"
+                                                                                         : nullptr;
+        if (problem == nullptr) continue;
         if (refused != nullptr) *refused = name != nullptr ? name : "";
+        if (why != nullptr) *why = problem;
         return false;
     }
     return true;

@@ -237,11 +237,11 @@ void CBackground::DrawTiled(float x, float y, float xscale, float yscale, bool h
 
 // ---- The table ----
 
-void Background_Init() { s_backgrounds.Clear(); }
+void Background_Reset() { s_backgrounds.Clear(); }
 
 bool Background_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
-    Background_Init();
+    Background_Reset();
     KVOffsetList list;
     if (!KVOffsetList::Open(file, body, size, list)) return false;
     for (uint32_t i = 0; i < list.Count(); ++i) {

@@ -68,7 +68,7 @@ private:
 };
 
 // ---- The background table ----
-void Background_Init();
+void Background_Reset();
 bool Background_Load(GameFileView& file, uint32_t body, uint32_t size);
 int Background_Number();
 void Background_InitTextures();

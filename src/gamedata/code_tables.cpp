@@ -18,10 +18,7 @@
 #include "script/vm.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
-
-void (*g_pLoaderExit)(int) = std::exit;
 
 namespace {
 
@@ -67,14 +64,13 @@ const char* KindName(uint8_t kind)
     }
 }
 
-// An unresolvable name ends the process: the message through Error_Show as an
-// aborting error, then exit status 1.
+// An unresolvable name fails the load: the message through Error_Show as an
+// aborting error (the run ends with status 1), and the walk stops.
 bool FailOnName(GameFileView& file, const char* format, const char* name)
 {
     char text[1100];
     std::snprintf(text, sizeof text, format, name ? name : "");
     Error_Show(text, true);
-    g_pLoaderExit(1);
     return file.Fault("%s", text);
 }
 

@@ -59,7 +59,7 @@ bool LoadDebugInfo(uint8_t* buffer, int length)
         const uint32_t tag = file.u32(at), size = file.u32(at + 4), body = at + 8;
         char t[5] = {};
         std::memcpy(t, &tag, 4);
-        dbg_csol->Output("Process Chunk: %s   %d\n", t, int(size));
+        log_csol->Output("Process Chunk: %s   %d\n", t, int(size));
         if (file.Failed() || !file.Contains(body, size)) {
             file.Fault("debug chunk %s at offset %u runs past the end of the file", t, at);
             break;

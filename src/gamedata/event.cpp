@@ -6,6 +6,7 @@
 #include "gamedata/resource_lookup.h"
 #include "runtime/event_context.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 
 #include <cstdio>
@@ -59,13 +60,15 @@ bool CEvent::Compile()
     return false;
 }
 
-bool CEvent::Execute(CInstance* self, CInstance* other)
+bool CEvent::RunsCode() const { return m_pCode && m_pCode->m_kind != CODE_CONSTANT && m_pCode->m_pVM; }
+
+ExecStatus CEvent::Execute(CInstance* self, CInstance* other)
 {
-    if (!m_pCode) return false;
-    const bool relative = Argument_Relative;
-    Argument_Relative = false;
+    if (!m_pCode) return ExecStatus::Ran;
+    const bool relative = g_ScriptEngine.arguments.Argument_Relative;
+    g_ScriptEngine.arguments.Argument_Relative = false;
     RValue result;
-    const bool ok = Code_Execute(self, other, m_pCode, &result);
-    Argument_Relative = relative;
-    return ok;
+    const ExecStatus status = Code_Execute(self, other, m_pCode, &result);
+    g_ScriptEngine.arguments.Argument_Relative = relative;
+    return status;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/game_file.h"
+#include "script/exec_status.h"
 
 #include <cstdint>
 
@@ -24,12 +25,15 @@ public:
     // Text handlers compile under "Object.<object>.<event>.<action>" from the current
     // event context; a failure is shown as an aborting error.
     bool Compile();
-    // Runs the code on self with other, the action-relative flag cleared meanwhile.
-    bool Execute(CInstance* self, CInstance* other);
+    // Runs the code on self with other, the action-relative flag cleared meanwhile, and
+    // says how the run ended (a handler without code ran).
+    ExecStatus Execute(CInstance* self, CInstance* other);
 
     // A handler without source (never loaded, or no text) counts as absent.
     bool HasCode() const { return m_pSource != nullptr; }
     CCode* GetCode() const { return m_pCode; }
+    // Whether running the handler runs any instruction (one of comments only runs none).
+    bool RunsCode() const;
     const char* GetSource() const { return m_pSource; }
 
 private:

@@ -296,7 +296,7 @@ int CFontTS::TextWidth(const uint16_t* text) const
 
 // ---- The table ----
 
-void Font_Init()
+void Font_Reset()
 {
     s_fonts.Clear();
     s_capacity = 0;
@@ -305,7 +305,7 @@ void Font_Init()
 
 bool Font_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
-    Font_Init();
+    Font_Reset();
     KVOffsetList list;
     if (!KVOffsetList::Open(file, body, size, list)) return false;
     s_capacity = int(list.Count());
@@ -346,7 +346,7 @@ void Font_FreeTextures()
 void FINALIZE_Font_Main()
 {
     Font_FreeTextures();
-    Font_Init();
+    Font_Reset();
 }
 
 bool Font_Exists(int index) { return s_fonts.Exists(index); }

@@ -90,6 +90,9 @@ private:
                           uint32_t colour, float alpha) const;
     void DrawColourGlyphs(float x, float y, const uint16_t* text, float xscale, float yscale, float angle, uint32_t c1,
                           uint32_t c2, uint32_t c3, uint32_t c4, float alpha) const;
+    // Per glyph, whether the texels of the sheet's texture around its rectangle are all
+    // transparent (read from the texture once for it); null when they cannot be read.
+    const std::vector<uint8_t>* BareGlyphs(const Sheet& sheet) const;
 
     std::string m_name;
     bool m_hasName = false;
@@ -108,6 +111,8 @@ private:
     KVTPageEntry* m_ownEntry = nullptr;    // the debug font's own entry
     std::vector<KVGlyph> m_glyphs;
     float m_xscale = 1.0f, m_yscale = 1.0f;
+    mutable std::vector<uint8_t> m_bareGlyphs;        // BareGlyphs' answer
+    mutable const void* m_bareGlyphsTexture = nullptr;  // for the texture it was read from
 };
 
 // The number of 16-bit characters before the terminating 0.
@@ -117,7 +122,7 @@ int kvwcslen(const uint16_t* text);
 // The code-page table at the end of the font chunk: 256 character codes, or null.
 extern const uint16_t* g_pFontCodePageTranslation;
 
-void Font_Init();
+void Font_Reset();
 bool Font_Load(GameFileView& file, uint32_t body, uint32_t size);
 int Font_Number();
 // Slots the table has room for (it grows by 5 when full).

@@ -3,11 +3,14 @@
 // sprite frames; the colour forms spread four corner colours across the line.
 #include "gamedata/font.h"
 
+#include "foundation/memory_manager.h"
 #include "gamedata/sprite.h"
 #include "gamedata/texture_pages.h"
 #include "graphics/colour.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
+#include "graphics/render_states.h"
+#include "graphics/texture.h"
 #include "graphics/texture_table.h"
 
 #include <algorithm>
@@ -18,6 +21,9 @@ constexpr float kDegToRad = 0.017453292f;
 constexpr int kSpace = 32;
 // Characters per vertex reservation: a line longer than one batch holds is drawn in pieces.
 constexpr int kCharsPerReservation = 1024;
+// BareGlyphs' answers: the ring round the glyph is transparent as a clamped sampler reads
+// it, and as any sampler reads it (the ring lies inside the texture).
+constexpr uint8_t kBareClamped = 1, kBareRepeated = 2;
 
 uint32_t ColourWord(uint32_t colour, float alpha)
 {
@@ -75,12 +81,56 @@ bool CFontTS::FindSheet(Sheet& sheet) const
 }
 
 namespace {
-void GlyphUV(const KVGlyph& g, const CFontTS::Sheet& sheet, Quad& q);
+// The glyph's rectangle on a page entry reaches `edge` texels beyond it on every side.
+void GlyphUV(const KVGlyph& g, const CFontTS::Sheet& sheet, float edge, Quad& q);
 }
 
 void CFontTS::Draw_String(float x, float y, const uint16_t* text, uint32_t colour, float alpha) const
 {
     Draw_String_Transformed(x, y, text, m_xscale, m_yscale, 0.0f, colour, alpha);
+}
+
+// A glyph's quad reaches half a pixel beyond its rectangle on every side, and its texture
+// coordinates half a texel beyond the glyph's rectangle on the sheet, the scale staying
+// the glyph's: scaled, turned, off the pixel grid or filtered linearly, the glyph's edge
+// texels are then drawn with the whole of their filtered footprint instead of being cut
+// at its edge. Drawn unscaled on whole pixels and sampled nearest, that border only adds
+// one column and one row of the sheet's texels just outside the glyph (which side
+// depends on how the rasterizer breaks ties at pixel centres); when those texels are all
+// transparent and a transparent texel draws nothing, the glyph's bare rectangle draws the
+// same pixels, some fifth fewer of them for text of 12 pixels.
+const std::vector<uint8_t>* CFontTS::BareGlyphs(const Sheet& sheet) const
+{
+    if (m_bareGlyphsTexture == sheet.texture) return m_bareGlyphs.empty() ? nullptr : &m_bareGlyphs;
+    m_bareGlyphsTexture = sheet.texture;
+    m_bareGlyphs.clear();
+    // The entry and the texels around it, as far as the texture reaches.
+    const int texW = sheet.texture->width, texH = sheet.texture->height;
+    const int left = std::max(sheet.entry->x - 1, 0), top = std::max(sheet.entry->y - 1, 0);
+    const int right = std::min(sheet.entry->x + sheet.entry->w + 1, texW);
+    const int bottom = std::min(sheet.entry->y + sheet.entry->h + 1, texH);
+    if (right <= left || bottom <= top) return nullptr;
+    const int w = right - left;
+    uint32_t* pixels = Graphics::Texture_GrabRect(sheet.texture, left, top, w, bottom - top);
+    if (!pixels) return nullptr;
+    // Texel (x, y) of the texture as a clamped sampler reads it; false outside what was read.
+    auto clear = [&](int x, int y) {
+        x = std::clamp(x, 0, texW - 1) - left, y = std::clamp(y, 0, texH - 1) - top;
+        return x >= 0 && y >= 0 && x < w && y < bottom - top && pixels[y * w + x] >> 24 == 0;
+    };
+    m_bareGlyphs.assign(m_glyphs.size(), 0);
+    for (size_t i = 0; i < m_glyphs.size(); ++i) {
+        // The ring of texels just outside the glyph's rectangle.
+        const KVGlyph& g = m_glyphs[i];
+        const int x0 = sheet.entry->x + g.x - 1, y0 = sheet.entry->y + g.y - 1, x1 = x0 + g.w + 1, y1 = y0 + g.h + 1;
+        bool bare = g.w >= 0 && g.h >= 0;
+        for (int x = x0; bare && x <= x1; ++x) bare = clear(x, y0) && clear(x, y1);
+        for (int y = y0; bare && y <= y1; ++y) bare = clear(x0, y) && clear(x1, y);
+        const bool inside = x0 >= 0 && y0 >= 0 && x1 < texW && y1 < texH;
+        m_bareGlyphs[i] = uint8_t((bare ? kBareClamped : 0) | (bare && inside ? kBareRepeated : 0));
+    }
+    MemoryManager::Free(pixels);
+    return &m_bareGlyphs;
 }
 
 void CFontTS::Draw_String_Transformed(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
@@ -95,6 +145,14 @@ void CFontTS::Draw_String_Transformed(float x, float y, const uint16_t* text, fl
     }
     Sheet sheet;
     if (!FindSheet(sheet)) return;
+    // States asked for now apply to this line: the reservation below would send them first.
+    if (g_States.IsDirty()) Graphics::Flush();
+    const std::vector<uint8_t>* bare = nullptr;
+    if (!turned && xscale == 1.0f && yscale == 1.0f && sheet.entry && g_TextureScale == 1 && x == std::floor(x) &&
+        y == std::floor(y) && Graphics::DrawsOnWholePixels() && Graphics::TransparentTexelsDrawNothing())
+        bare = BareGlyphs(sheet);
+    // Which of BareGlyphs' answers holds for the texture's wrapping now.
+    const uint8_t bareBit = g_TextureWrapModeU == 1 && g_TextureWrapModeV == 1 ? kBareClamped : kBareRepeated;
     const uint32_t word = ColourWord(colour, alpha);
     const float theta = angle * kDegToRad, C = std::cos(theta), S = std::sin(theta);
     float penX = x, penY = y;
@@ -114,12 +172,14 @@ void CFontTS::Draw_String_Transformed(float x, float y, const uint16_t* text, fl
                     ++missing;
                 continue;
             }
+            // Half a pixel round the glyph, or none for a bare one.
+            const float edge = bare && ((*bare)[size_t(g - m_glyphs.data())] & bareBit) ? 0.0f : 0.5f;
             Quad q;
-            GlyphUV(*g, sheet, q);
+            GlyphUV(*g, sheet, edge, q);
             if (!turned) {
                 const float x0 = penX + float(g->offset) * xscale;
-                const float l = x0 - 0.5f, r = x0 + 0.5f + float(g->w) * xscale;
-                const float t = y - 0.5f, b = y + 0.5f + float(g->h) * yscale;
+                const float l = x0 - edge, r = x0 + edge + float(g->w) * xscale;
+                const float t = y - edge, b = y + edge + float(g->h) * yscale;
                 q.x[0] = l, q.y[0] = t, q.x[1] = r, q.y[1] = t, q.x[2] = r, q.y[2] = b, q.x[3] = l, q.y[3] = b;
                 penX += float(g->shift) * xscale;
             } else {
@@ -140,14 +200,14 @@ void CFontTS::Draw_String_Transformed(float x, float y, const uint16_t* text, fl
 }
 
 namespace {
-void GlyphUV(const KVGlyph& g, const CFontTS::Sheet& sheet, Quad& q)
+void GlyphUV(const KVGlyph& g, const CFontTS::Sheet& sheet, float edge, Quad& q)
 {
     if (sheet.entry) {
         const float px = sheet.entry->x, py = sheet.entry->y;
-        q.u0 = (px + g.x - 0.5f) * sheet.ru;
-        q.u1 = (px + g.x + g.w + 0.5f) * sheet.ru;
-        q.v0 = (py + g.y - 0.5f) * sheet.rv;
-        q.v1 = (py + g.y + g.h + 0.5f) * sheet.rv;
+        q.u0 = (px + g.x - edge) * sheet.ru;
+        q.u1 = (px + g.x + g.w + edge) * sheet.ru;
+        q.v0 = (py + g.y - edge) * sheet.rv;
+        q.v1 = (py + g.y + g.h + edge) * sheet.rv;
     } else {
         q.u0 = g.x * sheet.ru;
         q.u1 = (g.x + g.w) * sheet.ru;

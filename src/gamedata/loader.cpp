@@ -133,7 +133,7 @@ void TakeWindowWords(GameFileView& file, const KVHeader& h)
 // The pre-pass part of the header: names, ids and the window, then every built-in.
 bool PrePassHeader(GameFileView& file, uint32_t body, uint32_t size)
 {
-    dbg_csol->Output("Get Header Information\n");
+    log_csol->Output("Get Header Information\n");
     if (!DecodeHeader(file, body, size, s_header)) return false;
     g_pKVHeader = &s_header;
     MemoryManager::Free(g_pGameProjectName);
@@ -149,7 +149,7 @@ bool PrePassHeader(GameFileView& file, uint32_t body, uint32_t size)
     if (s_header.version >= kVersionSteamId) g_SteamAppId = s_header.steamAppId;
     TakeWindowWords(file, s_header);
     g_fileVersion = 800;
-    dbg_csol->Output("InitTSLFunctions\n");
+    log_csol->Output("InitTSLFunctions\n");
     InitTSLFunctions();
     return true;
 }
@@ -224,7 +224,7 @@ bool GetResolution(uint8_t* buffer, int length)
     if (length <= int(kContainerHeader) || !ContainerIsWellFormed(file)) return true;
     Code_ResetTables();
     ChunkWalk walk(file);
-    uint32_t tag, body, size;
+    uint32_t tag = 0, body = 0, size = 0;
     while (walk.Next(tag, body, size)) {
         if (!walk.Check(tag, size)) break;
         if (size == 0) continue;
@@ -234,14 +234,14 @@ bool GetResolution(uint8_t* buffer, int length)
         if (tag == Tag("GEN7") || tag == Tag("GEN8") || tag == Tag("GENL")) {
             if (!PrePassHeader(file, body, size)) break;
         } else if (tag == Tag("CODE")) {
-            dbg_csol->Output("Code_Load()\n");
+            log_csol->Output("Code_Load()\n");
             g_fCompiledToVM = true;
             if (!Code_Load(file, body, size)) break;
         } else if (tag == Tag("STRG")) {
-            dbg_csol->Output("ID_STRG\n");
+            log_csol->Output("ID_STRG\n");
             if (!String_Load(file, body, size)) break;
         } else if (tag == Tag("VARI")) {
-            dbg_csol->Output("VARI_Load()\n");
+            log_csol->Output("VARI_Load()\n");
             if (!VARI_Load(file, body, size)) break;
         }
     }
@@ -254,19 +254,19 @@ bool GetResolution(uint8_t* buffer, int length)
 
 bool LoadGameData(uint8_t* buffer, int length)
 {
-    dbg_csol->Output("initialise everything!\n");
-    Sound_Init();
-    Sprite_Init();
-    Background_Init();
-    Path_Init();
-    Script_Init();
-    Extension_Init();
-    Font_Init();
-    TimeLine_Init();
-    Object_Init();
-    Room_Init();
-    Option_Init();
-    TPAG_Init();
+    log_csol->Output("initialise everything!\n");
+    Sound_Reset();
+    Sprite_Reset();
+    Background_Reset();
+    Path_Reset();
+    Script_Reset();
+    Extension_Reset();
+    Font_Reset();
+    TimeLine_Reset();
+    Object_Reset();
+    Room_Reset();
+    Option_ResetChunk();
+    TPAG_Reset();
 
     g_pWADBaseAddress = buffer;
     g_pWADEndAddress = buffer + length;
@@ -281,11 +281,11 @@ bool LoadGameData(uint8_t* buffer, int length)
 
     bool ok = true;
     ChunkWalk walk(file);
-    uint32_t tag, body, size;
+    uint32_t tag = 0, body = 0, size = 0;
     while (walk.Next(tag, body, size)) {
         char t[5];
         TagText(tag, t);
-        dbg_csol->Output("Process Chunk: %s   %d\n", t, int(size));
+        log_csol->Output("Process Chunk: %s   %d\n", t, int(size));
         if (!walk.Check(tag, size)) break;
         if (size == 0) continue;
         file.SetContext(std::string("chunk ") + t);
@@ -314,13 +314,13 @@ bool LoadGameData(uint8_t* buffer, int length)
 
 bool RunnerLoadWad()
 {
-    dbg_csol->Output("LoadGameData()\n");
+    log_csol->Output("LoadGameData()\n");
     return LoadGameData(g_pGameFileBuffer, g_GameFileLength);
 }
 
 void Loader_Reset()
 {
-    TPAG_Init();
+    TPAG_Reset();
     Option_Reset();
     MemoryManager::Free(g_pGameFileName);
     MemoryManager::Free(g_pGameFileBuffer);

@@ -180,10 +180,6 @@ void FINALIZE_Runner_Form();
 // debug information, texture pages) and its options; a new game or a test starts here.
 void Loader_Reset();
 
-// How an unresolvable variable or function name ends the process after its error report
-// (std::exit; the fuzz target replaces it to go on with the next input).
-extern void (*g_pLoaderExit)(int status);
-
 // Reports a damaged game file: "Game file is damaged: <text>" on the debug console.
 void Loader_ReportDamage(const GameFileView& file);
 

@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -34,9 +33,9 @@ void ReadOptionsFile(const std::string& path)
     const std::string ini = path.substr(0, cut) + "/options.ini";
     MemoryManager::Free(g_pGameININame);
     g_pGameININame = ManagedCopy(ini);
-    dbg_csol->Output("Checking if INIFile %s Exists\n", ini.c_str());
+    log_csol->Output("Checking if INIFile %s Exists\n", ini.c_str());
     if (!LoadSave::BundleFileExists(ini.c_str())) {
-        dbg_csol->Output("!!!!No INI File %s\n", ini.c_str());
+        log_csol->Output("!!!!No INI File %s\n", ini.c_str());
         return;
     }
     delete g_pGameINI;
@@ -114,10 +113,12 @@ bool GameFileHeadIsSound(const std::string& path)
 
 bool RunnerLoadGame()
 {
-    dbg_csol->Output("RunnerLoadGame: %s\n", g_pGameName ? g_pGameName : "(null)");
+    log_csol->Output("RunnerLoadGame: %s\n", g_pGameName ? g_pGameName : "(null)");
     if (!g_pGameName || !*g_pGameName) {
-        // The platform has no file-name query to ask: there is no game to play.
-        std::exit(1);
+        // The platform has no file-name query to ask: there is no game to play, and
+        // start-up stops.
+        dbg_csol->Output("No game file is named\n");
+        return false;
     }
     char mapped[kFileNameBufferSize];
     LoadSave::_GetBundleFileName(mapped, sizeof mapped, g_pGameName);
@@ -125,7 +126,7 @@ bool RunnerLoadGame()
     MemoryManager::Free(g_pGameFileName);
     g_pGameFileName = ManagedCopy(g_pGameName);
     SetWorkingDirectory();
-    dbg_csol->Output("RunnerLoadGame() - %s\n", path.c_str());
+    log_csol->Output("RunnerLoadGame() - %s\n", path.c_str());
     MemoryManager::Free(g_pGameFileName);
     g_pGameFileName = ManagedCopy(path);
     SetWorkingDirectory();
@@ -134,14 +135,14 @@ bool RunnerLoadGame()
     ReadDebugFile(path);
 
     if (!GameFileHeadIsSound(path)) return false;
-    dbg_csol->Output("Reading File %s\n", path.c_str());
+    log_csol->Output("Reading File %s\n", path.c_str());
     int size = 0;
     char* data = LoadSave::ReadBundleFile(path.c_str(), &size);
     if (!data) {
         dbg_csol->Output("FAILED to load File %s\n", path.c_str());
         return false;
     }
-    dbg_csol->Output("Loaded File %s\n", path.c_str());
+    log_csol->Output("Loaded File %s\n", path.c_str());
     MemoryManager::Free(g_pGameFileBuffer);
     g_pGameFileBuffer = reinterpret_cast<uint8_t*>(data);
     g_GameFileLength = size;
@@ -152,6 +153,6 @@ bool RunnerLoadGame()
         dbg_csol->Output("Cannot play %s: %s\n", path.c_str(), fault.c_str());
         return false;
     }
-    dbg_csol->Output("IFF wad found\n");
+    log_csol->Output("IFF wad found\n");
     return true;
 }

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 constexpr float kPi = 3.1415927f;
@@ -125,8 +126,68 @@ tagKVRECT Intersect(const tagKVRECT& a, const tagKVRECT& b)
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
+// One unscaled, unturned sprite frame placed in the room: the room pixels of its image and
+// its mask (null: every pixel of the image is solid).
+struct PlacedImage {
+    int64_t left, top, width, height;
+    const uint8_t* mask;
+    PlacedImage(const CSprite& sprite, int frame, int x, int y)
+        : left(int64_t(x) - sprite.GetXOrigin()), top(int64_t(y) - sprite.GetYOrigin()),
+          width(std::max(sprite.GetWidth(), 0)), height(std::max(sprite.GetHeight(), 0)), mask(sprite.Mask(frame))
+    {}
+    const uint8_t* Row(int64_t roomX, int64_t roomY) const
+    {
+        return mask + size_t(roomY - top) * size_t(width) + size_t(roomX - left);
+    }
+    const uint8_t* End() const { return mask + size_t(width) * size_t(height); }
+};
+
+// Whether two unscaled, unturned frames share a solid pixel within the area: which pixel
+// is found first does not change the answer, so the area is clipped to both images and
+// walked a row at a time, eight mask bytes at once.
+bool ExactImagesMeet(const PlacedImage& a, const PlacedImage& b, const tagKVRECT& area)
+{
+    const int64_t left = std::max({int64_t(area.left), a.left, b.left});
+    const int64_t right = std::min({int64_t(area.right), a.left + a.width - 1, b.left + b.width - 1});
+    const int64_t top = std::max({int64_t(area.top), a.top, b.top});
+    const int64_t bottom = std::min({int64_t(area.bottom), a.top + a.height - 1, b.top + b.height - 1});
+    if (left > right || top > bottom) return false;
+    if (a.mask == nullptr && b.mask == nullptr) return true;
+    const size_t n = size_t(right - left + 1);
+    constexpr uint64_t kLowBits = 0x0101010101010101ull;
+    for (int64_t row = top; row <= bottom; ++row) {
+        if (a.mask == nullptr || b.mask == nullptr) {
+            const uint8_t* m = (a.mask != nullptr ? a : b).Row(left, row);
+            for (size_t k = 0; k < n; ++k)
+                if (m[k] & 1) return true;
+            continue;
+        }
+        const uint8_t* ma = a.Row(left, row);
+        const uint8_t* mb = b.Row(left, row);
+        size_t k = 0;
+        for (; k + 8 <= n; k += 8) {
+            uint64_t wa, wb;
+            std::memcpy(&wa, ma + k, 8);
+            std::memcpy(&wb, mb + k, 8);
+            if (wa & wb & kLowBits) return true;
+        }
+        if (k == n) continue;
+        // The last bytes of the row as one word too, where both masks have eight bytes left.
+        if (ma + k + 8 <= a.End() && mb + k + 8 <= b.End()) {
+            uint64_t wa, wb;
+            std::memcpy(&wa, ma + k, 8);
+            std::memcpy(&wb, mb + k, 8);
+            if (wa & wb & kLowBits & (~uint64_t(0) >> (8 * (8 - (n - k))))) return true;
+            continue;
+        }
+        for (; k < n; ++k)
+            if (ma[k] & mb[k] & 1) return true;
+    }
+    return false;
+}
+
 // One term of the ellipse test: (d / r)^2, with a radius of 0 meeting only its own axis.
-float EllipseTerm(int d, int r)
+float EllipseTerm(int64_t d, int64_t r)
 {
     if (r == 0) return d == 0 ? 0.0f : 2.0f;
     const float t = float(d) / float(r);
@@ -273,9 +334,11 @@ bool CSprite::PreciseCollision(int frame, const tagKVRECT& box, int x, int y, fl
                                float oxscale, float oyscale, float oangle) const
 {
     if (!other || m_numb <= 0 || other->m_numb <= 0) return false;
+    const tagKVRECT area = Intersect(box, otherBox);
+    if (xscale == 1.0f && yscale == 1.0f && angle == 0.0f && oxscale == 1.0f && oyscale == 1.0f && oangle == 0.0f)
+        return ExactImagesMeet(PlacedImage(*this, frame, x, y), PlacedImage(*other, otherFrame, ox, oy), area);
     const CollisionMapping self(*this, frame, x, y, xscale, yscale, angle);
     const CollisionMapping that(*other, otherFrame, ox, oy, oxscale, oyscale, oangle);
-    const tagKVRECT area = Intersect(box, otherBox);
     for (int i = area.left; i <= area.right; ++i)
         for (int j = area.top; j <= area.bottom; ++j)
             if (self.Solid(i, j) && that.Solid(i, j)) return true;
@@ -308,8 +371,9 @@ bool CSprite::PreciseCollisionEllipse(int frame, const tagKVRECT& box, int x, in
 {
     if (m_masks.empty()) return true;
     if (m_numb <= 0) return false;
-    const int cx = (rect.left + rect.right) / 2, cy = (rect.top + rect.bottom) / 2;
-    const int rx = (rect.right - rect.left) / 2, ry = (rect.bottom - rect.top) / 2;
+    // In 64 bits: a rectangle may reach the ends of the integers.
+    const int64_t cx = (int64_t(rect.left) + rect.right) / 2, cy = (int64_t(rect.top) + rect.bottom) / 2;
+    const int64_t rx = (int64_t(rect.right) - rect.left) / 2, ry = (int64_t(rect.bottom) - rect.top) / 2;
     const MaskMapping map(*this, frame, x, y, xscale, yscale, angle);
     const tagKVRECT area = Intersect(box, rect);
     for (int i = area.left; i <= area.right; ++i)
@@ -331,16 +395,18 @@ bool CSprite::PreciseCollisionLine(int frame, const tagKVRECT& box, int x, int y
         return PreciseCollisionRectangle(frame, box, x, y, xscale, yscale, angle, rect);
     }
     const MaskMapping map(*this, frame, x, y, xscale, yscale, angle);
-    if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
+    // Differences in 64 bits: the ends may lie at the ends of the integers.
+    const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
+    if (std::llabs(dx) < std::llabs(dy)) {
         // One sample per pixel row, from the end with the smaller y.
         if (y2 < y1) std::swap(x1, x2), std::swap(y1, y2);
-        const float slope = float(x2 - x1) / float(y2 - y1);
-        for (int j = std::max(box.top, y1); j <= std::min(box.bottom, y2); ++j)
+        const float slope = float(int64_t(x2) - x1) / float(int64_t(y2) - y1);
+        for (int64_t j = std::max(box.top, y1); j <= std::min(box.bottom, y2); ++j)
             if (map.Solid(float(x1) + float(j - y1) * slope, float(j))) return true;
     } else {
         if (x2 < x1) std::swap(x1, x2), std::swap(y1, y2);
-        const float slope = float(y2 - y1) / float(x2 - x1);
-        for (int i = std::max(box.left, x1); i <= std::min(box.right, x2); ++i)
+        const float slope = float(int64_t(y2) - y1) / float(int64_t(x2) - x1);
+        for (int64_t i = std::max(box.left, x1); i <= std::min(box.right, x2); ++i)
             if (map.Solid(float(i), float(y1) + float(i - x1) * slope)) return true;
     }
     return false;

@@ -75,6 +75,8 @@ void CObjectTS::Clear()
     m_PhysicsPoints.clear();
     m_pParent = nullptr;
     for (auto& list : m_Events) list.clear();
+    for (auto* node = m_Instances.GetFirst(); node; node = node->next)
+        if (node->item->m_pListedObject == this) node->item->m_pListedObject = nullptr;
     m_Instances.Clear(eDelete_None);
     m_InstancesRecursive.Clear(eDelete_None);
 }
@@ -231,6 +233,9 @@ void CObjectTS::SetParent(int index)
     steps = g_ObjectNumber + 1;
     for (CObjectTS* o = m_pParent; o && o != this && steps-- > 0; o = o->m_pParent)
         for (CInstance* instance : moved) o->m_InstancesRecursive.AddLast(instance);
+    // They are the last members of the new ancestors' lists now, in the order they keep
+    // in every other list that holds them.
+    for (CInstance* instance : moved) instance->m_objectOrder = ++g_ObjectTable.joins;
 }
 
 void CObjectTS::AddInstance(CInstance* instance)
@@ -238,6 +243,8 @@ void CObjectTS::AddInstance(CInstance* instance)
     // A deleted object takes no instances: one kept in a persistent room or held by a
     // resource room may still point at it when it comes back into play.
     if (Object_Data(m_ID) != this) return;
+    instance->m_pListedObject = this;
+    instance->m_objectOrder = ++g_ObjectTable.joins;
     m_Instances.AddLast(instance);
     int steps = g_ObjectNumber + 1;
     for (CObjectTS* o = this; o && steps-- > 0; o = o->m_pParent) o->m_InstancesRecursive.AddLast(instance);
@@ -245,6 +252,7 @@ void CObjectTS::AddInstance(CInstance* instance)
 
 void CObjectTS::RemoveInstance(CInstance* instance)
 {
+    if (instance->m_pListedObject == this) instance->m_pListedObject = nullptr;
     m_Instances.Delete(instance, eDelete_None);
     int steps = g_ObjectNumber + 1;
     for (CObjectTS* o = this; o && steps-- > 0; o = o->m_pParent)
@@ -305,16 +313,17 @@ void DeleteAllObjects()
 
 }  // namespace
 
-void Object_Init()
+void Object_Reset()
 {
     DeleteAllObjects();
     Table();
     g_ObjectNumber = 0;
+    g_ObjectTable.listsFollowParents = true;
 }
 
 bool Object_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
-    Object_Init();
+    Object_Reset();
     KVOffsetList list;
     if (!KVOffsetList::Open(file, body, size, list)) return false;
     g_ObjectNumber = int(list.Count());
@@ -333,10 +342,10 @@ bool Object_Load(GameFileView& file, uint32_t body, uint32_t size)
 
 bool Object_Prepare()
 {
-    dbg_csol->Output("Preparing %d objects:\n", g_ObjectNumber);
+    log_csol->Output("Preparing %d objects:\n", g_ObjectNumber);
     for (auto it = Table().GetIterator(); !it.Done(); it.Next()) {
         CObjectTS* o = it.Current();
-        dbg_csol->Output("\tObjects %d: %s\n", o->m_ID, o->m_pName ? o->m_pName : "");
+        log_csol->Output("\tObjects %d: %s\n", o->m_ID, o->m_pName ? o->m_pName : "");
         Current_Object = o->m_ID;
         if (!o->Compile()) return false;
     }
@@ -384,7 +393,10 @@ bool Object_Delete(int index)
     CObjectTS* gone = Object_Data(index);
     if (!gone) return false;
     for (auto it = g_ObjectHash->GetIterator(); !it.Done(); it.Next())
-        if (it.Current()->m_pParent == gone) it.Current()->m_pParent = nullptr;
+        if (it.Current()->m_pParent == gone) {
+            it.Current()->m_pParent = nullptr;
+            g_ObjectTable.listsFollowParents = false;
+        }
     g_ObjectHash->Delete(uint32_t(index), eDelete_None);
     gone->DetachInstances();
     gone->m_pParent = nullptr;

@@ -62,8 +62,8 @@ public:
     int GetEventCount(int type) const;
 
     // The live instance joins this object's list and the with-descendants lists of
-    // this object and every ancestor (not once the object is deleted); RemoveInstance
-    // leaves the same lists.
+    // this object and every ancestor (not once the object is deleted), as their last
+    // member; RemoveInstance leaves the same lists.
     void AddInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance);
 
@@ -99,19 +99,26 @@ public:
 };
 
 // ---- The object table ----
-// The table's state, which Object_Init empties: the objects by index, the count of indices
+// The table's state, which Object_Reset empties: the objects by index, the count of indices
 // handed out, and the objects deleted while the game ran, kept until the table is emptied
 // since the deleting code may be one of their own event handlers.
 struct ObjectTableState {
     Hash<CObjectTS>* hash = nullptr;  // by index, 512 buckets
     int number = 0;                   // object indices handed out (the table may have gaps)
     std::vector<std::unique_ptr<CObjectTS>> deleted;
+    // Stamps an instance's m_objectOrder each time it joins the lists, so that the order
+    // of every object's instance lists is that of the stamps.
+    uint64_t joins = 0;
+    // Whether an instance sits in the with-descendants lists of exactly its listed object
+    // and that object's ancestors; no longer once an object with descendants is deleted
+    // (their instances stay in the lists of its former ancestors).
+    bool listsFollowParents = true;
 };
 extern ObjectTableState g_ObjectTable;
 inline Hash<CObjectTS>*& g_ObjectHash = g_ObjectTable.hash;
 inline int& g_ObjectNumber = g_ObjectTable.number;
 
-void Object_Init();
+void Object_Reset();
 bool Object_Load(GameFileView& file, uint32_t body, uint32_t size);
 bool Object_Prepare();
 int Object_Number();

@@ -9,6 +9,7 @@ std::vector<int> obj_has_event[12][OBJECT_EVENT_NUMBERS];
 int obj_numb_event[12][OBJECT_EVENT_NUMBERS];
 std::vector<RCollisionPair> obj_col_pairs;
 int obj_col_numb = 0;
+int obj_lists_generation = 0;
 
 namespace {
 
@@ -34,6 +35,7 @@ void Create_Object_Lists()
         }
     }
     CreateColPairs();
+    ++obj_lists_generation;
 }
 
 void CreateColPairs()

@@ -21,6 +21,9 @@ struct RCollisionPair {
 };
 extern std::vector<RCollisionPair> obj_col_pairs;
 extern int obj_col_numb;
+// Moves on whenever the lists are made again (the event tables or parents changed), so
+// that what was worked out from the tables knows when it is out of date.
+extern int obj_lists_generation;
 
 void Create_Object_Lists();
 void CreateColPairs();

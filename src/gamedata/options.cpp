@@ -10,6 +10,7 @@
 #include "graphics/game_name.h"
 #include "graphics/graphics_perf.h"
 #include "runtime/command_line.h"
+#include "script/engine_state.h"
 #include "script/vm.h"
 
 #include <cstdlib>
@@ -51,7 +52,7 @@ void Option_Reset()
     option_displayerrors = !g_fNoErrors;
 }
 
-void Option_Init()
+void Option_ResetChunk()
 {
     FreeConstants();
     // options.ini is read before the chunk walk, and the creation order and the IDE
@@ -133,7 +134,7 @@ void Platform_Setup(IniFile* options)
 {
     if (!options) return;
     if (const char* url = options->ReadString("Mac", "IAPServerURL", nullptr)) {
-        dbg_csol->Output("Found Purchases Server URL: %s\n", url);
+        log_csol->Output("Found Purchases Server URL: %s\n", url);
         MemoryManager::Free(g_pIAPServerURL);
         g_pIAPServerURL = ManagedCopy(url);
     }
@@ -149,5 +150,5 @@ void Platform_Setup(IniFile* options)
         DebugMode = options->ReadInt("Mac", "Debug", 0) != 0;
         if (DebugMode) GraphicsPerf::ms_DisplayFlags = 2;
     }
-    if (options->GetKey("Mac", "Trace")) g_fVMTrace = options->ReadInt("Mac", "Trace", 0) != 0;
+    if (options->GetKey("Mac", "Trace")) g_ScriptEngine.vm.g_fVMTrace = options->ReadInt("Mac", "Trace", 0) != 0;
 }

@@ -121,7 +121,7 @@ inline int& g_BuildVersion = g_Options.ini.g_BuildVersion;
 void Option_Reset();
 // The options chunk's start values, before the chunk is read: options.ini's settings,
 // option_CreationEventOrder and g_IDE_Version are kept, and "-noerrors" respected.
-void Option_Init();
+void Option_ResetChunk();
 bool Option_Load(GameFileView& file, uint32_t body, uint32_t size);
 // Applies the "Mac" section of options.ini.
 void Platform_Setup(IniFile* options);

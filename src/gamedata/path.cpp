@@ -325,11 +325,11 @@ ResourceSlots<CPath> s_paths;
 
 void INITIALIZE_Path() { s_paths.Clear(); }
 
-void Path_Init() { s_paths.Clear(); }
+void Path_Reset() { s_paths.Clear(); }
 
 bool Path_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
-    Path_Init();
+    Path_Reset();
     KVOffsetList list;
     if (!KVOffsetList::Open(file, body, size, list)) return false;
     for (uint32_t i = 0; i < list.Count(); ++i) {

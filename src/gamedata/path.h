@@ -90,7 +90,7 @@ private:
 // ---- The path table ----
 void INITIALIZE_Path();
 // Deletes every path and name (run before a game is loaded).
-void Path_Init();
+void Path_Reset();
 bool Path_Load(GameFileView& file, uint32_t body, uint32_t size);
 int Path_Number();
 bool Path_Exists(int index);

@@ -47,13 +47,13 @@ const PrepareStep kSteps[] = {
 bool InitGraphics()
 {
     // A display-mode change (option_changeresolution) is accepted and ignored here.
-    dbg_csol->Output("GR_D3D_Init()\n");
+    log_csol->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(nullptr, g_InitialScreenWidth, g_InitialScreenHeight, int(g_InitialScreenFlags))) return false;
-    dbg_csol->Output("Background_InitTextures()\n");
+    log_csol->Output("Background_InitTextures()\n");
     Background_InitTextures();
-    dbg_csol->Output("Sprite_InitTextures()\n");
+    log_csol->Output("Sprite_InitTextures()\n");
     Sprite_InitTextures();
-    dbg_csol->Output("Font_InitTextures()\n");
+    log_csol->Output("Font_InitTextures()\n");
     Font_InitTextures();
     Graphics::EndInit();
     return true;
@@ -62,14 +62,14 @@ bool InitGraphics()
 bool PrepareGame()
 {
     for (const PrepareStep& step : kSteps) {
-        dbg_csol->Output("%s", step.line);
+        log_csol->Output("%s", step.line);
         if (!step.prepare()) {
             ShowMessage(step.failure);
             return false;
         }
     }
     Audio_Prepare();
-    dbg_csol->Output("InitGraphics() \n");
-    dbg_csol->Output("Finished PrepareGame() \n");
+    log_csol->Output("InitGraphics() \n");
+    log_csol->Output("Finished PrepareGame() \n");
     return true;
 }

@@ -20,9 +20,9 @@ void MinimalResource_Add(eMinimalResource kind, const char* name)
 
 void MinimalResource_Clear()
 {
-    Object_Init();
-    Room_Init();
-    Sprite_Init();
-    Background_Init();
-    Font_Init();
+    Object_Reset();
+    Room_Reset();
+    Sprite_Reset();
+    Background_Reset();
+    Font_Reset();
 }

@@ -12,7 +12,7 @@
 
 RoomTableState g_RoomTable;
 
-void Room_Init() { g_RoomTable = RoomTableState{}; }
+void Room_Reset() { g_RoomTable = RoomTableState{}; }
 
 bool Room_Load(GameFileView& file, uint32_t body, uint32_t size)
 {

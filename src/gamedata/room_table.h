@@ -30,7 +30,7 @@ inline int& room_maxtileid = g_RoomTable.room_maxtileid;
 
 // Empties the tables and starts the id counters again (before a game is loaded; its
 // header sets the counters).
-void Room_Init();
+void Room_Reset();
 bool Room_Load(GameFileView& file, uint32_t body, uint32_t size);
 // Reads the room order that the header holds at its version's place.
 bool Room_LoadOrder(GameFileView& file, const KVHeader& header);

@@ -173,7 +173,7 @@ extern int g_NumberOfSprites;
 // until the room drawing sets it.
 extern tagKVRECT g_roomExtents;
 
-void Sprite_Init();
+void Sprite_Reset();
 bool Sprite_Load(GameFileView& file, uint32_t body, uint32_t size);
 int Sprite_Number();
 void Sprite_InitTextures();

@@ -63,19 +63,19 @@ bool CSprite::LoadFromPNGData(const void* data, int length, int frames, bool pre
 
 void CSprite::LoadStrip(IBitmapLoader* loader, bool transparent, bool smooth, int frames, bool keepAlpha)
 {
-    dbg_csol->Output("calling pLoader->Create\n");
+    log_csol->Output("calling pLoader->Create\n");
     IBitmap* image = loader ? loader->Create(0) : nullptr;
-    dbg_csol->Output("calling Clear()\n");
+    log_csol->Output("calling Clear()\n");
     Clear();
     m_transparent = transparent;
     m_smooth = smooth;
-    dbg_csol->Output("About to get widths and heights\n");
+    log_csol->Output("About to get widths and heights\n");
     if (frames <= 0) frames = 1;
     m_numb = frames;
     const int imageWidth = image ? image->GetWidth() : 0, imageHeight = image ? image->GetHeight() : 0;
     m_width = imageWidth / frames;
     m_height = imageHeight;
-    dbg_csol->Output("TBitmap has w=%d, h=%d\n", imageWidth, imageHeight);
+    log_csol->Output("TBitmap has w=%d, h=%d\n", imageWidth, imageHeight);
     CBitmap32 strip = keepAlpha ? CBitmap32(image, false, false, true) : CBitmap32(image, transparent, smooth, false);
     for (int i = 0; i < frames; ++i)
         m_bitmaps.push_back(std::make_unique<CBitmap32>(&strip, i * m_width, 0, m_width, m_height));
@@ -99,13 +99,13 @@ void CSprite::CreateFromBitmap(IBitmap* bitmap, bool precise, bool transparent, 
     m_yorigin = yorigin;
     m_bitmaps.push_back(ConvertFrame(bitmap, transparent, smooth, keepAlpha));
     m_numBitmaps = 1;
-    dbg_csol->Output("Init Texture\n");
+    log_csol->Output("Init Texture\n");
     InitTexture();
-    dbg_csol->Output("Init local TPE\n");
+    log_csol->Output("Init local TPE\n");
     InitLocalTPE();
-    dbg_csol->Output("Compute Bounding Box\n");
+    log_csol->Output("Compute Bounding Box\n");
     ComputeBoundingBox();
-    dbg_csol->Output("Create Mask\n");
+    log_csol->Output("Create Mask\n");
     CreateMask();
 }
 

@@ -21,7 +21,7 @@ ResourceSlots<CSprite> s_sprites;
 void SyncCount() { g_NumberOfSprites = s_sprites.Number(); }
 }  // namespace
 
-void Sprite_Init()
+void Sprite_Reset()
 {
     s_sprites.Clear();
     SyncCount();
@@ -29,7 +29,7 @@ void Sprite_Init()
 
 bool Sprite_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
-    Sprite_Init();
+    Sprite_Reset();
     KVOffsetList list;
     if (!KVOffsetList::Open(file, body, size, list)) return false;
     for (uint32_t i = 0; i < list.Count(); ++i) {

@@ -41,7 +41,7 @@ KVTPageEntry* TPageEntry_At(GameFileView& file, uint32_t offset)
     return reinterpret_cast<KVTPageEntry*>(file.data() + offset);
 }
 
-void TPAG_Init()
+void TPAG_Reset()
 {
     TextureHandle_Clear();
     g_TexturePages = TexturePageState{};
@@ -103,7 +103,7 @@ bool Texture_Load(GameFileView& file, uint32_t body, uint32_t size)
         if (entry->tp >= 0 && uint32_t(entry->tp) < count) {
             entry->tp = int16_t(s_textures[size_t(entry->tp)]);
         } else {
-            dbg_csol->Output("what!!!!\n");
+            log_csol->Output("what!!!!\n");
             return file.Fault("texture-page entry %d names texture %d, the file has %u", i, entry->tp, count);
         }
     }

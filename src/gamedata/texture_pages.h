@@ -16,7 +16,7 @@ struct KVTPageEntry {
 };
 static_assert(sizeof(KVTPageEntry) == 22, "a texture-page entry is eleven int16");
 
-// The texture pages of the loaded game; TPAG_Init starts them again.
+// The texture pages of the loaded game; TPAG_Reset starts them again.
 struct TexturePageState {
     // The entries of the texture-page chunk, in list order (null for a null entry).
     KVTPageEntry** g_pTexturePageChunk = nullptr;
@@ -49,5 +49,5 @@ inline int*& g_KVTextureDataLength = g_TexturePages.g_KVTextureDataLength;
 KVTPageEntry* TPageEntry_At(GameFileView& file, uint32_t offset);
 
 // Drops the pages and the texture handles made for them.
-void TPAG_Init();
+void TPAG_Reset();
 bool TPAG_Load(GameFileView& file, uint32_t body, uint32_t size);

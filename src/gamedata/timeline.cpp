@@ -78,7 +78,7 @@ bool CTimeLine::Compile()
 // ---- The timeline table ----
 
 namespace {
-// The table's state, which TimeLine_Init empties: the timelines by index, and those deleted
+// The table's state, which TimeLine_Reset empties: the timelines by index, and those deleted
 // while the game ran, kept until the table is emptied since the deleting code may be one
 // of their own moments.
 struct TimeLineTableState {
@@ -89,7 +89,7 @@ TimeLineTableState s_timeLineTable;
 ResourceSlots<CTimeLine>& s_timelines = s_timeLineTable.slots;
 }  // namespace
 
-void TimeLine_Init()
+void TimeLine_Reset()
 {
     s_timelines.Clear();
     s_timeLineTable.deleted.clear();
@@ -97,7 +97,7 @@ void TimeLine_Init()
 
 bool TimeLine_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
-    TimeLine_Init();
+    TimeLine_Reset();
     KVOffsetList list;
     if (!KVOffsetList::Open(file, body, size, list)) return false;
     for (uint32_t i = 0; i < list.Count(); ++i) {

@@ -41,7 +41,7 @@ private:
     std::vector<std::unique_ptr<CEvent>> m_retired;  // events of removed moments
 };
 
-void TimeLine_Init();
+void TimeLine_Reset();
 bool TimeLine_Load(GameFileView& file, uint32_t body, uint32_t size);
 bool TimeLine_Prepare();
 int TimeLine_Number();

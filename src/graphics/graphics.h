@@ -60,6 +60,8 @@ public:
     static void Flush();
     static void DrawArrayEx(ePrimType kind, int count, void* vertices, int vertexSize);
     static void ResetVBuffers();
+    // A new GL context holds none of the batch's buffer objects: they are made again.
+    static void ForgetVertexStreams();
     static void DrawQuad(Texture* texture, float left, float top, float right, float bottom, float uLeft, float vTop,
                          float uRight, float vBottom, unsigned colour);
 
@@ -71,6 +73,14 @@ public:
     static void SceneEnd();
     static bool Flip();
     static void SetViewPort(int x, int y, int w, int h);
+    // True when the current transform takes 2D drawing coordinates to the framebuffer's
+    // pixels by a move of whole pixels, unscaled and unturned (y may be turned over).
+    static bool DrawsOnWholePixels();
+    // True when, under the states now applied, a fragment of a fully transparent texel
+    // leaves the framebuffer as it was (the alpha test rejects it, or it is blended by its
+    // alpha into an unchanged colour and writes no depth), and stage 0 samples its texture
+    // nearest.
+    static bool TransparentTexelsDrawNothing();
 
     static void SetMatrix(eMatrix slot, const float* m16);
     static void GetMatrix(eMatrix slot, float* out16);
@@ -153,6 +163,10 @@ int topRenderBufferStack();
 // A framebuffer about to be deleted: every entry of the stack that names it, and the
 // current binding, go to the primary render target instead.
 void ForgetRenderBuffer(int framebuffer);
+// The screen is drawn into another framebuffer from now on (the primary render target, or
+// 0 for the window): it becomes g_defaultFramebuffer, and the stack's entries and the
+// current binding that named the one before name it instead.
+void SetScreenFramebuffer(int framebuffer);
 constexpr int kRenderBufferStackSize = 100;
 
 // Everything the device holds; DeviceState{} is the device before it opens.

@@ -307,11 +307,13 @@ void GraphicsPerf::DisplayVersionInfo()
 
 void GraphicsPerf::Quit()
 {
+    // The figures are measured from the 102nd frame on: a shorter run has none to show.
+    if (g_Perf.ms_minFPS > g_Perf.ms_maxFPS) return;
     const char* dashes = "---------------------------------------------------------------\n";
-    dbg_csol->Output("%s", dashes);
-    dbg_csol->Output("minFPS, maxFPS, avgFPS\n");
-    dbg_csol->Output("%d, %d, %d\n", g_Perf.ms_minFPS, g_Perf.ms_maxFPS, g_Perf.ms_avgFPS);
-    dbg_csol->Output("%s", dashes);
+    log_csol->Output("%s", dashes);
+    log_csol->Output("minFPS, maxFPS, avgFPS\n");
+    log_csol->Output("%d, %d, %d\n", g_Perf.ms_minFPS, g_Perf.ms_maxFPS, g_Perf.ms_avgFPS);
+    log_csol->Output("%s", dashes);
 }
 
 void GraphicsPerf::AddMemoryBar(int bytes, unsigned colour, void* vertices)

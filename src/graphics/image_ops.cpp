@@ -50,14 +50,14 @@ void HalfTextureRGBA(int newWidth, int newHeight, uint32_t* dst, int width, int 
 
 void HalfTextureRGB(int newWidth, int newHeight, unsigned char* dst, int width, int height, const unsigned char* src)
 {
-    dbg_csol->Output("HalfTextureRGB( %d, %d, 0x%X, %d,%d, 0x%X\n", newWidth, newHeight, Hex(dst), width, height,
+    log_csol->Output("HalfTextureRGB( %d, %d, 0x%X, %d,%d, 0x%X\n", newWidth, newHeight, Hex(dst), width, height,
                      Hex(src));
     HalfPixels<3>(newWidth, newHeight, dst, width, height, src);
 }
 
 void ScaleTexture(int newWidth, int newHeight, uint32_t* dst, int width, int height, const uint32_t* src)
 {
-    dbg_csol->Output("ScaleTexture( %d, %d, 0x%X, %d,%d, 0x%X\n", newWidth, newHeight, Hex(dst), width, height,
+    log_csol->Output("ScaleTexture( %d, %d, 0x%X, %d,%d, 0x%X\n", newWidth, newHeight, Hex(dst), width, height,
                      Hex(src));
     if (newWidth <= 0 || newHeight <= 0 || width <= 0 || height <= 0) return;
     const unsigned stepX = static_cast<unsigned>((static_cast<uint64_t>(width) << 16) / newWidth);

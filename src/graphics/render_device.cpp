@@ -214,13 +214,13 @@ bool GR_D3D_Init(void* window, int width, int height, int flags)
 
 bool GR_D3D_Reset()
 {
-    dbg_csol->Output("Free all surfaces\n");
+    log_csol->Output("Free all surfaces\n");
     GR_Surface_FreeAll();
-    dbg_csol->Output("Graphics::Reset()\n");
+    log_csol->Output("Graphics::Reset()\n");
     if (!Graphics::GraphicsReset()) return false;
-    dbg_csol->Output("Graphics::Clear()\n");
+    log_csol->Output("Graphics::Clear()\n");
     Graphics::Clear(0, 1.0f, 0, eClear_Target | eClear_ZBuffer | eClear_Stencil);
-    dbg_csol->Output("D3D Settings Init\n");
+    log_csol->Output("D3D Settings Init\n");
     GR_D3D_Settings_Init();
     return true;
 }

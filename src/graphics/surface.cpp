@@ -9,6 +9,7 @@
 #include "graphics/texture.h"
 #include "graphics/texture_table.h"
 
+#include "foundation/console.h"
 #include "foundation/memory_manager.h"
 
 #include <algorithm>
@@ -19,6 +20,15 @@ SurfaceState g_Surfaces;
 namespace {
 // The size word of a texture holds at most 8192 in each direction.
 constexpr int kSizeWordLimit = 8192;
+
+// The bytes of the surfaces in use, four a pixel.
+int64_t SurfaceBytes()
+{
+    int64_t bytes = 0;
+    for (const SurfaceRecord& r : g_Surfaces.surf_surfaces)
+        if (r.inUse) bytes += int64_t(r.width) * r.height * 4;
+    return bytes;
+}
 
 SurfaceRecord* InUse(int id)
 {
@@ -44,6 +54,13 @@ int GR_Surface_Max_Size() { return std::min(GetMaxTextureSize(), kSizeWordLimit)
 int GR_Surface_Create(int w, int h)
 {
     if (!g_GraphicsInitialised || w < 1 || h < 1 || w > GR_Surface_Max_Size() || h > GR_Surface_Max_Size()) return -1;
+    const int64_t inUse = SurfaceBytes(), asked = int64_t(w) * h * 4;
+    if (inUse + asked > GR_SURFACE_BUDGET) {
+        dbg_csol->Output("A %d x %d surface is not made: with the %lld MiB of the surfaces there are, it would take "
+                         "more than the %lld MiB surfaces may have\n",
+                         w, h, static_cast<long long>(inUse >> 20), static_cast<long long>(GR_SURFACE_BUDGET >> 20));
+        return -1;
+    }
     const int texture = GR_Texture_Create_Empty(w, h, true);
     if (!HasFramebuffer(GR_Texture_Get_Surface(texture))) {
         GR_Texture_Free(texture);

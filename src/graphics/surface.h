@@ -27,9 +27,13 @@ extern SurfaceState g_Surfaces;
 
 // The largest side a surface can have (the device's texture limit, at most 8192).
 int GR_Surface_Max_Size();
+// What the surfaces in use may take together, four bytes a pixel (1 GiB): a game that
+// asks for more gets -1 and a console line, as for a surface the device cannot make.
+constexpr int64_t GR_SURFACE_BUDGET = int64_t(1) << 30;
 
 // A new w x h surface, cleared to transparent black, reusing the first free id; -1 when
-// the device cannot make it (a side below 1 or above GR_Surface_Max_Size()).
+// the device cannot make it (a side below 1 or above GR_Surface_Max_Size()) or the
+// surfaces would pass their budget.
 int GR_Surface_Create(int w, int h);
 bool GR_Surface_Exists(int id);
 // Resets the target first when the surface is it; an id not in use is ignored.

@@ -124,11 +124,11 @@ void Direction(int kind, int first, int& dx, int& dy)
 
 void EndTransition()
 {
-    dbg_csol->Output("TF: 3\n");
+    log_csol->Output("TF: 3\n");
     FreeSurface(g_Transitions.surf1);
-    dbg_csol->Output("TF: 4\n");
+    log_csol->Output("TF: 4\n");
     FreeSurface(g_Transitions.surf2);
-    dbg_csol->Output("TF: 5\n");
+    log_csol->Output("TF: 5\n");
     g_Transitions.frame = -1;
 }
 }  // namespace
@@ -137,20 +137,20 @@ bool TransBuiltinExists(int kind) { return kind >= 1 && kind <= kBuiltinKinds; }
 
 bool TransFunctionExists(int)
 {
-    dbg_csol->Output("TransFunctionExists()\n");
+    log_csol->Output("TransFunctionExists()\n");
     return false;
 }
 
 void TransFunctionPerform(int, float)
 {
-    dbg_csol->Output("TransFunctionExists()\n");
+    log_csol->Output("TransFunctionExists()\n");
     Error_Show("Transition Function does not exist.", false);
 }
 
 bool GR_Transition_Exists(int kind)
 {
     if (TransBuiltinExists(kind)) return true;
-    dbg_csol->Output("TransFunctionExists()\n");
+    log_csol->Output("TransFunctionExists()\n");
     return false;
 }
 
@@ -216,7 +216,7 @@ bool GR_Transition_Start(int kind)
     TransitionState& t = g_Transitions;
     t.trans_kind = kind;
     if (!TransBuiltinExists(kind)) {
-        dbg_csol->Output("TransFunctionExists()\n");
+        log_csol->Output("TransFunctionExists()\n");
         return true;
     }
     int w = 0, h = 0;
@@ -249,17 +249,17 @@ bool GR_Transition_Start(int kind)
 bool GR_Transition_Finish()
 {
     TransitionState& t = g_Transitions;
-    dbg_csol->Output("GR_Transition_Finish\n");
+    log_csol->Output("GR_Transition_Finish\n");
     if (!TransBuiltinExists(t.trans_kind)) {
-        dbg_csol->Output("TransFunctionExists()\n");
-        dbg_csol->Output("FALSE: GR_D3D_Finish_Frame\n");
+        log_csol->Output("TransFunctionExists()\n");
+        log_csol->Output("FALSE: GR_D3D_Finish_Frame\n");
         const bool finished = GR_D3D_Finish_Frame(true);
-        dbg_csol->Output("return FALSE\n");
+        log_csol->Output("return FALSE\n");
         return finished;
     }
-    dbg_csol->Output("TF: 1\n");
+    log_csol->Output("TF: 1\n");
     GR_Surface_Reset_Target();
-    dbg_csol->Output("TF: 2  - %d\n", t.trans_steps);
+    log_csol->Output("TF: 2  - %d\n", t.trans_steps);
     t.frame = 0;
     GR_Transition_Frame();
     return false;
@@ -276,18 +276,18 @@ void GR_Transition_Frame()
         EndTransition();
         return;
     }
-    dbg_csol->Output("TF: 2.1\n");
+    log_csol->Output("TF: 2.1\n");
     GR_D3D_Start_Frame();
-    dbg_csol->Output("TF: 2.2\n");
-    dbg_csol->Output("TransFunctionExists()\n");
-    dbg_csol->Output("TF: 2.3 -2\n");
+    log_csol->Output("TF: 2.2\n");
+    log_csol->Output("TransFunctionExists()\n");
+    log_csol->Output("TF: 2.3 -2\n");
     // The frames of a transition span several ticks: each draws the region over the
     // whole window, whatever the view was left as.
     const Region r = CapturedRegion();
     GR_D3D_Set_View_Port(0, 0, GR_Window_Get_Width(), GR_Window_Get_Height());
     GR_D3D_Set_View_Area(0, 0, float(r.w), float(r.h), 0);
     TransBuiltinPerform(t.trans_kind, float(t.frame) / float(t.trans_steps));
-    dbg_csol->Output("TF: 2.4\n");
+    log_csol->Output("TF: 2.4\n");
     GR_D3D_Finish_Frame(true);
     if (++t.frame > t.trans_steps) EndTransition();
 }

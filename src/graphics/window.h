@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct CViewTS;
+class CViewTS;
 
 // The window's copy of a room view, filled by the room drawing.
 struct RWindowView {

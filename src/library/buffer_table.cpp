@@ -41,7 +41,7 @@ int AllocateIBuffer(void* memory, int size, bool owns)
     return id;
 }
 
-void Buffer_FreeAll()
+void Buffer_Reset()
 {
     for (int i = 0; i < g_BufferCount; ++i) delete g_Buffers[i];
     MemoryManager::Free(g_Buffers);

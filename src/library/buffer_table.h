@@ -15,7 +15,7 @@ inline IBuffer**& g_Buffers = g_BufferTable.g_Buffers;
 inline int& g_BufferCount = g_BufferTable.g_BufferCount;
 
 // Deletes every buffer and the table itself.
-void Buffer_FreeAll();
+void Buffer_Reset();
 
 // The buffer of an id; null for an id outside the table or an empty slot.
 IBuffer* GetIBuffer(int id);

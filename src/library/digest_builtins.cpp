@@ -94,7 +94,7 @@ bool AddFile(Digest& digest, const char* name)
     char path[kFileNameBufferSize];
     if (LoadSave::SaveFileExists(name)) {
         LoadSave::_GetSaveFileName(path, sizeof path, name);
-        std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), std::fclose);
+        std::unique_ptr<FILE, int (*)(FILE*)> file(LoadSave::_OpenForReading(path), std::fclose);
         if (!file) return false;
         unsigned char block[2048];
         size_t n;

@@ -174,7 +174,7 @@ constexpr TRoutine F_DsStackSize = F_DsSize<CDS_Stack, thestacks>;
 
 constexpr TRoutine F_DsStackEmpty = F_DsEmpty<CDS_Stack, thestacks>;
 
-BUILTIN(F_DsStackPush) { KVTSL_ds_stack_push(Arg_Round(argc, args, 0), args[1]); }
+BUILTIN(F_DsStackPush) { KVTSL_ds_stack_push(Arg_Round(argc, args, 0), Arg_Value(argc, args, 1)); }
 
 BUILTIN(F_DsStackPop) { CopyResult(result, KVTSL_ds_stack_pop(Arg_Round(argc, args, 0))); }
 
@@ -232,7 +232,7 @@ BUILTIN(F_DsQueueEmpty)
 
 BUILTIN(F_DsQueueEnqueue)
 {
-    WithQueue(Arg_Round(argc, args, 0), [&](CDS_Queue& queue) { queue.Enqueue(args[1]); });
+    WithQueue(Arg_Round(argc, args, 0), [&](CDS_Queue& queue) { queue.Enqueue(Arg_Value(argc, args, 1)); });
 }
 
 BUILTIN(F_DsQueueDequeue)
@@ -289,17 +289,17 @@ constexpr TRoutine F_DsListEmpty = F_DsEmpty<CDS_List, thelists>;
 
 BUILTIN(F_DsListAdd)
 {
-    if (CDS_List* list = Lookup(thelists, argc, args, 0)) list->Add(args[1]);
+    if (CDS_List* list = Lookup(thelists, argc, args, 0)) list->Add(Arg_Value(argc, args, 1));
 }
 
 BUILTIN(F_DsListInsert)
 {
-    if (CDS_List* list = Lookup(thelists, argc, args, 0)) list->Insert(Arg_Round(argc, args, 1), args[2]);
+    if (CDS_List* list = Lookup(thelists, argc, args, 0)) list->Insert(Arg_Round(argc, args, 1), Arg_Value(argc, args, 2));
 }
 
 BUILTIN(F_DsListReplace)
 {
-    if (CDS_List* list = Lookup(thelists, argc, args, 0)) list->Replace(Arg_Round(argc, args, 1), args[2]);
+    if (CDS_List* list = Lookup(thelists, argc, args, 0)) list->Replace(Arg_Round(argc, args, 1), Arg_Value(argc, args, 2));
 }
 
 BUILTIN(F_DsListDelete)
@@ -309,7 +309,7 @@ BUILTIN(F_DsListDelete)
 
 BUILTIN(F_DsListFindIndex)
 {
-    if (CDS_List* list = Lookup(thelists, Arg_Trunc(argc, args, 0))) Result_Real(result, list->Find(args[1]));
+    if (CDS_List* list = Lookup(thelists, Arg_Trunc(argc, args, 0))) Result_Real(result, list->Find(Arg_Value(argc, args, 1)));
 }
 
 BUILTIN(F_DsListFindValue)
@@ -369,28 +369,28 @@ constexpr TRoutine F_DsMapEmpty = F_DsEmpty<CDS_Map, themaps>;
 
 BUILTIN(F_DsMapAdd)
 {
-    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) Result_Bool(result, map->Add(args[1], args[2]));
+    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) Result_Bool(result, map->Add(Arg_Value(argc, args, 1), Arg_Value(argc, args, 2)));
 }
 
 BUILTIN(F_DsMapReplace)
 {
-    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) Result_Bool(result, map->Replace(args[1], args[2]));
+    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) Result_Bool(result, map->Replace(Arg_Value(argc, args, 1), Arg_Value(argc, args, 2)));
 }
 
 BUILTIN(F_DsMapDelete)
 {
-    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) map->Delete(args[1]);
+    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) map->Delete(Arg_Value(argc, args, 1));
 }
 
 BUILTIN(F_DsMapExists)
 {
-    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) Result_Bool(result, map->Exists(args[1]));
+    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) Result_Bool(result, map->Exists(Arg_Value(argc, args, 1)));
 }
 
 BUILTIN(F_DsMapFindValue)
 {
     CDS_Map* map = Lookup(themaps, argc, args, 0);
-    MapStore* entry = map ? map->Find(args[1]) : nullptr;
+    MapStore* entry = map ? map->Find(Arg_Value(argc, args, 1)) : nullptr;
     if (!entry) return;
     result.CopyFrom(entry->value);
     // The top eight kind bits go, and with them any nested marker: a nested id reads as a plain real.
@@ -404,12 +404,12 @@ static void KeyResult(RValue& result, const MapStore* entry)
 
 BUILTIN(F_DsMapFindPrevious)
 {
-    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) KeyResult(result, map->FindPrevious(args[1]));
+    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) KeyResult(result, map->FindPrevious(Arg_Value(argc, args, 1)));
 }
 
 BUILTIN(F_DsMapFindNext)
 {
-    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) KeyResult(result, map->FindNext(args[1]));
+    if (CDS_Map* map = Lookup(themaps, argc, args, 0)) KeyResult(result, map->FindNext(Arg_Value(argc, args, 1)));
 }
 
 BUILTIN(F_DsMapFindFirst)
@@ -442,22 +442,22 @@ constexpr TRoutine F_DsPriorityEmpty = F_DsEmpty<CDS_Priority, theprio>;
 
 BUILTIN(F_DsPriorityAdd)
 {
-    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) queue->Add(args[1], args[2]);
+    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) queue->Add(Arg_Value(argc, args, 1), Arg_Value(argc, args, 2));
 }
 
 BUILTIN(F_DsPriorityChangePriority)
 {
-    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) queue->Change(args[1], args[2]);
+    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) queue->Change(Arg_Value(argc, args, 1), Arg_Value(argc, args, 2));
 }
 
 BUILTIN(F_DsPriorityFindPriority)
 {
-    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) CopyResult(result, queue->Find(args[1]));
+    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) CopyResult(result, queue->Find(Arg_Value(argc, args, 1)));
 }
 
 BUILTIN(F_DsPriorityDeleteValue)
 {
-    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) queue->Delete(args[1]);
+    if (CDS_Priority* queue = Lookup(theprio, argc, args, 0)) queue->Delete(Arg_Value(argc, args, 1));
 }
 
 BUILTIN(F_DsPriorityDeleteMin)
@@ -528,19 +528,19 @@ BUILTIN(F_DsGridHeight)
 
 BUILTIN(F_DsGridClear)
 {
-    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0)) grid->Clear(args[1]);
+    if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0)) grid->Clear(Arg_Value(argc, args, 1));
 }
 
 BUILTIN(F_DsGridSet)
 {
-    KVTSL_ds_grid_set(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1), Arg_Round(argc, args, 2), args[3]);
+    KVTSL_ds_grid_set(Arg_Round(argc, args, 0), Arg_Round(argc, args, 1), Arg_Round(argc, args, 2), Arg_Value(argc, args, 3));
 }
 
 static void CellOperation(int op, int argc, const RValue* args)
 {
     int id = Arg_Round(argc, args, 0);
     if (CDS_Grid* grid = Lookup(thegrids, id))
-        grid->Cell_Operation(id, op, Arg_Round(argc, args, 1), Arg_Round(argc, args, 2), args[3]);
+        grid->Cell_Operation(id, op, Arg_Round(argc, args, 1), Arg_Round(argc, args, 2), Arg_Value(argc, args, 3));
 }
 
 BUILTIN(F_DsGridAdd) { CellOperation(eGridOp_Add, argc, args); }
@@ -551,7 +551,7 @@ static void RegionOperation(int op, int argc, const RValue* args)
 {
     if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
         grid->Region_Operation(op, Arg_Round(argc, args, 1), Arg_Round(argc, args, 2), Arg_Round(argc, args, 3),
-                               Arg_Round(argc, args, 4), args[5]);
+                               Arg_Round(argc, args, 4), Arg_Value(argc, args, 5));
 }
 
 BUILTIN(F_DsGridSetRegion) { RegionOperation(eGridOp_Set, argc, args); }
@@ -564,7 +564,7 @@ BUILTIN(F_DsGridMultiplyRegion) { RegionOperation(eGridOp_Multiply, argc, args);
 static void DiskOperation(int op, int argc, const RValue* args)
 {
     if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
-        grid->Disk_Operation(op, Arg_Real(argc, args, 1), Arg_Real(argc, args, 2), Arg_Real(argc, args, 3), args[4]);
+        grid->Disk_Operation(op, Arg_Real(argc, args, 1), Arg_Real(argc, args, 2), Arg_Real(argc, args, 3), Arg_Value(argc, args, 4));
 }
 
 BUILTIN(F_DsGridSetDisk) { DiskOperation(eGridOp_Set, argc, args); }
@@ -630,42 +630,42 @@ BUILTIN(F_DsGridValueExists)
 {
     if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
         Result_Bool(result, grid->Value_Exists(Arg_Round(argc, args, 1), Arg_Round(argc, args, 2),
-                                               Arg_Round(argc, args, 3), Arg_Round(argc, args, 4), args[5]));
+                                               Arg_Round(argc, args, 3), Arg_Round(argc, args, 4), Arg_Value(argc, args, 5)));
 }
 
 BUILTIN(F_DsGridValueX)
 {
     if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
         Result_Real(result, grid->Value_X(Arg_Round(argc, args, 1), Arg_Round(argc, args, 2), Arg_Round(argc, args, 3),
-                                          Arg_Round(argc, args, 4), args[5]));
+                                          Arg_Round(argc, args, 4), Arg_Value(argc, args, 5)));
 }
 
 BUILTIN(F_DsGridValueY)
 {
     if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
         Result_Real(result, grid->Value_Y(Arg_Round(argc, args, 1), Arg_Round(argc, args, 2), Arg_Round(argc, args, 3),
-                                          Arg_Round(argc, args, 4), args[5]));
+                                          Arg_Round(argc, args, 4), Arg_Value(argc, args, 5)));
 }
 
 BUILTIN(F_DsGridValueDiskExists)
 {
     if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
         Result_Bool(result, grid->Value_Disk_Exists(Arg_Real(argc, args, 1), Arg_Real(argc, args, 2),
-                                                    Arg_Real(argc, args, 3), args[4]));
+                                                    Arg_Real(argc, args, 3), Arg_Value(argc, args, 4)));
 }
 
 BUILTIN(F_DsGridValueDiskX)
 {
     if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
         Result_Real(result, grid->Value_Disk_X(Arg_Real(argc, args, 1), Arg_Real(argc, args, 2),
-                                               Arg_Real(argc, args, 3), args[4]));
+                                               Arg_Real(argc, args, 3), Arg_Value(argc, args, 4)));
 }
 
 BUILTIN(F_DsGridValueDiskY)
 {
     if (CDS_Grid* grid = Lookup(thegrids, argc, args, 0))
         Result_Real(result, grid->Value_Disk_Y(Arg_Real(argc, args, 1), Arg_Real(argc, args, 2),
-                                               Arg_Real(argc, args, 3), args[4]));
+                                               Arg_Real(argc, args, 3), Arg_Value(argc, args, 4)));
 }
 
 BUILTIN(F_DsGridShuffle)

@@ -506,7 +506,8 @@ void OpenOneFile(const std::string& path, const char* mode, int32_t status)
 {
     CloseOneFile();
     if (path.empty()) return;
-    g_OneFile.stream.reset(status == kTextWriting ? OpenForWriting(path, mode) : std::fopen(path.c_str(), mode));
+    g_OneFile.stream.reset(status == kTextWriting ? OpenForWriting(path, mode)
+                                                  : LoadSave::_OpenForReading(path.c_str(), mode));
     if (!g_OneFile.stream) return;
     g_OneFile.name = path;
     g_TextFileStatus[0] = status;
@@ -618,7 +619,7 @@ BUILTIN(F_FILE_Copy)
     const char* to = Arg_Text(argc, args, 1);
     if (!from || !to) return;
     std::string source = ReadPath(from);
-    StdioFile in(source.empty() ? nullptr : std::fopen(source.c_str(), "rb"));
+    StdioFile in(source.empty() ? nullptr : LoadSave::_OpenForReading(source.c_str()));
     if (!in) {
         dbg_csol->Output("Unable to open source file %s\n", from);
         return;
@@ -712,9 +713,9 @@ void InitFileHandleFunctions() { Function_Add_Table(kFileHandleFunctions); }
 
 void InitFileAttributesFunctions() { Function_Add_Table(kFileAttributesFunctions); }
 
-void File_CloseAll() { g_FileHandles = FileHandleState{}; }
+void File_Reset() { g_FileHandles = FileHandleState{}; }
 
-void FINALIZE_Function_File() { File_CloseAll(); }
+void FINALIZE_Function_File() { File_Reset(); }
 
 void InitFileFunctions()
 {

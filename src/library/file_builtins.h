@@ -9,8 +9,8 @@
 void InitFileFunctions();
 
 // Closes every binary and text file handle: the handles' start state.
-void File_CloseAll();
-// Tear-down: File_CloseAll.
+void File_Reset();
+// Tear-down: File_Reset.
 void FINALIZE_Function_File();
 
 // Registers the file handle rows (file_bin_open ... directory_create), and the

@@ -5,6 +5,7 @@
 #include "foundation/timing.h"
 #include "library/string_builtins.h"
 #include "script/builtin_args.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 #include "script/rvalue.h"
@@ -326,7 +327,7 @@ BUILTIN(F_MathSetEpsilon)
         Error_Show_Action("math_set_epsilon :: value should be between 0 and 1", true);
         return;
     }
-    g_TSLMathEpsilon = e;
+    g_ScriptEngine.vm.g_TSLMathEpsilon = e;
 }
 
 // Registration order fixes the built-ins' indexes: keep it exactly so.

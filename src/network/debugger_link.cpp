@@ -19,6 +19,7 @@
 #include "runtime/run_state.h"
 #include "script/buffer.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 #include "script/script.h"
@@ -146,11 +147,10 @@ RValue Evaluate(const std::string& text)
         if (!code.Compile("execute_debug_script")) {
             result.SetString("Unable to evaluate");
         } else {
-            Code_Execute_Special(g_Network.debugDummy, g_Network.debugDummy, &code, &result);
-            if (Code_Error_Occured) result.SetString("Unable to evaluate");
+            if (Code_Execute(g_Network.debugDummy, g_Network.debugDummy, &code, &result) == ExecStatus::Error)
+                result.SetString("Unable to evaluate");
         }
     }
-    Code_Error_Occured = false;
     g_fSuppressErrors = suppressed;
     option_displayerrors = displayed;
     return result;
@@ -168,7 +168,7 @@ void CountedSection(Reply& reply, uint32_t tag, WriteEntries write)
 uint32_t WriteCodeBlocks(Reply& reply)
 {
     uint32_t n = 0;
-    for (CCode* c = CCode::ms_pFirstCode; c != nullptr; c = c->m_pNextCode) {
+    for (CCode* c = g_ScriptEngine.code.ms_pFirstCode; c != nullptr; c = c->m_pNextCode) {
         if (c->m_pVM == nullptr || c->m_pVM->m_pBuffer == nullptr) continue;
         reply.Word(static_cast<uint32_t>(c->m_index));
         reply.String(c->m_pName);
@@ -228,14 +228,16 @@ uint32_t WriteScripts(Reply& reply)
 void WriteNameSection(Reply& reply)
 {
     reply.Word(0x46554E43);  // "FUNC"
-    reply.Word(static_cast<uint32_t>(the_numb));
-    for (int i = 0; i < the_numb; ++i) reply.String(the_functions[i].f_name);
-    reply.Word(static_cast<uint32_t>(builtin_numb));
-    for (int i = 0; i < builtin_numb; ++i) reply.String(builtin_variables[i].name);
-    reply.Word(static_cast<uint32_t>(VarNumb));
-    for (int i = 0; i < VarNumb; ++i) {
-        reply.Word(static_cast<uint32_t>(Code_Variable_Find(VarNames[i])));
-        reply.String(VarNames[i]);
+    reply.Word(static_cast<uint32_t>(g_ScriptEngine.functions.the_numb));
+    for (int i = 0; i < g_ScriptEngine.functions.the_numb; ++i)
+        reply.String(g_ScriptEngine.functions.the_functions[i].f_name);
+    reply.Word(static_cast<uint32_t>(g_ScriptEngine.variables.builtin_numb));
+    for (int i = 0; i < g_ScriptEngine.variables.builtin_numb; ++i)
+        reply.String(g_ScriptEngine.variables.builtin_variables[i].name);
+    reply.Word(static_cast<uint32_t>(g_ScriptEngine.variables.VarNumb));
+    for (int i = 0; i < g_ScriptEngine.variables.VarNumb; ++i) {
+        reply.Word(static_cast<uint32_t>(Code_Variable_Find(g_ScriptEngine.variables.VarNames[i])));
+        reply.String(g_ScriptEngine.variables.VarNames[i]);
     }
     // The string table's handle is 1; each string's handle is its id.
     const int strings = VM_ConstantStringCount();
@@ -305,24 +307,24 @@ void Debug_LinkLost()
 void Debug_StartStopTarget(bool paused)
 {
     Run_Paused = paused;
-    g_SingleStepCurrentLine = -1;
-    g_SingleStepCurrentScript = nullptr;
-    g_DoLineSingleStep = false;
+    g_ScriptEngine.debugger.g_SingleStepCurrentLine = -1;
+    g_ScriptEngine.debugger.g_SingleStepCurrentScript = nullptr;
+    g_ScriptEngine.debugger.g_DoLineSingleStep = false;
 }
 
 void Debug_DoSingleStep(bool byLine)
 {
     if (!byLine) {
-        g_DoSingleStep = true;
+        g_ScriptEngine.debugger.g_DoSingleStep = true;
         return;
     }
-    g_DoLineSingleStep = true;
-    g_SingleStepCurrentLine = -1;
-    g_SingleStepCurrentScript = nullptr;
-    if (const VMExec* e = g_pCurrentExec) {
-        g_SingleStepCurrentScript = VM_RunningDebugText(e);
-        g_SingleStepCurrentLine =
-            VM::DebugLineNumber(VM::DebugInfo(VM_RunningDebugTable(e), e->pc), g_SingleStepCurrentScript);
+    g_ScriptEngine.debugger.g_DoLineSingleStep = true;
+    g_ScriptEngine.debugger.g_SingleStepCurrentLine = -1;
+    g_ScriptEngine.debugger.g_SingleStepCurrentScript = nullptr;
+    if (const VMExec* e = g_ScriptEngine.vm.g_pCurrentExec) {
+        g_ScriptEngine.debugger.g_SingleStepCurrentScript = VM_RunningDebugText(e);
+        g_ScriptEngine.debugger.g_SingleStepCurrentLine = VM::DebugLineNumber(
+            VM::DebugInfo(VM_RunningDebugTable(e), e->pc), g_ScriptEngine.debugger.g_SingleStepCurrentScript);
     }
     Run_Paused = false;
 }

@@ -351,11 +351,11 @@ void UpdateOSEvents()
 {
     KavoState& k = Kavo();
     if (k.osPauseEventRaised) {
-        dbg_csol->Output("Pause event has been registered for this frame\n");
+        log_csol->Output("Pause event has been registered for this frame\n");
         k.osPauseEvent = true;
         k.osPauseEventRaised = false;
     } else if (k.osPauseEvent) {
-        dbg_csol->Output("Pause event has been unregistered\n");
+        log_csol->Output("Pause event has been unregistered\n");
         k.osPauseEvent = false;
     }
 }

@@ -17,6 +17,7 @@
 
 CPhysicsObject::~CPhysicsObject()
 {
+    if (m_BodyGoesWithWorld) return;
     // Through the registry, so that no wrapper outlives its joint and a gear over one of
     // them goes first.
     for (;;) {

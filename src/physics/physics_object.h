@@ -43,6 +43,7 @@ public:
     CPhysicsWorld* const m_pWorld;  // the world that holds the body
     b2Body* const m_pBody;
     const int m_CollisionSlot;  // the collision-category slot of the instance's object; -1 none
+    bool m_BodyGoesWithWorld = false;  // the world is going: its bodies are freed with it
 };
 
 // The instance's body from its object's physics settings, when the object uses physics,

@@ -38,7 +38,8 @@ void CPhysicsWorld::Init()
     m_pWorld->SetAllowSleeping(true);
     m_paused = false;
     m_hasCurrent = false;
-    m_contacts.reserve(10);
+    m_pairs.reserve(10);
+    m_records.reserve(10);
     m_pContactListener = std::make_unique<CRunnerContactListener>(this);
     m_pWorld->SetContactListener(m_pContactListener.get());
     m_pContactFilter = std::make_unique<CRunnerContactFilter>();
@@ -50,26 +51,27 @@ void CPhysicsWorld::Init()
 
 CPhysicsWorld::~CPhysicsWorld()
 {
-    DestroyBodies();
     DestroyJoints();
+    ReleaseBodies();
     m_pWorld->SetContactListener(nullptr);
     m_pWorld->SetContactFilter(nullptr);
     m_pWorld->SetDebugDraw(nullptr);
     m_pWorld.reset();
 }
 
-void CPhysicsWorld::DestroyBodies()
+void CPhysicsWorld::ReleaseBodies()
 {
     // Every body of an instance belongs to that instance's physics object, whichever room
-    // the instance is in now; deleting the object removes its joints and its body.
-    for (b2Body* body = m_pWorld->GetBodyList(); body != nullptr;) {
-        b2Body* next = body->GetNext();
+    // the instance is in now. The joints are gone already, and the bodies go with the
+    // Box2D world at once: destroyed one by one, each would search the broad phase's
+    // buffer of moved shapes, which holds every body made since the last step.
+    for (b2Body* body = m_pWorld->GetBodyList(); body != nullptr; body = body->GetNext()) {
         if (CInstance* inst = reinterpret_cast<CInstance*>(body->GetUserData().pointer)) {
             CPhysicsObject* object = inst->m_pPhysicsObject;
             inst->m_pPhysicsObject = nullptr;
+            if (object) object->m_BodyGoesWithWorld = true;
             delete object;
         }
-        body = next;
     }
 }
 
@@ -121,7 +123,7 @@ void CPhysicsWorld::TransferPhysicalPositions()
         inst->i_x = p.x * toPixels;
         inst->i_y = p.y * toPixels;
         inst->SetImageAngle(body->GetAngle() * -180.0f / kPhysicsPi);
-        inst->i_bbox_dirty = true;
+        inst->MarkBoxDirty();
     }
 }
 
@@ -171,12 +173,11 @@ void CPhysicsWorld::CreateBody(CPhysicsFixture* fixture, CInstance* instance)
 void CPhysicsWorld::DestroyBody(CPhysicsObject* object)
 {
     b2Body* body = object->m_pBody;
-    // Records of the update that name the body's fixtures go with it.
-    auto names = [body](const AggregatedContactResult& r) {
-        return r.fixtureA->GetBody() == body || r.fixtureB->GetBody() == body;
-    };
-    if (!m_contacts.empty()) {
-        m_contacts.erase(std::remove_if(m_contacts.begin(), m_contacts.end(), names), m_contacts.end());
+    // Pairs of the update that name the body's fixtures go with it (their records are
+    // left unreferenced until the update's end).
+    auto names = [body](const auto& r) { return r.fixtureA->GetBody() == body || r.fixtureB->GetBody() == body; };
+    if (!m_pairs.empty()) {
+        m_pairs.erase(std::remove_if(m_pairs.begin(), m_pairs.end(), names), m_pairs.end());
         m_contactIndex.clear();  // rebuilt by the next record
     }
     if (m_hasCurrent && names(m_current)) m_hasCurrent = false;
@@ -239,6 +240,7 @@ int CPhysicsWorld::AssignCollisionCategory(int object)
     for (int i = 0; i < kPhysicsCollisionSlots; ++i)
         if (m_slots[i].object == -1) {
             m_slots[i] = {object, 1u << i, 0};
+            m_slotsChanged = true;
             return i;
         }
     Physics_Error(false,
@@ -264,14 +266,20 @@ int CPhysicsWorld::BuildCollisionBits(int object)
     for (int partner : partners)
         for (PhysicsCollisionSlot& other : m_slots)
             if (other.object == partner) {
+                const uint32_t mask = m_slots[slot].mask, otherMask = other.mask;
                 m_slots[slot].mask |= other.category;
                 other.mask |= m_slots[slot].category;
+                if (m_slots[slot].mask != mask || other.mask != otherMask) m_slotsChanged = true;
             }
     return slot;
 }
 
 void CPhysicsWorld::UpdateInstantiatedShapesCollisionBits()
 {
+    // Masks only ever widen, so the bodies need a visit only after one did: walking every
+    // body at each new one made filling a world quadratic.
+    if (!m_slotsChanged) return;
+    m_slotsChanged = false;
     for (b2Body* body = m_pWorld->GetBodyList(); body != nullptr; body = body->GetNext()) {
         CInstance* inst = reinterpret_cast<CInstance*>(body->GetUserData().pointer);
         if (inst == nullptr || inst->m_pPhysicsObject == nullptr || inst->m_pPhysicsObject->m_CollisionSlot < 0)

@@ -21,17 +21,31 @@ class CRunnerContactFilter;
 constexpr int kPhysicsCollisionSlots = 32;
 constexpr int kPhysicsManifoldsPerPair = 8;
 
-// The manifolds one pair of fixtures reported during one update.
+// The manifolds one pair of fixtures reported during one update. Made without filling
+// its manifolds: only the first manifoldCount of them are ever read.
 struct AggregatedContactResult {
-    int manifoldCount;
-    b2Fixture* fixtureA;
-    b2Fixture* fixtureB;
+    AggregatedContactResult() {}
+    AggregatedContactResult(b2Fixture* a, b2Fixture* b) : fixtureA(a), fixtureB(b) {}
+
+    int manifoldCount = 0;
+    b2Fixture* fixtureA = nullptr;
+    b2Fixture* fixtureB = nullptr;
     b2Manifold manifolds[kPhysicsManifoldsPerPair];
     b2WorldManifold worldManifolds[kPhysicsManifoldsPerPair];
 
     int PointCount() const;
     // The manifold that holds point `index` of the record, and the point's number in it.
     bool FindPoint(int index, int* manifold, int* point) const;
+};
+
+// A pair of fixtures that touched during the update, in the order first reported (the
+// contact's own order of the two): the index of its record of manifolds, or -1 for a pair
+// whose contact no event of either side listened to then (its manifolds are only counted).
+struct ContactPair {
+    b2Fixture* fixtureA;
+    b2Fixture* fixtureB;
+    int record;
+    int manifolds;  // of a pair without a record
 };
 
 struct PhysicsCollisionSlot {
@@ -65,8 +79,6 @@ public:
     void CreateBody(CPhysicsFixture* fixture, CInstance* instance);
     // Removes the body from this world (its joints must be gone).
     void DestroyBody(CPhysicsObject* object);
-    // Every body of the world goes, with its joints; the instances keep no body.
-    void DestroyBodies();
 
     // The joint creators, over two different bodies of this world: Box2D units and
     // radians; each returns the joint's id (-1 when
@@ -113,7 +125,7 @@ public:
     const PhysicsCollisionSlot& Slot(int i) const { return m_slots[i]; }
 
     b2World* Box2D() const { return m_pWorld.get(); }
-    int ContactRecordCount() const { return int(m_contacts.size()); }
+    int ContactRecordCount() const { return int(m_pairs.size()); }
 
     int m_updateSpeed;
     int m_iterations = 10;
@@ -122,6 +134,9 @@ public:
 
 private:
     void Init();
+    // At the world's end, once its joints are gone: the instances let go of their bodies,
+    // which the Box2D world then frees with itself.
+    void ReleaseBodies();
     void UpdatePaths();
     void TransferPhysicalPositions();
     void DispatchContactEvents();
@@ -130,17 +145,34 @@ private:
     // The instance of the fixture's body, or null.
     static CInstance* InstanceOf(b2Fixture* fixture);
     const AggregatedContactResult* CurrentPairOf(const CInstance* instance) const;
+    // Which sides of a contact between instances of the two objects run code: bit 0 the
+    // first object's collision event with the second, bit 1 the other way round.
+    int ListeningSides(int objectA, int objectB);
+    // The record of a pair from its Box2D contact as it stands (for a pair that gained a
+    // listener after its manifolds went unkept); no manifolds when the contact is gone.
+    AggregatedContactResult RecordOfContactNow(const ContactPair& pair) const;
 
     std::unique_ptr<b2World> m_pWorld;
     std::unique_ptr<CPhysicsDebugRender> m_pDebugRender;
     std::unique_ptr<CRunnerContactListener> m_pContactListener;
     std::unique_ptr<CRunnerContactFilter> m_pContactFilter;
-    // The records of the update, and an open-addressed index of them by fixture pair.
-    std::vector<AggregatedContactResult> m_contacts;
+    // The pairs of the update, an open-addressed index of them by fixture pair, and the
+    // records of those that keep their manifolds.
+    std::vector<ContactPair> m_pairs;
     std::vector<int> m_contactIndex;
+    std::vector<AggregatedContactResult> m_records;
+    // ListeningSides by object pair, worked out as the pairs come (a small table of recent
+    // ones, each valid while the object lists stay as they were).
+    struct ListeningEntry {
+        uint64_t objects = ~uint64_t(0);
+        int generation = -1;
+        int sides = 0;
+    };
+    std::vector<ListeningEntry> m_listening;
     AggregatedContactResult m_current{};  // the pair whose events run
     bool m_hasCurrent = false;
     PhysicsCollisionSlot m_slots[kPhysicsCollisionSlots];
+    bool m_slotsChanged = false;  // a slot's category or mask changed since the bodies were refreshed
     b2Body* m_pGround = nullptr;
 };
 

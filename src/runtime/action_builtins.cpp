@@ -30,6 +30,7 @@
 #include "runtime/saved_game.h"
 #include "script/arguments.h"
 #include "script/builtin_args.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 #include "shell/dialogs.h"
@@ -46,7 +47,7 @@ namespace {
 BUILTIN(F_ActionUnknown) {}
 
 // True from 0.5, and for a value that compares with nothing.
-BUILTIN(F_ActionSetRelative) { Argument_Relative = !(Arg_Real(argc, args, 0) < 0.5); }
+BUILTIN(F_ActionSetRelative) { g_ScriptEngine.arguments.Argument_Relative = !(Arg_Real(argc, args, 0) < 0.5); }
 
 // ---- Motion ----
 
@@ -55,7 +56,7 @@ BUILTIN(F_ActionMove) { KVTSL_action_move(self, Arg_Text(argc, args, 0), Arg_Flo
 BUILTIN(F_ActionSetMotion)
 {
     const float direction = Arg_Float(argc, args, 0), speed = Arg_Float(argc, args, 1);
-    if (Argument_Relative) {
+    if (g_ScriptEngine.arguments.Argument_Relative) {
         self->AddTo_Speed(direction, speed);
     } else {
         self->SetDirection(direction);
@@ -237,7 +238,8 @@ BUILTIN(F_ActionSetAlarm)
 {
     const int alarm = Arg_Round(argc, args, 1);
     int steps = Arg_Round(argc, args, 0);
-    if (Argument_Relative && self->GetTimer(alarm) >= 0) steps = Counter_Add(steps, self->GetTimer(alarm));
+    if (g_ScriptEngine.arguments.Argument_Relative && self->GetTimer(alarm) >= 0)
+        steps = Counter_Add(steps, self->GetTimer(alarm));
     self->SetTimer(alarm, steps);
 }
 
@@ -262,7 +264,8 @@ BUILTIN(F_ActionSetTimeline)
 BUILTIN(F_ActionSetTimelinePosition)
 {
     const int position = Arg_Round(argc, args, 0);
-    self->i_timeline_position = Argument_Relative ? self->i_timeline_position + position : float(position);
+    self->i_timeline_position =
+        g_ScriptEngine.arguments.Argument_Relative ? self->i_timeline_position + position : float(position);
 }
 
 BUILTIN(F_ActionSetTimelineSpeed)
@@ -475,12 +478,15 @@ void CreateObject(CInstance* self, int object, float x, float y, Prepare prepare
 
 void Action_RelativePosition(const CInstance* self, float& x, float& y)
 {
-    if (!Argument_Relative || self == nullptr) return;
+    if (!g_ScriptEngine.arguments.Argument_Relative || self == nullptr) return;
     x += self->i_x;
     y += self->i_y;
 }
 
-float Action_Relative(float current, float argument) { return Argument_Relative ? argument + current : argument; }
+float Action_Relative(float current, float argument)
+{
+    return g_ScriptEngine.arguments.Argument_Relative ? argument + current : argument;
+}
 
 void KVTSL_action_move(CInstance* self, const char* pattern, float speed)
 {

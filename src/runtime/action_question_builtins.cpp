@@ -22,6 +22,7 @@
 #include "runtime/run_state.h"
 #include "script/arguments.h"
 #include "script/builtin_args.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 #include "script/script.h"
@@ -121,9 +122,9 @@ BUILTIN(F_ActionExecuteScript)
     RValue value;
     const int savedCount = g_ArgumentCount;
     g_ArgumentCount = kArguments;
-    Script_Perform(Arg_Round(argc, args, 0), self, other, kArguments, &value, &list);
+    const std::optional<ExecStatus> status = Script_Perform(Arg_Round(argc, args, 0), self, other, kArguments, &value, &list);
     g_ArgumentCount = savedCount;
-    if (Code_Error_Occured) Error_Show_Action(Code_Error_String, false);
+    if (status == ExecStatus::Error) Error_Show_Action(Code_Error_String, false);
     result.CopyFrom(value);
     value.Free();
     for (RValue& v : values) v.Free();
@@ -139,9 +140,8 @@ BUILTIN(F_ActionInherited)
 
 BUILTIN(F_ActionIfVariable)
 {
-    const RValue none;
-    Result_Bool(result, KVTSL_action_if_variable(argc > 0 ? args[0] : none, argc > 1 ? args[1] : none,
-                                                 Arg_Round(argc, args, 2)));
+    Result_Bool(result,
+                KVTSL_action_if_variable(Arg_Value(argc, args, 0), Arg_Value(argc, args, 1), Arg_Round(argc, args, 2)));
 }
 
 // ---- Score, lives and health ----
@@ -179,7 +179,7 @@ void DrawCounter(CInstance* self, int argc, RValue* args, int count)
 BUILTIN(F_ActionSetScore)
 {
     const int score = Arg_Round(argc, args, 0);
-    Score = Argument_Relative ? Counter_Add(Score, score) : score;
+    Score = g_ScriptEngine.arguments.Argument_Relative ? Counter_Add(Score, score) : score;
 }
 
 BUILTIN(F_ActionIfScore)
@@ -204,7 +204,7 @@ BUILTIN(F_ActionSetLife)
 {
     const int lives = Arg_Round(argc, args, 0);
     const int old = Lives;
-    Lives = Argument_Relative ? Counter_Add(old, lives) : lives;
+    Lives = g_ScriptEngine.arguments.Argument_Relative ? Counter_Add(old, lives) : lives;
     if (old > 0 && Lives <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_LIVES);
 }
 
@@ -229,7 +229,7 @@ BUILTIN(F_ActionSetHealth)
 {
     const double health = Arg_Real(argc, args, 0);
     const double old = Health;
-    Health = Argument_Relative ? old + health : health;
+    Health = g_ScriptEngine.arguments.Argument_Relative ? old + health : health;
     if (old > 0 && Health <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_HEALTH);
 }
 

@@ -1,18 +1,96 @@
 // The collision questions over a set of instances: the shape tests, counting, the
 // instance at a point, the nearest and furthest, and what self would meet elsewhere.
+// Where a member can only answer yes when its box overlaps the question's area, the broad
+// phase finds those members and only they are asked, in the order the set is walked.
+#include "gamedata/room.h"
+#include "runtime/broad_phase.h"
 #include "runtime/instance.h"
 #include "runtime/instance_commands.h"
 #include "runtime/instance_lists.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
 namespace {
 
-// The first member of the set whose test holds, leaving self out with notMe. An id
-// argument that is self's own id with notMe finds nothing at once.
+// The members a question met, reused; no question runs game code, so none nests.
+std::vector<CInstance*>& Near()
+{
+    static std::vector<CInstance*> near;
+    near.clear();
+    return near;
+}
+
+bool Live(const CInstance* inst) { return !inst->i_marked && !inst->i_deactivated; }
+
+// The live members of the set (-3 or an object) whose boxes overlap `area`, in the order
+// the set is walked: the room list's (filing depth, then filing order), an object's by
+// the order its instances joined it. False when the broad phase cannot tell them (no
+// room runs, a depth is NaN, lists no longer follow the parents, an id) or would take
+// longer than the walk (a small set), and the caller walks the set instead.
+bool NearMembers(int object, const tagKVRECT& area, std::vector<CInstance*>& near)
+{
+    if (object >= INSTANCE_ID_BASE || Run_Room == nullptr) return false;
+    const CObjectTS* listed = object == INSTANCE_ALL ? nullptr : Object_Data(object);
+    const int members = object == INSTANCE_ALL ? Run_Room->m_Active.GetCount()
+                        : listed != nullptr    ? listed->m_InstancesRecursive.GetCount()
+                                               : 0;
+    if (members <= BROAD_PHASE_SMALLEST_SET || !BroadPhase_Ready()) return false;
+    if (object == INSTANCE_ALL) {
+        if (!BroadPhase_ListOrdered()) return false;
+        BroadPhase_Overlapping(area, near);
+        near.erase(std::remove_if(near.begin(), near.end(), [](CInstance* m) { return !Live(m); }), near.end());
+        std::sort(near.begin(), near.end(), [](const CInstance* a, const CInstance* b) {
+            return a->i_sort_depth != b->i_sort_depth ? a->i_sort_depth < b->i_sort_depth
+                                                      : a->m_listOrder < b->m_listOrder;
+        });
+        return true;
+    }
+    if (!g_ObjectTable.listsFollowParents) return false;
+    BroadPhase_Overlapping(area, near);
+    near.erase(std::remove_if(near.begin(), near.end(),
+                              [&](CInstance* m) { return !Live(m) || !Object_HoldsInstance(listed, m); }),
+               near.end());
+    std::sort(near.begin(), near.end(),
+              [](const CInstance* a, const CInstance* b) { return a->m_objectOrder < b->m_objectOrder; });
+    return true;
+}
+
+// The integer area that a box must overlap to meet a shape within these real bounds (a
+// box covers left <= x < right + 1): false for bounds that are not numbers.
+bool AreaOf(double minx, double miny, double maxx, double maxy, tagKVRECT* area)
+{
+    if (std::isnan(minx) || std::isnan(miny) || std::isnan(maxx) || std::isnan(maxy)) return false;
+    auto whole = [](double v) { return int(std::clamp(std::floor(v), double(INT_MIN), double(INT_MAX))); };
+    *area = {whole(minx), whole(miny), whole(maxx), whole(maxy)};
+    return true;
+}
+
+// The first member of the set that `test` meets: of the members whose boxes overlap the
+// area when the broad phase can tell them (`area` null: it cannot help), else of the
+// whole set as it is walked.
 template <class Test>
-CInstance* FirstHit(CInstance* self, int object, bool notMe, Test test)
+CInstance* FirstMet(int object, const tagKVRECT* area, Test test)
+{
+    std::vector<CInstance*>& near = Near();
+    if (area == nullptr || !NearMembers(object, *area, near)) return InstanceSet_Find(object, test);
+    for (CInstance* m : near)
+        if (test(m)) return m;
+    return nullptr;
+}
+
+// The first member of the set whose shape test holds (the shape within the real bounds),
+// leaving self out with notMe. An id argument that is self's own id with notMe finds
+// nothing at once.
+template <class Test>
+CInstance* FirstHit(CInstance* self, int object, bool notMe, float x1, float y1, float x2, float y2, Test test)
 {
     if (notMe && self != nullptr && object >= INSTANCE_ID_BASE && object == self->i_id) return nullptr;
-    return InstanceSet_Find(object, [&](CInstance* m) { return !(notMe && m == self) && test(m); });
+    tagKVRECT area;
+    const bool known = AreaOf(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), &area);
+    return FirstMet(object, known ? &area : nullptr, [&](CInstance* m) { return !(notMe && m == self) && test(m); });
 }
 
 // The member whose squared distance (single precision) from (x, y) beats the best so
@@ -46,17 +124,22 @@ auto PlacedAt(CInstance* self, float x, float y, Find find)
 }
 
 // Self at (x, y) meets some instance of the room (only solid ones with solidOnly). The
-// whole room list counts: marked instances never collide.
+// whole room list counts, deactivated members not yet out of it too: marked instances
+// never collide. Which one is met does not matter, so the members near self are asked in
+// any order.
 bool MeetsAnyAt(CInstance* self, float x, float y, bool solidOnly)
 {
     if (self == nullptr) return false;
     return PlacedAt(self, x, y, [&] {
-        return Room_VisitActive(
-            [&](CInstance* m) { return (!solidOnly || m->i_solid) && self->Collision_Instance(m, true); });
+        auto meets = [&](CInstance* m) { return (!solidOnly || m->i_solid) && self->Collision_Instance(m, true); };
+        if (self->i_marked || Run_Room == nullptr || Run_Room->m_Active.GetCount() <= BROAD_PHASE_SMALLEST_SET ||
+            !BroadPhase_Ready())
+            return Room_VisitActive(meets);
+        std::vector<CInstance*>& near = Near();
+        BroadPhase_Overlapping(self->GetBoundingBox(), near);
+        return std::any_of(near.begin(), near.end(), meets);
     });
 }
-
-bool Live(const CInstance* inst) { return !inst->i_marked && !inst->i_deactivated; }
 
 // An instance changed into `object` this phase is still in the lists of the object it
 // left; it is counted there already when that object is `object` or one of its
@@ -71,25 +154,28 @@ bool ListedUnder(const CInstance* inst, int object)
 
 CInstance* Command_CollisionPoint(CInstance* self, float x, float y, int object, bool precise, bool notMe)
 {
-    return FirstHit(self, object, notMe, [&](CInstance* m) { return m->Collision_Point(x, y, precise); });
+    return FirstHit(self, object, notMe, x, y, x, y, [&](CInstance* m) { return m->Collision_Point(x, y, precise); });
 }
 
 CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float x2, float y2, int object, bool precise,
                                       bool notMe)
 {
-    return FirstHit(self, object, notMe, [&](CInstance* m) { return m->Collision_Rectangle(x1, y1, x2, y2, precise); });
+    return FirstHit(self, object, notMe, x1, y1, x2, y2,
+                    [&](CInstance* m) { return m->Collision_Rectangle(x1, y1, x2, y2, precise); });
 }
 
 CInstance* Command_CollisionEllipse(CInstance* self, float x1, float y1, float x2, float y2, int object, bool precise,
                                     bool notMe)
 {
-    return FirstHit(self, object, notMe, [&](CInstance* m) { return m->Collision_Ellipse(x1, y1, x2, y2, precise); });
+    return FirstHit(self, object, notMe, x1, y1, x2, y2,
+                    [&](CInstance* m) { return m->Collision_Ellipse(x1, y1, x2, y2, precise); });
 }
 
 CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, float y2, int object, bool precise,
                                  bool notMe)
 {
-    return FirstHit(self, object, notMe, [&](CInstance* m) { return m->Collision_Line(x1, y1, x2, y2, precise); });
+    return FirstHit(self, object, notMe, x1, y1, x2, y2,
+                    [&](CInstance* m) { return m->Collision_Line(x1, y1, x2, y2, precise); });
 }
 
 int Command_InstanceNumber(int object)
@@ -114,7 +200,7 @@ int Command_InstanceNumber(int object)
 
 CInstance* Command_InstancePosition(float x, float y, int object)
 {
-    return InstanceSet_Find(object, [&](CInstance* m) { return m->Collision_Point(x, y, true); });
+    return FirstHit(nullptr, object, false, x, y, x, y, [&](CInstance* m) { return m->Collision_Point(x, y, true); });
 }
 
 bool Command_ObjectAt(float x, float y, int object) { return Command_InstancePosition(x, y, object) != nullptr; }
@@ -126,7 +212,10 @@ CInstance* Command_InstancePlace(CInstance* self, float x, float y, int object)
 {
     if (self == nullptr) return nullptr;
     return PlacedAt(self, x, y, [&] {
-        return InstanceSet_Find(object, [&](CInstance* m) { return self->Collision_Instance(m, true); });
+        auto meets = [&](CInstance* m) { return self->Collision_Instance(m, true); };
+        // A marked self meets nothing, and its box is not needed for that.
+        if (self->i_marked) return InstanceSet_Find(object, meets);
+        return FirstMet(object, &self->GetBoundingBox(), meets);
     });
 }
 

@@ -2,16 +2,21 @@
 #include "runtime/command_line.h"
 
 #include "audio/sound.h"
+#include "foundation/console.h"
+#include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
+#include "foundation/user_defaults.h"
 #include "gamedata/options.h"
 #include "graphics/graphics_perf.h"
 #include "runtime/game_paths.h"
 #include "runtime/input.h"
 #include "runtime/run_state.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/external.h"
 #include "script/vm.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,29 +43,46 @@ enum class eSwitch {
     Record,
     Playback,
     Steam,
-    Debugger
+    Debugger,
+    Log
 };
 
 struct SwitchRow {
     const char* name;
     eSwitch which;
-    bool takesFile;
+    const char* value;  // what follows the switch, for the usage text; null: nothing
+    const char* needs;  // what the switch needs after it, for the refusal; null: nothing
+    const char* what;   // the usage text's line
 };
 
 const SwitchRow kSwitches[] = {
-    {"-debug", eSwitch::Debug, false},
-    {"-trace", eSwitch::Trace, false},
-    {"-ext", eSwitch::Ext, false},
-    {"-noerrors", eSwitch::NoErrors, false},
-    {"-oldexec", eSwitch::OldExec, false},
-    {"-noaudio", eSwitch::NoAudio, false},
-    {"-inawindow", eSwitch::InAWindow, false},
-    {"-game", eSwitch::Game, true},
-    {"-record", eSwitch::Record, true},
-    {"-playback", eSwitch::Playback, true},
-    {"-steam", eSwitch::Steam, false},
-    {"-debugger", eSwitch::Debugger, true},
+    {"-debug", eSwitch::Debug, nullptr, nullptr, "debug mode: the frame rate and the timing bar over the game"},
+    {"-trace", eSwitch::Trace, nullptr, nullptr, "print every built-in function and script the game's code calls"},
+    {"-ext", eSwitch::Ext, nullptr, nullptr, "leave the game's extension packages out"},
+    {"-noerrors", eSwitch::NoErrors, nullptr, nullptr, "print errors without showing them in a window"},
+    {"-oldexec", eSwitch::OldExec, nullptr, nullptr, "run code stored as source text without compiling it to bytecode"},
+    {"-noaudio", eSwitch::NoAudio, nullptr, nullptr, "play no sound"},
+    {"-inawindow", eSwitch::InAWindow, nullptr, nullptr, "never full screen"},
+    {"-game", eSwitch::Game, "FILE", "a game file (game.ios, or a .zip holding assets/game.ios)",
+     "the game to play: a game file, or a .zip holding assets/game.ios"},
+    {"-record", eSwitch::Record, "FILE", "the file to record the input into", "write every step's input to FILE"},
+    {"-playback", eSwitch::Playback, "FILE", "a file recorded with -record",
+     "play with the input recorded in FILE instead of the keyboard and mouse"},
+    {"-steam", eSwitch::Steam, nullptr, nullptr, "the game is a Steam Workshop game"},
+    {"-debugger", eSwitch::Debugger, "PORT", "a port number",
+     "let a debugger connect on 127.0.0.1:PORT (anyone on this machine can)"},
+    {"-log", eSwitch::Log, nullptr, nullptr,
+     "print the runner's own log too: start-up, loading, the frame rate"},
 };
+
+const char* const kHelpNames[] = {"-h", "-help", "--help"};
+
+bool IsHelp(const std::string& argument)
+{
+    for (const char* name : kHelpNames)
+        if (argument == name) return true;
+    return false;
+}
 
 void Apply(eSwitch which, const std::string& file)
 {
@@ -69,15 +91,15 @@ void Apply(eSwitch which, const std::string& file)
         DebugMode = true;
         GraphicsPerf::ms_DisplayFlags = 2;
         break;
-    case eSwitch::Trace: g_fVMTrace = true; break;
-    case eSwitch::Ext: ExtDisabled = true; break;
+    case eSwitch::Trace: g_ScriptEngine.vm.g_fVMTrace = true; break;
+    case eSwitch::Ext: g_ScriptEngine.extensions.ExtDisabled = true; break;
     case eSwitch::NoErrors:
         option_displayerrors = false;
         // The options applied when the game loads would turn the display back on; the
         // loader keeps it off for the whole run when this is set.
         g_fNoErrors = true;
         break;
-    case eSwitch::OldExec: g_fVMUse = false; break;
+    case eSwitch::OldExec: g_ScriptEngine.compiler.g_fVMUse = false; break;
     case eSwitch::NoAudio: g_fNoAudio = true; break;
     case eSwitch::InAWindow: g_fInAWindow = true; break;
     case eSwitch::Game:
@@ -98,6 +120,7 @@ void Apply(eSwitch which, const std::string& file)
         g_DebuggerPort = port > 0 && port <= 65535 ? int(port) : 0;
         break;
     }
+    case eSwitch::Log: Console_ShowLog(true); break;
     }
 }
 
@@ -107,19 +130,19 @@ void ProcessCommandLine(const std::vector<std::string>& arguments)
 {
     DebugMode = false;
     g_DebuggerPort = 0;
-    ExtDisabled = false;
+    g_ScriptEngine.extensions.ExtDisabled = false;
     g_IO_Record = false;
     g_IO_Playback = false;
     g_fNoAudio = false;
     g_fInAWindow = false;
-    g_fVMUse = true;
+    g_ScriptEngine.compiler.g_fVMUse = true;
     GraphicsPerf::ms_DisplayFlags = 0;
 
     for (size_t i = 0; i < arguments.size(); ++i) {
         for (const SwitchRow& row : kSwitches) {
             if (arguments[i] != row.name) continue;
             std::string file;
-            if (row.takesFile && i + 1 < arguments.size()) file = arguments[++i];
+            if (row.value && i + 1 < arguments.size()) file = arguments[++i];
             Apply(row.which, file);
             break;
         }
@@ -138,4 +161,62 @@ void BuildRunnerCommandLine(const std::string& requestedFile)
         if (!g_pCommandLine.empty()) g_pCommandLine += ' ';
         g_pCommandLine += argument;
     }
+}
+
+ArgumentCheck CheckProcessArguments(const std::vector<std::string>& arguments)
+{
+    for (size_t i = 1; i < arguments.size(); ++i)
+        if (IsHelp(arguments[i])) return {ArgumentCheck::USAGE, ""};
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        for (const SwitchRow& row : kSwitches) {
+            if (arguments[i] != row.name || row.value == nullptr) continue;
+            // A value that begins with '-' is taken for a switch: a file of such a name is
+            // written ./-name.
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty() || arguments[i + 1][0] == '-') {
+                std::string problem = std::string(row.name) + " needs " + row.needs + " after it";
+                if (i + 1 < arguments.size()) problem += ", not \"" + arguments[i + 1] + "\"";
+                return {ArgumentCheck::REFUSED, problem};
+            }
+            ++i;
+            break;
+        }
+    }
+    return {ArgumentCheck::PLAY, ""};
+}
+
+std::string RunnerUsage()
+{
+    std::string text =
+        "Usage: runner [-game FILE] [switches] [arguments for the game]\n"
+        "Plays a game file made by gamepack (game.ios) in a window, until the game ends or the\n"
+        "window is closed.\n\n";
+    // The switches with a value first, the game's among them.
+    for (const bool valued : {true, false})
+        for (const SwitchRow& row : kSwitches) {
+            if ((row.value != nullptr) != valued) continue;
+            std::string name = std::string(row.name) + (row.value ? std::string(" ") + row.value : "");
+            name.resize(std::max<size_t>(name.size() + 2, 17), ' ');
+            text += "  " + name + row.what + "\n";
+        }
+    text += "  -h, --help       print this and end\n\n";
+    const std::string exeFolder = [] {
+        const std::string exe = GetExeName();
+        const size_t slash = exe.rfind('/');
+        return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+    }();
+    text += "Without -game the runner plays " + exeFolder +
+            "/game.ios; when there is none it downloads the game\n"
+            "from the host, port and SHA-256 digest named in the user defaults (README: \"Downloading the\n"
+            "game\"). Any other argument is left to the game (parameter_count, parameter_string).\n"
+            "RUNNER_LOG=1 asks for the runner's own log as -log does; RUNNER_UNATTENDED=1 makes every\n"
+            "dialog answer by itself and print what it showed.\n\n";
+    text += "Files:\n"
+            "  what a game writes (saves, high scores): " +
+            DataHomeFolder() +
+            "/<game name>/\n"
+            "  user defaults (the download's source):   " +
+            UserDefaults_Path() +
+            "\n\n"
+            "A command line the runner cannot use ends it with status 2.\n";
+    return text;
 }

@@ -36,9 +36,21 @@ inline bool& g_fNoErrors = g_CommandLine.g_fNoErrors;
 
 // Parses arguments into the run configuration. Each argument is one token; a switch that
 // takes a file takes the next argument (an empty name when there is none). Switches are
-// compared exactly; anything else is ignored. The first "-game" wins: a later one (and
+// compared exactly; anything else is ignored. "-log" shows the runner's own log. The first "-game" wins: a later one (and
 // the "-game" start-up appends) never replaces a game name already set.
 void ProcessCommandLine(const std::vector<std::string>& arguments);
+
+// What the shell does with the process arguments (the program path first) before
+// anything else: play the game, print the usage and end (-h, -help, --help), or refuse
+// them and end, saying why (-game, -record, -playback or -debugger without its value,
+// or with a switch in its place). Anything the runner does not know is left to the game.
+struct ArgumentCheck {
+    enum Outcome { PLAY, USAGE, REFUSED } outcome;
+    std::string problem;  // for REFUSED: which switch needs what
+};
+ArgumentCheck CheckProcessArguments(const std::vector<std::string>& arguments);
+// The text of runner --help: every switch, what happens without a game, where files go.
+std::string RunnerUsage();
 
 // Builds g_CommandLineArguments and g_pCommandLine from g_ProcessArguments and the
 // requested game file.

@@ -12,12 +12,15 @@
 #include "library/ds_map.h"
 #include "network/http_request.h"
 #include "network/store/purchase_events.h"
+#include "runtime/broad_phase.h"
 #include "runtime/events.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 int mousex = 0, mousey = 0, mousexprevious = 0, mouseyprevious = 0;
 int g_HTTP_AsyncLoad = -1;
@@ -257,6 +260,73 @@ void HandleAsyncEvents()
     }
 }
 
+namespace {
+
+// The collision of a pair as the pass finds it: when either is solid both go back where
+// they were before the step, both get their events, and a solid pair then moves on again
+// and goes back once more if it still collides.
+void Collide(CInstance* A, CInstance* B)
+{
+    auto moveBack = [](CInstance* i) {
+        i->SetPosition(i->i_xprevious, i->i_yprevious);
+        i->SetPathPosition(i->i_path_positionprevious);
+    };
+    if (A->i_solid || B->i_solid) {
+        moveBack(A);
+        moveBack(B);
+    }
+    Perform_Event(A, B, EVENT_COLLISION, B->i_objectindex);
+    Perform_Event(B, A, EVENT_COLLISION, A->i_objectindex);
+    if (A->i_solid || B->i_solid) {
+        for (CInstance* i : {A, B}) {
+            i->Adapt_Path();
+            i->SetPosition(i->i_x + i->i_hspeed, i->i_y + i->i_vspeed);
+        }
+        if (A->Collision_Instance(B, true)) {
+            moveBack(A);
+            moveBack(B);
+        }
+    }
+}
+
+// A against every instance B of `second` in the order they joined it (as a walk of its
+// list that takes each successor first), asking only those whose boxes overlap A's. The
+// overlapping ones are found again after a collision that changed a box (its events may
+// have moved, made or resized anything), for the members after the last one asked; a
+// collision also may have destroyed or deactivated any, so each is looked at as it comes.
+void CollideWithObject(CInstance* A, const CObjectTS* second, uint64_t mark)
+{
+    static std::vector<CInstance*> near;
+    const CInstance* last = nullptr;
+    bool again = true;
+    while (again) {
+        again = false;
+        BroadPhase_Ready();
+        near.clear();
+        BroadPhase_Overlapping(A->GetBoundingBox(), near);
+        const uint64_t after = last != nullptr ? last->m_objectOrder : 0;
+        near.erase(
+            std::remove_if(near.begin(), near.end(),
+                           [&](CInstance* B) { return B->m_pListedObject != second || B->m_objectOrder <= after; }),
+            near.end());
+        std::sort(near.begin(), near.end(),
+                  [](const CInstance* a, const CInstance* b) { return a->m_objectOrder < b->m_objectOrder; });
+        for (CInstance* B : near) {
+            if (Skipped(A, mark)) return;
+            // Passed even when skipped: a walk never comes back to it.
+            last = B;
+            if (Skipped(B, mark) || !A->Collision_Instance(B, true)) continue;
+            Collide(A, B);
+            if (BroadPhase_Stale()) {
+                again = true;
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void HandleCollision()
 {
     // The pair count is read afresh before every pair.
@@ -266,34 +336,20 @@ void HandleCollision()
         const CObjectTS* second = Object_Data(pair.second);
         if (first == nullptr || second == nullptr) continue;
         const uint64_t mark = NewMark();
+        // Without a running room, and for a few instances, the lists are walked whole.
+        const bool nearOnly = second->m_Instances.GetCount() > BROAD_PHASE_SMALLEST_SET && BroadPhase_Ready();
         for (auto* a = first->m_Instances.GetFirst(); a != nullptr;) {
             auto* nextA = a->next;
             CInstance* A = a->item;
+            if (nearOnly) {
+                CollideWithObject(A, second, mark);
+                a = nextA;
+                continue;
+            }
             for (auto* b = second->m_Instances.GetFirst(); b != nullptr && !Skipped(A, mark);) {
                 auto* nextB = b->next;
                 CInstance* B = b->item;
-                if (!Skipped(B, mark) && A->Collision_Instance(B, true)) {
-                    auto moveBack = [](CInstance* i) {
-                        i->SetPosition(i->i_xprevious, i->i_yprevious);
-                        i->SetPathPosition(i->i_path_positionprevious);
-                    };
-                    if (A->i_solid || B->i_solid) {
-                        moveBack(A);
-                        moveBack(B);
-                    }
-                    Perform_Event(A, B, EVENT_COLLISION, B->i_objectindex);
-                    Perform_Event(B, A, EVENT_COLLISION, A->i_objectindex);
-                    if (A->i_solid || B->i_solid) {
-                        for (CInstance* i : {A, B}) {
-                            i->Adapt_Path();
-                            i->SetPosition(i->i_x + i->i_hspeed, i->i_y + i->i_vspeed);
-                        }
-                        if (A->Collision_Instance(B, true)) {
-                            moveBack(A);
-                            moveBack(B);
-                        }
-                    }
-                }
+                if (!Skipped(B, mark) && A->Collision_Instance(B, true)) Collide(A, B);
                 b = nextB;
             }
             a = nextA;

@@ -10,6 +10,7 @@
 #include "runtime/saved_game.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
+#include "script/vm.h"
 
 #include <algorithm>
 
@@ -67,7 +68,13 @@ BUILTIN(F_TransitionDefine)
 BUILTIN(F_TransitionExists) { Result_Bool(result, GR_Transition_Exists(Arg_Round(argc, args, 0))); }
 
 // Milliseconds; a negative wait waits nothing.
-BUILTIN(F_Sleep) { Timing_Sleep(std::max(0, Round_Int32(Arg_Real(argc, args, 0) * 1000))); }
+// Asleep in slices, so that a stop signal wakes the game as it stops running code.
+BUILTIN(F_Sleep)
+{
+    const uint64_t end = Timing_Time() + uint64_t(std::max(0, Round_Int32(Arg_Real(argc, args, 0) * 1000)));
+    for (uint64_t now = Timing_Time(); now < end && !VM_StopRequested(); now = Timing_Time())
+        Timing_Sleep(int64_t(std::min<uint64_t>(end - now, 20000)));
+}
 
 const FunctionEntry kGameFunctions[] = {
     {"room_goto", F_RoomGoto, 1},

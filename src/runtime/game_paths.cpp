@@ -28,7 +28,7 @@ void SetWorkingDirectory()
     g_pWorkingDirectory = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, true));
     std::memcpy(g_pWorkingDirectory, g_pGameFileName, n);
     static const char kLine[] = "#########################################################################\n";
-    dbg_csol->Output("%s", kLine);
-    dbg_csol->Output("####!!!!$$$$$$ pwd - %s\n", g_pWorkingDirectory);
-    dbg_csol->Output("%s", kLine);
+    log_csol->Output("%s", kLine);
+    log_csol->Output("####!!!!$$$$$$ pwd - %s\n", g_pWorkingDirectory);
+    log_csol->Output("%s", kLine);
 }

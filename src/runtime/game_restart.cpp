@@ -19,11 +19,11 @@ void Game_ResetRunState()
 {
     Variable_Global_Reset();
     DS_DestroyAll();
-    Buffer_FreeAll();
+    Buffer_Reset();
     GR_Transition_Reset();
     GR_Surface_Reset();
     Ini_EndOfGame();
-    File_CloseAll();
+    File_Reset();
     FINALIZE_Motion_Grid();
     Audio_StopAll();
     Audio_StopMusic();

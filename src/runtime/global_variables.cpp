@@ -27,6 +27,7 @@
 #include "runtime/run_state.h"
 #include "runtime/variable_rows.h"
 #include "script/arguments.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 
 #include <cmath>
@@ -58,7 +59,7 @@ uint32_t Pattern(const RValue* v) { return static_cast<uint32_t>(Var_Round(v)); 
 int ArgumentSlot(int index) { return index >= 0 && index < ARGUMENT_SLOTS ? index : 0; }
 bool ReadArgument(int slot, RValue* out)
 {
-    out->CopyFrom(Argument.slots[slot]);
+    out->CopyFrom(g_ScriptEngine.arguments.Argument.slots[slot]);
     return true;
 }
 bool WriteArgument(int slot, const RValue* v)
@@ -78,7 +79,10 @@ bool SetArgumentSlot(CInstance*, int, RValue* v)
 {
     return WriteArgument(Slot, v);
 }
-bool GV_ArgumentRelative(CInstance*, int, RValue* out) { return Var_Real(out, Argument_Relative ? 1 : 0); }
+bool GV_ArgumentRelative(CInstance*, int, RValue* out)
+{
+    return Var_Real(out, g_ScriptEngine.arguments.Argument_Relative ? 1 : 0);
+}
 bool GV_ArgumentCount(CInstance*, int, RValue* out) { return Var_Real(out, g_ArgumentCount); }
 
 // ---- plain globals

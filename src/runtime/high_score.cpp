@@ -5,6 +5,7 @@
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 
+#include <atomic>
 #include <cstring>
 
 HighScoreTable g_hiScores;
@@ -12,6 +13,9 @@ HighScoreTable g_hiScores;
 namespace {
 
 const char kFileName[] = "hiscore.dat";  // g_pHiScoreFilename
+std::atomic<bool> s_loaded{false};       // the file was read (the stop watchdog asks)
+// The longest table file: the header and ten entries with names of the longest length read.
+constexpr int kMostFileBytes = 8 + HIGHSCORE_ENTRIES * (4 + HIGHSCORE_NAME_LIMIT + 4);
 
 void SetText(char*& target, const char* text)
 {
@@ -48,7 +52,7 @@ void ReadEntries(const char* data, int length)
 {
     int at = 8;
     for (HighScoreEntry& entry : g_hiScores.entries) {
-        dbg_csol->Output("Free previous name = %08x\n", Address(entry.name));
+        log_csol->Output("Free previous name = %08x\n", Address(entry.name));
         if (at + 4 > length) break;
         const int32_t n = WordAt(data, at);
         if (n < 0 || n > HIGHSCORE_NAME_LIMIT || int64_t(at) + 4 + n + 4 > length) break;
@@ -56,10 +60,10 @@ void ReadEntries(const char* data, int length)
         MemoryManager::Free(entry.name);
         entry.name = nullptr;
         if (n > 0) {
-            dbg_csol->Output("Alloc new name = %d\n", n + 1);
+            log_csol->Output("Alloc new name = %d\n", n + 1);
             entry.name = static_cast<char*>(MemoryManager::Alloc(size_t(n) + 1, __FILE__, __LINE__, true));
             std::memcpy(entry.name, data + at, size_t(n));
-            dbg_csol->Output("name is = %s\n", entry.name);
+            log_csol->Output("name is = %s\n", entry.name);
         }
         at += n;
         entry.score = WordAt(data, at);
@@ -88,18 +92,27 @@ void HighScore_InitLoad()
 {
     char path[kFileNameBufferSize];
     LoadSave::_GetSaveFileName(path, sizeof path, kFileName);
-    dbg_csol->Output("filename = %s\n", path);
-    dbg_csol->Output("Reading highscore file\n");
+    log_csol->Output("filename = %s\n", path);
+    log_csol->Output("Reading highscore file\n");
     int length = 0;
-    char* data = LoadSave::SaveFileExists(kFileName) ? LoadSave::ReadSaveFile(kFileName, &length) : nullptr;
-    dbg_csol->Output("Finished reading highscore file = %08x\n", Address(data));
+    int64_t fileLength = -1;
+    char* data = LoadSave::SaveFileExists(kFileName)
+                     ? LoadSave::ReadSaveFile(kFileName, &length, kMostFileBytes, &fileLength)
+                     : nullptr;
+    if (!data && fileLength > kMostFileBytes)
+        dbg_csol->Output("%s is refused: it is %lld bytes, more than the %d a high-score table takes\n", kFileName,
+                         static_cast<long long>(fileLength), kMostFileBytes);
+    log_csol->Output("Finished reading highscore file = %08x\n", Address(data));
     // Only a file with its tag whose recorded length it really has.
     if (data && length >= 8 && std::memcmp(data, "HISC", 4) == 0 && WordAt(data, 4) <= length) {
         ReadEntries(data, length);
     }
     MemoryManager::Free(data);
-    dbg_csol->Output("finished reading HighScores!!\n");
+    log_csol->Output("finished reading HighScores!!\n");
+    s_loaded = true;
 }
+
+bool HighScore_Loaded() { return s_loaded; }
 
 std::vector<uint8_t> HighScore_FileBytes()
 {

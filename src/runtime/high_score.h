@@ -41,6 +41,8 @@ void INITIALIZE_Score();
 // Start-up, first of the registration pass: replaces the entries from hiscore.dat when
 // the file is valid (a damaged entry stops the reading there).
 void HighScore_InitLoad();
+// True once HighScore_InitLoad has run (read from any thread).
+bool HighScore_Loaded();
 // Writes hiscore.dat (a new file that replaces the old one only when whole); nothing
 // happens when it cannot be written.
 void HighScore_Save();

@@ -9,6 +9,7 @@
 #include "physics/physics_object.h"
 #include "physics/physics_world.h"
 #include "runtime/angles.h"
+#include "runtime/broad_phase.h"
 #include "runtime/instance_lists.h"
 #include "runtime/run_state.h"
 #include "script/builtin_args.h"
@@ -39,6 +40,7 @@ CInstance::CInstance(float x, float y, int id, int objectIndex, bool joinObject)
 
 CInstance::~CInstance()
 {
+    BroadPhase_Forget(this);
     LeaveObject();
     // An object change not yet relinked still has the instance in the former lists.
     if (m_pPreviousObject && Object_Data(m_previousBoundObject) == m_pPreviousObject)
@@ -67,7 +69,7 @@ void CInstance::TakeObjectDefaults(const CObjectTS* object)
     i_visible = object->IsVisible();
     i_persistent = object->IsPersistent();
     SetSpriteIndex(object->m_SpriteIndex);
-    i_bbox_dirty = true;
+    MarkBoxDirty();
 }
 
 void CInstance::SetObjectIndex(int index, bool joinObject)
@@ -145,6 +147,7 @@ void CInstance::Assign(const CInstance* other, bool joinObject)
     i_vspeed = other->i_vspeed;
     i_bbox_dirty = other->i_bbox_dirty;
     i_bbox = other->i_bbox;
+    if (m_broadSlot >= 0) BoxChanged();
     i_visible = other->i_visible;
     i_solid = other->i_solid;
     i_persistent = other->i_persistent;
@@ -179,28 +182,28 @@ void CInstance::SetImageScaleX(float v)
 {
     if (v == i_image_xscale) return;
     i_image_xscale = v;
-    i_bbox_dirty = true;
+    MarkBoxDirty();
 }
 
 void CInstance::SetImageScaleY(float v)
 {
     if (v == i_image_yscale) return;
     i_image_yscale = v;
-    i_bbox_dirty = true;
+    MarkBoxDirty();
 }
 
 void CInstance::SetImageAngle(float v)
 {
     if (v == i_image_angle) return;
     i_image_angle = v;
-    i_bbox_dirty = true;
+    MarkBoxDirty();
 }
 
 void CInstance::Set_MaskIndex(int v)
 {
     if (v == i_mask_index) return;
     i_mask_index = v;
-    i_bbox_dirty = true;
+    MarkBoxDirty();
 }
 
 void CInstance::SetSpriteIndex(int v)
@@ -209,7 +212,7 @@ void CInstance::SetSpriteIndex(int v)
     const CSprite* sprite = Sprite_Data(v);
     const int frames = sprite ? sprite->GetCount() : 0;
     if (std::trunc(i_image_index) >= frames) i_image_index = 0;
-    i_bbox_dirty = true;
+    MarkBoxDirty();
 }
 
 int CInstance::GetImageNumber() const
@@ -246,6 +249,8 @@ tagKVRECT Instance_PlaceBox(const tagKVRECT& box, int xo, int yo, float x, float
 
 void CInstance::Compute_BoundingBox()
 {
+    const tagKVRECT before = i_bbox;
+    const bool wasDirty = i_bbox_dirty;
     const CSprite* sprite = Sprite_Data(i_mask_index >= 0 ? i_mask_index : i_sprite_index);
     if (sprite == nullptr) {
         i_bbox = {INSTANCE_NO_BOX, INSTANCE_NO_BOX, INSTANCE_NO_BOX, INSTANCE_NO_BOX};
@@ -256,15 +261,19 @@ void CInstance::Compute_BoundingBox()
         i_precise = sprite->GetPrecise();
     }
     i_bbox_dirty = false;
+    // A box recomputed while clean (a sprite changed under it) changes without a mark.
+    const bool moved = before.left != i_bbox.left || before.top != i_bbox.top || before.right != i_bbox.right ||
+                       before.bottom != i_bbox.bottom;
+    if (m_broadSlot >= 0 && !wasDirty && moved) BoxChanged();
 }
 
 void MarkInstancesAsDirty(int sprite)
 {
     if (Run_Room == nullptr) return;
     for (CInstance* in = Run_Room->m_Active.GetFirst(); in; in = CInstanceList::NextOf(in))
-        if (in->i_sprite_index == sprite) in->i_bbox_dirty = true;
+        if (in->i_sprite_index == sprite) in->MarkBoxDirty();
     for (CInstance* in = Run_Room->m_Deactive.GetFirst(); in; in = CInstanceChain::NextOf(in))
-        if (in->i_sprite_index == sprite) in->i_bbox_dirty = true;
+        if (in->i_sprite_index == sprite) in->MarkBoxDirty();
 }
 
 void CInstance::CreatePhysicsBody(CRoom* room)
@@ -272,15 +281,42 @@ void CInstance::CreatePhysicsBody(CRoom* room)
     if (room != nullptr) Physics_CreateInstanceBody(room->m_pPhysicsWorld.get(), this);
 }
 
+void CInstance::BoxChanged() { BroadPhase_BoxChanged(this); }
+
+// ---- The room list ----
+
+void CInstanceList::Add(CInstance* item)
+{
+    Base::Add(item);
+    item->m_listOrder = ++ms_Filings;
+    BroadPhase_Joined(this, item);
+}
+
+bool CInstanceList::Delete(CInstance* item, eDeleteType deleteType)
+{
+    BroadPhase_Left(this, item);
+    return Base::Delete(item, deleteType);
+}
+
+void CInstanceList::Clear(eDeleteType deleteType)
+{
+    BroadPhase_Emptied(this);
+    Base::Clear(deleteType);
+}
+
 // ---- The id table ----
 
 void Instance_Register(CInstance* instance)
 {
+    Hash<CInstance>* table = CInstance::ms_ID2Instance;
     const uint32_t key = static_cast<uint32_t>(instance->i_id);
-    if (Hash<CInstance>::Node* node = CInstance::ms_ID2Instance->FindNode(key))
+    if (Hash<CInstance>::Node* node = table->FindNode(key)) {
         node->item = instance;
-    else
-        CInstance::ms_ID2Instance->Add(key, instance);
+        return;
+    }
+    // Chains stay short however many instances a game makes: every lookup by id walks one.
+    if (table->GetCount() >= 4 * table->GetBucketCount()) table->Rehash(4 * table->GetBucketCount());
+    table->Add(key, instance);
 }
 
 void Instance_Unregister(CInstance* instance)

@@ -72,13 +72,21 @@ public:
         if (i_bbox_dirty) Compute_BoundingBox();
         return i_bbox;
     }
+    // Marks the box for recomputing before its next use; the broad phase of the running
+    // room hears of it the first time.
+    void MarkBoxDirty()
+    {
+        if (i_bbox_dirty) return;
+        i_bbox_dirty = true;
+        if (m_broadSlot >= 0) BoxChanged();
+    }
     // Setters that mark the box dirty only when the value changes.
     void SetPosition(float x, float y)
     {
         if (x == i_x && y == i_y) return;
         i_x = x;
         i_y = y;
-        i_bbox_dirty = true;
+        MarkBoxDirty();
     }
     void SetImageScaleX(float v);
     void SetImageScaleY(float v);
@@ -207,12 +215,21 @@ public:
     // (their step and drawing) by more than a with loop would gain.
     CVariableList& m_variables;
 
+    // Where the instance stands in the lists that collision questions walk, kept so that
+    // the broad phase can put the instances it finds back in their walking order:
+    CObjectTS* m_pListedObject = nullptr;  // the object whose instance lists hold it
+    uint64_t m_objectOrder = 0;            // rises with each joining of those lists
+    uint64_t m_listOrder = 0;              // rises with each filing in a room's list
+    int m_broadSlot = -1;                  // its entry in the running room's broad phase
+
     // Live instances by id; made before the game starts and kept for the whole run.
     static Hash<CInstance>* const ms_ID2Instance;
     // Copied into each new instance: an event pass skips instances above its mark.
     static uint64_t ms_CurrentCreateCounter;
 
 private:
+    // Tells the broad phase that the box is no longer the one it holds.
+    void BoxChanged();
     void ApplyFrictionAndGravity();
     bool FollowPath();
     // Leaves the object's instance lists and forgets the object.
@@ -225,8 +242,23 @@ private:
 };
 
 // A room's live instances, from the smallest depth to the largest; an instance joins
-// after every instance of equal or smaller depth.
-typedef OLinkedList<CInstance, float, &CInstance::i_depth, &CInstance::i_sort_depth> CInstanceList;
+// after every instance of equal or smaller depth. Filing stamps the instance's
+// m_listOrder, so that (filing depth, m_listOrder) is the order of the list while no
+// depth is unordered (NaN); the running room's list tells its broad phase who joins and
+// leaves.
+class CInstanceList : public OLinkedList<CInstance, float, &CInstance::i_depth, &CInstance::i_sort_depth> {
+    using Base = OLinkedList<CInstance, float, &CInstance::i_depth, &CInstance::i_sort_depth>;
+
+public:
+    CInstanceList() = default;
+    ~CInstanceList() { Clear(eDelete_Delete); }
+    void Add(CInstance* item);
+    bool Delete(CInstance* item, eDeleteType deleteType);
+    void Clear(eDeleteType deleteType);
+
+private:
+    static inline uint64_t ms_Filings = 0;  // the last m_listOrder handed out, by every list
+};
 typedef LinkedList<CInstance> CInstanceChain;
 
 // The live instance with this id, or null.

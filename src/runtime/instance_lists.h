@@ -48,6 +48,17 @@ bool Object_VisitListed(int index, Visit visit)
     return false;
 }
 
+// Whether the object's with-descendants list holds the instance: the instance's listed
+// object is the object or one of its descendants. Holds while
+// g_ObjectTable.listsFollowParents does.
+inline bool Object_HoldsInstance(const CObjectTS* object, const CInstance* inst)
+{
+    int steps = g_ObjectNumber + 1;
+    for (const CObjectTS* o = inst->m_pListedObject; o != nullptr && steps-- > 0; o = o->m_pParent)
+        if (o == object) return true;
+    return false;
+}
+
 // The same, then the instances changed into exactly this object during the phase.
 template <class Visit>
 bool Object_VisitInstances(int index, Visit visit)

@@ -41,7 +41,7 @@ void CInstance::Compute_Speed1()
     }
     i_direction = float(std::fmod(Snap(direction), 360.0));
     i_speed = float(Snap(std::sqrt(h * h + v * v)));
-    i_bbox_dirty = true;
+    MarkBoxDirty();
 }
 
 void CInstance::Compute_Speed2()
@@ -49,7 +49,7 @@ void CInstance::Compute_Speed2()
     const double a = Degrees_ToRadians(i_direction);
     i_hspeed = float(Snap(i_speed * std::cos(a)));
     i_vspeed = float(Snap(-i_speed * std::sin(a)));
-    i_bbox_dirty = true;
+    MarkBoxDirty();
 }
 
 void CInstance::SetDirection(double degrees)

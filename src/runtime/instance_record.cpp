@@ -93,5 +93,6 @@ bool CInstance::DeSerialise(IBuffer* buffer)
     SetObjectIndex(object, false);
     RecordFields(r);
     i_bbox_dirty = false;  // the box is taken as stored
+    if (m_broadSlot >= 0) BoxChanged();
     return m_variables.DeSerialise(buffer);
 }

@@ -158,7 +158,7 @@ BUILTIN(F_ShowMessage)
     Result_Real(result, 1);
     std::string text;
     if (!MessageText(argc, args, text)) return;
-    ShowMessage(text.c_str());
+    ShowMessage(text.c_str(), Caption());
     IO_Clear();
 }
 

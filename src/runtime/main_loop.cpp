@@ -144,9 +144,9 @@ void MainLoop_Init()
     Fps = newfps = 0;
     if (const char* path = std::getenv("RUNNER_FRAME_TIMES")) g_MainLoop.frameTimes.reset(fopen(path, "w"));
     ProcessMessages();
-    dbg_csol->Output("**********************************.\n");
-    dbg_csol->Output("Entering main loop.\n");
-    dbg_csol->Output("**********************************.\n");
+    log_csol->Output("**********************************.\n");
+    log_csol->Output("Entering main loop.\n");
+    log_csol->Output("**********************************.\n");
     DisplayMemoryError(0, nullptr);
     g_TSL_LastTime = static_cast<int64_t>(Timing_Time());
 }

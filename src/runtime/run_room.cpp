@@ -150,7 +150,7 @@ void Run_Start()
 
 void StartGame()
 {
-    dbg_csol->Output("StartGame()\n");
+    log_csol->Output("StartGame()\n");
     Timing_Init();
     Create_Object_Lists();
     Run_Game_Reset();
@@ -159,7 +159,7 @@ void StartGame()
     GR_Window_Set_Cursor(option_showcursor ? 0 : -1);
     Run_Room_List.resize(static_cast<size_t>(Room_Number() > 0 ? Room_Number() : 0));
     if (Room_First() >= 0) StartRoom(Room_First(), true);
-    dbg_csol->Output("StartGame() - DONE\n");
+    log_csol->Output("StartGame() - DONE\n");
     MemoryManager::DumpMemory();
 }
 

@@ -37,5 +37,3 @@ void INITIALIZE_Run_Global()
 void Run_Game_Reset() { g_Run.game = RunGameState{}; }
 
 void Run_Room_Set(CRoom* room) { Run_Room = room; }
-
-void Terminate() {}

@@ -96,9 +96,6 @@ void INITIALIZE_Run_Global();
 void Run_Game_Reset();
 void Run_Room_Set(CRoom* room);
 
-// Platform hook called when the game aborts; empty on this platform.
-void Terminate();
-
 // Set by "-steam" before start-up: the workshop build leaves out the
 // external-call constants and built-ins.
 extern bool g_SteamWorkshop;

@@ -1,11 +1,12 @@
 // Saved games: the save layout (version 850), the save and load entry points and the
 // deferred load. A load is read whole into a staging area first and checked (its
 // version, that it belongs to this game, every count and room record, the running room
-// it names); only then does it replace the run, so a refused save leaves the game as it
-// was.
+// it names, the digest that follows it); only then does it replace the run, so a refused
+// save leaves the game as it was.
 #include "runtime/saved_game.h"
 
 #include "foundation/console.h"
+#include "foundation/crc.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/loader.h"
@@ -20,6 +21,7 @@
 #include "script/builtin_args.h"
 #include "script/variable_registry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -29,6 +31,12 @@
 namespace {
 
 constexpr int kFileBufferSize = 0x20000;
+
+// The digest written after every save: the tag, the save's length and the CRC-32 of its
+// bytes. Readers that know nothing of it stop before it; a save without one (written
+// before it was added) still loads.
+constexpr char kDigestTag[4] = {'G', 'S', 'U', 'M'};
+constexpr int kDigestBytes = 12;
 
 // At most one load waits: a script buffer (by id, looked up when the load is applied, so
 // a buffer deleted in between is noticed) or the bytes of a file.
@@ -53,7 +61,7 @@ void PutBool(IBuffer* b, bool v) { PutNumber(b, eBuffer_S32, v ? 1 : 0); }
 // Fields 1 to 22, then each live-room slot's presence and, when present, its record.
 void WriteGame(IBuffer* b)
 {
-    dbg_csol->Output("#! GAME_SAVE\n");
+    log_csol->Output("#! GAME_SAVE\n");
     PutInt(b, SAVE_GAME_VERSION);
     PutInt(b, Game_Id);
     PutInt(b, Current_Room);
@@ -80,6 +88,24 @@ void WriteGame(IBuffer* b)
         PutBool(b, room != nullptr);
         if (room) room->Serialise(b);
     }
+}
+
+uint32_t Word(const uint8_t* at)
+{
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+uint32_t SaveDigest(const uint8_t* bytes, int length) { return ~CalcCRC(bytes, length); }
+
+// A whole save in a buffer of its own (a growing one from 0): the fields, then its digest.
+void WriteSave(IBuffer* b)
+{
+    WriteGame(b);
+    const int length = b->m_Position;
+    const uint32_t digest = SaveDigest(b->m_pData, length);
+    for (char c : kDigestTag) PutNumber(b, eBuffer_U8, uint8_t(c));
+    PutNumber(b, eBuffer_U32, uint32_t(length));
+    PutNumber(b, eBuffer_U32, digest);
 }
 
 // ---- reading into the staging area
@@ -252,16 +278,42 @@ void ApplyGame(SavedGame& g)
     IO_Clear();
 }
 
-// Reads the save that starts at the buffer's position from a plain copy of the bytes
-// (whatever the buffer's format); a save that loads moves the position past itself, a
-// refused one leaves the buffer as it was.
-std::string ReadFromBuffer(IBuffer* source, SavedGame& g)
+// What follows a save of `length` bytes: why it is refused, or empty. Bytes that do not
+// start with the digest's tag belong to whatever the save was kept with.
+std::string CheckDigest(const uint8_t* save, int length, int remaining, int* digestLength)
+{
+    *digestLength = 0;
+    const uint8_t* after = save + length;
+    if (remaining <= 0 || std::memcmp(after, kDigestTag, size_t(std::min(remaining, 4))) != 0) return "";
+    if (remaining < kDigestBytes) return "its digest is cut short";
+    if (Word(after + 4) != uint32_t(length) || Word(after + 8) != SaveDigest(save, length))
+        return "its digest does not match its bytes: it is damaged";
+    *digestLength = kDigestBytes;
+    return "";
+}
+
+// Reads the save that starts at the buffer's position from a plain view of the bytes
+// (whatever the buffer's format); a save that loads moves the position past itself and
+// its digest, a refused one leaves the buffer as it was. A file holds one save, so a
+// digest at its very end is checked before anything is read: a damaged byte that would
+// lead the reading astray is found too.
+std::string ReadFromBuffer(IBuffer* source, SavedGame& g, bool wholeFile)
 {
     const int start = source->m_Position < 0 ? 0 : source->m_Position;
     const int length = source->m_Size > start ? source->m_Size - start : 0;
+    const uint8_t* bytes = source->m_pData + start;
+    const uint8_t* tail = wholeFile && length >= kDigestBytes ? bytes + length - kDigestBytes : nullptr;
+    const bool digestAtEnd = tail && std::memcmp(tail, kDigestTag, sizeof kDigestTag) == 0 &&
+                             Word(tail + 4) == uint32_t(length - kDigestBytes);
+    if (digestAtEnd && Word(tail + 8) != SaveDigest(bytes, length - kDigestBytes))
+        return "its digest does not match its bytes: it is damaged";
     Buffer_Standard copy(source->m_pData + start, length, eBuffer_Format_Fixed, 1, false);
     std::string refused = ReadGame(&copy, g);
-    if (refused.empty()) source->m_Position = start + copy.m_Position;
+    if (!refused.empty()) return refused;
+    if (digestAtEnd && copy.m_Position != length - kDigestBytes) return "it does not end where its digest says";
+    int digestLength = 0;
+    refused = CheckDigest(bytes, copy.m_Position, length - copy.m_Position, &digestLength);
+    if (refused.empty()) source->m_Position = start + copy.m_Position + digestLength;
     return refused;
 }
 
@@ -283,7 +335,7 @@ bool Command_SaveGame(int buffer)
         return false;
     }
     Buffer_Standard save(kFileBufferSize, eBuffer_Format_Grow, 1);
-    WriteGame(&save);
+    WriteSave(&save);
     const int length = save.m_Position;
     const int start = b->m_Position < 0 ? 0 : b->m_Position;
     const int64_t end = int64_t(start) + length;
@@ -302,7 +354,13 @@ bool Command_SaveGame(int buffer)
 bool Command_SaveGame(const char* name)
 {
     Buffer_Standard buffer(kFileBufferSize, eBuffer_Format_Grow, 1);
-    WriteGame(&buffer);
+    WriteSave(&buffer);
+    // A save the load would refuse is not written over one it would take.
+    if (buffer.m_Position > SAVE_GAME_FILE_LIMIT) {
+        dbg_csol->Output("Save game failed: the saved game is %d bytes, more than the %d a save file may hold\n",
+                         buffer.m_Position, SAVE_GAME_FILE_LIMIT);
+        return false;
+    }
     if (!name || !LoadSave::WriteFileReplacing(name, buffer.m_pData, buffer.m_Position)) {
         dbg_csol->Output("Save game failed: \"%s\" could not be written\n", name ? name : "");
         return false;
@@ -331,14 +389,20 @@ bool Command_LoadGame(const char* name)
         return false;
     }
     int size = 0;
-    char* bytes = name ? LoadSave::ReadSaveFile(name, &size) : nullptr;
+    int64_t length = -1;
+    char* bytes = name ? LoadSave::ReadSaveFile(name, &size, SAVE_GAME_FILE_LIMIT, &length) : nullptr;
+    if (!bytes && length > SAVE_GAME_FILE_LIMIT) {
+        dbg_csol->Output("Load game failed: the saved game \"%s\" is refused: it is %lld bytes, more than the %d a "
+                         "save file may hold\n",
+                         name, static_cast<long long>(length), SAVE_GAME_FILE_LIMIT);
+        return false;
+    }
     if (!bytes) {
         dbg_csol->Output("Load game failed: there is no saved game \"%s\"\n", name ? name : "");
         return false;
     }
-    s_queue.file = std::make_unique<Buffer_Standard>(size, eBuffer_Format_Fixed, 1);
-    if (size > 0) std::memcpy(s_queue.file->m_pData, bytes, size_t(size));
-    MemoryManager::Free(bytes);
+    // The buffer takes the block read: the bytes are never copied.
+    s_queue.file = std::make_unique<Buffer_Standard>(bytes, size, eBuffer_Format_Fixed, 1, true);
     s_queue.fileName = name;
     s_queue.buffer = -1;
     return true;
@@ -350,20 +414,20 @@ bool Check_LoadGameState()
     std::unique_ptr<IBuffer> file = std::move(s_queue.file);
     const int id = s_queue.buffer;
     s_queue.buffer = -1;
-    dbg_csol->Output("#! GAME_LOAD\n");
+    log_csol->Output("#! GAME_LOAD\n");
     IBuffer* source = file ? file.get() : GetIBuffer(id);
     if (!source) return Refuse("buffer " + std::to_string(id) + " was deleted before the load");
     SavedGame game;
-    const std::string refused = ReadFromBuffer(source, game);
+    const std::string refused = ReadFromBuffer(source, game, file != nullptr);
     if (!refused.empty()) return Refuse(refused);
     ApplyGame(game);
     return true;
 }
 
-bool SaveGame_Check(IBuffer* buffer)
+bool SaveGame_Check(IBuffer* buffer, bool asFile)
 {
     SavedGame game;
-    return ReadFromBuffer(buffer, game).empty();
+    return ReadFromBuffer(buffer, game, asFile).empty();
 }
 
 void SaveGame_Reset() { s_queue = LoadQueue(); }

@@ -2,13 +2,18 @@
 // variables, the id counters and every live room with its layers, views, tiles and
 // instances) written into a buffer or a save-folder file at once, and read back at the
 // start of the next step, so that a load asked for inside an event never replaces the
-// room under the running code. A save that is cut short, damaged, of another version or
-// of another game is refused with a message and changes nothing.
+// room under the running code. Each save is followed by a digest of its bytes, which a
+// load checks when it is there (older saves have none). A save that is cut short,
+// damaged, of another version or of another game is refused with a message and changes
+// nothing.
 #pragma once
 
 class IBuffer;
 
 constexpr int SAVE_GAME_VERSION = 850;
+// The largest save file written or read (256 MiB): a larger one is refused with a line
+// on the console, and the game goes on.
+constexpr int SAVE_GAME_FILE_LIMIT = 256 << 20;
 
 // Writes a saved game into the script buffer at its position; false when no buffer has
 // the id (or the buffer cannot hold it, which the console reports).
@@ -27,8 +32,9 @@ bool Command_LoadGame(const char* name);
 bool Check_LoadGameState();
 
 // Reads a whole saved game from the buffer's position into a staging area and drops it:
-// true when it would load. The reader the load uses, without applying anything.
-bool SaveGame_Check(IBuffer* buffer);
+// true when it would load. The reader the load uses, without applying anything; asFile
+// reads the bytes as a save file's, whose digest ends them.
+bool SaveGame_Check(IBuffer* buffer, bool asFile = false);
 
 // Empties the queue (a new run).
 void SaveGame_Reset();

@@ -53,6 +53,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 int g_ExitStatus = 0;
 
@@ -163,12 +164,12 @@ bool Init()
 
 void Mac_Startup()
 {
-    dbg_csol->Output("\n***************************************\n*     Kavo Games Mac Runner V0.1      *\n"
+    log_csol->Output("\n***************************************\n*     Kavo Games Mac Runner V0.1      *\n"
                      "***************************************\t \n");
     BuildRunnerCommandLine(g_requestedExecutableFile);
-    dbg_csol->Output("CommandLine: %s\n", g_pCommandLine.c_str());
+    log_csol->Output("CommandLine: %s\n", g_pCommandLine.c_str());
     MemoryManager::Init();
-    dbg_csol->Output("MemoryManager allocated: %d\n", int(MemoryManager::Total()));
+    log_csol->Output("MemoryManager allocated: %d\n", int(MemoryManager::Total()));
     ProcessCommandLine(g_CommandLineArguments);
     if (!Init()) {
         StartupFailed();
@@ -180,34 +181,34 @@ void Mac_Startup()
 bool BeginToEnd()
 {
     if (!RunnerLoadGame()) return StartupFailed();
-    dbg_csol->Output("Get Resolution\n");
+    log_csol->Output("Get Resolution\n");
     if (!GetResolution(g_pGameFileBuffer, g_GameFileLength)) return StartupFailed();
-    dbg_csol->Output("Create Window\n");
+    log_csol->Output("Create Window\n");
     if (!CreateMainWindow(g_InitialScreenWidth, g_InitialScreenHeight)) return StartupFailed();
-    dbg_csol->Output("Init Graphics\n");
+    log_csol->Output("Init Graphics\n");
     if (!InitGraphics()) return StartupFailed();
-    dbg_csol->Output("IO Init\n");
+    log_csol->Output("IO Init\n");
     IO_Init();
-    dbg_csol->Output("Process Messages\n");
+    log_csol->Output("Process Messages\n");
     ProcessMessages();
     // No splash picture is shown while the game is prepared.
-    dbg_csol->Output("Splash!\n");
-    dbg_csol->Output("Start Frame\n");
+    log_csol->Output("Splash!\n");
+    log_csol->Output("Start Frame\n");
     GR_D3D_Start_Frame();
-    dbg_csol->Output("Part Create Textures\n");
+    log_csol->Output("Part Create Textures\n");
     Part_CreateTextures();
-    dbg_csol->Output("Debug Init Remote Interface\n");
+    log_csol->Output("Debug Init Remote Interface\n");
     Debug_InitRemoteInterface();
-    dbg_csol->Output("VM Init\n");
+    log_csol->Output("VM Init\n");
     VM::Init();
-    dbg_csol->Output("Create Score Form\n");
+    log_csol->Output("Create Score Form\n");
     ScoreForm = std::make_unique<Run_Score>();
     Run_Score::Create();
-    dbg_csol->Output("Create Load Form\n");
-    dbg_csol->Output("Create Error Form\n");
+    log_csol->Output("Create Load Form\n");
+    log_csol->Output("Create Error Form\n");
     ErrorForm = std::make_unique<Code_Error>();
     Code_Error::Create();
-    dbg_csol->Output("Do The Work\n");
+    log_csol->Output("Do The Work\n");
     if (!DoTheWork()) return StartupFailed();
     return true;
 }
@@ -221,11 +222,12 @@ bool DoTheWork()
     }
     // One runner plays many games: each keeps its files under its own name.
     SetSaveFolderName(g_pGameProjectName);
+    log_csol->Output("Data path = <%s>\n", pathForDataFile());
     Variable_Global_Init();
     Code_DeclareGlobals();
-    dbg_csol->Output("PrepareGame()\n");
+    log_csol->Output("PrepareGame()\n");
     if (!PrepareGame()) return false;
-    dbg_csol->Output("Run_Start\n");
+    log_csol->Output("Run_Start\n");
     Run_Start();
     return true;
 }
@@ -238,14 +240,24 @@ void Mac_End()
     EndOfGame();
 }
 
-void EndOfGame()
+void EndOfGame_WriteFiles()
 {
+    static std::mutex writing;
+    static bool written = false;
+    std::lock_guard<std::mutex> lock(writing);
+    if (written) return;
+    written = true;
     // The high scores are on disk as soon as the game ends (the teardown writes them again).
     HighScore_Save();
-    IO_Quit();
-    SND_End();
     // The INI document a game left open is written out.
     Ini_EndOfGame();
+}
+
+void EndOfGame()
+{
+    EndOfGame_WriteFiles();
+    IO_Quit();
+    SND_End();
 }
 
 void Quit()

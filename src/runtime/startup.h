@@ -13,6 +13,10 @@ int Mac_Process();
 // room is destroyed; then input and sound are closed.
 void Mac_End();
 void EndOfGame();
+// What the end of a game writes (the high-score table, the INI document left open), once
+// in the process, from whichever thread ends it first: EndOfGame, or the stop signals'
+// watchdog when the main thread is held up.
+void EndOfGame_WriteFiles();
 
 // The unit initialisers in their fixed order.
 bool Init();

@@ -26,6 +26,8 @@
 #include "runtime/game_builtins.h"
 #include "runtime/high_score.h"
 #include "runtime/interaction_builtins.h"
+#include "script/engine_state.h"
+#include "script/function_registry.h"
 #include "script/misc_builtins.h"
 #include "shell/gamepad_builtins.h"
 
@@ -86,13 +88,19 @@ const RegistrationStep kSteps[] = {
     {"Kavo..", InitKavoThenMetroFunctions},
 };
 
+std::vector<TSLFamily> s_families;
+
 }  // namespace
 
 void InitTSLFunctions()
 {
+    s_families.clear();
     for (const RegistrationStep& step : kSteps) {
-        dbg_csol->Output("%s", step.label);
+        log_csol->Output("%s", step.label);
+        s_families.push_back({step.label, g_ScriptEngine.functions.the_numb});
         if (step.registers) step.registers();
     }
-    dbg_csol->Output("Fini\n");
+    log_csol->Output("Fini\n");
 }
+
+const std::vector<TSLFamily>& TSLFunction_Families() { return s_families; }

@@ -1,22 +1,17 @@
 // Argument slots of script calls.
 #include "script/arguments.h"
+#include "script/engine_state.h"
 
 #include <cstring>
 
 #include "foundation/memory_manager.h"
 
-namespace {
-RValue g_baseSlots[ARGUMENT_SLOTS];
-}
-
-ArgumentSlots Argument{g_baseSlots};
-int& g_ArgumentCount = Argument.count;
-bool Argument_Relative = false;
+int& g_ArgumentCount = g_ScriptEngine.arguments.Argument.count;
 
 void Code_Main_SET_Argument(int slot, int kind, double real, const char* text)
 {
     if (slot < 0 || slot >= ARGUMENT_SLOTS) return;
-    RValue& arg = Argument[slot];
+    RValue& arg = g_ScriptEngine.arguments.Argument[slot];
     if (kind == VALUE_STRING)
         arg.SetString(text);
     else
@@ -26,7 +21,7 @@ void Code_Main_SET_Argument(int slot, int kind, double real, const char* text)
 void Code_Main_GET_Argument(int slot, int* kind, double* real, char** text)
 {
     if (slot < 0 || slot >= ARGUMENT_SLOTS) return;
-    const RValue& arg = Argument[slot];
+    const RValue& arg = g_ScriptEngine.arguments.Argument[slot];
     *kind = arg.kind;
     *real = arg.GetReal();
     const char* source = arg.GetString();
@@ -43,11 +38,11 @@ void Code_Main_GET_Argument(int slot, int* kind, double* real, char** text)
     std::memcpy(*text, source, n);
 }
 
-bool Code_Main_GET_Argument_Relative() { return Argument_Relative; }
+bool Code_Main_GET_Argument_Relative() { return g_ScriptEngine.arguments.Argument_Relative; }
 
-void Code_Main_SET_Argument_Relative(int value) { Argument_Relative = value == 1; }
+void Code_Main_SET_Argument_Relative(int value) { g_ScriptEngine.arguments.Argument_Relative = value == 1; }
 
 void FINALIZE_Code_Main()
 {
-    for (RValue& arg : Argument) arg.Free();
+    for (RValue& arg : g_ScriptEngine.arguments.Argument) arg.Free();
 }

@@ -28,9 +28,8 @@ struct ArgumentSlots {
     }
     RValue* end() { return slots + ARGUMENT_SLOTS; }
 };
-extern ArgumentSlots Argument;
-extern int& g_ArgumentCount;  // arguments of the running script (Argument.count)
-extern bool Argument_Relative;
+// The slots are g_ScriptEngine.arguments (engine_state.h).
+extern int& g_ArgumentCount;  // arguments of the running script (the window's count)
 
 // Slot 0..15 gets the kind, a copy of the text and the real; other slots are ignored.
 void Code_Main_SET_Argument(int slot, int kind, double real, const char* text);

@@ -89,6 +89,14 @@ inline uint32_t Arg_ColourRound(int argc, const RValue* args, int i)
     return static_cast<uint32_t>(Arg_Round(argc, args, i));
 }
 
+// The argument's value as it is, kind and all (the data structures keep values so); an
+// absent argument is the real 0.
+inline const RValue& Arg_Value(int argc, const RValue* args, int i)
+{
+    static const RValue absent;
+    return Arg_Present(argc, i) ? args[i] : absent;
+}
+
 // Whether the argument is present and holds a string.
 inline bool Arg_IsText(int argc, const RValue* args, int i)
 {

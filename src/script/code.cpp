@@ -5,15 +5,10 @@
 #include <cstring>
 
 #include "foundation/memory_manager.h"
-#include "script/error.h"
+#include "script/engine_state.h"
 #include "script/opcodes.h"
 #include "script/vm.h"
 #include "script/vm_gamefile.h"
-
-bool g_fVMUse = true;
-
-CCode* CCode::ms_pFirstCode = nullptr;
-int CCode::ms_TotalCodeBlocks = 0;
 
 namespace {
 
@@ -22,10 +17,10 @@ char* ManagedCopy(const char* text) { return text ? KVStrDup(text) : nullptr; }
 void Link(CCode* code)
 {
     code->m_pPrevCode = nullptr;
-    code->m_pNextCode = CCode::ms_pFirstCode;
-    if (CCode::ms_pFirstCode) CCode::ms_pFirstCode->m_pPrevCode = code;
-    CCode::ms_pFirstCode = code;
-    ++CCode::ms_TotalCodeBlocks;
+    code->m_pNextCode = g_ScriptEngine.code.ms_pFirstCode;
+    if (g_ScriptEngine.code.ms_pFirstCode) g_ScriptEngine.code.ms_pFirstCode->m_pPrevCode = code;
+    g_ScriptEngine.code.ms_pFirstCode = code;
+    ++g_ScriptEngine.code.ms_TotalCodeBlocks;
 }
 
 }  // namespace
@@ -58,9 +53,9 @@ CCode::~CCode()
     if (m_pPrevCode)
         m_pPrevCode->m_pNextCode = m_pNextCode;
     else
-        ms_pFirstCode = m_pNextCode;
+        g_ScriptEngine.code.ms_pFirstCode = m_pNextCode;
     if (m_pNextCode) m_pNextCode->m_pPrevCode = m_pPrevCode;
-    --ms_TotalCodeBlocks;
+    --g_ScriptEngine.code.ms_TotalCodeBlocks;
     if (m_pVM && m_pVM->m_pBuffer) VM::ForgetBreakpoints(m_pVM->m_pBuffer, m_pVM->m_pBuffer + m_pVM->m_size / 4);
     FREE_RToken(&m_token, false);
     m_value.Free();
@@ -71,7 +66,7 @@ CCode::~CCode()
 
 bool CCode::IsInstructionAddress(const uint32_t* address)
 {
-    for (CCode* code = ms_pFirstCode; code; code = code->m_pNextCode) {
+    for (CCode* code = g_ScriptEngine.code.ms_pFirstCode; code; code = code->m_pNextCode) {
         const VMBuffer* vm = code->m_pVM;
         if (!vm || !vm->m_pBuffer || address < vm->m_pBuffer) continue;
         const int words = vm->m_size / 4;
@@ -86,12 +81,11 @@ bool CCode::IsInstructionAddress(const uint32_t* address)
     return false;
 }
 
-bool ExecuteIt(CInstance* self, CInstance* other, CCode* code, RValue* result)
+ExecStatus Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result)
 {
-    Code_Error_Occured = false;
-    if (!code) return true;
+    if (!code) return ExecStatus::Ran;
     if (code->m_kind == CODE_CONSTANT) {
-        if (!result) return true;
+        if (!result) return ExecStatus::Ran;
         const RValue& constant = code->m_value;
         if (constant.kind == VALUE_STRING) {
             // An absent or empty constant text gives a string with no text.
@@ -101,18 +95,8 @@ bool ExecuteIt(CInstance* self, CInstance* other, CCode* code, RValue* result)
         } else {
             result->SetReal(constant.real);
         }
-        return true;
+        return ExecStatus::Ran;
     }
-    if (code->m_pVM) VM::Exec(code->m_pName, self, other, code->m_pVM, result, code->m_pDebugInfo, code->m_pDebugText);
-    return true;
-}
-
-bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result)
-{
-    return ExecuteIt(self, other, code, result);
-}
-
-bool Code_Execute_Special(CInstance* self, CInstance* other, CCode* code, RValue* result)
-{
-    return ExecuteIt(self, other, code, result);
+    if (!code->m_pVM) return ExecStatus::Ran;
+    return VM::Exec(code->m_pName, self, other, code->m_pVM, result, code->m_pDebugInfo, code->m_pDebugText);
 }

@@ -4,6 +4,7 @@
 // entry through which every block runs.
 #pragma once
 
+#include "script/exec_status.h"
 #include "script/rvalue.h"
 #include "script/token.h"
 
@@ -16,9 +17,8 @@ enum : int {
     CODE_CONSTANT = 3,    // an expression folded to a constant at compile time
 };
 
-// Compile text blocks to bytecode; "-oldexec" clears it, and compiled text
-// blocks then do nothing when run.
-extern bool g_fVMUse;
+// Text blocks compile to bytecode while g_ScriptEngine.compiler.g_fVMUse is
+// set; "-oldexec" clears it, and compiled text blocks then do nothing when run.
 
 class CCode {
 public:
@@ -41,26 +41,23 @@ public:
     RToken m_token;            // root of a text block's parse tree
     RValue m_value;            // the value of a constant block
     VMBuffer* m_pVM;           // the bytecode (owned; a game-file block's only views the file)
-    VMBuffer* m_pDebugInfo;    // (bytecode offset, source offset) pairs of a game-file block, or null
-    const char* m_pDebugText;  // the source the debugger shows ("" when none; null for a text block)
+    VMBuffer* m_pDebugInfo;    // (bytecode offset, source offset) pairs, or null: a game-file block's
+                               // from the debug file, a compiled text block's from the generator
+    const char* m_pDebugText;  // the source those offsets point into ("" or null when none)
     char* m_pName;             // managed copy of the block's name, or null
     int m_index;               // game-file code index, -1 for a text block
 
-    // Every live block, newest first (the debugger checks addresses against them).
+    // Every live block, newest first from g_ScriptEngine.code.ms_pFirstCode (the
+    // debugger checks addresses against them).
     CCode* m_pNextCode;
     CCode* m_pPrevCode;
-    static CCode* ms_pFirstCode;
-    static int ms_TotalCodeBlocks;
 
     // True when the address is an instruction word of a live block's bytecode.
     static bool IsInstructionAddress(const uint32_t* address);
 };
 
 // Runs a block for self and other: bytecode through the interpreter, a
-// constant block by copying its value. Always true; whether the run failed
-// is read from Code_Error_Occured, which is cleared first.
-bool ExecuteIt(CInstance* self, CInstance* other, CCode* code, RValue* result);
-// Event actions, creation code and execute_string run through the first; script
-// calls, constants, extension scripts and the debugger's evaluations through the second.
-bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result);
-bool Code_Execute_Special(CInstance* self, CInstance* other, CCode* code, RValue* result);
+// constant block by copying its value (a block without bytecode does nothing).
+// Every event action, script, creation code, constant, extension script and
+// evaluation of the debugger runs through it.
+ExecStatus Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result);

@@ -96,6 +96,7 @@ void VMGenerator::Begin(int bytes, int)
 {
     m_code.clear();
     m_code.reserve(bytes / 4 > 0 ? bytes / 4 : 4);
+    m_debug.clear();
     m_types.clear();
     m_maxDepth = 0;
     m_labels.clear();
@@ -104,11 +105,29 @@ void VMGenerator::Begin(int bytes, int)
     m_switchBase = 0;
 }
 
-void VMGenerator::End(VMBuffer** out, VMBuffer**)
+void VMGenerator::End(VMBuffer** out, VMBuffer** debug)
 {
     if (out != nullptr) *out = m_code.empty() ? nullptr : new VMWriteBuffer(m_code.data(), m_code.size());
+    if (debug != nullptr)
+        *debug = m_code.empty() || m_debug.empty() ? nullptr : new VMWriteBuffer(m_debug.data(), m_debug.size());
     m_code.clear();
+    m_debug.clear();
     m_labels.clear();
+}
+
+void VMGenerator::MarkSource(int position)
+{
+    if (position < 0) return;
+    const uint32_t offset = static_cast<uint32_t>(m_code.size() * 4);
+    // Statements that begin at one offset (a block and its first statement): the
+    // innermost names the code.
+    if (!m_debug.empty() && m_debug[m_debug.size() - 2] == offset) {
+        m_debug.back() = static_cast<uint32_t>(position);
+        return;
+    }
+    if (!m_debug.empty() && m_debug.back() == static_cast<uint32_t>(position)) return;
+    m_debug.push_back(offset);
+    m_debug.push_back(static_cast<uint32_t>(position));
 }
 
 void VMGenerator::Push(eVM_Type type)
@@ -462,6 +481,7 @@ void VMGenerator::CompileDo(RToken* node)
     MarkLabel(repeat);
     CompileStatement(&node->items[0]);
     MarkLabel(test);
+    MarkSource(node->items[1].position);  // the until test, after the body
     CompileExpression(&node->items[1]);
     ConvertTo(eVM_Bool);
     Pop();
@@ -628,6 +648,7 @@ void VMGenerator::CompileBlock(RToken* node)
 
 void VMGenerator::CompileStatement(RToken* node)
 {
+    if (node->kind != TK_BLOCK) MarkSource(node->position);
     switch (node->kind) {
     case TK_FUNCTION:
         CompileFunction(node);

@@ -36,8 +36,10 @@ public:
     // Starts a new code buffer of `bytes` initial capacity (second argument unused).
     void Begin(int bytes, int);
     // Hands the written code to *out (when given) and forgets it; null when
-    // no word was written.
-    void End(VMBuffer** out, VMBuffer**);
+    // no word was written. The debug table (a VMDebugInfo pair for each place where
+    // the code of another statement begins: its bytecode offset and the statement's
+    // offset in the source text) goes to *debug when that is given.
+    void End(VMBuffer** out, VMBuffer** debug);
 
     void CompileProgram(RToken* root);
     void CompilePrimaryExpression(RToken* root);
@@ -63,6 +65,8 @@ private:
     VMLabel* DefineLabel(const char* name);
     void MarkLabel(VMLabel* label);
     void ConvertTo(eVM_Type type);
+    // The code written from here on comes from the source at `position`.
+    void MarkSource(int position);
 
     void CompileStatement(RToken* node);
     void CompileBlock(RToken* node);
@@ -100,6 +104,7 @@ private:
     void LeaveLoop(const LoopScope& saved);
 
     std::vector<uint32_t> m_code;
+    std::vector<uint32_t> m_debug;  // (bytecode offset, source offset) pairs, in code order
     std::vector<eVM_Type> m_types;
     int m_maxDepth = 0;
     std::deque<VMLabel> m_labels;

@@ -7,6 +7,7 @@
 #include "script/code.h"
 #include "script/codegen.h"
 #include "script/compile_error.h"
+#include "script/engine_state.h"
 #include "script/lexer.h"
 #include "script/optimiser.h"
 #include "script/parser.h"
@@ -53,7 +54,7 @@ bool CCode::Compile(const char* name)
 {
     StoreName(this, name);
     if (m_compiled) {
-        Code_Error_Occured = false;  // this error is the compile's first
+        Code_BeginPhase();  // this error is the compile's first
         Code_Report_Error(this, 0, "Internal Error: Recompiling compiled code.");
         return false;
     }
@@ -68,19 +69,24 @@ bool CCode::Compile(const char* name)
         m_kind = CODE_CONSTANT;
     }
     m_compiled = true;
-    if (g_fVMUse && m_kind != CODE_CONSTANT) {
+    if (g_ScriptEngine.compiler.g_fVMUse && m_kind != CODE_CONSTANT) {
         VMGenerator generator;
         generator.Begin(16, 16);
         if (m_kind == CODE_EXPRESSION)
             generator.CompilePrimaryExpression(&m_token);
         else
             generator.CompileProgram(&m_token);
-        generator.End(&m_pVM, nullptr);
+        // The debug table maps the code back to the lines of this block's text, for
+        // the run-time error reports.
+        generator.End(&m_pVM, &m_pDebugInfo);
+        if (m_pDebugInfo) m_pDebugText = m_pText;
     }
     return true;
 }
 
 void Code_Report_Error(CCode* code, int position, const char* message)
 {
+    if (Code_ErrorRecorded()) return;
+    g_ScriptEngine.compiler.errorOccurred = true;
     Code_Report_Error(code->GetText(), code->m_kind == CODE_PROGRAM, position, message);
 }

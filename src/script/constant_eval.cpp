@@ -11,6 +11,6 @@ bool Code_Constant_EvaluateText(const char* text, const char* name, RValue* valu
     CCode code(text, true);
     CInstance instance(0.0f, 0.0f, 0, 0, false);
     if (!code.Compile(name)) return false;
-    Code_Execute_Special(&instance, &instance, &code, value);
+    Code_Execute(&instance, &instance, &code, value);
     return true;
 }

@@ -15,16 +15,10 @@
 #include "gamedata/resource_lookup.h"
 #include "network/kavo_constants.h"
 #include "runtime/run_state.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 
-char** const_names = nullptr;
-RValue* const_values = nullptr;
-int const_numb = 0;
-
 namespace {
-
-ConstantEvaluator g_evaluator = Code_Constant_EvaluateText;
-int g_evaluationCount = 0;
 
 // The single-precision value of pi widened to double.
 constexpr double kSinglePrecisionPi = static_cast<double>(3.14159265358979323846f);
@@ -417,14 +411,15 @@ int FindResource(const char* name)
 
 void AddConstant(const char* name, const RValue& value)
 {
-    int n = const_numb + 1;
-    MemoryManager::SetLength(&const_names, sizeof(char*) * n, __FILE__, __LINE__);
-    MemoryManager::SetLength(&const_values, sizeof(RValue) * n, __FILE__, __LINE__);
+    int n = g_ScriptEngine.constants.const_numb + 1;
+    MemoryManager::SetLength(&g_ScriptEngine.constants.const_names, sizeof(char*) * n, __FILE__, __LINE__);
+    MemoryManager::SetLength(&g_ScriptEngine.constants.const_values, sizeof(RValue) * n, __FILE__, __LINE__);
     size_t length = std::strlen(name) + 1;
-    const_names[const_numb] = static_cast<char*>(MemoryManager::Alloc(length, __FILE__, __LINE__, false));
-    std::memcpy(const_names[const_numb], name, length);
-    GetVariable(&const_values[const_numb], &value);
-    const_numb = n;
+    g_ScriptEngine.constants.const_names[g_ScriptEngine.constants.const_numb] =
+        static_cast<char*>(MemoryManager::Alloc(length, __FILE__, __LINE__, false));
+    std::memcpy(g_ScriptEngine.constants.const_names[g_ScriptEngine.constants.const_numb], name, length);
+    GetVariable(&g_ScriptEngine.constants.const_values[g_ScriptEngine.constants.const_numb], &value);
+    g_ScriptEngine.constants.const_numb = n;
 }
 
 void AddRealConstant(const char* name, double value) { AddConstant(name, RValue(value)); }
@@ -447,17 +442,17 @@ bool CheckConstName(const char* name)
 
 void Code_Constant_SetEvaluator(ConstantEvaluator evaluator)
 {
-    g_evaluator = evaluator ? evaluator : Code_Constant_EvaluateText;
+    g_ScriptEngine.constants.evaluator = evaluator ? evaluator : Code_Constant_EvaluateText;
 }
 
-int Code_Constant_EvaluationCount() { return g_evaluationCount; }
+int Code_Constant_EvaluationCount() { return g_ScriptEngine.constants.evaluationCount; }
 
 bool ComputeConstValue(const char* text, RValue* value)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "Constant.%d", g_evaluationCount++);
-    if (!g_evaluator || !text) return false;
-    return g_evaluator(text, name, value);
+    std::snprintf(name, sizeof name, "Constant.%d", g_ScriptEngine.constants.evaluationCount++);
+    if (!g_ScriptEngine.constants.evaluator || !text) return false;
+    return g_ScriptEngine.constants.evaluator(text, name, value);
 }
 
 bool Code_Constant_Add(const char* name, const char* valueText)
@@ -494,9 +489,9 @@ bool Code_Constant_Find(const char* name, RValue* value)
         value->real = resource;
         return true;
     }
-    for (int i = const_numb - 1; i >= 0; --i) {
-        if (std::strcmp(const_names[i], name) == 0) {
-            value->CopyFrom(const_values[i]);
+    for (int i = g_ScriptEngine.constants.const_numb - 1; i >= 0; --i) {
+        if (std::strcmp(g_ScriptEngine.constants.const_names[i], name) == 0) {
+            value->CopyFrom(g_ScriptEngine.constants.const_values[i]);
             return true;
         }
     }
@@ -506,8 +501,9 @@ bool Code_Constant_Find(const char* name, RValue* value)
 const RValue* Code_Constant_Find_IgnoreCase(const char* name)
 {
     if (!name) return nullptr;
-    for (int i = const_numb - 1; i >= 0; --i)
-        if (strcasecmp(const_names[i], name) == 0) return &const_values[i];
+    for (int i = g_ScriptEngine.constants.const_numb - 1; i >= 0; --i)
+        if (strcasecmp(g_ScriptEngine.constants.const_names[i], name) == 0)
+            return &g_ScriptEngine.constants.const_values[i];
     return nullptr;
 }
 
@@ -523,13 +519,13 @@ void INITIALIZE_Code_Constant()
 
 void FINALIZE_Code_Constant()
 {
-    for (int i = 0; i < const_numb; ++i) {
-        MemoryManager::Free(const_names[i]);
-        const_values[i].Free();
+    for (int i = 0; i < g_ScriptEngine.constants.const_numb; ++i) {
+        MemoryManager::Free(g_ScriptEngine.constants.const_names[i]);
+        g_ScriptEngine.constants.const_values[i].Free();
     }
-    MemoryManager::Free(const_names);
-    MemoryManager::Free(const_values);
-    const_names = nullptr;
-    const_values = nullptr;
-    const_numb = 0;
+    MemoryManager::Free(g_ScriptEngine.constants.const_names);
+    MemoryManager::Free(g_ScriptEngine.constants.const_values);
+    g_ScriptEngine.constants.const_names = nullptr;
+    g_ScriptEngine.constants.const_values = nullptr;
+    g_ScriptEngine.constants.const_numb = 0;
 }

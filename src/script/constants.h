@@ -5,9 +5,7 @@
 
 #include "script/rvalue.h"
 
-extern char** const_names;    // managed texts
-extern RValue* const_values;  // each owns its string
-extern int const_numb;
+// The table itself is g_ScriptEngine.constants (engine_state.h).
 
 // The built-in constants entered by INITIALIZE_Code_Constant before the
 // device and system constants: 358, or 356 under the workshop flag.

@@ -1,6 +1,7 @@
 // Compile-error records, run-time error reports with their context, the
 // in-memory error console and the error window.
 #include "script/error.h"
+#include "script/engine_state.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -61,7 +62,9 @@ Code_Error::~Code_Error() { MemoryManager::Free(m_pText); }
 
 int Code_Error::Show()
 {
-    ShowMessage(m_pText);
+    // The report reaches the console once, on Error_Show's line after the window, so the
+    // window only shows it: with nobody there it is closed at once without a copy.
+    Message_ShowBox("Error", m_pText);
     return 1;
 }
 
@@ -123,8 +126,6 @@ void TErrStreamConsole::Output(const char* format, ...)
 void Code_Report_Error(const char* text, bool isProgram, int position, const char* message)
 {
     // Leaving full-screen mode before a report does nothing on this platform.
-    if (Code_Error_Occured) return;
-    Code_Error_Occured = true;
     MemoryManager::Free(Code_Error_String);
     Code_Error_String = nullptr;
 
@@ -148,6 +149,10 @@ void Code_Report_Error(const char* text, bool isProgram, int position, const cha
     int lineEnd = lineStart;
     while (lineEnd < length && text[lineEnd] != '\n') ++lineEnd;
     std::string source(text + lineStart, text + lineEnd);
+
+    g_Errors.Code_Error_Line = line;
+    g_Errors.Code_Error_Column = column + 1;
+    g_Errors.Code_Error_Reason = message;
 
     std::string report;
     char head[128];
@@ -191,14 +196,19 @@ void Error_Show_Action(const char* message, bool fatal)
     ErrorCodeContext context;
     bool running = g_contextProvider && g_contextProvider(&context);
 
+    // Lines are counted from 1 in the report, as in compile errors and editors.
+    const int line = context.line >= 0 ? context.line + 1 : -1;
     TErrStreamConsole report;
     report.Output("%s", kHashLine.c_str());
     report.Output("%s\n", head);
-    if (running) report.Output("at %s\n", context.name ? context.name : "");
+    if (running && line > 0)
+        report.Output("at %s (line %d)\n", context.name ? context.name : "", line);
+    else if (running)
+        report.Output("at %s\n", context.name ? context.name : "");
     report.Output("%s", kHashLine.c_str());
     if (running && context.depth > 0) {
         report.Output("%s", kDashLine.c_str());
-        report.Output("stack frame is\n%s (line %d)\n", context.name ? context.name : "", context.line);
+        report.Output("stack frame is\n%s (line %d)\n", context.name ? context.name : "", line);
         for (int i = 0; i < context.depth && i < static_cast<int>(context.callers.size()); ++i) {
             if (!context.callers[i]) break;
             report.Output("%s\n", context.callers[i]);
@@ -218,10 +228,10 @@ void Error_Show_Action(const char* message, bool fatal)
             context.self->m_variables.Dump(*rel_csol);
         }
     }
-    if (Variable_Global && Variable_Global->Count() > 0) {
+    if (g_ScriptEngine.variables.Variable_Global && g_ScriptEngine.variables.Variable_Global->Count() > 0) {
         rel_csol->Output("%s", kDashLine.c_str());
         rel_csol->Output("Global Variables : \n");
-        Variable_Global->Dump(*rel_csol);
+        g_ScriptEngine.variables.Variable_Global->Dump(*rel_csol);
     }
 }
 
@@ -242,6 +252,5 @@ void Error_Show(const char* message, bool abort)
         aborterror = true;
         New_Room = ROOM_CHANGE_ABORT;
         g_ExitStatus = 1;  // also when the error comes while the game ends
-        Terminate();
     }
 }

@@ -3,6 +3,7 @@
 // never thrown.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "foundation/console.h"
@@ -15,16 +16,18 @@ struct ErrorState {
     bool aborterror = false;                // a fatal error was shown: nothing more is
     char* Display_Error_Message = nullptr;  // managed copy of the last error shown
     bool Display_Error_Occurred = false;
-    bool Code_Error_Occured = false;    // the first compile error (or a suppressed run-time error)
-    char* Code_Error_String = nullptr;  // managed text of the first compile error
+    char* Code_Error_String = nullptr;  // managed text of the first compile error (or of a suppressed run-time error)
     bool g_fSuppressErrors = false;     // the debugger evaluates an expression: show nothing
+    // Where the first compile error stands in its block's text (line and column from 1),
+    // and its message alone, for tools that name the file it came from.
+    int Code_Error_Line = 0, Code_Error_Column = 0;
+    std::string Code_Error_Reason;
 };
 extern ErrorState g_Errors;
 
 inline bool& aborterror = g_Errors.aborterror;
 inline char*& Display_Error_Message = g_Errors.Display_Error_Message;
 inline bool& Display_Error_Occurred = g_Errors.Display_Error_Occurred;
-inline bool& Code_Error_Occured = g_Errors.Code_Error_Occured;
 inline char*& Code_Error_String = g_Errors.Code_Error_String;
 inline bool& g_fSuppressErrors = g_Errors.g_fSuppressErrors;
 
@@ -59,9 +62,10 @@ public:
     char* m_pText;  // managed, zero-terminated
 };
 
-// Records the first compile error of a phase in Code_Error_String: a program
-// block gives "Error in code at line ..." with its source line, an expression
-// "Error in expression: ...". position is a byte offset into text.
+// Words a compile error into Code_Error_String: a program block gives "Error
+// in code at line ..." with its source line, an expression "Error in
+// expression: ...". position is a byte offset into text. The compiler keeps
+// the first error of a phase only (compile_error.h).
 void Code_Report_Error(const char* text, bool isProgram, int position, const char* message);
 
 // A run-time error of game code: adds the object and event (or time line and
@@ -78,7 +82,7 @@ bool ShowForm(const char* text, bool flag);
 // a provider that fills it from its innermost frame.
 struct ErrorCodeContext {
     const char* name = nullptr;        // the running block's name
-    int line = 0;                      // its current line
+    int line = 0;                      // its current line, from 0 (-1: unknown)
     int depth = 0;                     // script calls in progress in the frame
     std::vector<const char*> callers;  // innermost caller first; null where a record has no code
     CVariableList* locals = nullptr;

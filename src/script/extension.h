@@ -156,15 +156,9 @@ private:
     int m_fileCount = 0;
 };
 
-// The package table: Extension_Main_number slots, each a package or null.
-extern CExtensionPackage** Extension_Main_packages;
-extern int Extension_Main_number;
-
-// The per-id tables, maxfunction + 1 entries each, built by Extension_Prepare.
-extern int* calllist;     // external-function handle, -1 for none
-extern int* callkind;     // 0 served by calllist, 1 compiled script code
-extern CCode** callcode;  // compiled code of a script-file function (never run)
-extern int maxfunction;   // the largest function id of the kept packages
+// The package table (g_ScriptEngine.extensions: Extension_Main_number slots,
+// each a package or null) and the per-id tables (maxfunction + 1 entries each)
+// built by Extension_Prepare.
 
 // Loads the extension chunk (body and size are file offsets). Every text offset,
 // 0 included, is a position in the file. False, with a fault on the file, when a
@@ -187,4 +181,4 @@ int Extension_Function_GetArguments(int id);
 // no binding (outside 0..maxfunction, compiled script code, or before preparation).
 bool Extension_Call_DLL_Function(int id, int argc, RValue* args, RValue* result);
 // Deletes every package and the per-id tables (before another game is loaded).
-void Extension_Init();
+void Extension_Reset();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/game_file.h"
+#include "script/engine_state.h"
 #include "script/extension.h"
 
 namespace {
@@ -100,16 +101,16 @@ bool Extension_Load(GameFileView& file, uint32_t body, uint32_t size)
 {
     KVOffsetList packages;
     if (!KVOffsetList::Open(file, body, size, packages)) return false;
-    Extension_Init();
+    Extension_Reset();
     const int n = int(packages.Count());
-    Extension_Main_packages = static_cast<CExtensionPackage**>(
+    g_ScriptEngine.extensions.Extension_Main_packages = static_cast<CExtensionPackage**>(
         MemoryManager::Alloc(sizeof(CExtensionPackage*) * size_t(n), __FILE__, __LINE__));
-    Extension_Main_number = n;
+    g_ScriptEngine.extensions.Extension_Main_number = n;
     for (int i = 0; i < n; ++i) {
         const uint32_t record = packages.At(uint32_t(i));
         if (record == 0) continue;
-        Extension_Main_packages[i] = new CExtensionPackage();
-        if (!LoadPackage(file, record, Extension_Main_packages[i])) return false;
+        g_ScriptEngine.extensions.Extension_Main_packages[i] = new CExtensionPackage();
+        if (!LoadPackage(file, record, g_ScriptEngine.extensions.Extension_Main_packages[i])) return false;
     }
     return true;
 }

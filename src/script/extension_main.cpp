@@ -10,6 +10,7 @@
 #include "script/arguments.h"
 #include "script/code.h"
 #include "script/constants.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/extension.h"
 #include "script/external.h"
@@ -17,22 +18,15 @@
 #include "script/script.h"
 #include "script/vm.h"
 
-CExtensionPackage** Extension_Main_packages = nullptr;
-int Extension_Main_number = 0;
-
-int* calllist = nullptr;
-int* callkind = nullptr;
-CCode** callcode = nullptr;
-int maxfunction = 0;
-
 namespace {
 
 // Entries in the per-id tables; 0 until Extension_Prepare builds them.
-int g_callEntries = 0;
 
 CExtensionPackage* Package(int slot)
 {
-    return slot >= 0 && slot < Extension_Main_number ? Extension_Main_packages[slot] : nullptr;
+    return slot >= 0 && slot < g_ScriptEngine.extensions.Extension_Main_number
+               ? g_ScriptEngine.extensions.Extension_Main_packages[slot]
+               : nullptr;
 }
 
 // Calls visit(package, file, function) for every function of every package, in order.
@@ -47,30 +41,32 @@ void ForEachFunction(CExtensionPackage* package, Visit visit)
 
 void FreeCallTables()
 {
-    for (int i = 0; i < g_callEntries; ++i) delete callcode[i];
-    MemoryManager::Free(calllist);
-    MemoryManager::Free(callkind);
-    MemoryManager::Free(callcode);
-    calllist = callkind = nullptr;
-    callcode = nullptr;
-    maxfunction = 0;
-    g_callEntries = 0;
+    for (int i = 0; i < g_ScriptEngine.extensions.callEntries; ++i) delete g_ScriptEngine.extensions.callcode[i];
+    MemoryManager::Free(g_ScriptEngine.extensions.calllist);
+    MemoryManager::Free(g_ScriptEngine.extensions.callkind);
+    MemoryManager::Free(g_ScriptEngine.extensions.callcode);
+    g_ScriptEngine.extensions.calllist = g_ScriptEngine.extensions.callkind = nullptr;
+    g_ScriptEngine.extensions.callcode = nullptr;
+    g_ScriptEngine.extensions.maxfunction = 0;
+    g_ScriptEngine.extensions.callEntries = 0;
 }
 
 void BuildCallTables()
 {
     FreeCallTables();
-    for (int i = 0; i < Extension_Main_number; ++i)
+    for (int i = 0; i < g_ScriptEngine.extensions.Extension_Main_number; ++i)
         if (CExtensionPackage* package = Package(i))
             ForEachFunction(package, [](CExtensionFile*, CExtensionFunction* f) {
-                if (f->GetId() > maxfunction) maxfunction = f->GetId();
+                if (f->GetId() > g_ScriptEngine.extensions.maxfunction)
+                    g_ScriptEngine.extensions.maxfunction = f->GetId();
             });
-    g_callEntries = maxfunction + 1;
-    const size_t n = size_t(g_callEntries);
-    calllist = static_cast<int*>(MemoryManager::Alloc(n * sizeof(int), __FILE__, __LINE__));
-    callkind = static_cast<int*>(MemoryManager::Alloc(n * sizeof(int), __FILE__, __LINE__));
-    callcode = static_cast<CCode**>(MemoryManager::Alloc(n * sizeof(CCode*), __FILE__, __LINE__));
-    for (size_t i = 0; i < n; ++i) calllist[i] = -1;
+    g_ScriptEngine.extensions.callEntries = g_ScriptEngine.extensions.maxfunction + 1;
+    const size_t n = size_t(g_ScriptEngine.extensions.callEntries);
+    g_ScriptEngine.extensions.calllist = static_cast<int*>(MemoryManager::Alloc(n * sizeof(int), __FILE__, __LINE__));
+    g_ScriptEngine.extensions.callkind = static_cast<int*>(MemoryManager::Alloc(n * sizeof(int), __FILE__, __LINE__));
+    g_ScriptEngine.extensions.callcode =
+        static_cast<CCode**>(MemoryManager::Alloc(n * sizeof(CCode*), __FILE__, __LINE__));
+    for (size_t i = 0; i < n; ++i) g_ScriptEngine.extensions.calllist[i] = -1;
 }
 
 // Asks the kept packages in slot order until one answers with a value >= 0; a
@@ -79,14 +75,17 @@ template <typename Answer>
 int AskPackages(int none, Answer answer)
 {
     int result = none;
-    for (int i = 0; i < Extension_Main_number; ++i) {
+    for (int i = 0; i < g_ScriptEngine.extensions.Extension_Main_number; ++i) {
         const CExtensionPackage* package = Package(i);
         if (package && answer(package, &result) && result >= 0) break;
     }
     return result;
 }
 
-bool CallableId(int id) { return id >= 0 && id <= maxfunction && id < g_callEntries; }
+bool CallableId(int id)
+{
+    return id >= 0 && id <= g_ScriptEngine.extensions.maxfunction && id < g_ScriptEngine.extensions.callEntries;
+}
 
 // Binds a library function to its entry point through the external-call layer.
 void BindLibraryFunction(const char* prefix, CExtensionFile* file, CExtensionFunction* f)
@@ -98,8 +97,9 @@ void BindLibraryFunction(const char* prefix, CExtensionFile* file, CExtensionFun
     std::snprintf(path, sizeof path, "%s%s", prefix, file->GetFilename() ? file->GetFilename() : "");
     const int convention = f->GetKind() == EXTENSION_KIND_CDECL ? DLL_CDECL : DLL_STDCALL;
     // A function that cannot be bound keeps the handle -1; calling it yields the real 0.
-    calllist[f->GetId()] = DLL_Define(path, f->GetExternalName(), convention, f->GetArgCount(), flags, resultFlag);
-    callkind[f->GetId()] = 0;
+    g_ScriptEngine.extensions.calllist[f->GetId()] =
+        DLL_Define(path, f->GetExternalName(), convention, f->GetArgCount(), flags, resultFlag);
+    g_ScriptEngine.extensions.callkind[f->GetId()] = 0;
 }
 
 // Compiles a script-file function that carries its source. The function keeps
@@ -108,21 +108,21 @@ void BindLibraryFunction(const char* prefix, CExtensionFile* file, CExtensionFun
 bool CompileScriptFunction(const CExtensionPackage* package, CExtensionFunction* f)
 {
     const int id = f->GetId();
-    callcode[id] = nullptr;
+    g_ScriptEngine.extensions.callcode[id] = nullptr;
     const char* text = f->GetScript();
     if (!text || !*text) return true;
-    callcode[id] = new CCode(text, false);
+    g_ScriptEngine.extensions.callcode[id] = new CCode(text, false);
     char name[256];
     std::snprintf(name, sizeof name, "Extension.%s.%s", package->GetName() ? package->GetName() : "",
                   f->GetName() ? f->GetName() : "");
-    if (!callcode[id]->Compile(name)) {
+    if (!g_ScriptEngine.extensions.callcode[id]->Compile(name)) {
         char message[1024];
         std::snprintf(message, sizeof message, "COMPILATION ERROR in extension package %s\n%s",
                       package->GetName() ? package->GetName() : "", Code_Error_String ? Code_Error_String : "");
         Error_Show(message, true);
         return false;
     }
-    callkind[id] = 1;
+    g_ScriptEngine.extensions.callkind[id] = 1;
     return true;
 }
 
@@ -164,7 +164,7 @@ bool RunLifecycleFunction(const CExtensionPackage* package, const char* name, co
 
 bool RunLifecycle(const LifecyclePass& pass)
 {
-    for (int i = 0; i < Extension_Main_number; ++i) {
+    for (int i = 0; i < g_ScriptEngine.extensions.Extension_Main_number; ++i) {
         const CExtensionPackage* package = Package(i);
         if (!package) continue;
         for (int j = 0; j < package->GetIncludesCount(); ++j) {
@@ -182,24 +182,25 @@ bool RunLifecycle(const LifecyclePass& pass)
 
 }  // namespace
 
-void Extension_Init()
+void Extension_Reset()
 {
     FreeCallTables();
-    for (int i = 0; i < Extension_Main_number; ++i) delete Extension_Main_packages[i];
-    MemoryManager::Free(Extension_Main_packages);
-    Extension_Main_packages = nullptr;
-    Extension_Main_number = 0;
+    for (int i = 0; i < g_ScriptEngine.extensions.Extension_Main_number; ++i)
+        delete g_ScriptEngine.extensions.Extension_Main_packages[i];
+    MemoryManager::Free(g_ScriptEngine.extensions.Extension_Main_packages);
+    g_ScriptEngine.extensions.Extension_Main_packages = nullptr;
+    g_ScriptEngine.extensions.Extension_Main_number = 0;
 }
 
 bool Extension_Prepare()
 {
     // The maker's own packages take no part in the game.
-    for (int i = 0; i < Extension_Main_number; ++i) {
+    for (int i = 0; i < g_ScriptEngine.extensions.Extension_Main_number; ++i) {
         CExtensionPackage* package = Package(i);
         if (!package) continue;
         if (package->GetFolder() && std::strcmp(package->GetFolder(), EXTENSION_MAKER_FOLDER) == 0) {
             delete package;
-            Extension_Main_packages[i] = nullptr;
+            g_ScriptEngine.extensions.Extension_Main_packages[i] = nullptr;
             continue;
         }
         for (int j = 0; j < package->GetIncludesCount(); ++j) {
@@ -209,7 +210,7 @@ bool Extension_Prepare()
         }
     }
     BuildCallTables();
-    for (int i = 0; i < Extension_Main_number; ++i) {
+    for (int i = 0; i < g_ScriptEngine.extensions.Extension_Main_number; ++i) {
         const CExtensionPackage* package = Package(i);
         if (!package) continue;
         char prefix[1024];
@@ -251,8 +252,8 @@ int Extension_Function_GetArguments(int id)
 
 bool Extension_Call_DLL_Function(int id, int argc, RValue* args, RValue* result)
 {
-    if (!CallableId(id) || callkind[id] != 0) return false;
-    DLL_Call(calllist[id], argc, args, result);
+    if (!CallableId(id) || g_ScriptEngine.extensions.callkind[id] != 0) return false;
+    DLL_Call(g_ScriptEngine.extensions.calllist[id], argc, args, result);
     return true;
 }
 
@@ -260,7 +261,7 @@ bool Extension_Call_DLL_Function(int id, int argc, RValue* args, RValue* result)
 void MinimalExtension_Add(const char* name, int argc)
 {
     int id = 0;
-    for (int i = 0; i < Extension_Main_number; ++i)
+    for (int i = 0; i < g_ScriptEngine.extensions.Extension_Main_number; ++i)
         if (CExtensionPackage* package = Package(i))
             ForEachFunction(package, [&id](CExtensionFile*, CExtensionFunction* f) {
                 if (f->GetId() >= id) id = f->GetId() + 1;
@@ -274,9 +275,10 @@ void MinimalExtension_Add(const char* name, int argc)
     file->GetFunction(0)->SetName(name);
     file->GetFunction(0)->SetId(id);
     file->GetFunction(0)->SetArgCount(argc);
-    MemoryManager::SetLength(&Extension_Main_packages, sizeof(CExtensionPackage*) * size_t(Extension_Main_number + 1),
+    MemoryManager::SetLength(&g_ScriptEngine.extensions.Extension_Main_packages,
+                             sizeof(CExtensionPackage*) * size_t(g_ScriptEngine.extensions.Extension_Main_number + 1),
                              __FILE__, __LINE__);
-    Extension_Main_packages[Extension_Main_number++] = package;
+    g_ScriptEngine.extensions.Extension_Main_packages[g_ScriptEngine.extensions.Extension_Main_number++] = package;
 }
 
-void MinimalExtension_Clear() { Extension_Init(); }
+void MinimalExtension_Clear() { Extension_Reset(); }

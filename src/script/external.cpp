@@ -2,12 +2,9 @@
 // become a block of reals and a block of texts, the entry point is called in
 // the shape its record gives, and its result becomes a script value.
 #include "script/external.h"
+#include "script/engine_state.h"
 
 #include "foundation/memory_manager.h"
-
-cARRAY_CLASS<DLL_RFunction*> function_loaded;
-int function_number = 0;
-bool ExtDisabled = false;
 
 DLL_RFunction::~DLL_RFunction()
 {
@@ -17,23 +14,23 @@ DLL_RFunction::~DLL_RFunction()
 
 int DLL_AddFunction(DLL_RFunction* record)
 {
-    function_loaded.setLength(function_number + 1);
-    function_loaded[function_number] = record;
-    return function_number++;
+    g_ScriptEngine.extensions.function_loaded.setLength(g_ScriptEngine.extensions.function_number + 1);
+    g_ScriptEngine.extensions.function_loaded[g_ScriptEngine.extensions.function_number] = record;
+    return g_ScriptEngine.extensions.function_number++;
 }
 
 void DLL_ClearFunctions()
 {
-    function_loaded.setLength(0);
-    function_number = 0;
+    g_ScriptEngine.extensions.function_loaded.setLength(0);
+    g_ScriptEngine.extensions.function_number = 0;
 }
 
 namespace {
 
 const DLL_RFunction* Record(int handle)
 {
-    if (handle < 0 || handle >= function_number) return nullptr;
-    return function_loaded[handle];
+    if (handle < 0 || handle >= g_ScriptEngine.extensions.function_number) return nullptr;
+    return g_ScriptEngine.extensions.function_loaded[handle];
 }
 
 // The result of a call of the record's kind: a real, or a managed copy of the
@@ -71,7 +68,7 @@ R CallSixteenReals(void* proc, const double* r)
 template <typename Invoke>
 void Marshal(int handle, RValue* result, Invoke invoke)
 {
-    if (ExtDisabled) return;
+    if (g_ScriptEngine.extensions.ExtDisabled) return;
     const DLL_RFunction* f = Record(handle);
     if (!f) return;
     result->Free();

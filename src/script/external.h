@@ -34,12 +34,9 @@ struct DLL_RFunction {
     DLL_RFunction& operator=(const DLL_RFunction&) = delete;
 };
 
-// The defined functions; a handle is an index, valid from 0 to function_number - 1.
-extern cARRAY_CLASS<DLL_RFunction*> function_loaded;
-extern int function_number;
-
-// Set by "-ext" on the command line: no native function is called.
-extern bool ExtDisabled;
+// The defined functions are g_ScriptEngine.extensions.function_loaded: a handle
+// is an index, valid from 0 to function_number - 1; with ExtDisabled ("-ext")
+// no native function is called.
 
 // The binder (platform half): defines the library's entry point with the given
 // convention, argument count, argument flags (17 entries, 1 = string) and

@@ -1,25 +1,23 @@
 // The built-in function table, grown 500 records at a time.
 #include "script/function_registry.h"
+#include "script/engine_state.h"
 
 #include <cstring>
 
 #include "foundation/memory_manager.h"
 
-RFunction* the_functions = nullptr;
-int the_numb = 0;
-
 namespace {
-int g_functionCapacity = 0;
 constexpr int kGrowth = 500;
 }  // namespace
 
 void Function_Add(const char* name, TRoutine routine, int argc)
 {
-    if (the_numb >= g_functionCapacity) {
-        g_functionCapacity += kGrowth;
-        MemoryManager::SetLength(&the_functions, sizeof(RFunction) * g_functionCapacity, __FILE__, __LINE__);
+    if (g_ScriptEngine.functions.the_numb >= g_ScriptEngine.functions.capacity) {
+        g_ScriptEngine.functions.capacity += kGrowth;
+        MemoryManager::SetLength(&g_ScriptEngine.functions.the_functions,
+                                 sizeof(RFunction) * g_ScriptEngine.functions.capacity, __FILE__, __LINE__);
     }
-    RFunction& f = the_functions[the_numb++];
+    RFunction& f = g_ScriptEngine.functions.the_functions[g_ScriptEngine.functions.the_numb++];
     std::strncpy(f.f_name, name, sizeof(f.f_name) - 1);
     f.f_name[sizeof(f.f_name) - 1] = '\0';
     f.f_routine = routine;
@@ -30,8 +28,8 @@ int Function_GetArguments(int index)
 {
     if (index >= CALLABLE_EXTENSION_BASE) return Extension_Function_GetArguments(index - CALLABLE_EXTENSION_BASE);
     if (index >= CALLABLE_SCRIPT_BASE) return -1;
-    if (index < 0 || index >= the_numb) return -100;
-    return the_functions[index].f_argnumb;
+    if (index < 0 || index >= g_ScriptEngine.functions.the_numb) return -100;
+    return g_ScriptEngine.functions.the_functions[index].f_argnumb;
 }
 
 bool Code_Function_Find(const char* name, int* index)
@@ -48,8 +46,8 @@ bool Code_Function_Find(const char* name, int* index)
         *index = CALLABLE_EXTENSION_BASE + extension;
         return true;
     }
-    for (int i = 0; i < the_numb; ++i) {
-        if (std::strcmp(the_functions[i].f_name, name) == 0) {
+    for (int i = 0; i < g_ScriptEngine.functions.the_numb; ++i) {
+        if (std::strcmp(g_ScriptEngine.functions.the_functions[i].f_name, name) == 0) {
             *index = i;
             return true;
         }
@@ -59,16 +57,16 @@ bool Code_Function_Find(const char* name, int* index)
 
 void Code_Function_GET_the_function(int index, const char** name, TRoutine* routine, int* argc)
 {
-    if (index < 0 || index >= the_numb) return;
-    *name = the_functions[index].f_name;
-    *routine = the_functions[index].f_routine;
-    *argc = the_functions[index].f_argnumb;
+    if (index < 0 || index >= g_ScriptEngine.functions.the_numb) return;
+    *name = g_ScriptEngine.functions.the_functions[index].f_name;
+    *routine = g_ScriptEngine.functions.the_functions[index].f_routine;
+    *argc = g_ScriptEngine.functions.the_functions[index].f_argnumb;
 }
 
 void FINALIZE_Code_Function()
 {
-    MemoryManager::Free(the_functions);
-    the_functions = nullptr;
-    the_numb = 0;
-    g_functionCapacity = 0;
+    MemoryManager::Free(g_ScriptEngine.functions.the_functions);
+    g_ScriptEngine.functions.the_functions = nullptr;
+    g_ScriptEngine.functions.the_numb = 0;
+    g_ScriptEngine.functions.capacity = 0;
 }

@@ -23,8 +23,7 @@ struct RFunction {
     int32_t f_argnumb;  // -1 = any number
 };
 
-extern RFunction* the_functions;
-extern int the_numb;
+// The table is g_ScriptEngine.functions (engine_state.h).
 
 // Appends a built-in; argc -1 accepts any number of arguments.
 void Function_Add(const char* name, TRoutine routine, int argc);

@@ -9,15 +9,17 @@
 #include "script/code.h"
 #include "script/compile_error.h"
 #include "script/constants.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/variable_registry.h"
 
-char* g_pScript = nullptr;
-int g_LargestScript = 0;
-int g_ScripLength = 0;
-int g_ScriptPos = 0;
-
 namespace {
+
+// The compiler's reading state.
+char*& g_pScript = g_ScriptEngine.compiler.g_pScript;
+int& g_LargestScript = g_ScriptEngine.compiler.g_LargestScript;
+int& g_ScripLength = g_ScriptEngine.compiler.g_ScripLength;
+int& g_ScriptPos = g_ScriptEngine.compiler.g_ScriptPos;
 
 struct Spelling {
     const char* text;
@@ -281,7 +283,7 @@ void Next_Token(RToken1* token)
 
 bool Code_Convert1(CCode* code, RTokenList1* list)
 {
-    Code_Error_Occured = false;
+    Code_BeginPhase();
     FREE_RTokenList1(list);
     const char* text = code->GetText();
     if (text == nullptr) {
@@ -312,7 +314,7 @@ bool Code_Convert1(CCode* code, RTokenList1* list)
 
 bool Code_Convert2(CCode* code, RTokenList1* raw, RTokenList2* resolved)
 {
-    Code_Error_Occured = false;
+    Code_BeginPhase();
     FREE_RTokenList2(resolved);
     if (raw->count == 0) return true;
     resolved->tokens =
@@ -332,7 +334,7 @@ bool Code_Convert2(CCode* code, RTokenList1* raw, RTokenList2* resolved)
             break;
         default: ClearResolved(out, token); break;
         }
-        if (Code_Error_Occured) return false;
+        if (Code_ErrorRecorded()) return false;
     }
     return true;
 }

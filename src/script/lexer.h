@@ -32,11 +32,8 @@ struct RTokenList2 {
     RToken2* tokens;
 };
 
-// The working copy of the text being lexed (followed by three blanks).
-extern char* g_pScript;
-extern int g_LargestScript;
-extern int g_ScripLength;
-extern int g_ScriptPos;
+// The working copy of the text being lexed (followed by three blanks) is in
+// g_ScriptEngine.compiler.
 
 bool Code_Convert1(CCode* code, RTokenList1* list);
 bool Code_Convert2(CCode* code, RTokenList1* raw, RTokenList2* resolved);

@@ -17,6 +17,7 @@
 #include "script/arguments.h"
 #include "script/builtin_args.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/external_builtins.h"
 #include "script/function_registry.h"
@@ -25,9 +26,6 @@
 #include "shell/desktop_builtins.h"
 
 namespace {
-
-int g_ExecuteStringCount = 0;
-int g_ExecuteFileCount = 0;
 
 // ---- events -------------------------------------------------------------
 
@@ -58,16 +56,17 @@ public:
     ArgumentSlotsScope(int argc, const RValue* args)
     {
         for (int i = 0; i < ARGUMENT_SLOTS; ++i) {
-            m_saved[i] = Argument[i];
-            Argument[i] = RValue();
+            m_saved[i] = g_ScriptEngine.arguments.Argument[i];
+            g_ScriptEngine.arguments.Argument[i] = RValue();
         }
-        for (int i = 1; i < argc && i <= ARGUMENT_SLOTS - 1; ++i) GetVariable(&Argument[i - 1], &args[i]);
+        for (int i = 1; i < argc && i <= ARGUMENT_SLOTS - 1; ++i)
+            GetVariable(&g_ScriptEngine.arguments.Argument[i - 1], &args[i]);
     }
     ~ArgumentSlotsScope()
     {
         for (int i = 0; i < ARGUMENT_SLOTS; ++i) {
-            Argument[i].Free();
-            Argument[i] = m_saved[i];
+            g_ScriptEngine.arguments.Argument[i].Free();
+            g_ScriptEngine.arguments.Argument[i] = m_saved[i];
         }
     }
 
@@ -98,7 +97,7 @@ BUILTIN(F_ExecuteString)
 {
     if (argc < 1) return;
     char name[32];
-    std::snprintf(name, sizeof name, "Execute.%d", g_ExecuteStringCount++);
+    std::snprintf(name, sizeof name, "Execute.%d", g_ScriptEngine.compiler.executeStringCount++);
     CompileAndRun(result, self, other, argc, args, Arg_Text(argc, args, 0), name,
                   "COMPILATION ERROR in string to be executed\n", 1023);
 }
@@ -156,7 +155,7 @@ BUILTIN(F_ExecuteFile)
         return;
     }
     char blockName[32];
-    std::snprintf(blockName, sizeof blockName, "ExecuteFile.%d", g_ExecuteFileCount++);
+    std::snprintf(blockName, sizeof blockName, "ExecuteFile.%d", g_ScriptEngine.compiler.executeFileCount++);
     CompileAndRun(result, self, other, argc, args, text.c_str(), blockName,
                   "COMPILATION ERROR in file to be executed\n", 255);
 }
@@ -252,7 +251,10 @@ void Set(CInstance* self, int argc, RValue* args, int dims, TVarSet set)
     int index = dims == 0 ? 0 : ArrayIndex(argc, args, dims);
     int id = VariableArg(argc, args);
     if (index < 0 || id < 0) return;
-    set(self, id, index, &args[dims + 1]);
+    RValue value;
+    value.CopyFrom(Arg_Value(argc, args, dims + 1));
+    set(self, id, index, &value);
+    value.Free();
 }
 
 #define VARIABLE_FAMILY(Scope, get, set)                                                                               \

@@ -1,6 +1,7 @@
 // Tree optimiser: one post-order walk that marks `var` locals, resolves
 // constant instances, folds operations on constants and marks constant cases.
 #include "script/optimiser.h"
+#include "script/engine_state.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,9 +9,6 @@
 
 #include "foundation/memory_manager.h"
 #include "script/compile_error.h"
-
-std::vector<int> locvar;
-int locnumb = 0;
 
 namespace {
 
@@ -54,8 +52,8 @@ int CompareTexts(const RValue* a, const RValue* b)
 void Add_Local(const RToken* node)
 {
     for (int i = 0; i < node->itemnumb; ++i) {
-        locvar.push_back(node->items[i].index);
-        locnumb = static_cast<int>(locvar.size());
+        g_ScriptEngine.compiler.locvar.push_back(node->items[i].index);
+        g_ScriptEngine.compiler.locnumb = static_cast<int>(g_ScriptEngine.compiler.locvar.size());
     }
 }
 
@@ -67,7 +65,7 @@ bool IsRealConstant(const RToken* node, double value)
 void Check_Local(RToken* node)
 {
     if (node->itemnumb < 1 || !IsRealConstant(&node->items[0], -6.0)) return;
-    for (int id : locvar) {
+    for (int id : g_ScriptEngine.compiler.locvar) {
         if (id == node->index) {
             node->items[0].value.real = -7.0;
             return;
@@ -121,7 +119,7 @@ void Optimize_Token(CCode* code, RToken* node)
 {
     for (int i = 0; i < node->itemnumb; ++i) {
         Optimize_Token(code, &node->items[i]);
-        if (Code_Error_Occured) return;
+        if (Code_ErrorRecorded()) return;
     }
     switch (node->kind) {
     case TK_VAR: Add_Local(node); break;
@@ -256,11 +254,11 @@ bool PerformBinaryOperation(CCode* code, int position, int op, RValue* left, RVa
 
 bool Code_Optimize(CCode* code, RToken* root)
 {
-    locvar.clear();
-    locnumb = 0;
-    Code_Error_Occured = false;
+    g_ScriptEngine.compiler.locvar.clear();
+    g_ScriptEngine.compiler.locnumb = 0;
+    Code_BeginPhase();
     Optimize_Token(code, root);
-    return !Code_Error_Occured;
+    return !Code_ErrorRecorded();
 }
 
 void FINALIZE_Code_Phase4() {}

@@ -9,9 +9,8 @@
 
 class CCode;
 
-// Ids declared with `var` so far in the current compile (an id may repeat).
-extern std::vector<int> locvar;
-extern int locnumb;
+// The ids declared with `var` so far in the current compile (an id may repeat)
+// are g_ScriptEngine.compiler.locvar.
 
 bool Code_Optimize(CCode* code, RToken* root);
 

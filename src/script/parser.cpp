@@ -1,6 +1,7 @@
 // Recursive-descent parser. Every Interpret_* function fills `node` from the
 // token at `pos` and returns the index of the first token it did not consume;
-// after each call the caller unwinds when Code_Error_Occured is set.
+// after each call the caller unwinds once the phase recorded its error
+// (Code_ErrorRecorded).
 #include "script/parser.h"
 
 #include <cstring>
@@ -15,16 +16,14 @@ namespace {
 
 constexpr int kMaxArguments = 16;
 
-int g_Nesting = 0;  // current nesting, checked against kMaxNesting
-
 // Counts one nesting level for the lifetime of the guard.
 struct NestingGuard {
     bool ok;
-    NestingGuard(CCode* code, int position) : ok(++g_Nesting <= kMaxNesting)
+    NestingGuard(CCode* code, int position) : ok(++g_ScriptEngine.compiler.nesting <= kMaxNesting)
     {
         if (!ok) Code_Report_Error(code, position, kNestingMessage);
     }
-    ~NestingGuard() { --g_Nesting; }
+    ~NestingGuard() { --g_ScriptEngine.compiler.nesting; }
 };
 
 const RToken2& Tok(RTokenList2* list, int pos)
@@ -88,7 +87,7 @@ int Interpret_List(CCode* code, RTokenList2* list, int pos, RToken* node, int cl
             return pos;
         }
         pos = Interpret_Expression1(code, list, pos, Code_Token_AddChild(node, Pos(list, pos)));
-        if (Code_Error_Occured) return pos;
+        if (Code_ErrorRecorded()) return pos;
         int kind = Kind(list, pos);
         if (kind == TK_COMMA)
             ++pos;
@@ -112,7 +111,7 @@ int Interpret_Variable(CCode* code, RTokenList2* list, int pos, RToken* node)
     MakeReal(Code_Token_AddChild(node, Pos(list, pos)), -6.0, Pos(list, pos));
     if (Kind(list, pos) != TK_OPEN_INDEX) return pos;
     pos = Interpret_List(code, list, pos + 1, node, TK_CLOSE_INDEX, "Symbol ] expected.", "Symbol , or ] expected.");
-    if (Code_Error_Occured) return pos;
+    if (Code_ErrorRecorded()) return pos;
     ++pos;  // the ]
     if (node->itemnumb > 3) Code_Report_Error(code, Pos(list, pos), "Only 1- and 2-dimensional arrays are supported.");
     return pos;
@@ -123,7 +122,7 @@ int Interpret_Function(CCode* code, RTokenList2* list, int pos, RToken* node)
     int index = Tok(list, pos).index;
     MakeNode(node, TK_FUNCTION, index, Pos(list, pos));
     pos = Interpret_List(code, list, pos + 2, node, TK_CLOSE, "Symbol ) expected.", "Symbol , or ) expected.");
-    if (Code_Error_Occured) return pos;
+    if (Code_ErrorRecorded()) return pos;
     int wanted = Function_GetArguments(index);
     if (node->itemnumb > kMaxArguments || (wanted >= 0 && wanted != node->itemnumb)) {
         Code_Report_Error(code, Pos(list, pos), "Wrong number of arguments to function or script.");
@@ -143,7 +142,7 @@ int Interpret_Term(CCode* code, RTokenList2* list, int pos, RToken* node)
     case TK_VARIABLE: return Interpret_Variable(code, list, pos, node);
     case TK_OPEN:
         pos = Interpret_Expression1(code, list, pos + 1, node);
-        if (Code_Error_Occured) return pos;
+        if (Code_ErrorRecorded()) return pos;
         if (Kind(list, pos) != TK_CLOSE) {
             Code_Report_Error(code, Pos(list, pos), "Symbol ) expected.");
             return pos;
@@ -162,11 +161,11 @@ int Interpret_Term(CCode* code, RTokenList2* list, int pos, RToken* node)
 int Interpret_Variable2(CCode* code, RTokenList2* list, int pos, RToken* node)
 {
     pos = Interpret_Term(code, list, pos, node);
-    while (!Code_Error_Occured && Kind(list, pos) == TK_DOT) {
+    while (!Code_ErrorRecorded() && Kind(list, pos) == TK_DOT) {
         ++pos;
         RToken target{};
         pos = Interpret_Variable(code, list, pos, &target);
-        if (Code_Error_Occured) {
+        if (Code_ErrorRecorded()) {
             FREE_RToken(&target, false);
             return pos;
         }
@@ -202,10 +201,10 @@ int Interpret_Expression(CCode* code, RTokenList2* list, int pos, RToken* node, 
     int start = Pos(list, pos);
     pos = Interpret_Expression(code, list, pos, node, level + 1);
     int chain = 0;
-    while (!Code_Error_Occured && OnLevel(level, Kind(list, pos))) {
+    while (!Code_ErrorRecorded() && OnLevel(level, Kind(list, pos))) {
         // A left-deep chain grows the tree one level per operator.
         ++chain;
-        if (++g_Nesting > kMaxNesting) {
+        if (++g_ScriptEngine.compiler.nesting > kMaxNesting) {
             Code_Report_Error(code, Pos(list, pos), kNestingMessage);
             break;
         }
@@ -213,7 +212,7 @@ int Interpret_Expression(CCode* code, RTokenList2* list, int pos, RToken* node, 
         ++pos;
         pos = Interpret_Expression(code, list, pos, Code_Token_AddChild(node, Pos(list, pos)), level + 1);
     }
-    g_Nesting -= chain;
+    g_ScriptEngine.compiler.nesting -= chain;
     return pos;
 }
 
@@ -226,7 +225,7 @@ int Interpret_Assignment(CCode* code, RTokenList2* list, int pos, RToken* node)
 {
     int start = Pos(list, pos);
     pos = Interpret_Variable2(code, list, pos, node);
-    if (Code_Error_Occured) return pos;
+    if (Code_ErrorRecorded()) return pos;
     if (node->kind != TK_VARIABLE) {
         Code_Report_Error(code, Pos(list, pos), "Variable name expected.");
         return pos;
@@ -255,7 +254,7 @@ int Interpret_Block(CCode* code, RTokenList2* list, int pos, RToken* node)
             return pos;
         }
         pos = Interpret_Statement(code, list, pos, Code_Token_AddChild(node, Pos(list, pos)));
-        if (Code_Error_Occured) return pos;
+        if (Code_ErrorRecorded()) return pos;
     }
 }
 
@@ -305,7 +304,7 @@ int Optional(RTokenList2* list, int pos, int kind) { return Kind(list, pos) == k
 #define STEP(call)                                                                                                     \
     do {                                                                                                               \
         pos = (call);                                                                                                  \
-        if (Code_Error_Occured) return pos;                                                                            \
+        if (Code_ErrorRecorded()) return pos;                                                                          \
     } while (0)
 
 int Interpret_If(CCode* code, RTokenList2* list, int pos, RToken* node)
@@ -454,21 +453,21 @@ int Interpret_Program(CCode* code, RTokenList2* list, int pos, RToken* root)
 
 bool Code_Convert3_Program(CCode* code, RTokenList2* list, RToken* root)
 {
-    Code_Error_Occured = false;
-    g_Nesting = 0;
+    Code_BeginPhase();
+    g_ScriptEngine.compiler.nesting = 0;
     Code_Token_Init(root, list->count > 0 ? list->tokens[0].position : 0);
     if (list->count == 0) {
         root->kind = TK_END;
         return true;
     }
     Interpret_Program(code, list, 0, root);
-    return !Code_Error_Occured;
+    return !Code_ErrorRecorded();
 }
 
 bool Code_Convert3_Expression(CCode* code, RTokenList2* list, RToken* root)
 {
-    Code_Error_Occured = false;
-    g_Nesting = 0;
+    Code_BeginPhase();
+    g_ScriptEngine.compiler.nesting = 0;
     int position = list->count > 0 ? list->tokens[0].position : 0;
     Code_Token_Init(root, position);
     if (list->count == 0 || list->tokens[0].kind == TK_END) {
@@ -476,5 +475,5 @@ bool Code_Convert3_Expression(CCode* code, RTokenList2* list, RToken* root)
         return true;
     }
     Interpret_Expression1(code, list, 0, root);
-    return !Code_Error_Occured;
+    return !Code_ErrorRecorded();
 }

@@ -59,8 +59,8 @@ struct RValue {
         RefString* str;  // kind VALUE_STRING; null is an absent string
     };
 
-    RValue() : kind(VALUE_REAL), flags(0), real(0.0) {}
-    explicit RValue(double value) : kind(VALUE_REAL), flags(0), real(value) {}
+    constexpr RValue() : kind(VALUE_REAL), flags(0), real(0.0) {}
+    constexpr explicit RValue(double value) : kind(VALUE_REAL), flags(0), real(value) {}
     // A string value holding its own copy of the text (null: an absent string).
     static RValue String(const char* text)
     {

@@ -1,6 +1,7 @@
 // The script table: loading from the script chunk, preparing, lookups, and
 // running a script with arguments through the argument slots.
 #include "script/script.h"
+#include "script/engine_state.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,10 +15,6 @@
 #include "script/vm.h"
 #include "script/vm_fast.h"
 #include "script/vm_gamefile.h"
-
-ScriptTable Script_Main_items;
-char** Script_Main_names = nullptr;
-int Script_Main_number = 0;
 
 CScript::CScript(const char* name) : m_pName(name) {}
 
@@ -67,30 +64,30 @@ namespace {
 
 void ResizeTable(int n)
 {
-    ++g_VMCodeGeneration;
-    MemoryManager::SetLength(&Script_Main_items.items, sizeof(CScript*) * n, __FILE__, __LINE__);
-    MemoryManager::SetLength(&Script_Main_names, sizeof(char*) * n, __FILE__, __LINE__);
-    Script_Main_items.count = n;
-    Script_Main_number = n;
+    ++g_ScriptEngine.vm.g_VMCodeGeneration;
+    MemoryManager::SetLength(&g_ScriptEngine.scripts.Script_Main_items.items, sizeof(CScript*) * n, __FILE__, __LINE__);
+    MemoryManager::SetLength(&g_ScriptEngine.scripts.Script_Main_names, sizeof(char*) * n, __FILE__, __LINE__);
+    g_ScriptEngine.scripts.Script_Main_items.count = n;
+    g_ScriptEngine.scripts.Script_Main_number = n;
 }
 
 }  // namespace
 
 void Script_Free()
 {
-    ++g_VMCodeGeneration;
-    for (int i = 0; i < Script_Main_number; ++i) {
-        delete Script_Main_items.items[i];
-        MemoryManager::Free(Script_Main_names[i]);
+    ++g_ScriptEngine.vm.g_VMCodeGeneration;
+    for (int i = 0; i < g_ScriptEngine.scripts.Script_Main_number; ++i) {
+        delete g_ScriptEngine.scripts.Script_Main_items.items[i];
+        MemoryManager::Free(g_ScriptEngine.scripts.Script_Main_names[i]);
     }
-    MemoryManager::Free(Script_Main_items.items);
-    MemoryManager::Free(Script_Main_names);
-    Script_Main_items = ScriptTable();
-    Script_Main_names = nullptr;
-    Script_Main_number = 0;
+    MemoryManager::Free(g_ScriptEngine.scripts.Script_Main_items.items);
+    MemoryManager::Free(g_ScriptEngine.scripts.Script_Main_names);
+    g_ScriptEngine.scripts.Script_Main_items = ScriptTable();
+    g_ScriptEngine.scripts.Script_Main_names = nullptr;
+    g_ScriptEngine.scripts.Script_Main_number = 0;
 }
 
-void Script_Init() { Script_Free(); }
+void Script_Reset() { Script_Free(); }
 
 void FINALIZE_Script_Main() { Script_Free(); }
 
@@ -112,8 +109,8 @@ bool Script_Load(GameFileView& file, uint32_t body, uint32_t size)
         }
         CScript* script = new CScript(nullptr);
         script->LoadFromChunk(file, record);
-        Script_Main_items.items[i] = script;
-        Script_Main_names[i] = KVStrDup(script->m_pName);
+        g_ScriptEngine.scripts.Script_Main_items.items[i] = script;
+        g_ScriptEngine.scripts.Script_Main_names[i] = KVStrDup(script->m_pName);
     }
     return ok && !file.Failed();
 }
@@ -129,8 +126,8 @@ bool Script_Load(const uint8_t* chunk, int length, const uint8_t* base)
 
 bool Script_Prepare()
 {
-    for (int i = 0; i < Script_Main_number; ++i) {
-        CScript* script = Script_Main_items.items[i];
+    for (int i = 0; i < g_ScriptEngine.scripts.Script_Main_number; ++i) {
+        CScript* script = g_ScriptEngine.scripts.Script_Main_items.items[i];
         if (!script || script->Compile()) continue;
         char* message = nullptr;
         const char* name = script->m_pName ? script->m_pName : "";
@@ -145,53 +142,55 @@ bool Script_Prepare()
     return true;
 }
 
-int Script_Number() { return Script_Main_number; }
+int Script_Number() { return g_ScriptEngine.scripts.Script_Main_number; }
 
 bool Script_Exists(int index)
 {
-    return index >= 0 && index < Script_Main_number && Script_Main_items.items[index] != nullptr;
+    return index >= 0 && index < g_ScriptEngine.scripts.Script_Main_number &&
+           g_ScriptEngine.scripts.Script_Main_items.items[index] != nullptr;
 }
 
 const char* Script_Name(int index)
 {
-    if (!Script_Exists(index) || !Script_Main_names[index]) return "<undefined>";
-    return Script_Main_names[index];
+    if (!Script_Exists(index) || !g_ScriptEngine.scripts.Script_Main_names[index]) return "<undefined>";
+    return g_ScriptEngine.scripts.Script_Main_names[index];
 }
 
 int Script_Find(const char* name)
 {
     if (!name) return -1;
-    for (int i = 0; i < Script_Main_number; ++i)
-        if (Script_Main_items.items[i] && Script_Main_names[i] && std::strcmp(Script_Main_names[i], name) == 0)
+    for (int i = 0; i < g_ScriptEngine.scripts.Script_Main_number; ++i)
+        if (g_ScriptEngine.scripts.Script_Main_items.items[i] && g_ScriptEngine.scripts.Script_Main_names[i] &&
+            std::strcmp(g_ScriptEngine.scripts.Script_Main_names[i], name) == 0)
             return i;
     return -1;
 }
 
-bool Script_Perform(int index, CInstance* self, CInstance* other, int count, RValue* result,
-                    DynamicArrayOfRValue* arguments)
+std::optional<ExecStatus> Script_Perform(int index, CInstance* self, CInstance* other, int count, RValue* result,
+                                         DynamicArrayOfRValue* arguments)
 {
     CScript* script = Script_Data(index);
-    if (!script) return false;
+    if (!script) return std::nullopt;
     // The script gets slots of its own holding copies of the arguments; the
     // caller's come back afterwards whatever happened in the run.
     RValue slots[ARGUMENT_SLOTS];
     if (count > ARGUMENT_SLOTS) count = ARGUMENT_SLOTS;
     for (int i = 0; i < count && arguments && i < arguments->length; ++i) GetVariable(&slots[i], &arguments->items[i]);
-    const ArgumentSlots caller = Argument;
-    Argument = ArgumentSlots{slots, ARGUMENT_SLOTS, caller.count};
-    Code_Execute_Special(self, other, script->GetCode(), result);
-    Argument = caller;
+    const ArgumentSlots caller = g_ScriptEngine.arguments.Argument;
+    g_ScriptEngine.arguments.Argument = ArgumentSlots{slots, ARGUMENT_SLOTS, caller.count};
+    const ExecStatus status = Code_Execute(self, other, script->GetCode(), result);
+    g_ScriptEngine.arguments.Argument = caller;
     for (RValue& slot : slots) slot.Free();
-    return true;
+    return status;
 }
 
 void MinimalScript_Add(const char* name)
 {
-    const int n = Script_Main_number;
+    const int n = g_ScriptEngine.scripts.Script_Main_number;
     ResizeTable(n + 1);
-    Script_Main_items.items[n] = new CScript(nullptr);
-    Script_Main_names[n] = KVStrDup(name);
-    Script_Main_items.items[n]->m_pName = Script_Main_names[n];
+    g_ScriptEngine.scripts.Script_Main_items.items[n] = new CScript(nullptr);
+    g_ScriptEngine.scripts.Script_Main_names[n] = KVStrDup(name);
+    g_ScriptEngine.scripts.Script_Main_items.items[n]->m_pName = g_ScriptEngine.scripts.Script_Main_names[n];
 }
 
 void MinimalScript_Clear() { Script_Free(); }

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "script/engine_state.h"
+#include "script/exec_status.h"
 #include "script/rvalue.h"
 
 class CCode;
@@ -36,17 +39,10 @@ public:
     const char* m_pName;       // inside the game-file image, not owned
 };
 
-// The script table: slot i holds script i or null.
-struct ScriptTable {
-    int count = 0;
-    CScript** items = nullptr;
-};
-extern ScriptTable Script_Main_items;
-extern char** Script_Main_names;  // managed copies of the names, null for an empty slot
-extern int Script_Main_number;
+// The script table is g_ScriptEngine.scripts (engine_state.h).
 
 // Deletes every script (called before a game is loaded).
-void Script_Init();
+void Script_Reset();
 // Fills the table from the script chunk (body and size are file offsets). A
 // record outside the file leaves its slot empty and the result false.
 bool Script_Load(GameFileView& file, uint32_t body, uint32_t size);
@@ -67,11 +63,12 @@ int Script_Find(const char* name);
 // (inline: every script call of the interpreter asks it).
 inline CScript* Script_Data(int index)
 {
-    if (index < 0 || index >= Script_Main_number) return nullptr;
-    return Script_Main_items.items[index];
+    if (index < 0 || index >= g_ScriptEngine.scripts.Script_Main_number) return nullptr;
+    return g_ScriptEngine.scripts.Script_Main_items.items[index];
 }
 
 // Runs script index with count arguments in the argument slots, which are
-// restored afterwards; false only when there is no such script.
-bool Script_Perform(int index, CInstance* self, CInstance* other, int count, RValue* result,
+// restored afterwards, and says how the run ended; nothing when there is no
+// such script.
+std::optional<ExecStatus> Script_Perform(int index, CInstance* self, CInstance* other, int count, RValue* result,
                     DynamicArrayOfRValue* arguments);

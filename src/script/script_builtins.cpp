@@ -35,9 +35,10 @@ BUILTIN(F_ScriptExecute)
     RValue value;
     const int savedCount = g_ArgumentCount;
     g_ArgumentCount = m - 1;
-    Script_Perform(index, self, other, m - 1, &value, &list);
+    const std::optional<ExecStatus> status = Script_Perform(index, self, other, m - 1, &value, &list);
     g_ArgumentCount = savedCount;
-    if (Code_Error_Occured) Error_Show_Action(Code_Error_String, false);
+    // A suppressed error is shown here; a fatal one was shown already.
+    if (status == ExecStatus::Error) Error_Show_Action(Code_Error_String, false);
     result.CopyFrom(value);
     value.Free();
     for (RValue& v : values) v.Free();

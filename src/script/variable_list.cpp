@@ -1,6 +1,7 @@
 // Variable lists: bucket lookup by id, the shared record pool, array
 // addressing with its out-of-range report, the save record and the text dump.
 #include "script/variable_list.h"
+#include "script/engine_state.h"
 
 #include <cmath>
 
@@ -10,23 +11,17 @@
 #include "script/buffer.h"
 #include "script/variable_registry.h"
 
-bool g_fIndexOutOfRange = false;
-int g_nIndexOutOfRange1 = 0;
-int g_nIndexOutOfRange2 = 0;
-int g_nMaxIndexRange1 = 0;
-int g_nMaxIndexRange2 = 0;
-
 RVariable* CVariableList::ms_freeEntries = nullptr;
 
 namespace {
 
 void ReportOutOfRange(int row, int column, int rowCount, int rowLength)
 {
-    g_fIndexOutOfRange = true;
-    g_nIndexOutOfRange1 = row;
-    g_nIndexOutOfRange2 = column;
-    g_nMaxIndexRange1 = rowCount;
-    g_nMaxIndexRange2 = rowLength;
+    g_ScriptEngine.variables.g_fIndexOutOfRange = true;
+    g_ScriptEngine.variables.g_nIndexOutOfRange1 = row;
+    g_ScriptEngine.variables.g_nIndexOutOfRange2 = column;
+    g_ScriptEngine.variables.g_nMaxIndexRange1 = rowCount;
+    g_ScriptEngine.variables.g_nMaxIndexRange2 = rowLength;
 }
 
 void FreeItems(RValue* items, int length)
@@ -143,7 +138,7 @@ void CVariableList::Init(int id)
 
 void CVariableList::SetVar(int id, int index, const RValue* value)
 {
-    g_fIndexOutOfRange = false;
+    g_ScriptEngine.variables.g_fIndexOutOfRange = false;
     RVariable* var = Find(id);
     if (!var) {
         var = Alloc(id);
@@ -182,7 +177,7 @@ void CVariableList::SetVar(int id, int index, const RValue* value)
 
 bool CVariableList::GetVar(int id, int index, RValue* out)
 {
-    g_fIndexOutOfRange = false;
+    g_ScriptEngine.variables.g_fIndexOutOfRange = false;
     RVariable* var = Find(id);
     if (!var) {
         out->kind = VALUE_REAL;

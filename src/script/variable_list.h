@@ -31,12 +31,8 @@ struct RVariable {
 // Arrays are addressed by one index: row * ARRAY_ROW_SPAN + column; index 0 is the scalar.
 constexpr int ARRAY_ROW_SPAN = 32000;
 
-// The report of the last refused array access, read by the interpreter to word its error.
-extern bool g_fIndexOutOfRange;
-extern int g_nIndexOutOfRange1;  // refused row
-extern int g_nIndexOutOfRange2;  // refused column
-extern int g_nMaxIndexRange1;    // the variable's row count
-extern int g_nMaxIndexRange2;    // the addressed row's length, -1 when there is no such row
+// The report of the last refused array access, read by the interpreter to word
+// its error, is in g_ScriptEngine.variables (g_fIndexOutOfRange and the rest).
 
 class CVariableList {
 public:

@@ -1,6 +1,7 @@
 // Built-in variable slots, user-variable names, the global scope with its
 // globalvar flags and its save record, and variable access by selector.
 #include "script/variable_registry.h"
+#include "script/engine_state.h"
 
 #include <cstring>
 
@@ -12,14 +13,6 @@
 #include "script/buffer.h"
 #include "script/variable_list.h"
 #include "script/vm_fast.h"
-
-RBuiltinVariable builtin_variables[MAX_BUILTIN_VARIABLES];
-int builtin_numb = 0;
-uint64_t g_builtinVariablesGeneration = 1;
-char** VarNames = nullptr;
-int VarNumb = 0;
-CVariableList* Variable_Global = nullptr;
-GlobalDeclFlags globdecl = {0, nullptr};
 
 namespace {
 
@@ -33,15 +26,15 @@ char* CopyText(const char* text)
 
 void ResizeFlags(int length)
 {
-    MemoryManager::SetLength(&globdecl.data, static_cast<size_t>(length), __FILE__, __LINE__);
-    globdecl.length = length;
+    MemoryManager::SetLength(&g_ScriptEngine.variables.globdecl.data, static_cast<size_t>(length), __FILE__, __LINE__);
+    g_ScriptEngine.variables.globdecl.length = length;
 }
 
 // The global list, made on first use when the game has not set it up yet.
 CVariableList* GlobalList()
 {
-    if (!Variable_Global) Variable_Global = new CVariableList();
-    return Variable_Global;
+    if (!g_ScriptEngine.variables.Variable_Global) g_ScriptEngine.variables.Variable_Global = new CVariableList();
+    return g_ScriptEngine.variables.Variable_Global;
 }
 
 // An instance that selector access may read or write.
@@ -53,13 +46,13 @@ bool Addressable(const CInstance* inst) { return !inst->i_marked && !inst->i_dea
 
 void Variable_BuiltIn_Add(const char* name, TGetVarRoutine getter, TSetVarRoutine setter, bool assignable)
 {
-    if (builtin_numb >= MAX_BUILTIN_VARIABLES) {
+    if (g_ScriptEngine.variables.builtin_numb >= MAX_BUILTIN_VARIABLES) {
         ShowMessage("INTERNAL ERROR: Adding too many variables");
         return;
     }
-    RBuiltinVariable& slot = builtin_variables[builtin_numb++];
-    ++g_builtinVariablesGeneration;
-    ++g_VMCodeGeneration;  // no decoded call keeps a callee decoded against the old ones
+    RBuiltinVariable& slot = g_ScriptEngine.variables.builtin_variables[g_ScriptEngine.variables.builtin_numb++];
+    ++g_ScriptEngine.variables.g_builtinVariablesGeneration;
+    ++g_ScriptEngine.vm.g_VMCodeGeneration;  // no decoded call keeps a callee decoded against the old ones
     MemoryManager::Free(slot.name);
     slot.name = CopyText(name);
     slot.f_getroutine = getter;
@@ -69,34 +62,34 @@ void Variable_BuiltIn_Add(const char* name, TGetVarRoutine getter, TSetVarRoutin
 
 int Variable_BuiltIn_Find(const char* name)
 {
-    for (int i = 0; i < builtin_numb; ++i)
-        if (std::strcmp(builtin_variables[i].name, name) == 0) return i;
+    for (int i = 0; i < g_ScriptEngine.variables.builtin_numb; ++i)
+        if (std::strcmp(g_ScriptEngine.variables.builtin_variables[i].name, name) == 0) return i;
     return -1;
 }
 
 const char* Variable_BuiltIn_Find_Name(int slot)
 {
-    if (slot < 0 || slot >= builtin_numb) return "<unknown built-in variable>";
-    return builtin_variables[slot].name;
+    if (slot < 0 || slot >= g_ScriptEngine.variables.builtin_numb) return "<unknown built-in variable>";
+    return g_ScriptEngine.variables.builtin_variables[slot].name;
 }
 
 void FINALIZE_Variable_BuiltIn()
 {
-    for (RBuiltinVariable& slot : builtin_variables) {
+    for (RBuiltinVariable& slot : g_ScriptEngine.variables.builtin_variables) {
         MemoryManager::Free(slot.name);
         slot = RBuiltinVariable{};
     }
-    builtin_numb = 0;
-    ++g_builtinVariablesGeneration;
-    ++g_VMCodeGeneration;
+    g_ScriptEngine.variables.builtin_numb = 0;
+    ++g_ScriptEngine.variables.g_builtinVariablesGeneration;
+    ++g_ScriptEngine.vm.g_VMCodeGeneration;
 }
 
 // ---- user variable names --------------------------------------------------
 
 int Variable_FindNameNoAlloc(const char* name)
 {
-    for (int i = 0; i < VarNumb; ++i)
-        if (std::strcmp(VarNames[i], name) == 0) return USER_VARIABLE_BASE + i;
+    for (int i = 0; i < g_ScriptEngine.variables.VarNumb; ++i)
+        if (std::strcmp(g_ScriptEngine.variables.VarNames[i], name) == 0) return USER_VARIABLE_BASE + i;
     return -1;
 }
 
@@ -104,16 +97,17 @@ int Variable_FindName(const char* name)
 {
     int id = Variable_FindNameNoAlloc(name);
     if (id >= 0) return id;
-    MemoryManager::SetLength(&VarNames, sizeof(char*) * (VarNumb + 1), __FILE__, __LINE__);
-    VarNames[VarNumb] = CopyText(name);
-    return USER_VARIABLE_BASE + VarNumb++;
+    MemoryManager::SetLength(&g_ScriptEngine.variables.VarNames, sizeof(char*) * (g_ScriptEngine.variables.VarNumb + 1),
+                             __FILE__, __LINE__);
+    g_ScriptEngine.variables.VarNames[g_ScriptEngine.variables.VarNumb] = CopyText(name);
+    return USER_VARIABLE_BASE + g_ScriptEngine.variables.VarNumb++;
 }
 
 const char* Variable_GetName(int id)
 {
     int n = id - USER_VARIABLE_BASE;
-    if (n < 0 || n >= VarNumb) return "<unknown variable>";
-    return VarNames[n];
+    if (n < 0 || n >= g_ScriptEngine.variables.VarNumb) return "<unknown variable>";
+    return g_ScriptEngine.variables.VarNames[n];
 }
 
 int Code_Variable_Find(const char* name)
@@ -134,8 +128,10 @@ void FINALIZE_Code_Variable() {}
 bool Variable_GetValue_Direct(CInstance* inst, int id, int index, RValue* out)
 {
     if (id >= BUILTIN_VARIABLE_LIMIT) return inst->m_variables.GetVar(id, index, out);
-    if (id < 0 || id >= builtin_numb || !builtin_variables[id].f_getroutine) return false;
-    return builtin_variables[id].f_getroutine(inst, index, out);
+    if (id < 0 || id >= g_ScriptEngine.variables.builtin_numb ||
+        !g_ScriptEngine.variables.builtin_variables[id].f_getroutine)
+        return false;
+    return g_ScriptEngine.variables.builtin_variables[id].f_getroutine(inst, index, out);
 }
 
 bool Variable_SetValue_Direct(CInstance* inst, int id, int index, RValue* value)
@@ -144,8 +140,8 @@ bool Variable_SetValue_Direct(CInstance* inst, int id, int index, RValue* value)
         inst->m_variables.SetVar(id, index, value);
         return true;
     }
-    if (id < 0 || id >= builtin_numb) return false;
-    const RBuiltinVariable& slot = builtin_variables[id];
+    if (id < 0 || id >= g_ScriptEngine.variables.builtin_numb) return false;
+    const RBuiltinVariable& slot = g_ScriptEngine.variables.builtin_variables[id];
     if (!slot.f_canset || !slot.f_setroutine) return false;
     return slot.f_setroutine(inst, index, value);
 }
@@ -203,37 +199,38 @@ bool Variable_SetValue(int selector, int id, int index, RValue* value)
 
 void Variable_Global_Init()
 {
-    delete Variable_Global;
-    Variable_Global = new CVariableList();
-    MemoryManager::Free(globdecl.data);
-    globdecl.data = nullptr;
-    globdecl.length = 0;
+    delete g_ScriptEngine.variables.Variable_Global;
+    g_ScriptEngine.variables.Variable_Global = new CVariableList();
+    MemoryManager::Free(g_ScriptEngine.variables.globdecl.data);
+    g_ScriptEngine.variables.globdecl.data = nullptr;
+    g_ScriptEngine.variables.globdecl.length = 0;
     ResizeFlags(10000);
 }
 
 void Variable_Global_Reset()
 {
-    delete Variable_Global;
-    Variable_Global = new CVariableList();
-    for (int flag = 0; flag < globdecl.length; ++flag)
-        if (globdecl.data[flag]) Variable_Global->Init(USER_VARIABLE_BASE + flag);
+    delete g_ScriptEngine.variables.Variable_Global;
+    g_ScriptEngine.variables.Variable_Global = new CVariableList();
+    for (int flag = 0; flag < g_ScriptEngine.variables.globdecl.length; ++flag)
+        if (g_ScriptEngine.variables.globdecl.data[flag])
+            g_ScriptEngine.variables.Variable_Global->Init(USER_VARIABLE_BASE + flag);
 }
 
 void Variable_Global_Declare(int id)
 {
     if (id < USER_VARIABLE_BASE) return;
     int flag = id - USER_VARIABLE_BASE;
-    int length = globdecl.length;
+    int length = g_ScriptEngine.variables.globdecl.length;
     while (flag >= length) length += 1000;
-    if (length != globdecl.length) ResizeFlags(length);
-    globdecl.data[flag] = true;
+    if (length != g_ScriptEngine.variables.globdecl.length) ResizeFlags(length);
+    g_ScriptEngine.variables.globdecl.data[flag] = true;
     GlobalList()->Init(id);
 }
 
 bool Variable_Global_Declared(int id)
 {
     int flag = id - USER_VARIABLE_BASE;
-    return flag >= 0 && flag < globdecl.length && globdecl.data[flag];
+    return flag >= 0 && flag < g_ScriptEngine.variables.globdecl.length && g_ScriptEngine.variables.globdecl.data[flag];
 }
 
 bool Variable_Global_SetVar(int id, int index, RValue* value)
@@ -248,10 +245,10 @@ void Variable_Global_Serialise(IBuffer* buffer)
 {
     GlobalList()->Serialise(buffer);
     RValue& temp = buffer->m_Temp;
-    temp.SetReal(globdecl.length);
+    temp.SetReal(g_ScriptEngine.variables.globdecl.length);
     buffer->Write(eBuffer_S32, &temp);
-    for (int i = 0; i < globdecl.length; ++i) {
-        temp.SetReal(globdecl.data[i] ? 1 : 0);
+    for (int i = 0; i < g_ScriptEngine.variables.globdecl.length; ++i) {
+        temp.SetReal(g_ScriptEngine.variables.globdecl.data[i] ? 1 : 0);
         buffer->Write(eBuffer_S32, &temp);
     }
 }
@@ -283,14 +280,14 @@ bool Variable_Global_Read(IBuffer* buffer, SavedGlobalScope* into)
 
 void Variable_Global_Apply(SavedGlobalScope* scope)
 {
-    delete Variable_Global;
-    Variable_Global = scope->list;
+    delete g_ScriptEngine.variables.Variable_Global;
+    g_ScriptEngine.variables.Variable_Global = scope->list;
     scope->list = new CVariableList();
-    MemoryManager::Free(globdecl.data);
-    globdecl.data = nullptr;
-    globdecl.length = 0;
+    MemoryManager::Free(g_ScriptEngine.variables.globdecl.data);
+    g_ScriptEngine.variables.globdecl.data = nullptr;
+    g_ScriptEngine.variables.globdecl.length = 0;
     ResizeFlags(static_cast<int>(scope->flags.size()));
-    for (size_t i = 0; i < scope->flags.size(); ++i) globdecl.data[i] = scope->flags[i];
+    for (size_t i = 0; i < scope->flags.size(); ++i) g_ScriptEngine.variables.globdecl.data[i] = scope->flags[i];
 }
 
 bool Variable_Global_DeSerialise(IBuffer* buffer)
@@ -304,9 +301,9 @@ bool Variable_Global_DeSerialise(IBuffer* buffer)
 void FINALIZE_Variable_Main()
 {
     FINALIZE_Variable_BuiltIn();
-    delete Variable_Global;
-    Variable_Global = nullptr;
-    MemoryManager::Free(globdecl.data);
-    globdecl.data = nullptr;
-    globdecl.length = 0;
+    delete g_ScriptEngine.variables.Variable_Global;
+    g_ScriptEngine.variables.Variable_Global = nullptr;
+    MemoryManager::Free(g_ScriptEngine.variables.globdecl.data);
+    g_ScriptEngine.variables.globdecl.data = nullptr;
+    g_ScriptEngine.variables.globdecl.length = 0;
 }

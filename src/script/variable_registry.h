@@ -26,13 +26,7 @@ struct RBuiltinVariable {
     bool f_canset;
 };
 
-extern RBuiltinVariable builtin_variables[MAX_BUILTIN_VARIABLES];
-extern int builtin_numb;
-// Changes whenever a built-in variable is registered or the table emptied
-// (the interpreter's decoded code relies on the getters it saw until then).
-extern uint64_t g_builtinVariablesGeneration;
-extern char** VarNames;
-extern int VarNumb;
+// The tables are g_ScriptEngine.variables (engine_state.h).
 
 // ---- built-in variables ---------------------------------------------------
 // Refused with "INTERNAL ERROR: Adding too many variables" past 500 slots.
@@ -60,13 +54,12 @@ bool Variable_GetValue(int selector, int id, int index, RValue* out);
 bool Variable_SetValue(int selector, int id, int index, RValue* value);
 
 // ---- global scope ---------------------------------------------------------
-extern CVariableList* Variable_Global;
+// g_ScriptEngine.variables.Variable_Global, with its globalvar flags globdecl.
 // Flag n is set when user variable 100000 + n was declared by globalvar.
 struct GlobalDeclFlags {
     int length;
     bool* data;  // managed block
 };
-extern GlobalDeclFlags globdecl;
 
 void Variable_Global_Init();
 // An empty global scope for a new run of the game; the globalvar declarations stay.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "script/exec_status.h"
+
 class CCode;
 class CInstance;
 class CVariableList;
@@ -90,7 +92,8 @@ struct VMExec : VMContext {
     const char* name = nullptr;
     VMBuffer* debugTable = nullptr;
     const char* debugText = nullptr;
-    bool aborted = false;  // stopped by an error
+    bool aborted = false;  // stopped by an error or a stop
+    bool stopped = false;  // and every frame around it stops too (a fatal error, a stop request)
     bool exited = false;   // ended through exit at depth 0
 };
 
@@ -99,20 +102,18 @@ const char* VM_RunningName(const VMExec* exec);
 VMBuffer* VM_RunningDebugTable(const VMExec* exec);
 const char* VM_RunningDebugText(const VMExec* exec);
 
-// The innermost running frame; null when no game code runs.
-extern VMExec* g_pCurrentExec;
-// Trace switch ("-trace" or the options key "Trace").
-extern bool g_fVMTrace;
-// Epsilon of the interpreter's real comparisons; math_set_epsilon sets it.
-extern double g_TSLMathEpsilon;
+// The interpreter's state (the innermost running frame, the trace switch, the
+// epsilon of real comparisons, the local-variable lists, the breakpoints and
+// the stepping state the debugger link writes) is in g_ScriptEngine
+// (engine_state.h: vm, debugger).
 
 class VM {
 public:
     // ---- Execution (vm_exec.cpp) ----
     // Runs a block to its end, including every script it calls. The result
     // receives the value the block leaves (an expression's value, the value of
-    // a top-level return); it may be null.
-    static void Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code, RValue* result,
+    // a top-level return); it may be null. Says how the run ended.
+    static ExecStatus Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code, RValue* result,
                      VMBuffer* debugTable, const char* debugText);
 
     // ---- Debugger hooks (vm_debug.cpp) ----
@@ -142,25 +143,20 @@ public:
         uint32_t* address;  // null marks a free entry
     };
     static constexpr int kMaxBreakpoints = 256;
-    static Breakpoint m_breakpoints[kMaxBreakpoints];
 };
-
-// Stepping state written by the debugger link, read before every instruction.
-extern bool g_DoSingleStep;
-extern bool g_DoLineSingleStep;
-extern const char* g_SingleStepCurrentScript;
-extern int g_SingleStepCurrentLine;
 
 // The interpreter's run-time error: reports the message as a fatal error (the
 // game then ends through its ending, with a failure status) and stops the
-// running code and every block around it; while errors are suppressed it
-// stops the whole VM::Exec after the current instruction (unwinding its
-// script calls) and sets Code_Error_Occured.
+// running code and every block around it (their runs end with
+// ExecStatus::Exit); while errors are suppressed it stops the whole VM::Exec
+// after the current instruction (unwinding its script calls), which ends with
+// ExecStatus::Error and the message in Code_Error_String.
 void VMError(VMExec* exec, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Asks the game code running now to stop at its next check (every instruction
 // of the plain loop, every branch back of decoded code), as an error would
-// but without one: the running block and every block that ran it end. Blocks
+// but without one: the running block and every block that ran it end (with
+// ExecStatus::Exit). Blocks
 // started while the request stands stop at their first check too. Safe to
 // call from a signal handler; the request stands until cleared.
 void VM_RequestStop();
@@ -168,11 +164,9 @@ void VM_ClearStop();
 bool VM_StopRequested();
 
 // Takes the next list of the local-variable stack (created on first use, kept
-// for reuse, emptied when taken again); a run gives it back by lowering the count.
+// for reuse, emptied when taken again); a run gives it back by lowering the
+// count (g_ScriptEngine.vm.g_localVarsSP).
 CVariableList* KVAllocLocalStack();
-extern CVariableList** g_ppLocalVars;
-extern int g_localVarsSP;
-extern int g_numLocalVars;
 
 // ---- Texts of string operands ----
 // A string operand is the id of a text kept for the whole run. The generator

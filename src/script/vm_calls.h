@@ -11,9 +11,12 @@
 #include "runtime/instance.h"
 #include "script/arguments.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/error.h"
+#include "script/function_registry.h"
 #include "script/rvalue.h"
 #include "script/script.h"
+#include "script/variable_registry.h"
 #include "script/vm.h"
 #include "script/vm_internal.h"
 #include "script/vm_stack.h"
@@ -91,10 +94,6 @@ inline const CCode* ScriptAtDepth(const VMExec* e, int d)
     return d == 0 ? nullptr : e->storage->levels[d - 1].script;
 }
 
-// Candidates of the with loops of every frame: each loop over three or more
-// instances owns a run that starts with a null entry.
-extern std::vector<CInstance*> g_withInstances;
-
 // Bytes a with loop's record takes on the value stack: saved self and other,
 // then the state words (a 0; or the next instance above a 0; or -1, cursor, array).
 constexpr int WithRecordBytes(int mode) { return 8 + (mode == 0 ? 4 : mode == 1 ? 8 : 12); }
@@ -125,8 +124,8 @@ __attribute__((noinline)) inline void EmptySlotsWithTexts(RValue* slot, RValue* 
 // then the caller's slots are the running ones again.
 inline void ReleaseSlots(const VMCallRecord& rec)
 {
-    RValue* const slots = Argument.slots;
-    const int used = Argument.used;
+    RValue* const slots = g_ScriptEngine.arguments.Argument.slots;
+    const int used = g_ScriptEngine.arguments.Argument.used;
     // The usual call of up to two arguments: the slots from `used` on hold the
     // real 0 already, so the first two are emptied together whatever the count.
     if (__builtin_expect(used <= 2, 1) && slots[0].kind != VALUE_STRING && slots[1].kind != VALUE_STRING) {
@@ -141,7 +140,7 @@ inline void ReleaseSlots(const VMCallRecord& rec)
             StoreZeroV(*slot);
         }
     }
-    CopyWords16(&Argument, &rec.arguments);
+    CopyWords16(&g_ScriptEngine.arguments.Argument, &rec.arguments);
 }
 
 // The with loops of the frame, all scripts' (the call records count them).
@@ -166,7 +165,7 @@ inline uint8_t* LeaveScript(VMExec* e)
     uint8_t* const end = e->frameRecord + kCallRecordSize;
     if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
     ReleaseSlots(rec);
-    --g_localVarsSP;
+    --g_ScriptEngine.vm.g_localVarsSP;
     if (__builtin_expect(WithCount(e) > rec.withCount, 0)) LeaveWithsOfCall(e, rec.withCount);
     VMBuffer* const code = rec.codeBuffer;
     e->codeBuffer = code;
@@ -193,10 +192,10 @@ inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
 // KVAllocLocalStack, without a call when the next list is there and empty.
 inline CVariableList* TakeLocals()
 {
-    if (g_localVarsSP < g_numLocalVars) {
-        CVariableList* list = g_ppLocalVars[g_localVarsSP];
+    if (g_ScriptEngine.vm.g_localVarsSP < g_ScriptEngine.vm.g_numLocalVars) {
+        CVariableList* list = g_ScriptEngine.vm.g_ppLocalVars[g_ScriptEngine.vm.g_localVarsSP];
         if (list && list->Count() == 0) {
-            ++g_localVarsSP;
+            ++g_ScriptEngine.vm.g_localVarsSP;
             return list;
         }
     }
@@ -231,14 +230,14 @@ inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n
     rec.codeBuffer = e->codeBuffer;
     rec.locals = e->locals;
     rec.localRecords = e->localRecords;
-    CopyWords16(&rec.arguments, &Argument);
+    CopyWords16(&rec.arguments, &g_ScriptEngine.arguments.Argument);
     rec.resume = resume;
     rec.pc = returnPc;
     rec.frameRecord = e->frameRecord;
     rec.withCount = WithCount(e);
     // The callee's slots, their bound and its count (one 8-byte word).
-    Argument.slots = slots;
-    Store<uint64_t>(reinterpret_cast<uint8_t*>(&Argument.used),
+    g_ScriptEngine.arguments.Argument.slots = slots;
+    Store<uint64_t>(reinterpret_cast<uint8_t*>(&g_ScriptEngine.arguments.Argument.used),
                     static_cast<uint32_t>(kept) | static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32);
     // The decoded code takes the callee's slot records once it runs it.
     e->localRecords = g_unsetLocalRecords;
@@ -248,7 +247,7 @@ inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n
     e->frameRecord = record;
     if (noLocals) {
         e->locals = g_noLocals;
-        ++g_localVarsSP;
+        ++g_ScriptEngine.vm.g_localVarsSP;
     } else {
         e->locals = TakeLocals();
     }
@@ -261,6 +260,63 @@ inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, in
                             const void* resume, bool noLocals)
 {
     return EnterScriptWith<false>(e, sp, code, n, bytes, returnPc, resume, noLocals, nullptr, nullptr);
+}
+
+// Copies a built-in's n arguments, which lie off the alignment of values, to
+// the aligned place just below them; returns the copy.
+static __attribute__((noinline)) RValue* AlignedArguments(const uint8_t* sp, int n)
+{
+    auto* const moved = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(sp) - 16 * n) & ~uintptr_t{15});
+    for (int i = 0; i < n; ++i) CopyWords16(moved + 16 * i, sp + 16 * i);
+    return reinterpret_cast<RValue*>(moved);
+}
+
+// Releases the texts of n values.
+static __attribute__((noinline)) void ReleaseTexts(const RValue* values, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (values[i].kind == VALUE_STRING && values[i].str) values[i].str->Release();
+}
+
+// The call of built-in or extension function index with the n variables on
+// top as its arguments (their bytes, 16 * n), the first on top; the result
+// replaces them. Both loops call built-ins through it. A registered built-in
+// is called here, its result made in the free slot below its arguments and
+// moved over them once they are released. The arguments are read in place
+// when they lie aligned as values are; else (a repeat loop's 4-byte counter
+// below them, say) from an aligned copy just below them. Both fit the
+// kStackLowWater bytes the stack keeps below the pointer before every
+// instruction. An extension, an index without a built-in, a trace, more
+// arguments than that room takes or fewer than the built-in was registered
+// with (a game file's call is not checked against the count) go through
+// CallBuiltIn.
+inline uint8_t* CallFunction(VMExec* e, uint8_t* sp, int index, int n, int bytes)
+{
+    TRoutine routine;
+    if (__builtin_expect(static_cast<unsigned>(index) < static_cast<unsigned>(g_ScriptEngine.functions.the_numb) &&
+                             !g_ScriptEngine.vm.g_fVMTrace && bytes <= kStackLowWater - 32,
+                         1) &&
+        (routine = g_ScriptEngine.functions.the_functions[index].f_routine) &&
+        n >= g_ScriptEngine.functions.the_functions[index].f_argnumb) {
+        RValue* args = reinterpret_cast<RValue*>(sp);
+        if (__builtin_expect(reinterpret_cast<uintptr_t>(sp) % alignof(RValue) != 0, 0)) args = AlignedArguments(sp, n);
+        RValue* const result = args - 1;
+        StoreZeroV(*result);
+        routine(*result, e->self, e->other, n, args);
+        e->globalVars = g_ScriptEngine.variables.Variable_Global
+                            ? g_ScriptEngine.variables.Variable_Global
+                            : g_noLocals;  // a built-in may have made a new global scope
+        // the texts among the arguments go (out of line: the usual loop calls nothing)
+        for (int i = 0; i < n; ++i)
+            if (__builtin_expect(args[i].kind == VALUE_STRING, 0)) {
+                ReleaseTexts(args + i, n - i);
+                break;
+            }
+        sp += bytes - 16;
+        Store(sp, LoadV(*result));
+        return sp;
+    }
+    return CallBuiltIn(e, sp, index, n);
 }
 
 // Calls script number scriptIndex with the n variables on top as its
@@ -282,8 +338,9 @@ inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
         Store(sp, RValue());
         return sp;
     }
-    if (__builtin_expect(g_fVMTrace, 0)) dbg_csol->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
-    if (__builtin_expect(g_localVarsSP >= kMaxCallDepth, 0)) {
+    if (__builtin_expect(g_ScriptEngine.vm.g_fVMTrace, 0))
+        dbg_csol->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
+    if (__builtin_expect(g_ScriptEngine.vm.g_localVarsSP >= kMaxCallDepth, 0)) {
         VMError(e, "Stack overflow...");
         return sp;
     }

@@ -8,26 +8,11 @@
 #include "physics/physics_body_values.h"
 #include "runtime/instance.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/opcodes.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
 #include "script/vm_fast.h"
-
-VM::Breakpoint VM::m_breakpoints[VM::kMaxBreakpoints];
-
-bool g_DoSingleStep = false;
-bool g_DoLineSingleStep = false;
-const char* g_SingleStepCurrentScript = nullptr;
-int g_SingleStepCurrentLine = -1;
-bool g_VMBreakpointsInCode = false;
-
-namespace {
-
-// Instruction words of the blocks the debugger has been told about; a handle
-// is a position in this list plus one.
-std::vector<const uint32_t*> g_codeHandles;
-
-}  // namespace
 
 void VM::Init() { ResetBreakpoints(); }
 
@@ -35,16 +20,16 @@ void VM::Quit() {}
 
 void VM::ResetBreakpoints()
 {
-    for (Breakpoint& b : m_breakpoints) b = Breakpoint{0, nullptr};
+    for (Breakpoint& b : g_ScriptEngine.debugger.m_breakpoints) b = Breakpoint{0, nullptr};
 }
 
 void VM::SetBreakpoint(uint32_t* address)
 {
     if (!address) return;
-    for (const Breakpoint& b : m_breakpoints)
+    for (const Breakpoint& b : g_ScriptEngine.debugger.m_breakpoints)
         if (b.address == address) return;
     if (!CCode::IsInstructionAddress(address)) return;
-    for (Breakpoint& b : m_breakpoints) {
+    for (Breakpoint& b : g_ScriptEngine.debugger.m_breakpoints) {
         if (!b.address) {
             b = Breakpoint{*address, address};
             return;
@@ -54,47 +39,50 @@ void VM::SetBreakpoint(uint32_t* address)
 
 void VM::ClearBreakpoint(uint32_t* address)
 {
-    for (Breakpoint& b : m_breakpoints)
+    for (Breakpoint& b : g_ScriptEngine.debugger.m_breakpoints)
         if (address && b.address == address) b = Breakpoint{0, nullptr};
 }
 
 void VM::WriteBreakpointsToMemory()
 {
-    for (const Breakpoint& b : m_breakpoints) {
+    for (const Breakpoint& b : g_ScriptEngine.debugger.m_breakpoints) {
         if (!b.address) continue;
         *b.address = VM_BREAKPOINT_WORD;
-        g_VMBreakpointsInCode = true;
+        g_ScriptEngine.debugger.g_VMBreakpointsInCode = true;
     }
 }
 
 void VM::ClearBreakpointsFromMemory()
 {
     for (int i = kMaxBreakpoints - 1; i >= 0; --i)
-        if (m_breakpoints[i].address) *m_breakpoints[i].address = m_breakpoints[i].savedWord;
-    g_VMBreakpointsInCode = false;
+        if (g_ScriptEngine.debugger.m_breakpoints[i].address)
+            *g_ScriptEngine.debugger.m_breakpoints[i].address = g_ScriptEngine.debugger.m_breakpoints[i].savedWord;
+    g_ScriptEngine.debugger.g_VMBreakpointsInCode = false;
 }
 
 void VM::ForgetBreakpoints(const uint32_t* begin, const uint32_t* end)
 {
-    for (Breakpoint& b : m_breakpoints)
+    for (Breakpoint& b : g_ScriptEngine.debugger.m_breakpoints)
         if (b.address && b.address >= begin && b.address < end) b = Breakpoint{0, nullptr};
-    for (const uint32_t*& words : g_codeHandles)
+    for (const uint32_t*& words : g_ScriptEngine.debugger.codeHandles)
         if (words >= begin && words < end) words = nullptr;
 }
 
 uint32_t VM::CodeHandle(const uint32_t* words)
 {
     if (!words) return 0;
-    for (size_t i = 0; i < g_codeHandles.size(); ++i)
-        if (g_codeHandles[i] == words) return static_cast<uint32_t>(i + 1);
-    g_codeHandles.push_back(words);
-    return static_cast<uint32_t>(g_codeHandles.size());
+    for (size_t i = 0; i < g_ScriptEngine.debugger.codeHandles.size(); ++i)
+        if (g_ScriptEngine.debugger.codeHandles[i] == words) return static_cast<uint32_t>(i + 1);
+    g_ScriptEngine.debugger.codeHandles.push_back(words);
+    return static_cast<uint32_t>(g_ScriptEngine.debugger.codeHandles.size());
 }
 
 uint32_t* VM::CodeAddress(uint32_t handle, uint32_t byteOffset)
 {
-    if (handle == 0 || handle > g_codeHandles.size() || !g_codeHandles[handle - 1] || byteOffset % 4) return nullptr;
-    uint32_t* address = const_cast<uint32_t*>(g_codeHandles[handle - 1]) + byteOffset / 4;
+    if (handle == 0 || handle > g_ScriptEngine.debugger.codeHandles.size() ||
+        !g_ScriptEngine.debugger.codeHandles[handle - 1] || byteOffset % 4)
+        return nullptr;
+    uint32_t* address = const_cast<uint32_t*>(g_ScriptEngine.debugger.codeHandles[handle - 1]) + byteOffset / 4;
     return CCode::IsInstructionAddress(address) ? address : nullptr;
 }
 
@@ -170,9 +158,9 @@ void WriteF32(IBuffer* buffer, double value)
 double BuiltIn(CInstance* instance, const char* name, int index = 0)
 {
     int slot = Variable_BuiltIn_Find(name);
-    if (slot < 0 || !builtin_variables[slot].f_getroutine) return 0;
+    if (slot < 0 || !g_ScriptEngine.variables.builtin_variables[slot].f_getroutine) return 0;
     RValue v;
-    if (!builtin_variables[slot].f_getroutine(instance, index, &v)) return 0;
+    if (!g_ScriptEngine.variables.builtin_variables[slot].f_getroutine(instance, index, &v)) return 0;
     double real = v.GetReal();
     v.Free();
     return real;
@@ -273,7 +261,7 @@ void VM::WriteInstanceBuiltInVariables(IBuffer* buffer, CInstance* instance)
 
 void VM::GetRuntimeState(IBuffer* buffer)
 {
-    VMExec* e = g_pCurrentExec;
+    VMExec* e = g_ScriptEngine.vm.g_pCurrentExec;
     if (!e) {
         WriteU32(buffer, 4294967295.0);
         return;

@@ -13,6 +13,7 @@
 #include "runtime/instance_lists.h"
 #include "script/arguments.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 #include "script/script.h"
@@ -27,9 +28,6 @@
 // Provided by the extension packages: false when no call was made.
 bool Extension_Call_DLL_Function(int id, int argc, RValue* args, RValue* result);
 
-VMExec* g_pCurrentExec = nullptr;
-bool g_fVMTrace = false;
-
 RVariable vm::g_unsetLocalRecords[vm::kMaxLocalSlots];
 
 namespace {
@@ -41,15 +39,10 @@ struct UnsetRecordsInstaller {
 } g_installUnsetRecords;
 }  // namespace
 
-CVariableList** g_ppLocalVars = nullptr;
-int g_localVarsSP = 0;
-int g_numLocalVars = 0;
-
 using namespace vm;
 
 // Candidates of the with loops of every frame: each loop over three or more
 // instances owns a run that starts with a null entry.
-std::vector<CInstance*> vm::g_withInstances;
 
 namespace {
 
@@ -96,7 +89,7 @@ uint8_t* LeaveWith(VMExec* e)
     VMWithStack& withs = e->storage->withs;
     VMWithRecord w = withs.Back();
     withs.Pop();
-    if (w.mode == -1) g_withInstances.resize(w.arrayBase);
+    if (w.mode == -1) g_ScriptEngine.vm.g_withInstances.resize(w.arrayBase);
     VM_SetSelf(e, w.savedSelf);
     e->other = w.savedOther;
     return At(e, w.recordPos);
@@ -108,7 +101,7 @@ void vm::TrimWiths(VMExec* e, int count)
 {
     VMWithStack& withs = e->storage->withs;
     while (withs.Count() > count) {
-        if (withs.Back().mode == -1) g_withInstances.resize(withs.Back().arrayBase);
+        if (withs.Back().mode == -1) g_ScriptEngine.vm.g_withInstances.resize(withs.Back().arrayBase);
         withs.Pop();
     }
 }
@@ -269,10 +262,11 @@ uint8_t* MakeVariable(int type, uint8_t* sp)
 void ReportReadError(VMExec* e, int selector, int id, int index)
 {
     const char* name = Code_Variable_Find_Name(id);
-    if (g_fIndexOutOfRange) {
+    if (g_ScriptEngine.variables.g_fIndexOutOfRange) {
         VMError(e, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
-                g_nIndexOutOfRange1, g_nIndexOutOfRange2, g_nMaxIndexRange1, g_nMaxIndexRange2, selector, name, id,
-                index);
+                g_ScriptEngine.variables.g_nIndexOutOfRange1, g_ScriptEngine.variables.g_nIndexOutOfRange2,
+                g_ScriptEngine.variables.g_nMaxIndexRange1, g_ScriptEngine.variables.g_nMaxIndexRange2, selector, name,
+                id, index);
     } else {
         VMError(e, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", selector, name, id, index);
     }
@@ -280,7 +274,7 @@ void ReportReadError(VMExec* e, int selector, int id, int index)
 
 void ReportWriteError(VMExec* e, int id)
 {
-    if (g_fIndexOutOfRange)
+    if (g_ScriptEngine.variables.g_fIndexOutOfRange)
         VMError(e, "Pop :: Execution Error - Variable index out of range %s", Code_Variable_Find_Name(id));
     else
         VMError(e, "Pop :: Execution Error - Variable set problem %s", Code_Variable_Find_Name(id));
@@ -289,7 +283,7 @@ void ReportWriteError(VMExec* e, int id)
 uint8_t* PushVariable(VMExec* e, uint8_t* sp, int selector, int id, int index)
 {
     RValue value;
-    g_fIndexOutOfRange = false;
+    g_ScriptEngine.variables.g_fIndexOutOfRange = false;
     bool ok = ReadVariable(e, selector, id, index, &value);
     sp -= 16;
     Store(sp, value);
@@ -299,10 +293,10 @@ uint8_t* PushVariable(VMExec* e, uint8_t* sp, int selector, int id, int index)
 
 void StoreVariable(VMExec* e, int selector, int id, int index, RValue* value)
 {
-    g_fIndexOutOfRange = false;
+    g_ScriptEngine.variables.g_fIndexOutOfRange = false;
     bool ok = WriteVariable(e, selector, id, index, value);
     value->Free();
-    if (!ok || g_fIndexOutOfRange) ReportWriteError(e, id);
+    if (!ok || g_ScriptEngine.variables.g_fIndexOutOfRange) ReportWriteError(e, id);
 }
 
 void ReserveLocalRecords(VMExec* e, int count)
@@ -369,40 +363,54 @@ bool RunBuiltIn(VMExec* e, int index, int n, RValue* args, RValue& result)
         Extension_Call_DLL_Function(index - CALLABLE_EXTENSION_BASE, n, args, &result);
         return true;
     }
-    if (index < 0 || index >= the_numb || !the_functions[index].f_routine) return false;
-    if (g_fVMTrace) dbg_csol->Output("func call = %s\n", the_functions[index].f_name);
-    the_functions[index].f_routine(result, e->self, e->other, n, args);
+    if (index < 0 || index >= g_ScriptEngine.functions.the_numb ||
+        !g_ScriptEngine.functions.the_functions[index].f_routine)
+        return false;
+    if (g_ScriptEngine.vm.g_fVMTrace)
+        dbg_csol->Output("func call = %s\n", g_ScriptEngine.functions.the_functions[index].f_name);
+    g_ScriptEngine.functions.the_functions[index].f_routine(result, e->self, e->other, n, args);
     VM_RefreshGlobals(e);  // a built-in may have made a new global scope
     return true;
 }
 
 // The same for arguments on a 4-byte boundary, where a binding cannot read
-// them as values: it reads an aligned copy, which owns their texts (on the
-// machine's stack for the usual counts).
-__attribute__((noinline)) bool RunBuiltInOnCopy(VMExec* e, int index, int n, const uint8_t* sp, RValue& result)
+// them as values, or fewer than the built-in was registered with: it reads an
+// aligned copy of `slots` values, which owns their texts (on the machine's
+// stack for the usual counts), those past the n given being the real 0.
+__attribute__((noinline)) bool RunBuiltInOnCopy(VMExec* e, int index, int n, int slots, const uint8_t* sp,
+                                                RValue& result)
 {
     constexpr int kOnStack = 16;
     RValue local[kOnStack];
     std::vector<RValue> many;
     RValue* copy = local;
-    if (n > kOnStack) {
-        many.resize(n);
+    if (slots > kOnStack) {
+        many.resize(size_t(slots));
         copy = many.data();
     }
     std::memcpy(static_cast<void*>(copy), sp, 16 * size_t(n));
     const bool called = RunBuiltIn(e, index, n, copy, result);
-    for (int i = 0; i < n; ++i) copy[i].Free();
+    for (int i = 0; i < slots; ++i) copy[i].Free();
     return called;
 }
 
 }  // namespace
 
+int VM_BuiltInSlots(int index, int n)
+{
+    // Code from a game file is not checked against the registered count: a binding
+    // always has its registered arguments to read, the missing ones as the real 0.
+    if (index < 0 || index >= g_ScriptEngine.functions.the_numb || g_ScriptEngine.functions.the_functions[index].f_argnumb <= n) return n;
+    return g_ScriptEngine.functions.the_functions[index].f_argnumb;
+}
+
 uint8_t* CallBuiltIn(VMExec* e, uint8_t* sp, int index, int n)
 {
     RValue result;
     bool called;
-    if (n > 0 && reinterpret_cast<uintptr_t>(sp) % alignof(RValue) != 0) {
-        called = RunBuiltInOnCopy(e, index, n, sp, result);
+    const int slots = VM_BuiltInSlots(index, n);
+    if (slots > n || (n > 0 && reinterpret_cast<uintptr_t>(sp) % alignof(RValue) != 0)) {
+        called = RunBuiltInOnCopy(e, index, n, slots, sp, result);
     } else {
         RValue* const args = reinterpret_cast<RValue*>(sp);
         called = RunBuiltIn(e, index, n, args, result);
@@ -598,8 +606,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e)
     }
     if (index >= CALLABLE_SCRIPT_BASE && index < CALLABLE_EXTENSION_BASE)
         return CallScript(e, sp, index - CALLABLE_SCRIPT_BASE, n);
-
-    return CallBuiltIn(e, sp, index, n);
+    return CallFunction(e, sp, index, n, 16 * n);
 }
 
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
@@ -636,21 +643,22 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
         first = e->other;
         count = 1;
     } else if (selector == INSTANCE_ALL || selector >= 0) {
-        const int base = static_cast<int>(g_withInstances.size());
-        g_withInstances.push_back(nullptr);
+        const int base = static_cast<int>(g_ScriptEngine.vm.g_withInstances.size());
+        g_ScriptEngine.vm.g_withInstances.push_back(nullptr);
         auto collect = [](const std::vector<CInstance*>* instances) {
             if (!instances) return;
             // Copied in whole, then packed down to the countable ones (a list holds no null).
-            const size_t at = g_withInstances.size();
-            g_withInstances.insert(g_withInstances.end(), instances->begin(), instances->end());
-            CInstance** const all = g_withInstances.data();
+            const size_t at = g_ScriptEngine.vm.g_withInstances.size();
+            g_ScriptEngine.vm.g_withInstances.insert(g_ScriptEngine.vm.g_withInstances.end(), instances->begin(),
+                                                     instances->end());
+            CInstance** const all = g_ScriptEngine.vm.g_withInstances.data();
             CInstance** kept = all + at;
-            for (CInstance** p = kept; p != all + g_withInstances.size(); ++p) {
+            for (CInstance** p = kept; p != all + g_ScriptEngine.vm.g_withInstances.size(); ++p) {
                 CInstance* const inst = *p;
                 *kept = inst;
                 kept += !inst->i_marked & !inst->i_deactivated;
             }
-            g_withInstances.resize(kept - all);
+            g_ScriptEngine.vm.g_withInstances.resize(kept - all);
         };
         if (selector == INSTANCE_ALL) {
             collect(ActiveInstances());
@@ -658,25 +666,26 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
             // The object's instances, then those changed into exactly this object during the phase.
             collect(ListedInstances(selector));
             for (CInstance* inst : g_InstanceChangeArray)
-                if (inst->i_objectindex == selector && Countable(inst)) g_withInstances.push_back(inst);
+                if (inst->i_objectindex == selector && Countable(inst))
+                    g_ScriptEngine.vm.g_withInstances.push_back(inst);
         } else {
             CInstance* inst = Instance_Find(selector);
-            if (Countable(inst)) g_withInstances.push_back(inst);
+            if (Countable(inst)) g_ScriptEngine.vm.g_withInstances.push_back(inst);
         }
-        count = static_cast<int>(g_withInstances.size()) - base - 1;
+        count = static_cast<int>(g_ScriptEngine.vm.g_withInstances.size()) - base - 1;
         if (count >= 3) {
             // Walked from the last candidate down to the null at the run's start.
             w.mode = -1;
             w.arrayBase = base;
             w.cursor = base + count;
-            first = g_withInstances[w.cursor];
+            first = g_ScriptEngine.vm.g_withInstances[w.cursor];
         } else {
-            if (count >= 1) first = g_withInstances[base + 1];
+            if (count >= 1) first = g_ScriptEngine.vm.g_withInstances[base + 1];
             if (count == 2) {
                 w.mode = 1;
-                w.next = g_withInstances[base + 2];
+                w.next = g_ScriptEngine.vm.g_withInstances[base + 2];
             }
-            g_withInstances.resize(base);
+            g_ScriptEngine.vm.g_withInstances.resize(base);
         }
     }
     e->storage->withs.Push(w);
@@ -698,7 +707,7 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
     if (word == VM_POPENV_BREAK_OUT) return LeaveWith(e);
     VMWithRecord& w = withs.Back();
     if (w.mode == -1) {
-        CInstance* inst = g_withInstances[--w.cursor];
+        CInstance* inst = g_ScriptEngine.vm.g_withInstances[--w.cursor];
         if (!inst) return LeaveWith(e);
         VM_SetSelf(e, inst);
     } else if (w.mode == 1) {
@@ -748,7 +757,7 @@ void UnwindCalls(VMExec* e)
         --e->depth;
         const VMCallRecord& rec = (--e->callLevel)->record;
         ReleaseSlots(rec);
-        --g_localVarsSP;
+        --g_ScriptEngine.vm.g_localVarsSP;
         e->frameRecord = rec.frameRecord;
         e->locals = rec.locals;
         e->localRecords = rec.localRecords;
@@ -757,7 +766,7 @@ void UnwindCalls(VMExec* e)
 
 bool ProvideErrorContext(ErrorCodeContext* context)
 {
-    VMExec* e = g_pCurrentExec;
+    VMExec* e = g_ScriptEngine.vm.g_pCurrentExec;
     if (!e) return false;
     context->name = VM_RunningName(e);
     context->line = VM::DebugLineNumber(VM::DebugInfo(VM_RunningDebugTable(e), e->pc), VM_RunningDebugText(e));
@@ -807,21 +816,25 @@ CVariableList* VM_EmptyList()
 
 CVariableList* const vm::g_noLocals = VM_EmptyList();
 
-void VM_RefreshGlobals(VMExec* exec) { exec->globalVars = Variable_Global ? Variable_Global : VM_EmptyList(); }
+void VM_RefreshGlobals(VMExec* exec)
+{
+    exec->globalVars =
+        g_ScriptEngine.variables.Variable_Global ? g_ScriptEngine.variables.Variable_Global : VM_EmptyList();
+}
 
 bool VM_FrameAborted(const VMExec* exec) { return exec->aborted; }
 
-std::atomic<bool> g_VMStopRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
 
-void VM_RequestStop() { g_VMStopRequested.store(true, std::memory_order_relaxed); }
-void VM_ClearStop() { g_VMStopRequested.store(false, std::memory_order_relaxed); }
-bool VM_StopRequested() { return g_VMStopRequested.load(std::memory_order_relaxed); }
+void VM_RequestStop() { g_ScriptEngine.vm.stopRequested.store(true, std::memory_order_relaxed); }
+void VM_ClearStop() { g_ScriptEngine.vm.stopRequested.store(false, std::memory_order_relaxed); }
+bool VM_StopRequested() { return g_ScriptEngine.vm.stopRequested.load(std::memory_order_relaxed); }
 
 void VM_StopFrames(VMExec* exec)
 {
     for (VMExec* frame = exec; frame; frame = frame->outer) {
         frame->aborted = true;
+        frame->stopped = true;
         frame->pc = frame->CodeSize();
     }
 }
@@ -857,11 +870,21 @@ VMHandler vm::Handler(uint32_t opcode)
     }
 }
 
-void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code, RValue* result, VMBuffer* debugTable,
-              const char* debugText)
+namespace {
+
+ExecStatus StatusOf(const VMExec& frame)
 {
-    if (g_fVMTrace) dbg_csol->Output("script = %s\n", name ? name : "");
-    if (!code) return;
+    if (frame.stopped) return ExecStatus::Exit;
+    return frame.aborted ? ExecStatus::Error : ExecStatus::Ran;
+}
+
+}  // namespace
+
+ExecStatus VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* code, RValue* result,
+                    VMBuffer* debugTable, const char* debugText)
+{
+    if (g_ScriptEngine.vm.g_fVMTrace) dbg_csol->Output("script = %s\n", name ? name : "");
+    if (!code) return ExecStatus::Ran;
     VMExec frame;
     frame.storage = AcquireStorage();
     frame.callLevel = frame.storage->levels;
@@ -878,17 +901,17 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
     frame.frameRecord = frame.stackTop - kStackTopPad;
     frame.localRecords = g_unsetLocalRecords;
     const int savedArgumentCount = g_ArgumentCount;
-    VMExec* const outer = g_pCurrentExec;
+    VMExec* const outer = g_ScriptEngine.vm.g_pCurrentExec;
     frame.outer = outer;
-    g_pCurrentExec = &frame;
+    g_ScriptEngine.vm.g_pCurrentExec = &frame;
     // A block run from inside running code counts toward the nesting limit
     // as a script call does; beyond it the block does not start.
-    if (g_localVarsSP >= kMaxCallDepth) {
+    if (g_ScriptEngine.vm.g_localVarsSP >= kMaxCallDepth) {
         frame.locals = nullptr;
         VMError(&frame, "Stack overflow...");
         ReleaseStorage();
-        g_pCurrentExec = outer;
-        return;
+        g_ScriptEngine.vm.g_pCurrentExec = outer;
+        return StatusOf(frame);
     }
     frame.locals = KVAllocLocalStack();
 
@@ -897,8 +920,9 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
     // Decoded code runs the frame unless something watches it instruction by
     // instruction (traces, stepping, breakpoints); the plain loop takes over
     // wherever the decoded code cannot follow.
-    const bool fast =
-        !g_VMPlainLoopOnly && !g_fVMTrace && !g_DoSingleStep && !g_DoLineSingleStep && !g_VMBreakpointsInCode;
+    const bool fast = !g_ScriptEngine.vm.g_VMPlainLoopOnly && !g_ScriptEngine.vm.g_fVMTrace &&
+                      !g_ScriptEngine.debugger.g_DoSingleStep && !g_ScriptEngine.debugger.g_DoLineSingleStep &&
+                      !g_ScriptEngine.debugger.g_VMBreakpointsInCode;
     const bool done = fast && VM_RunFast(&frame, &sp);
     while (!done) {
         if (frame.pc >= frame.CodeSize()) {
@@ -922,23 +946,24 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
             VM_StopFrames(&frame);
             break;
         }
-        if (g_DoLineSingleStep) {
+        if (g_ScriptEngine.debugger.g_DoLineSingleStep) {
             const char* text = VM_RunningDebugText(&frame);
             int line = VM::DebugLineNumber(VM::DebugInfo(VM_RunningDebugTable(&frame), frame.pc), text);
-            if (text != g_SingleStepCurrentScript || line != g_SingleStepCurrentLine) {
-                g_DoLineSingleStep = false;
-                g_DoSingleStep = true;
+            if (text != g_ScriptEngine.debugger.g_SingleStepCurrentScript ||
+                line != g_ScriptEngine.debugger.g_SingleStepCurrentLine) {
+                g_ScriptEngine.debugger.g_DoLineSingleStep = false;
+                g_ScriptEngine.debugger.g_DoSingleStep = true;
             }
         }
         uint32_t word = frame.Code()[frame.pc / 4];
         frame.pc += 4;
-        if (g_DoSingleStep) {
-            g_DoSingleStep = false;
+        if (g_ScriptEngine.debugger.g_DoSingleStep) {
+            g_ScriptEngine.debugger.g_DoSingleStep = false;
             word = VM_SINGLE_STEP_WORD;
         }
-        g_pCurrentExec = &frame;
+        g_ScriptEngine.vm.g_pCurrentExec = &frame;
         sp = ExecuteInstruction(word, sp, reinterpret_cast<const uint8_t*>(frame.Code()) + frame.pc, &frame);
-        g_pCurrentExec = &frame;
+        g_ScriptEngine.vm.g_pCurrentExec = &frame;
         if (frame.aborted) break;
     }
 
@@ -953,9 +978,10 @@ void VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffer* cod
             *result = value;
         }
     }
-    --g_localVarsSP;
+    --g_ScriptEngine.vm.g_localVarsSP;
     ReleaseStorage();
-    g_pCurrentExec = outer;
+    g_ScriptEngine.vm.g_pCurrentExec = outer;
+    return StatusOf(frame);
 }
 
 void VMError(VMExec* exec, const char* format, ...)
@@ -975,7 +1001,6 @@ void VMError(VMExec* exec, const char* format, ...)
         return;
     }
     // The run stops; the message stays readable for whoever reports it.
-    Code_Error_Occured = true;
     MemoryManager::Free(Code_Error_String);
     Code_Error_String = KVStrDup(message);
     if (exec) {
@@ -988,13 +1013,14 @@ CVariableList* KVAllocLocalStack()
 {
     // Calls of code without locals count without a list, so the count may
     // have passed the lists made so far.
-    if (g_localVarsSP >= g_numLocalVars) {
-        int capacity = g_numLocalVars ? g_numLocalVars * 2 : 16;
-        while (capacity <= g_localVarsSP) capacity *= 2;
-        MemoryManager::SetLength(&g_ppLocalVars, sizeof(CVariableList*) * capacity, __FILE__, __LINE__);
-        g_numLocalVars = capacity;
+    if (g_ScriptEngine.vm.g_localVarsSP >= g_ScriptEngine.vm.g_numLocalVars) {
+        int capacity = g_ScriptEngine.vm.g_numLocalVars ? g_ScriptEngine.vm.g_numLocalVars * 2 : 16;
+        while (capacity <= g_ScriptEngine.vm.g_localVarsSP) capacity *= 2;
+        MemoryManager::SetLength(&g_ScriptEngine.vm.g_ppLocalVars, sizeof(CVariableList*) * capacity, __FILE__,
+                                 __LINE__);
+        g_ScriptEngine.vm.g_numLocalVars = capacity;
     }
-    CVariableList*& list = g_ppLocalVars[g_localVarsSP++];
+    CVariableList*& list = g_ScriptEngine.vm.g_ppLocalVars[g_ScriptEngine.vm.g_localVarsSP++];
     if (!list)
         list = new CVariableList();
     else if (list->Count() > 0)

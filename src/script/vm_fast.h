@@ -18,12 +18,9 @@ void VM_FreeFastCode(VMFastCode* code);
 // has none (or the block was not decoded).
 int VM_LocalSlot(const VMBuffer* code, int id);
 
-// Moves whenever a decoded block is freed, the script table changes or the
-// built-in variables change: a script call's decoded instruction keeps the
-// callee it found while this stays the same.
-extern uint64_t g_VMCodeGeneration;
-
-// Set while breakpoint words stand in the code.
-extern bool g_VMBreakpointsInCode;
-// Every frame runs in the plain loop (the tests run their tables both ways).
-extern bool g_VMPlainLoopOnly;
+// g_ScriptEngine.vm.g_VMCodeGeneration moves whenever a decoded block is freed,
+// the script table changes or the built-in variables change: a script call's
+// decoded instruction keeps the callee it found while it stays the same. With
+// g_ScriptEngine.vm.g_VMPlainLoopOnly every frame runs in the plain loop (the
+// tests run their tables both ways); while g_ScriptEngine.debugger.g_VMBreakpointsInCode
+// breakpoint words stand in the code, and decoded code does not run either.

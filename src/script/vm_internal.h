@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "script/arguments.h"
+#include "script/engine_state.h"
 #include "script/opcodes.h"
 #include "script/vm.h"
 
@@ -25,7 +26,7 @@ struct VMCallRecord {
     ArgumentSlots arguments;  // the caller's argument slots, their bound and its g_ArgumentCount
     // Where the decoded code goes on after the return: the caller's decoded
     // instruction after the call, in its block's decoded form, marked when
-    // the return stores the result itself (see vm_fast.cpp); null when the
+    // the return stores the result itself (kResultToSlot, vm_fast_code.h); null when the
     // call was not made by decoded code.
     const void* resume;
     uint8_t* frameRecord;  // the caller's
@@ -134,8 +135,13 @@ bool PopValue(int type, uint8_t** sp, RValue* out);
 // Turns the value of the type at the top into a variable in place.
 uint8_t* MakeVariable(int type, uint8_t* sp);
 // Calls built-in or extension function index with the n variables on top as
-// its arguments, the first on top; the result replaces them.
+// its arguments, the first on top; the result replaces them. The calls that
+// CallFunction (vm_calls.h), the routine of both loops, does not make itself:
+// an extension, an index with no built-in, a trace, many arguments.
 uint8_t* CallBuiltIn(VMExec* e, uint8_t* sp, int index, int n);
+// How many argument values a call of the built-in with n arguments hands it: at least
+// as many as it was registered with.
+int VM_BuiltInSlots(int index, int n);
 
 }  // namespace vm
 
@@ -146,9 +152,11 @@ uint8_t* ExecuteInstruction(uint32_t word, uint8_t* sp, const uint8_t* operand, 
 // Ends the innermost script call of the frame with the result real 0.
 uint8_t* PerformReturn(uint8_t* sp, VMExec* exec);
 
-// Set by VM_RequestStop (lock-free, so a signal handler may set it).
-extern std::atomic<bool> g_VMStopRequested;
-inline bool VM_StopPending() { return __builtin_expect(g_VMStopRequested.load(std::memory_order_relaxed), 0); }
+// A stop was requested (VM_RequestStop).
+inline bool VM_StopPending()
+{
+    return __builtin_expect(g_ScriptEngine.vm.stopRequested.load(std::memory_order_relaxed), 0);
+}
 // Stops the frame and every frame whose code ran it, after the instruction running now.
 void VM_StopFrames(VMExec* exec);
 

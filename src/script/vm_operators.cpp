@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "script/engine_state.h"
 #include "script/vm.h"
+#include "script/vm_arith.h"
 #include "script/vm_internal.h"
 #include "script/vm_stack.h"
-
-double g_TSLMathEpsilon = 1e-05;
 
 namespace vm {
 namespace {
@@ -205,21 +205,26 @@ struct BinaryOp {
 
 inline size_t TextLength(const RefString* text) { return text ? static_cast<size_t>(text->m_length) : 0; }
 
-Check Add(const Operand& l, const Operand& r, Result& out)
+// The numeric pairs of an arithmetic instruction: two ints give an int, any
+// other two numbers (a long taken as a real) a real, through the kernels the
+// decoded handlers compute with too.
+template <Arith A>
+Check Numeric(const Operand& l, const Operand& r, Result& out)
 {
     if (BothI(l, r)) {
         out.type = eVM_Int;
-        out.i = Wrap(static_cast<int64_t>(l.i) + r.i);
-        return Check::Ok;
+        return ArithI<A>(l.i, r.i, &out.i) ? Check::Ok : Check::DivideByZero;
     }
+    out.type = eVM_Double;
+    return ArithD<A>(AsDouble(l), AsDouble(r), &out.d) ? Check::Ok : Check::DivideByZero;
+}
+
+Check Add(const Operand& l, const Operand& r, Result& out)
+{
     bool ld = l.type == eVM_Double, rd = r.type == eVM_Double;
     bool lnum = l.type == eVM_Double || l.type == eVM_Int || l.type == eVM_Long;
     bool rnum = r.type == eVM_Double || r.type == eVM_Int || r.type == eVM_Long;
-    if ((ld && rnum) || (rd && lnum)) {
-        out.type = eVM_Double;
-        out.d = AsDouble(l) + AsDouble(r);
-        return Check::Ok;
-    }
+    if (BothI(l, r) || (ld && rnum) || (rd && lnum)) return Numeric<Arith::Add>(l, r, out);
     if (l.type == eVM_String && r.type == eVM_String) {
         if (TextLength(l.s) + TextLength(r.s) > RefString::kMaxLength) return Check::TooLong;
         out.type = eVM_String;
@@ -231,29 +236,12 @@ Check Add(const Operand& l, const Operand& r, Result& out)
 
 Check Sub(const Operand& l, const Operand& r, Result& out)
 {
-    if (BothI(l, r)) {
-        out.type = eVM_Int;
-        out.i = Wrap(static_cast<int64_t>(l.i) - r.i);
-        return Check::Ok;
-    }
-    if (!BothDI(l, r)) return Check::Unlisted;
-    out.type = eVM_Double;
-    out.d = AsDouble(l) - AsDouble(r);
-    return Check::Ok;
+    return BothDI(l, r) ? Numeric<Arith::Sub>(l, r, out) : Check::Unlisted;
 }
 
 Check Mul(const Operand& l, const Operand& r, Result& out)
 {
-    if (BothI(l, r)) {
-        out.type = eVM_Int;
-        out.i = Wrap(static_cast<int64_t>(l.i) * r.i);
-        return Check::Ok;
-    }
-    if (BothDI(l, r)) {
-        out.type = eVM_Double;
-        out.d = AsDouble(l) * AsDouble(r);
-        return Check::Ok;
-    }
+    if (BothDI(l, r)) return Numeric<Arith::Mul>(l, r, out);
     if (IsDI(l) && r.type == eVM_String) {
         int64_t n = l.type == eVM_Int ? l.i : TruncToInt32(l.d);
         size_t len = r.s ? r.s->m_length : 0;
@@ -266,51 +254,19 @@ Check Mul(const Operand& l, const Operand& r, Result& out)
     return Check::Unlisted;
 }
 
-inline bool ZeroDivisor(const Operand& r) { return r.type == eVM_Int ? r.i == 0 : std::fabs(r.d) < kZeroDivisor; }
-
 Check Div(const Operand& l, const Operand& r, Result& out)
 {
-    if (!BothDI(l, r)) return Check::Unlisted;
-    if (ZeroDivisor(r)) return Check::DivideByZero;
-    if (BothI(l, r)) {
-        out.type = eVM_Int;
-        out.i = Wrap(static_cast<int64_t>(l.i) / r.i);
-        return Check::Ok;
-    }
-    out.type = eVM_Double;
-    out.d = AsDouble(l) / AsDouble(r);
-    return Check::Ok;
+    return BothDI(l, r) ? Numeric<Arith::Div>(l, r, out) : Check::Unlisted;
 }
 
 Check Rem(const Operand& l, const Operand& r, Result& out)
 {
-    if (!BothDI(l, r)) return Check::Unlisted;
-    int32_t divisor = r.type == eVM_Int ? r.i : TruncToInt32(r.d);
-    if (ZeroDivisor(r) || divisor == 0) return Check::DivideByZero;
-    int32_t dividend = l.type == eVM_Int ? l.i : TruncToInt32(l.d);
-    int64_t q = static_cast<int64_t>(dividend) / divisor;
-    if (BothI(l, r)) {
-        out.type = eVM_Int;
-        out.i = Wrap(q);
-    } else {
-        out.type = eVM_Double;
-        out.d = static_cast<double>(q);
-    }
-    return Check::Ok;
+    return BothDI(l, r) ? Numeric<Arith::Rem>(l, r, out) : Check::Unlisted;
 }
 
 Check Mod(const Operand& l, const Operand& r, Result& out)
 {
-    if (!BothDI(l, r)) return Check::Unlisted;
-    if (ZeroDivisor(r)) return Check::DivideByZero;
-    if (BothI(l, r)) {
-        out.type = eVM_Int;
-        out.i = Wrap(static_cast<int64_t>(l.i) % r.i);
-        return Check::Ok;
-    }
-    out.type = eVM_Double;
-    out.d = RealMod(AsDouble(l), AsDouble(r));
-    return Check::Ok;
+    return BothDI(l, r) ? Numeric<Arith::Mod>(l, r, out) : Check::Unlisted;
 }
 
 // and, or, xor over 64-bit integers (doubles truncated), 32-bit ints or bools.
@@ -381,25 +337,27 @@ Check Shift(const Operand& l, const Operand& r, Result& out)
 const BinaryOp kMul = {Mul,     "DoMul :: Execution Error", nullptr,
                        nullptr, "Variable is malformed",    "DoMul :: Execution Error - Text too long"};
 const BinaryOp kDiv = {Div, "DoDiv :: Execution Error", "DoDiv :: Execution Engine - Cannot operate on string type",
-                       "DoDiv :: Divide by zero", "Malformed variable"};
+                       "DoDiv :: Divide by zero", "Malformed variable", nullptr};
 const BinaryOp kRem = {Rem, "DoRem :: Execution Error", "DoRem :: Execution Engine - Cannot operate on string type",
-                       "DoRem :: Divide by zero", "Malformed variable"};
+                       "DoRem :: Divide by zero", "Malformed variable", nullptr};
 const BinaryOp kMod = {Mod, "DoMod :: Execution Error", "DoMod :: Execution Engine - Cannot operate on string type",
-                       "DoMod :: Divide by zero", "Malformed variable"};
+                       "DoMod :: Divide by zero", "Malformed variable", nullptr};
 const BinaryOp kAdd = {Add,     "DoAdd :: Execution Error", nullptr,
                        nullptr, "Malformed variable",       "DoAdd :: Execution Error - Text too long"};
 const BinaryOp kSub = {Sub, "DoSub:: Execution Error", "DoSub :: Execution Engine - Cannot operate on string type",
-                       nullptr, "Malformed variable"};
+                       nullptr, "Malformed variable", nullptr};
 const BinaryOp kAnd = {And, "DoAnd :: Execution Error", "DoAnd :: Execution Engine - Cannot operate on string type",
-                       nullptr, "Malformed variable"};
+                       nullptr, "Malformed variable", nullptr};
 const BinaryOp kOr = {Or, "DoOr :: Execution Error", "DoOr :: Execution Engine - Cannot operate on string type",
-                      nullptr, "Malformed variable"};
+                      nullptr, "Malformed variable", nullptr};
 const BinaryOp kXor = {Xor, "DoXor :: Execution Error", "DoXor :: Execution Engine - Cannot operate on string type",
-                       nullptr, "Malformed variable"};
+                       nullptr, "Malformed variable", nullptr};
 const BinaryOp kShl = {Shift<true>, "DoShl :: Execution Error",
-                       "DoShl :: Execution Engine - Cannot operate on string type", nullptr, "Malformed variable"};
+                       "DoShl :: Execution Engine - Cannot operate on string type", nullptr, "Malformed variable",
+                       nullptr};
 const BinaryOp kShr = {Shift<false>, "DoShr :: Execution Error",
-                       "DoShr :: Execution Engine - Cannot operate on string type", nullptr, "Malformed variable"};
+                       "DoShr :: Execution Engine - Cannot operate on string type", nullptr, "Malformed variable",
+                       nullptr};
 
 uint8_t* Binary(const BinaryOp& op, uint32_t word, uint8_t* sp, VMExec* exec)
 {
@@ -483,7 +441,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* exec)
     Operand r = Decode(types & 0x0F, sp);
     Operand l = Decode(types >> 4, sp + r.size);
     uint8_t* base = sp + r.size + l.size;
-    const double eps = g_TSLMathEpsilon;
+    const double eps = g_ScriptEngine.vm.g_TSLMathEpsilon;
     bool valid = !l.malformed && !r.malformed;
     bool textual = false;
     double d = 0;

@@ -3,7 +3,6 @@
 // handles through which string slots hold their texts.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -92,39 +91,6 @@ inline void StoreZeroV(RValue& to)
 // processor's own conversion gives exactly that, in one instruction.
 inline int32_t TruncToInt32(double x) { return _mm_cvttsd_si32(_mm_set_sd(x)); }
 inline int64_t TruncToInt64(double x) { return _mm_cvttsd_si64(_mm_set_sd(x)); }
-
-// Numbers this close to zero refuse to divide.
-constexpr double kZeroDivisor = 1e-10;
-
-// C's fmod, quicker for whole numbers (the common case): the remainder of two
-// integers below 2^53 is exact, with the sign of the dividend (-0 included).
-inline double RealMod(double a, double b)
-{
-    constexpr double kExact = 9007199254740992.0;
-    if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
-        const int64_t ia = static_cast<int64_t>(a), ib = static_cast<int64_t>(b);
-        if (static_cast<double>(ia) == a && static_cast<double>(ib) == b && ib != 0) {
-            const int64_t r = ia % ib;
-            if (r == 0) return std::signbit(a) ? -0.0 : 0.0;
-            return static_cast<double>(r);
-        }
-    }
-    return std::fmod(a, b);
-}
-
-// A numeric comparison (opcode set.lt ... set.gt) of the difference d = left
-// - right, equal within eps.
-// Tested in turn, the loop's < first: a chain of compares costs less than
-// the jump table a switch becomes.
-inline bool CompareReals(uint32_t opcode, double d, double eps)
-{
-    if (opcode == eVM_SetLt) return d < -eps;
-    if (opcode == eVM_SetEq) return d > -eps && d < eps;
-    if (opcode == eVM_SetNe) return d < -eps || d > eps;
-    if (opcode == eVM_SetLe) return d <= eps;
-    if (opcode == eVM_SetGe) return d >= -eps;
-    return d > eps;
-}
 
 // The value of the type at p as a variable (a string's text moves into it);
 // returns the bytes it took, or -1 for a float or a type that is no value

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "foundation/memory_manager.h"
+#include "script/engine_state.h"
 #include "script/vm.h"
 #include "script/vm_stack.h"
 
 namespace {
 
-// String operands: one immortal reference per distinct text.
+// String operands: one immortal reference per distinct text. The table lives
+// for the process, across resets of the engine: code compiled or loaded refers
+// to its texts by id.
 struct ConstantTable {
     std::vector<RefString*> texts;
     std::unordered_map<std::string_view, int> ids;  // views into the texts
@@ -22,16 +25,6 @@ ConstantTable& Constants()
     static ConstantTable* table = new ConstantTable;  // lives for the process
     return *table;
 }
-
-// Handles of string stack slots: slot 0 is never used (the absent text); a
-// free slot holds the next free index shifted left once with bit 0 set.
-struct HandleTable {
-    std::vector<uintptr_t> slots{0};
-    uint32_t freeHead = 0;
-    int live = 0;
-};
-
-HandleTable g_handles;
 
 }  // namespace
 
@@ -67,11 +60,12 @@ namespace vm {
 uint32_t StringHandle_Make(RefString* text)
 {
     if (!text) return 0;
-    HandleTable& t = g_handles;
+    StringHandleState& t = g_ScriptEngine.stringHandles;
     uint32_t h = t.freeHead;
     if (h != 0) {
         t.freeHead = static_cast<uint32_t>(t.slots[h] >> 1);
     } else {
+        if (t.slots.empty()) t.slots.push_back(0);  // slot 0 stands for the absent text
         h = static_cast<uint32_t>(t.slots.size());
         t.slots.push_back(0);
     }
@@ -82,14 +76,14 @@ uint32_t StringHandle_Make(RefString* text)
 
 RefString* StringHandle_Peek(uint32_t handle)
 {
-    HandleTable& t = g_handles;
+    StringHandleState& t = g_ScriptEngine.stringHandles;
     if (handle == 0 || handle >= t.slots.size() || (t.slots[handle] & 1)) return nullptr;
     return reinterpret_cast<RefString*>(t.slots[handle]);
 }
 
 RefString* StringHandle_Take(uint32_t handle)
 {
-    HandleTable& t = g_handles;
+    StringHandleState& t = g_ScriptEngine.stringHandles;
     if (handle == 0 || handle >= t.slots.size() || (t.slots[handle] & 1)) return nullptr;
     RefString* text = reinterpret_cast<RefString*>(t.slots[handle]);
     t.slots[handle] = (static_cast<uintptr_t>(t.freeHead) << 1) | 1;
@@ -103,7 +97,7 @@ void StringHandle_Release(uint32_t handle)
     if (RefString* text = StringHandle_Take(handle)) text->Release();
 }
 
-int StringHandle_LiveCount() { return g_handles.live; }
+int StringHandle_LiveCount() { return g_ScriptEngine.stringHandles.live; }
 
 }  // namespace vm
 

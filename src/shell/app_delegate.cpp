@@ -10,9 +10,11 @@
 #include "graphics/graphics.h"
 #include "runtime/command_line.h"
 #include "runtime/game_paths.h"
+#include "runtime/high_score.h"
 #include "runtime/main_loop.h"
 #include "runtime/run_state.h"
 #include "runtime/startup.h"
+#include "shell/debug_window.h"
 #include "shell/main_window.h"
 #include "shell/message.h"
 #include "shell/platform/game_view.h"
@@ -24,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -39,18 +42,23 @@ constexpr int64_t kTimerMicroseconds = 1000000 / 60;
 // A download that fails is tried again after a second, this many times in all.
 constexpr int kDownloadAttempts = 3;
 
-// The shell's own lines go to the system log.
+// The shell's own lines go to the runner's log, when it is shown.
 template <class... Args>
 void SystemLog(const char* format, Args... args)
 {
-    std::fprintf(stderr, format, args...);
-    std::fflush(stderr);
+    log_csol->Output(format, args...);
 }
 
 bool IsFile(const std::string& path)
 {
     std::error_code error;
     return fs::is_regular_file(fs::path(path), error);
+}
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code error;
+    return fs::is_directory(fs::path(path), error);
 }
 
 std::string JoinedArguments(const std::vector<std::string>& arguments)
@@ -72,7 +80,8 @@ void Mac_RunnerAppDelegate::applicationDidFinishLaunching(const std::vector<std:
     g_ProcessArguments = arguments;
     SystemLog("Command Line = %s\n", JoinedArguments(arguments).c_str());
     ProcessCommandLine(arguments);
-    SystemLog("Data path = <%s>\n", pathForDataFile());
+    // The save folder is named after the game, so it is known (and logged) once the game
+    // is loaded.
     startGame();
     bDoGameEngineStep = false;
 }
@@ -100,10 +109,18 @@ void Mac_RunnerAppDelegate::startGame()
         }
     } else if (named) {
         // A file named on the command line that is not there is not waited for.
-        dbg_csol->Output("Cannot find the game file %s\n", candidate.c_str());
+        if (IsFolder(candidate))
+            dbg_csol->Output("The game %s is a folder: -game names a game file (a project folder is packed into "
+                             "one with gamepack)\n",
+                             candidate.c_str());
+        else
+            dbg_csol->Output("Cannot find the game file %s\n", candidate.c_str());
         g_ExitStatus = 1;
         enterState(ENGINE_QUITTING);
     } else {
+        dbg_csol->Output("No game was named (-game FILE) and there is no %s: the game is downloaded (runner "
+                         "--help says more)\n",
+                         candidate.c_str());
         enterState(ENGINE_NO_GAME);
     }
 }
@@ -241,12 +258,12 @@ void Mac_RunnerAppDelegate::expandArchive()
     SystemLog("game name - %s\n", archive.c_str());
     SystemLog("game dir name - %s\n", folder.c_str());
     SystemLog("assets dir name - %s\n", (folder + "/assets").c_str());
-    // An archive whose entries would leave the folder is refused whole: none of it lands.
-    std::string refused;
-    if (!ZipEntriesStayInside(archive.c_str(), &refused) && LoadSave::_FileExists(archive.c_str()) &&
-        !refused.empty()) {
-        giveUp("The archive " + archive + " is refused: its entry \"" + refused +
-               "\" would land outside the folder it is expanded into");
+    // An archive with an entry that would leave the folder, or a link, is refused whole:
+    // none of it lands.
+    std::string refused, why;
+    if (!ZipEntriesAreSafe(archive.c_str(), &refused, &why) && LoadSave::_FileExists(archive.c_str()) &&
+        !why.empty()) {
+        giveUp("The archive " + archive + " is refused: its entry \"" + refused + "\" " + why);
         return;
     }
     // What an earlier archive left there is not played in place of this one (a link there
@@ -254,8 +271,14 @@ void Mac_RunnerAppDelegate::expandArchive()
     std::error_code error;
     fs::remove_all(fs::path(folder + "/assets"), error);
     SaveArea::MakeFolder(folder + "/assets");
-    if (LoadSave::_ExpandCompressedFile(folder.c_str(), archive.c_str(), nullptr, 0, 0) < 1) {
+    int failed = 0;
+    if (LoadSave::_ExpandCompressedFile(folder.c_str(), archive.c_str(), nullptr, 0, 0, &failed) < 1) {
         giveUp("Error on Expand: " + archive);
+        return;
+    }
+    // A game with a file missing is not played.
+    if (failed > 0) {
+        giveUp("The archive " + archive + " is refused: " + std::to_string(failed) + " of its entries could not be written");
         return;
     }
     const std::string game = folder + "/assets/game.ios";
@@ -308,6 +331,9 @@ void Mac_RunnerAppDelegate::performGameStep()
             Mac_End();
             enterState(ENGINE_QUITTING);
         }
+        // A paused game shows its last frame again under the debug window, which is drawn
+        // over every frame shown.
+        if (!g_fFlip && Run_Paused && g_DebugWindow.open) g_fFlip = true;
         GetDesktopDrawableSize(&contentWidth, &contentHeight);
         singleStep = false;
         if (stepping) Run_Paused = true;
@@ -361,14 +387,36 @@ std::string CaptureFile(const std::string& path, int frame, const std::vector<in
     return path.substr(0, at) + "-" + std::to_string(frame) + path.substr(at);
 }
 
+namespace {
+// The stop watchdog's ending: what the end of a game writes, once its high-score table
+// was read (before, the table written would replace the file with placeholders).
+int WriteEndFiles()
+{
+    if (HighScore_Loaded()) EndOfGame_WriteFiles();
+    return g_ExitStatus;
+}
+}  // namespace
+
 int RunApplication(int argc, char** argv)
 {
     Message_SetBox(ShowMessageBoxM);  // the error window's box, for every layer
+    // The command line is checked before anything is opened or written.
+    const std::vector<std::string> arguments(argv, argv + argc);
+    const ArgumentCheck check = CheckProcessArguments(arguments);
+    if (check.outcome == ArgumentCheck::USAGE) {
+        std::fputs(RunnerUsage().c_str(), stdout);
+        return 0;
+    }
+    if (check.outcome == ArgumentCheck::REFUSED) {
+        std::fprintf(stderr, "runner: %s (runner --help lists the switches)\n", check.problem.c_str());
+        return 2;
+    }
+    if (const char* log = std::getenv("RUNNER_LOG"); log && std::strcmp(log, "1") == 0) Console_ShowLog(true);
     Mac_RunnerAppDelegate delegate;
     if (const char* path = std::getenv("RUNNER_CAPTURE")) delegate.capturePath = path;
     if (const char* frames = std::getenv("RUNNER_CAPTURE_FRAME")) delegate.captureFrames = CaptureFrames(frames);
-    InstallStopSignals();
-    delegate.applicationDidFinishLaunching(std::vector<std::string>(argv, argv + argc));
+    InstallStopSignals(WriteEndFiles);
+    delegate.applicationDidFinishLaunching(arguments);
     for (;;) {
         const DesktopEvents events = PumpDesktopEvents();
         const bool ending = delegate.engineState == ENGINE_ENDING || delegate.engineState == ENGINE_QUITTING;

@@ -172,7 +172,7 @@ void Kick()
         break;
     }
     case DIALOG_MESSAGE:
-        ShowMessage(dialog.text.c_str());
+        ShowMessage(dialog.text.c_str(), dialog.caption.c_str());
         InputQuery::SetResult(dialog.id, 1, "OK");
         break;
     case DIALOG_LOGIN: {

@@ -6,6 +6,7 @@
 #include "graphics/graphics.h"
 #include "graphics/render_device.h"
 #include "graphics/window.h"
+#include "shell/debug_window.h"
 #include "shell/platform/game_view.h"
 #include "shell/platform/window.h"
 #include "shell/platform/window_fit.h"
@@ -80,6 +81,7 @@ void MakeVisibleAndDisplaySplash()
 void DestroyMainWindow()
 {
     if (!g_pGameView) return;
+    DebugWindow_Reset();
     MakeDesktopContextCurrent();
     g_pGameView.reset();
     DestroyDesktopWindow();

@@ -5,6 +5,7 @@
 #include "gamedata/background.h"
 #include "gamedata/sprite.h"
 #include "graphics/draw_colour.h"
+#include "graphics/graphics.h"
 #include "graphics/render_device.h"
 #include "graphics/shapes.h"
 #include "graphics/text.h"
@@ -15,14 +16,23 @@
 #include "shell/platform/dialog_events.h"
 #include "shell/platform/game_view.h"
 #include "shell/platform/input_capture.h"
+#include "shell/platform/stop_signals.h"
 
 #include <algorithm>
 
 namespace {
 
+// The boxes up now (a box runs no game code, so no box opens another: 0 or 1).
+int g_BoxesUp = 0;
+
 constexpr int kFrameMilliseconds = 50;  // 20 frames a second
 constexpr int kPlainButtonHeight = 20;
 constexpr int kFieldHeight = 20, kFieldGap = 8;
+// A box grown for a small game keeps this far from the target's edges, and its message
+// and fields this far from its own.
+constexpr int kBoxMargin = 8, kCompactInset = 10;
+constexpr int kMinFieldWidth = 160;
+constexpr int kSelection[3] = {51, 102, 204};
 constexpr int kMessageSeparation = 20, kButtonSeparation = 10;
 
 uint32_t Colour(int r, int g, int b) { return GR_Draw_Create_Color(r, g, b); }
@@ -96,7 +106,33 @@ struct DialogRun {
     WindowDialogLayout layout;
     std::vector<bool> wasDownOver;
     int focus = 0;
+    bool selected = true;  // the focused field's whole text, which typing replaces
 };
+
+// One edit of the focused field: typing and erasing replace a selected text.
+void Edit(DialogRun& run, const DialogEdit& edit)
+{
+    std::vector<WindowDialogField>& fields = run.dialog.fields;
+    std::string& text = fields[size_t(run.focus)].text;
+    switch (edit.kind) {
+    case DialogEdit::TYPE:
+        if (run.selected) text.clear();
+        text += edit.text;
+        break;
+    case DialogEdit::ERASE:
+        if (run.selected)
+            text.clear();
+        else
+            EraseLastCharacter(text);
+        break;
+    case DialogEdit::NEXT_FIELD:
+        run.focus = (run.focus + 1) % int(fields.size());
+        // As a tab into a field does, its text is selected.
+        run.selected = true;
+        return;
+    }
+    run.selected = false;
+}
 
 // One frame: the box, its fields and buttons; the index of a button clicked, else -1.
 // A click is a release over a button after a frame (or within one) in which a mouse
@@ -116,8 +152,16 @@ int DrawFrame(DialogRun& run, float mouseX, float mouseY, bool held, bool presse
         Fill(field, Colour(255, 255, 255));
         Outline(field);
         std::string shown = Shown(dialog.fields[i]);
-        if (int(i) == run.focus) shown += "|";
-        GR_Draw_Set_Color(Colour(0, 0, 0));
+        const bool focused = int(i) == run.focus;
+        if (focused && run.selected && !shown.empty()) {
+            // The selection: white text on blue.
+            Fill({field.x + 3, field.y + 2, GR_Text_Width(shown.c_str(), -1, -1) + 2, field.h - 4},
+                 Colour(kSelection[0], kSelection[1], kSelection[2]));
+            GR_Draw_Set_Color(Colour(255, 255, 255));
+        } else {
+            if (focused) shown += "|";
+            GR_Draw_Set_Color(Colour(0, 0, 0));
+        }
         GR_Text_Draw(float(field.x + 4), float(field.y + 2), shown.c_str(), -1, -1);
     }
     int clicked = -1;
@@ -130,11 +174,10 @@ int DrawFrame(DialogRun& run, float mouseX, float mouseY, bool held, bool presse
             if (frame >= dialog.buttonSprite->GetCount()) frame = 0;
             dialog.buttonSprite->DrawStretched(frame, float(button.x), float(button.y), float(button.w),
                                                float(button.h), 0xFFFFFF, 1.0f);
+            CentredText(dialog.buttons[i], float(button.x), float(button.y), button.w, kButtonSeparation);
         } else {
-            Fill(button, inside ? (held ? Colour(192, 192, 192) : Colour(192, 192, 255)) : Colour(64, 64, 64));
-            Outline(button);
+            DrawPlainButton(button, dialog.buttons[i], inside, held);
         }
-        CentredText(dialog.buttons[i], float(button.x), float(button.y), button.w, kButtonSeparation);
         run.wasDownOver[i] = held;
     }
     return clicked;
@@ -142,14 +185,53 @@ int DrawFrame(DialogRun& run, float mouseX, float mouseY, bool held, bool presse
 
 }  // namespace
 
-WindowDialogLayout LayoutWindowDialog(int W, int H, int buttonCount, int fieldCount, int textWidth, int spriteWidth,
-                                      int spriteHeight)
+void DrawPlainButton(const DialogRect& button, const std::string& label, bool inside, bool held)
+{
+    Fill(button, inside ? (held ? Colour(192, 192, 192) : Colour(192, 192, 255)) : Colour(64, 64, 64));
+    Outline(button);
+    CentredText(label, float(button.x), float(button.y), button.w, kButtonSeparation);
+}
+
+void DrawPanel(const DialogRect& r)
+{
+    Fill(r, Colour(128, 128, 128));
+    Outline(r);
+}
+
+void DrawPanelText(const std::string& text, int x, int y)
+{
+    GR_Draw_Set_Color(Colour(0, 0, 0));
+    GR_Text_Draw(float(x), float(y), text.c_str(), -1, -1);
+}
+
+void DrawOverGameFrame(int W, int H, void (*draw)(int W, int H))
+{
+    const bool flip = g_fFlip;
+    {
+        SavedDrawing saved;
+        GR_Text_Set_Font(-1);
+        Graphics_Text::halign = Graphics_Text::valign = 0;
+        GR_D3D_Start_Frame();
+        GR_D3D_Set_View_Port(0, 0, W, H);
+        GR_D3D_Set_View_Area(0, 0, float(W), float(H), 0);
+        draw(W, H);
+        GR_D3D_Finish_Frame(false);
+    }
+    g_fFlip = flip;
+}
+
+namespace {
+
+// The box as the design lays it out: the middle half of the target, the message inset by
+// `inset` (30 across, 50 from the top), the buttons 20 above its bottom edge, the fields
+// stacked above the buttons.
+WindowDialogLayout Arrange(const DialogRect& box, int insetX, int insetTop, int buttonCount, int fieldCount,
+                           int textWidth, int spriteWidth, int spriteHeight)
 {
     WindowDialogLayout layout;
-    const float fw = float(W), fh = float(H);
-    layout.box = {int(fw / 4), int(fh / 4), int(fw / 2), int(fh / 2)};
+    layout.box = box;
     const DialogRect& R = layout.box;
-    layout.message = {R.x + 30, R.y + 50, R.w - 60, R.h - 100};
+    layout.message = {R.x + insetX, R.y + insetTop, R.w - 2 * insetX, R.h - insetTop - 50};
     const int n = std::clamp(buttonCount, 1, 3);
     const int w = R.w;
     const int spacing = w / (n + 1);
@@ -170,6 +252,48 @@ WindowDialogLayout LayoutWindowDialog(int W, int H, int buttonCount, int fieldCo
     return layout;
 }
 
+// Whether everything is readable in the layout: the message above the fields (or the
+// buttons), fields wide enough to type in, plain buttons that hold their labels.
+bool Holds(const WindowDialogLayout& layout, int textWidth, bool plainButtons,
+           const std::function<int(int)>& messageHeight)
+{
+    const int below = layout.fields.empty() ? layout.buttons[0].y : layout.fields[0].y;
+    const int height = messageHeight ? messageHeight(layout.message.w) : 0;
+    if (layout.message.y + height > below - 4) return false;
+    if (!layout.fields.empty() && layout.fields[0].w < kMinFieldWidth) return false;
+    return !plainButtons || layout.buttons[0].w >= textWidth + 8;
+}
+
+}  // namespace
+
+WindowDialogLayout LayoutWindowDialog(int W, int H, int buttonCount, int fieldCount, int textWidth, int spriteWidth,
+                                      int spriteHeight, const std::function<int(int)>& messageHeight)
+{
+    const float fw = float(W), fh = float(H);
+    const DialogRect middle = {int(fw / 4), int(fh / 4), int(fw / 2), int(fh / 2)};
+    WindowDialogLayout layout =
+        Arrange(middle, 30, 50, buttonCount, fieldCount, textWidth, spriteWidth, spriteHeight);
+    const bool plain = spriteWidth <= 0;
+    if (Holds(layout, textWidth, plain, messageHeight)) return layout;
+
+    // A small game: the box grows (within a margin of the target's edges) until its
+    // buttons hold their labels and the fields their text, and then down until the
+    // message fits above them, with narrower insets.
+    const int n = std::clamp(buttonCount, 1, 3);
+    int width = middle.w;
+    if (plain) width = std::max(width, n == 1 ? 2 * (textWidth + 16) : (n + 1) * (textWidth + 16 + kFieldGap));
+    if (fieldCount > 0) width = std::max(width, kMinFieldWidth + 2 * kCompactInset);
+    width = std::min(width, W - 2 * kBoxMargin);
+    const int buttonHeight = spriteHeight > 0 ? spriteHeight : kPlainButtonHeight;
+    const int below = fieldCount * (kFieldHeight + kFieldGap) + buttonHeight + 20;
+    const int message = messageHeight ? messageHeight(width - 2 * kCompactInset) : 0;
+    const int height = std::min(std::max(middle.h, kCompactInset + message + 4 + below), H - 2 * kBoxMargin);
+    const DialogRect box = {(W - width) / 2, (H - height) / 2, width, height};
+    return Arrange(box, kCompactInset, kCompactInset, buttonCount, fieldCount, textWidth, spriteWidth, spriteHeight);
+}
+
+bool WindowDialogUp() { return g_BoxesUp > 0; }
+
 int RunWindowDialog(WindowDialog& dialog) { return RunWindowDialog(dialog, GameView()); }
 
 int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
@@ -179,6 +303,7 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
 
     const bool wasPaused = Run_Paused;
     Run_Paused = true;
+    ++g_BoxesUp;
     int chosen = kWindowDialogClosed;
     {
         SavedDrawing saved;
@@ -189,9 +314,12 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
             widest = std::max(widest, GR_Text_Width(label.c_str(), kButtonSeparation, -1));
         const int spriteWidth = dialog.buttonSprite ? dialog.buttonSprite->GetWidth() : 0;
         const int spriteHeight = dialog.buttonSprite ? dialog.buttonSprite->GetHeight() : 0;
+        const auto messageHeight = [&dialog](int wrap) {
+            return dialog.message.empty() ? 0 : GR_Text_Height(dialog.message.c_str(), kMessageSeparation, wrap);
+        };
         DialogRun run{dialog,
                       LayoutWindowDialog(W, H, int(dialog.buttons.size()), int(dialog.fields.size()), widest,
-                                         spriteWidth, spriteHeight),
+                                         spriteWidth, spriteHeight, messageHeight),
                       std::vector<bool>(dialog.buttons.size(), false)};
         if (!dialog.fields.empty()) StartDialogTextInput();
         // The game's frame is under way: the box's frames end it, so it begins again after.
@@ -202,14 +330,11 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
                 RepostQuit();
                 break;
             }
+            // A stop signal closes the box too; the main loop takes the signal after it.
+            if (StopSignalled()) break;
             for (const DialogEdit& edit : events.edits) {
                 if (dialog.fields.empty()) break;
-                std::string& text = dialog.fields[size_t(run.focus)].text;
-                switch (edit.kind) {
-                case DialogEdit::TYPE: text += edit.text; break;
-                case DialogEdit::ERASE: EraseLastCharacter(text); break;
-                case DialogEdit::NEXT_FIELD: run.focus = (run.focus + 1) % int(dialog.fields.size()); break;
-                }
+                Edit(run, edit);
             }
             // The mouse in render-target pixels, through where the target was last shown.
             const KVRectF area = view->renderArea;
@@ -239,9 +364,10 @@ int RunWindowDialog(WindowDialog& dialog, KVGLView* view)
         }
         if (!dialog.fields.empty()) StopDialogTextInput();
         // The rest of the game's frame draws into its target again.
-        view->renderTarget()->bindRenderTarget();
+        view->bindFrameTarget();
     }
     GR_D3D_Start_Frame();
+    --g_BoxesUp;
     Run_Paused = wasPaused;
     // The box read the events while it was up, so a key released then still stands held in
     // the window's capture: the capture forgets its keys as well as the game's input state.

@@ -22,8 +22,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v)
 std::vector<uint8_t> MakeWav(uint32_t frames, uint32_t rate, uint16_t channels, uint16_t bits, double amplitude)
 {
     const uint32_t bytes = frames * channels * (bits / 8);
-    std::vector<uint8_t> out;
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
     Put32(out, 36 + bytes);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     Put32(out, 16);

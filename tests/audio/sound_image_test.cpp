@@ -52,7 +52,9 @@ TEST(SoundImage, HeadersThatClaimMoreThanTheImageHoldsAreRefused)
         std::string why;
         const bool ok = SoundImage_Check(c.bytes.data(), uint32_t(c.bytes.size()), &why);
         EXPECT_EQ(ok, c.why == nullptr) << c.what << ": " << why;
-        if (c.why) EXPECT_EQ(why.rfind(c.why, 0), 0u) << c.what << ": " << why;
+        if (c.why) {
+            EXPECT_EQ(why.rfind(c.why, 0), 0u) << c.what << ": " << why;
+        }
     }
 }
 

@@ -334,6 +334,40 @@ TEST_F(MusicTest, AStreamEndsByItselfUnlessItLoops)
     Audio_StopMusic();
 }
 
+// An MP3 without an Ogg file of its name plays through the player: not playing while
+// paused, on again when resumed, ended by itself, a loop going on past its end. An Ogg
+// file found under another case streams instead of an MP3 that is not there.
+TEST_F(MusicTest, TheSoundPlayerPlaysPausesResumesEndsAndLoops)
+{
+    const std::string music = std::string(RUNNER_SOURCE_DIR) + "/tests/games/music/";
+    std::filesystem::copy_file(music + "theme.mp3", m_folder.Path() + "/tone.mp3");
+    std::filesystem::copy_file(music + "theme2.ogg", m_folder.Path() + "/LOUD.OGG");
+    const int tone = AddAsset({}, 1, true, "Tone.MP3"), loud = AddAsset({}, 1, true, "loud.mp3");
+    Audio_PlayMusic(tone, false);
+    EXPECT_TRUE(Audio_MusicIsPlaying());
+    EXPECT_TRUE(Audio_SoundIsPlaying(tone));
+    Audio_PauseMusic();
+    PlayFor(200);
+    EXPECT_FALSE(Audio_MusicIsPlaying()) << "the player does not count a pause as playing";
+    Audio_ResumeMusic();
+    EXPECT_TRUE(Audio_MusicIsPlaying());
+    PlayFor(1400);
+    EXPECT_FALSE(Audio_MusicIsPlaying()) << "a second of music has ended";
+    Audio_PlayMusic(tone, true);
+    PlayFor(1400);
+    EXPECT_TRUE(Audio_MusicIsPlaying()) << "a loop starts again at its end";
+    Audio_StopMusic();
+    EXPECT_FALSE(Audio_MusicIsPlaying());
+
+    ConsoleCapture console;
+    Audio_PlayMusic(loud, false);
+    EXPECT_NE(console.Text().find("playing " + m_folder.Path() + "/LOUD.OGG\n"), std::string::npos)
+        << console.Text();
+    Audio_PauseMusic();
+    EXPECT_TRUE(Audio_MusicIsPlaying()) << "a paused stream still counts as playing";
+    Audio_StopMusic();
+}
+
 TEST_F(MusicTest, ADamagedOggIsRefusedWithAMessage)
 {
     std::vector<char> bytes(std::filesystem::file_size(m_folder.Path() + "/theme.ogg"));

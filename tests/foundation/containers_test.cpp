@@ -63,6 +63,31 @@ TEST(Hash, DuplicateKeysAndChainOrder)
     EXPECT_EQ(Item::s_live, 3);
 }
 
+// Spread over more buckets, nodes of one key keep their order and keys that shared a
+// bucket part.
+TEST(Hash, RehashKeepsTheOrderOfEachKey)
+{
+    Hash<Item> hash(4);
+    std::vector<Item> items;
+    items.reserve(12);
+    for (int i = 0; i < 12; ++i) items.emplace_back(i);
+    for (int i = 0; i < 12; ++i) hash.Add(uint32_t(i % 6), &items[size_t(i)]);  // keys 0-5, each twice
+    hash.Rehash(16);
+    EXPECT_EQ(hash.GetBucketCount(), 16);
+    EXPECT_EQ(hash.GetCount(), 12);
+    for (uint32_t key = 0; key < 6; ++key) {
+        std::vector<int> chain;
+        for (Hash<Item>::Node* n = hash.BucketFirst(key); n != nullptr; n = n->next) {
+            EXPECT_EQ(n->key, key);
+            chain.push_back(n->item->value);
+        }
+        EXPECT_EQ(chain, (std::vector<int>{int(key), int(key) + 6})) << key;
+    }
+    EXPECT_TRUE(hash.Delete(4, eDelete_None));
+    EXPECT_EQ(hash.Find(4), &items[10]);
+    hash.Clear(eDelete_None);
+}
+
 TEST(Hash, IterationByBucketAndDisposal)
 {
     int live = Item::s_live;

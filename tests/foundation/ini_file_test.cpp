@@ -81,14 +81,14 @@ TEST(IniFile, ValuesThatNeedQuotesReadBackAsThemselves)
     const char* values[] = {"a;b", "#hash", " lead", "'single'", "\"double\"", "it's; \"x\"", "plain"};
     IniFile ini;
     int i = 0;
-    for (const char* v : values) ini.SetKey("s", ("k" + std::to_string(i++)).c_str(), v);
+    for (const char* v : values) ini.SetKey("s", std::string("k").append(std::to_string(i++)).c_str(), v);
     std::string text = Written(ini);
     EXPECT_EQ(ini.CalcFileSize(), static_cast<int>(text.size()));
     IniFile back;
     back.SetText(text.c_str());
     i = 0;
     for (const char* v : values) {
-        std::string key = "k" + std::to_string(i++);
+        const std::string key = std::string("k").append(std::to_string(i++));
         if (std::strchr(v, '\'') != nullptr && std::strchr(v, '"') != nullptr)
             continue;  // holds both quote marks: no INI form keeps it whole
         EXPECT_STREQ(back.ReadString("s", key.c_str(), "(missing)"), v) << text;

@@ -3,17 +3,22 @@
 // damaged at a named place.
 #include "gamedata/loader.h"
 
+#include "foundation/console.h"
 #include "gamedata/code_tables.h"
 #include "script/function_registry.h"
 #include "script/opcodes.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
+#include "error_capture.h"
+#include "runtime/startup.h"
 #include "support/game_loading.h"
 #include "support/test_assembler.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -225,17 +230,31 @@ TEST(DamagedFile, EveryTruncationIsRefused)
     }
 }
 
-// Names that resolve to nothing end the process with status 1 after the error report.
-TEST(DamagedFileDeathTest, UnresolvableNamesEndTheProcess)
+// Names that resolve to nothing fail the load after an aborting error report: the
+// run ends with status 1.
+TEST(DamagedFile, UnresolvableNamesFailTheLoad)
 {
     gamepack::Project p = CodeGame();
     p.scripts[0].code.source = "call no_such_function 0\npopz\n";
-    const Bytes noFunction = PackGame(p, Compiled());
-    EXPECT_EXIT(LoadGameBytes(noFunction), testing::ExitedWithCode(1), "Unable to find function no_such_function");
-
     Bytes noName = PackGame(CodeGame(), Compiled());
     Put(noName, ChunkBody(noName, "VARI"), 0);  // the first variable has no name
-    EXPECT_EXIT(LoadGameBytes(noName), testing::ExitedWithCode(1), "Unable to find variable");
+    const struct {
+        Bytes bytes;
+        const char* message;
+    } cases[] = {
+        {PackGame(p, Compiled()), "Unable to find function no_such_function"},
+        {noName, "Unable to find variable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        ErrorCapture errors;
+        GameLoad load = LoadGameBytes(c.bytes);
+        EXPECT_FALSE(load.header && load.walk) << load.console;
+        EXPECT_NE(errors.Message().find(c.message), std::string::npos) << errors.Message();
+        EXPECT_TRUE(errors.Aborted());
+        EXPECT_EQ(g_ExitStatus, 1);
+        g_ExitStatus = 0;
+    }
 }
 
 }  // namespace

@@ -31,7 +31,6 @@ public:
     {
         Display_Error_Occurred = false;
         aborterror = false;
-        Code_Error_Occured = false;
         New_Room = ROOM_CHANGE_NONE;
     }
 

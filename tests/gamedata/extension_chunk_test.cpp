@@ -3,6 +3,7 @@
 // the format allows, and damaged records refused with a message.
 #include "gamedata/loader.h"
 
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/extension.h"
 #include "support/game_loading.h"
@@ -33,9 +34,9 @@ TEST_F(ExtensionChunk, EveryFieldOfThePackagesIsRead)
 {
     GameLoad load = LoadGameBytes(Fixture(), false);
     ASSERT_TRUE(load.walk) << load.console;
-    ASSERT_EQ(Extension_Main_number, 3);
-    const CExtensionPackage* maker = Extension_Main_packages[0];
-    const CExtensionPackage* net = Extension_Main_packages[1];
+    ASSERT_EQ(g_ScriptEngine.extensions.Extension_Main_number, 3);
+    const CExtensionPackage* maker = g_ScriptEngine.extensions.Extension_Main_packages[0];
+    const CExtensionPackage* net = g_ScriptEngine.extensions.Extension_Main_packages[1];
     ASSERT_NE(maker, nullptr);
     ASSERT_NE(net, nullptr);
     EXPECT_STREQ(maker->GetFolder(), "KavoGames");
@@ -80,9 +81,10 @@ TEST_F(ExtensionChunk, TheFixtureGameLoadsPreparesStartsAndEnds)
     GameLoad load = LoadGameBytes(Fixture());
     ASSERT_TRUE(load.prepared) << load.console;
     EXPECT_NE(load.console.find("Process Chunk: EXTN   "), std::string::npos);
-    EXPECT_EQ(Extension_Main_packages[0], nullptr);
-    EXPECT_EQ(maxfunction, 7);
-    for (int id = 0; id <= maxfunction; ++id) EXPECT_EQ(calllist[id], -1) << id;
+    EXPECT_EQ(g_ScriptEngine.extensions.Extension_Main_packages[0], nullptr);
+    EXPECT_EQ(g_ScriptEngine.extensions.maxfunction, 7);
+    for (int id = 0; id <= g_ScriptEngine.extensions.maxfunction; ++id)
+        EXPECT_EQ(g_ScriptEngine.extensions.calllist[id], -1) << id;
     EXPECT_EQ(Extension_Function_GetId("kavo_track"), -1);
     EXPECT_EQ(Extension_Function_GetId("net_ping"), 3) << "the first package supplies the id";
     EXPECT_EQ(Extension_Function_GetArguments(4), 1);
@@ -101,7 +103,7 @@ TEST_F(ExtensionChunk, TheFixtureLoadsFromBytecodeToo)
 {
     GameLoad load = LoadGameBytes(PackGame(ProjectFromTests("gamedata/extension_game"), gamepack::WriteOptions()));
     ASSERT_TRUE(load.prepared) << load.console;
-    EXPECT_EQ(maxfunction, 7);
+    EXPECT_EQ(g_ScriptEngine.extensions.maxfunction, 7);
     ConsoleCapture start;
     EXPECT_TRUE(Extension_Initialize());
     EXPECT_EQ(start.Text(), "net_init\nscores_init 1\n");
@@ -117,7 +119,8 @@ TEST_F(ExtensionChunk, TypesPastTheSixteenthAreNotKept)
     f.argCount = 20;
     GameLoad load = LoadGameBytes(PackGame(p), false);
     ASSERT_TRUE(load.walk) << load.console;
-    const CExtensionFunction* host = Extension_Main_packages[1]->GetIncludes(0)->GetFunction(1);
+    const CExtensionFunction* host =
+        g_ScriptEngine.extensions.Extension_Main_packages[1]->GetIncludes(0)->GetFunction(1);
     EXPECT_EQ(host->GetArgCount(), 20);
     EXPECT_EQ(host->GetArgType(14), EXTENSION_TYPE_REAL);
     EXPECT_EQ(host->GetArgType(15), EXTENSION_TYPE_STRING);
@@ -137,9 +140,9 @@ TEST_F(ExtensionChunk, EmptySlotsAndTheTextAtOffsetZero)
     GameLoad load = LoadGameBytes(bytes, false);
     ASSERT_TRUE(load.walk) << load.console;
     ASSERT_TRUE(Extension_Prepare());
-    ASSERT_EQ(Extension_Main_number, 3);
-    EXPECT_EQ(Extension_Main_packages[2], nullptr);
-    const CExtensionPackage* net = Extension_Main_packages[1];
+    ASSERT_EQ(g_ScriptEngine.extensions.Extension_Main_number, 3);
+    EXPECT_EQ(g_ScriptEngine.extensions.Extension_Main_packages[2], nullptr);
+    const CExtensionPackage* net = g_ScriptEngine.extensions.Extension_Main_packages[1];
     const CExtensionFile* empty = net->GetIncludes(1);
     EXPECT_EQ(empty->GetFilename(), nullptr);
     EXPECT_EQ(empty->GetFunctionsCount(), 0);

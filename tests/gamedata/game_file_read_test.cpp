@@ -6,6 +6,7 @@
 #include "gamedata/options.h"
 #include "graphics/game_name.h"
 #include "runtime/game_paths.h"
+#include "script/engine_state.h"
 #include "script/vm.h"
 #include "support/game_loading.h"
 
@@ -68,8 +69,8 @@ TEST(RunnerLoadGame, ReadsTheFileAndAppliesOptionsIni)
     EXPECT_EQ(g_MinorVersion, 4);
     EXPECT_EQ(g_BuildVersion, 5);
     EXPECT_STREQ(g_pIAPServerURL, "https://shop.test/");
-    EXPECT_TRUE(g_fVMTrace);
-    g_fVMTrace = false;
+    EXPECT_TRUE(g_ScriptEngine.vm.g_fVMTrace);
+    g_ScriptEngine.vm.g_fVMTrace = false;
     EXPECT_TRUE(GetResolution(g_pGameFileBuffer, g_GameFileLength));
 
     // Without options.ini the defaults stay; a file that is not a FORM is refused;

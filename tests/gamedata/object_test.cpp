@@ -88,7 +88,7 @@ protected:
     }
     void TearDown() override
     {
-        Object_Init();
+        Object_Reset();
         FINALIZE_Object_Lists();
     }
     std::string m_console;
@@ -142,7 +142,7 @@ TEST_F(Objects, EventsThroughParents)
     // Running the handler found from the child.
     ConsoleCapture console;
     CInstance self(0, 0, 100001, 1, false);
-    ASSERT_TRUE(a->GetEventRecursive(0, 0)->Execute(&self, &self));
+    ASSERT_EQ(a->GetEventRecursive(0, 0)->Execute(&self, &self), ExecStatus::Ran);
     EXPECT_EQ(console.Text(), "create of B\n");
 }
 
@@ -262,7 +262,7 @@ TEST(ObjectRecords, EveryHeaderVersionKeepsPhysicsAndEventsApart)
         EXPECT_EQ(o->m_Awake, version < 9);
         EXPECT_EQ(o->m_Kinematic, version >= 9);
     }
-    Object_Init();
+    Object_Reset();
 }
 
 TEST_F(Objects, AParentChangeMovesTheInstancesBetweenTheWithDescendantsLists)
@@ -330,7 +330,7 @@ TEST(ObjectCycles, ParentCyclesAreRefusedAtLoad)
     p.objects = {Obj("top", "", {}), Obj("mid", "top", {}), Obj("low", "mid", {})};
     EXPECT_TRUE(LoadGameBytes(PackGame(p), false).walk);
     EXPECT_TRUE(Object_Data(2)->IsDecendentOf(0));
-    Object_Init();
+    Object_Reset();
 }
 
 }  // namespace

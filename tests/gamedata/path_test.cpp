@@ -264,7 +264,7 @@ TEST(Path, TableFromTheGameFile)
         EXPECT_NE(errors.Message().find("ERROR: Can not assign a path to itself!"), std::string::npos);
         EXPECT_FALSE(errors.Aborted());
     }
-    Path_Init();
+    Path_Reset();
 }
 
 TEST(Path, ADamagedPrecisionIsHeldToItsRange)
@@ -283,7 +283,7 @@ TEST(Path, ADamagedPrecisionIsHeldToItsRange)
     EXPECT_EQ(Path_Data(0)->GetPrecision(), 8);
     const CPath same = Make(1, true, {{0, 0, 100}, {1e30f, 0, 100}, {1e30f, 1e30f, 100}}, 8);
     EXPECT_EQ(Path_Data(0)->GetInternalCount(), same.GetInternalCount());
-    Path_Init();
+    Path_Reset();
 }
 
 }  // namespace

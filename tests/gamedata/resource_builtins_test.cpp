@@ -5,6 +5,7 @@
 #include "gamedata/object.h"
 #include "gamedata/room.h"
 #include "gamedata/room_table.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "support/script_harness.h"
 
@@ -110,8 +111,8 @@ const Row kPathToAsset[] = {
 
 int BuiltinIndex(const char* name)
 {
-    for (int i = 0; i < the_numb; ++i)
-        if (std::string(the_functions[i].f_name) == name) return i;
+    for (int i = 0; i < g_ScriptEngine.functions.the_numb; ++i)
+        if (std::string(g_ScriptEngine.functions.the_functions[i].f_name) == name) return i;
     return -1;
 }
 
@@ -123,9 +124,9 @@ TEST(ResourceRegistration, TheFamilyIsRegisteredWholeAndInOrder)
     ASSERT_GE(first, 0);
     ASSERT_GT(scripts, first);
     const int n = int(std::size(kPathToAsset));
-    ASSERT_LE(scripts + n, the_numb - 1);
+    ASSERT_LE(scripts + n, g_ScriptEngine.functions.the_numb - 1);
     for (int i = 0; i < n; ++i) {
-        const RFunction& f = the_functions[scripts + 1 + i];
+        const RFunction& f = g_ScriptEngine.functions.the_functions[scripts + 1 + i];
         EXPECT_STREQ(f.f_name, kPathToAsset[i].name) << "row " << i;
         EXPECT_EQ(f.f_argnumb, kPathToAsset[i].argc) << kPathToAsset[i].name;
     }
@@ -133,8 +134,9 @@ TEST(ResourceRegistration, TheFamilyIsRegisteredWholeAndInOrder)
     EXPECT_EQ(scripts + n - first + 1, 177);
     // The kind_name aliases share their get-name binding.
     for (const char* kind : {"path", "timeline", "object", "room"})
-        EXPECT_EQ(the_functions[BuiltinIndex((std::string(kind) + "_name").c_str())].f_routine,
-                  the_functions[BuiltinIndex((std::string(kind) + "_get_name").c_str())].f_routine)
+        EXPECT_EQ(
+            g_ScriptEngine.functions.the_functions[BuiltinIndex((std::string(kind) + "_name").c_str())].f_routine,
+            g_ScriptEngine.functions.the_functions[BuiltinIndex((std::string(kind) + "_get_name").c_str())].f_routine)
             << kind;
 }
 
@@ -143,15 +145,15 @@ protected:
     void SetUp() override
     {
         ResetScriptState();
-        Room_Init();
-        Background_Init();
+        Room_Reset();
+        Background_Reset();
         m_background = Background_AddEmpty();
         m_room = Room_Add();
     }
     void TearDown() override
     {
-        Room_Init();
-        Background_Init();
+        Room_Reset();
+        Background_Reset();
     }
     // Runs the code with r naming the new room and b the background.
     ScriptRun Run(const std::string& code)

@@ -99,10 +99,10 @@ TEST(ResourceSlots, AnEntryOfZeroLeavesItsSlotEmpty)
     EXPECT_EQ(obj_has_event[8][0], (std::vector<int>{0, 2}));
 
     FINALIZE_Object_Lists();
-    Room_Init();
-    Object_Init();
-    TimeLine_Init();
-    Path_Init();
+    Room_Reset();
+    Object_Reset();
+    TimeLine_Reset();
+    Path_Reset();
 }
 
 }  // namespace

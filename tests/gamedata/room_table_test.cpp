@@ -44,7 +44,7 @@ TEST(RoomTable, RoomOrderFirstLastNextPrevious)
     }
     EXPECT_EQ(Room_First(), 3);
     EXPECT_EQ(Room_Last(), 5);
-    Room_Init();
+    Room_Reset();
     EXPECT_EQ(Room_First(), -1);
     EXPECT_EQ(Room_Last(), -1);
     EXPECT_EQ(Room_Next(3), -1);
@@ -86,7 +86,7 @@ TEST(RoomTable, LookupsAndRoomsMadeAtRunTime)
     CRoom* before = Room_Data(4);
     EXPECT_TRUE(Room_Assign(4, 4));
     EXPECT_EQ(Room_Data(4), before) << "assigning a room to itself leaves it";
-    Room_Init();
+    Room_Reset();
 }
 
 TEST(RoomTable, RoomCodeCompilesUnderItsNames)
@@ -109,7 +109,7 @@ TEST(RoomTable, RoomCodeCompilesUnderItsNames)
     EXPECT_FALSE(load.prepared);
     EXPECT_NE(load.console.find("COMPILATION ERROR in room script\n"), std::string::npos) << load.console;
     EXPECT_NE(load.console.find("Failed to compile the creation code of the rooms."), std::string::npos);
-    Room_Init();
+    Room_Reset();
 }
 
 }  // namespace

@@ -152,8 +152,8 @@ protected:
     void TearDown() override
     {
         m_rooms.clear();
-        Room_Init();
-        Object_Init();
+        Room_Reset();
+        Object_Reset();
         CInstance::ms_ID2Instance->Clear(eDelete_None);
     }
     // A run-time copy of a resource room, as entering the room makes it.

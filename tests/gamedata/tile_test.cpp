@@ -3,6 +3,7 @@
 #include "gamedata/room.h"
 #include "gamedata/room_table.h"
 #include "runtime/run_state.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "support/game_loading.h"
 #include "support/script_harness.h"
@@ -251,8 +252,8 @@ TEST(TileBuiltinRows, RegisteredInTheirOrderWithTheirCounts)
     ASSERT_TRUE(Code_Function_Find("draw_text_ext_transformed_color", &text));
     EXPECT_LT(text, first) << "the tile rows follow the drawing family's text rows";
     for (int i = 0; i < 33; ++i) {
-        EXPECT_STREQ(the_functions[first + i].f_name, rows[i].name) << "row " << i;
-        EXPECT_EQ(the_functions[first + i].f_argnumb, rows[i].argc) << rows[i].name;
+        EXPECT_STREQ(g_ScriptEngine.functions.the_functions[first + i].f_name, rows[i].name) << "row " << i;
+        EXPECT_EQ(g_ScriptEngine.functions.the_functions[first + i].f_argnumb, rows[i].argc) << rows[i].name;
     }
 }
 

@@ -37,7 +37,7 @@ protected:
         GameLoad load = LoadGameBytes(PackGame(p));
         ASSERT_TRUE(load.prepared) << load.console;
     }
-    void TearDown() override { TimeLine_Init(); }
+    void TearDown() override { TimeLine_Reset(); }
 };
 
 TEST_F(TimeLines, MomentLookups)
@@ -80,7 +80,7 @@ TEST_F(TimeLines, MomentsRunTheirCode)
     ConsoleCapture console;
     CInstance self(0, 0, 100001, 0, false);
     const CTimeLine* t = TimeLine_Data(0);
-    for (int i = 0; i < t->GetCount(); ++i) ASSERT_TRUE(t->GetEvent(i)->Execute(&self, &self));
+    for (int i = 0; i < t->GetCount(); ++i) ASSERT_EQ(t->GetEvent(i)->Execute(&self, &self), ExecStatus::Ran);
     EXPECT_EQ(console.Text(), "moment 0\nmoment 10\nmoment 20\n");
     // Preparation left the error context at the last moment compiled.
     EXPECT_EQ(Current_Event_Type, EVENT_TIMELINE);

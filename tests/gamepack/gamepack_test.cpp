@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -169,20 +170,29 @@ TEST_F(GamepackCommand, SpritesBackgroundsAndFontsFromTheProjectFile)
 }
 
 // Sounds: a WAV file packed into the audio-data chunk under the sound's name, an Ogg file
-// placed beside the game as music, and a stored name without data.
+// and an MP3 file placed beside the game as music, and a stored name without data.
 TEST_F(GamepackCommand, SoundsArePackedAndMusicIsPlacedBesideTheGame)
 {
     const std::string audio = std::string(RUNNER_SOURCE_DIR) + "/tests/games/audio/";
-    std::system(("cp '" + audio + "beep.wav' '" + audio + "theme.ogg' '" + m_dir + "'").c_str());
+    const std::string music = std::string(RUNNER_SOURCE_DIR) + "/tests/games/music/";
+    std::system(
+        ("cp '" + audio + "beep.wav' '" + audio + "theme.ogg' '" + music + "theme.mp3' '" + m_dir + "'").c_str());
     Write("game.json", R"({"name": "t", "options": {"new_audio": true},
         "sounds": {"snd_beep": {"file": "beep.wav", "volume": 0.5},
                    "Snd_Theme": {"file": "theme.ogg"},
-                   "snd_midi": {"file_name": "tune.mid", "kind": 3, "preload": false}},
+                   "snd_midi": {"file_name": "tune.mid", "kind": 3, "preload": false},
+                   "snd_level": {"file": "theme.mp3", "file_name": "Level.MP3"}},
         "rooms": [{"name": "r"}]})");
     const GameLoad load = PackAndLoad();
     ASSERT_TRUE(load.prepared) << load.console;
     EXPECT_TRUE(std::ifstream(m_dir + "/snd_theme.ogg").good()) << "under the lower-cased name";
-    ASSERT_EQ(Audio().assets.items.size(), 3u);
+    std::ifstream mp3(m_dir + "/level.mp3", std::ios::binary), original(music + "theme.mp3", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mp3), {}), std::string(std::istreambuf_iterator<char>(original), {}))
+        << "the MP3 under the record's name, lower-cased";
+    ASSERT_EQ(Audio().assets.items.size(), 4u);
+    EXPECT_EQ(Audio().assets.Get(3)->m_fileName, "Level.MP3");
+    EXPECT_TRUE(Audio().assets.Get(3)->m_music);
+    EXPECT_FALSE(Audio().assets.Get(3)->m_wav.Present());
     const cAudio_Sound& beep = *Audio().assets.Get(0);
     EXPECT_EQ(beep.m_fileName, "snd_beep.wav");
     EXPECT_EQ(beep.m_gain, 0.5f);
@@ -198,84 +208,226 @@ TEST_F(GamepackCommand, SoundsArePackedAndMusicIsPlacedBesideTheGame)
     Audio_ResetState();
 }
 
-TEST_F(GamepackCommand, BadProjectsAndCommandLinesSayWhatIsWrong)
+TEST_F(GamepackCommand, WrongCommandLinesGetTheUsage)
+{
+    Write("game.json", "{\"name\":\"t\",\"rooms\":[{\"name\":\"r\"}]}");
+    for (const char* args : {"--source", "-o x.ios --fast", "-o x.ios --version 256"}) {
+        CommandRun run = Gamepack(m_dir + " " + args);
+        EXPECT_EQ(run.status, 2) << args;
+        EXPECT_NE(run.output.find("usage: gamepack"), std::string::npos) << args << ": " << run.output;
+    }
+}
+
+// A project that cannot be packed gets one line (a compile error adds the source line):
+// the file, the line and the column, and what is wrong. DIR stands for the project folder.
+TEST_F(GamepackCommand, BadProjectsGetOneLineThatSaysWhereAndWhat)
 {
     struct Case {
         const char* what;
         const char* json;  // null: no game.json at all
-        const char* args;  // after the project folder
-        int status;
         const char* message;
+        const char* out = "out.ios";
     } cases[] = {
-        {"no output", "{\"name\":\"t\"}", "--source", 2, "usage: gamepack"},
-        {"unknown switch", "{\"name\":\"t\"}", "-o x.ios --fast", 2, "usage: gamepack"},
-        {"no manifest", nullptr, "-o OUT --source", 1, "game.json"},
-        {"not JSON", "{\"name\": ", "-o OUT --source", 1, "game.json"},
-        {"no name", "{}", "-o OUT --source", 1, "\"name\" is missing"},
-        {"unknown object", "{\"name\":\"t\",\"rooms\":[{\"name\":\"r\",\"instances\":[{\"object\":\"nope\"}]}]}",
-         "-o OUT --source", 1, "room r places the unknown object \"nope\""},
-        {"unknown event", "{\"name\":\"t\",\"objects\":{\"o\":{\"events\":{\"jump\":{\"code\":\"\"}}}}}",
-         "-o OUT --source", 1, "unknown event \"jump\""},
-        {"missing code file", "{\"name\":\"t\",\"scripts\":{\"s\":\"s.tsl\"}}", "-o OUT --source", 1,
-         "cannot read s.tsl"},
-        {"unknown option", "{\"name\":\"t\",\"options\":{\"turbo\":true}}", "-o OUT --source", 1,
-         "unknown option \"turbo\""},
-        {"extensions not a list", "{\"name\":\"t\",\"extensions\":{}}", "-o OUT --source", 1,
-         "\"extensions\" must be a list"},
-        {"unknown file kind",
-         "{\"name\":\"t\",\"extensions\":[{\"name\":\"x\",\"files\":[{\"name\":\"f\",\"kind\":\"dll\"}]}]}",
-         "-o OUT --source", 1, "extension x: file f: \"kind\" must be"},
-        {"argc below the arguments",
-         "{\"name\":\"t\",\"extensions\":[{\"name\":\"x\",\"files\":[{\"name\":\"f\",\"functions\":"
-         "[{\"name\":\"g\",\"args\":[\"real\",\"string\"],\"argc\":1}]}]}]}",
-         "-o OUT --source", 1, "extension x: function g: \"argc\" is smaller"},
-        {"missing sprite image", "{\"name\":\"t\",\"sprites\":{\"s\":{\"frames\":[\"a.png\"]}}}", "-o OUT --source", 1,
-         "sprite s"},
-        {"short box", "{\"name\":\"t\",\"sprites\":{\"s\":{\"frames\":[\"g.png\"],\"bbox\":[0,0,1]}}}",
-         "-o OUT --source", 1, "sprite s: \"bbox\" must list left, top, right and bottom"},
-        {"origin far off the image",
-         "{\"name\":\"t\",\"sprites\":{\"s\":{\"frames\":[\"g.png\"],\"xorigin\":2147483647}}}", "-o OUT --source", 1,
-         "sprite s: the origin 2147483647, 0 lies further than 16777216 pixels"},
-        {"origin beyond 32 bits",
-         "{\"name\":\"t\",\"sprites\":{\"s\":{\"frames\":[\"g.png\"],\"yorigin\":-4294967296}}}", "-o OUT --source", 1,
-         "sprite s: the origin 0, -4294967296 lies further"},
-        {"box edge far off the image",
-         "{\"name\":\"t\",\"sprites\":{\"s\":{\"frames\":[\"g.png\"],\"bbox\":[0,0,16777217,1]}}}", "-o OUT --source",
-         1, "sprite s: a \"bbox\" edge lies further than 16777216 pixels"},
-        {"font without glyphs", "{\"name\":\"t\",\"fonts\":{\"f\":{\"image\":\"g.png\"}}}", "-o OUT --source", 1,
-         "font f: needs \"file\", or \"image\" with \"glyphs\""},
-        {"glyph of six numbers", "{\"name\":\"t\",\"fonts\":{\"f\":{\"image\":\"g.png\",\"glyphs\":[[65,0,0,1,1,1]]}}}",
-         "-o OUT --source", 1, "font f: glyph 0 must list 7 numbers"},
+        {"no manifest", nullptr, R"~(cannot read DIR/game.json: No such file or directory)~"},
+        {"empty file", R"~()~", R"~(DIR/game.json:1:1: the file is empty (it holds no JSON value))~"},
+        {"cut off", R"~({"name": "t", "rooms": [)~",
+         R"~(DIR/game.json:1:24: the file ends inside the list that begins here (no closing ]))~"},
+        {"cut off in a text", R"~({"name": "t)~",
+         R"~(DIR/game.json:1:10: the file ends inside the text that begins here (no closing "))~"},
+        {"missing comma", R"~({"name": "t" "rooms": []})~",
+         R"~(DIR/game.json:1:14: ',' or '}' is expected after the value of "name", not '"')~"},
+        {"trailing comma", R"~({"name": "t", "rooms":[{"name":"r"}],})~",
+         R"~(DIR/game.json:1:38: a key is expected after the ',' (the last member has none))~"},
+        {"single quotes", R"~({'name': 't'})~",
+         R"~(DIR/game.json:1:2: keys are written in double quotes ("..."), not single ones)~"},
+        {"unclosed comment", R"~({"name": "t", /* "rooms":[{"name":"r"}]})~",
+         R"~(DIR/game.json:1:15: the comment that begins here is never closed with */)~"},
+        {"text after the value", R"~({"name": "t", "rooms":[{"name":"r"}]} x)~",
+         R"~(DIR/game.json:1:39: more text after the end of the JSON value that begins at 1:1)~"},
+        {"top level list", R"~([1, 2])~",
+         R"~(DIR/game.json:1:1: the top level must be an object ({ ... }), not a list)~"},
+        {"bare word", R"~({"name": t})~",
+         R"~(DIR/game.json:1:10: unexpected word "t" (a text is written in double quotes))~"},
+        {"key twice", R"~({"name": "t", "rooms":[{"name":"r"}], "name": "u"})~",
+         R"~(DIR/game.json:1:39: "name" is given twice in this object (first at 1:2))~"},
+        {"object twice", R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {}, "o": {}}})~",
+         R"~(DIR/game.json:1:60: "o" is given twice in this object (first at 1:51))~"},
+        {"room twice", R"~({"name": "t", "rooms": [{"name": "r"}, {"name": "r"}]})~",
+         R"~(DIR/game.json:1:40: room r is given twice (first at 1:25))~"},
+        {"no rooms", R"~({"name": "t"})~",
+         R"~(DIR/game.json:1:1: the game has no rooms: "rooms" must list at least one (the game starts in the first))~"},
+        {"empty rooms", R"~({"name": "t", "rooms": []})~",
+         R"~(DIR/game.json:1:15: the game has no rooms: "rooms" must list at least one (the game starts in the first))~"},
+        {"no name", R"~({"rooms":[{"name":"r"}]})~",
+         R"~(DIR/game.json:1:1: "name" is missing: every game needs a name)~"},
+        {"misspelt top key", R"~({"name": "t", "rooms":[{"name":"r"}], "sprits": {}})~",
+         R"~(DIR/game.json:1:39: unknown key "sprits" (did you mean "sprites"?))~"},
+        {"misspelt object key", R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"sprte": "s"}}})~",
+         R"~(DIR/game.json:1:57: object o: unknown key "sprte" (did you mean "sprite"?))~"},
+        {"unknown key far from any", R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"colour": 1}}})~",
+         R"~(DIR/game.json:1:57: object o: unknown key "colour")~"},
+        {"width as a text", R"~({"name": "t", "rooms": [{"name": "r", "width": "64"}]})~",
+         R"~(DIR/game.json:1:39: room r: "width" must be a whole number, not a text)~"},
+        {"depth with a fraction", R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"depth": 1.5}}})~",
+         R"~(DIR/game.json:1:57: object o: "depth" must be a whole number, not a number with a fraction)~"},
+        {"flag as a text", R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"visible": "yes"}}})~",
+         R"~(DIR/game.json:1:57: object o: "visible" must be true, false or a number, not a text)~"},
+        {"instance x as a text",
+         R"~({"name": "t", "rooms": [{"name": "r", "instances": [{"object": "o", "x": "0"}]}], "objects": {"o": {}}})~",
+         R"~(DIR/game.json:1:69: room r instance 0: "x" must be a whole number, not a text)~"},
+        {"rooms not a list", R"~({"name": "t", "rooms": {}})~",
+         R"~(DIR/game.json:1:15: "rooms" must be a list ([ ... ]), not an object)~"},
+        {"code of the wrong kind",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"events": {"create": 5}}}})~",
+         R"~(DIR/game.json:1:78: object o event create: code must be a file name or {"code": text}, not a whole number)~"},
+        {"code object with another key",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"events": {"create": {"text": "x = 1;"}}}}})~",
+         R"~(DIR/game.json:1:78: object o event create: code must be a file name or {"code": text}, not an object)~"},
+        {"unknown event",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"events": {"jump": {"code": ""}}}}})~",
+         R"~(DIR/game.json:1:68: object o: unknown event "jump")~"},
+        {"misspelt event",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"events": {"stepp": {"code": ""}}}}})~",
+         R"~(DIR/game.json:1:68: object o: unknown event "stepp" (did you mean "step"?))~"},
+        {"event that takes no suffix",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"events": {"create:1": {"code": ""}}}}})~",
+         R"~(DIR/game.json:1:68: object o: event "create:1": "create" takes nothing after it)~"},
+        {"keyboard without a key",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"events": {"keyboard": {"code": ""}}}}})~",
+         R"~(DIR/game.json:1:68: object o: event "keyboard": "keyboard:" needs a key: a vk_ name (vk_left), a letter (A) or a key code up to 128 (37))~"},
+        {"unknown key name",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"events": {"keyboard:vk_lft": {"code": ""}}}}})~",
+         R"~(DIR/game.json:1:68: object o: event "keyboard:vk_lft": "vk_lft" is not a key: a vk_ name (vk_left), a letter (A) or a key code up to 128 (37))~"},
+        {"key past 128",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"events": {"keyboard:vk_lshift": {"code": ""}}}}})~",
+         R"~(DIR/game.json:1:68: object o: event "keyboard:vk_lshift": 160 is beyond 128, the last keyboard event the runner raises)~"},
+        {"alarm 12",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"events": {"alarm12": {"code": ""}}}}})~",
+         R"~(DIR/game.json:1:68: object o: event "alarm12": 12 is beyond 11, the last alarm event the runner raises)~"},
+        {"user 16",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"events": {"user:16": {"code": ""}}}}})~",
+         R"~(DIR/game.json:1:68: object o: event "user:16": 16 is beyond 15, the last user event the runner raises)~"},
+        {"event twice",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"events": {"alarm0": {"code": ""}, "alarm:0": {"code": ""}}}}})~",
+         R"~(DIR/game.json:1:92: object o: event "alarm:0" is the event given before as "alarm0")~"},
+        {"missing code file", R"~({"name": "t", "rooms":[{"name":"r"}], "scripts": {"s": "s.tsl"}})~",
+         R"~(DIR/game.json:1:56: cannot read s.tsl: No such file or directory)~"},
+        {"code file is a folder", R"~({"name": "t", "rooms":[{"name":"r"}], "scripts": {"s": "folder"}})~",
+         R"~(DIR/game.json:1:56: cannot read folder: it is a folder, not a file)~"},
+        {"compile error in a file", R"~({"name": "t", "rooms":[{"name":"r"}], "scripts": {"s": "bad.tsl"}})~",
+         R"~(DIR/bad.tsl:2:13: script s: Unexpected symbol in expression.
+    return (1 + ;)~"},
+        {"unknown function in a file",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"events": {"step": "unknown.tsl"}}}})~",
+         R"~(DIR/unknown.tsl:2:5: object o event step: Unknown function or script: nosuch
+    y = nosuch(x);)~"},
+        {"compile error inline", R"~({"name": "t",
+ "rooms": [{"name": "r", "code": {"code": "a = 1;\nb = (2;"}}]})~",
+         R"~(DIR/game.json:2:34: room r code, line 2 column 7 of its code: Symbol ) expected.
+    b = (2;)~"},
+        {"unknown option", R"~({"name": "t", "rooms":[{"name":"r"}], "options": {"turbo": true}})~",
+         R"~(DIR/game.json:1:51: unknown option "turbo")~"},
+        {"misspelt option", R"~({"name": "t", "rooms":[{"name":"r"}], "options": {"closeesk": true}})~",
+         R"~(DIR/game.json:1:51: unknown option "closeesk" (did you mean "closeesc"?))~"},
+        {"option as a text", R"~({"name": "t", "rooms":[{"name":"r"}], "options": {"fullscreen": "no"}})~",
+         R"~(DIR/game.json:1:51: option "fullscreen" must be true, false or a number, not a text)~"},
+        {"title in ini", R"~({"name": "t", "rooms":[{"name":"r"}], "ini": {"Mac": {"DisplayName": "x"}}})~",
+         R"~(DIR/game.json:1:55: the title is "display_name", not an ini key)~"},
+        {"ini value of the wrong kind",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "ini": {"Mac": {"Copyright": [1]}}})~",
+         R"~(DIR/game.json:1:55: ini key "Copyright" must be a text, a number or true/false, not a list)~"},
+        {"constant of the wrong kind", R"~({"name": "t", "rooms":[{"name":"r"}], "constants": {"C": [1]}})~",
+         R"~(DIR/game.json:1:53: constant C: the value must be a text of code ("2*8") or a number, not a list)~"},
+        {"unknown object in a room", R"~({"name": "t", "rooms": [{"name": "r", "instances": [{"object": "nope"}]}]})~",
+         R"~(DIR/game.json:1:25: room r places the unknown object "nope")~"},
+        {"instance without an object", R"~({"name": "t", "rooms": [{"name": "r", "instances": [{"x": 1}]}]})~",
+         R"~(DIR/game.json:1:53: room r instance 0: "object" is missing)~"},
+        {"unknown sprite of an object",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "objects": {"o": {"sprite": "nope"}}})~",
+         R"~(DIR/game.json:1:51: object o names the unknown sprite nope)~"},
+        {"unknown room in the order", R"~({"name": "t", "rooms":[{"name":"r"}], "room_order": ["r", "q"]})~",
+         R"~(DIR/game.json:1:39: the room order names the unknown room q)~"},
+        {"missing font file", R"~({"name": "t", "rooms":[{"name":"r"}], "fonts": {"f": {"file": "none.ttf"}}})~",
+         R"~(DIR/game.json:1:49: font f: cannot read DIR/none.ttf: No such file or directory)~"},
+        {"font file that is not one", R"~({"name": "t", "rooms":[{"name":"r"}], "fonts": {"f": {"file": "g.png"}}})~",
+         R"~(DIR/game.json:1:49: font f: DIR/g.png: not a font file FreeType reads)~"},
+        {"font without glyphs", R"~({"name":"t","rooms":[{"name":"r"}],"fonts":{"f":{"image":"g.png"}}})~",
+         R"~(DIR/game.json:1:45: font f: needs "file", or "image" with "glyphs")~"},
+        {"glyph of six numbers",
+         R"~({"name":"t","rooms":[{"name":"r"}],"fonts":{"f":{"image":"g.png","glyphs":[[65,0,0,1,1,1]]}}})~",
+         R"~(DIR/game.json:1:76: font f: glyph 0 must list 7 numbers)~"},
         {"glyph off the image",
-         "{\"name\":\"t\",\"fonts\":{\"f\":{\"image\":\"g.png\",\"glyphs\":[[65,0,0,1,1,1,0],[66,3,0,2,1,2,0]]}}}",
-         "-o OUT --source", 1, "font f: glyph 1 lies outside g.png"},
-        {"missing font file", "{\"name\":\"t\",\"fonts\":{\"f\":{\"file\":\"none.ttf\"}}}", "-o OUT --source", 1,
-         "font f:"},
-        {"short code page", "{\"name\":\"t\",\"code_page\":[1,2,3]}", "-o OUT --source", 1,
-         "\"code_page\" must list 256 character codes"},
-        {"sound without a file", "{\"name\":\"t\",\"sounds\":{\"s\":{}}}", "-o OUT --source", 1,
-         "sound s: \"file\" must name a WAV or Ogg file"},
-        {"sound of another kind of file", "{\"name\":\"t\",\"sounds\":{\"s\":{\"file\":\"g.png\"}}}", "-o OUT --source",
-         1, "sound s: g.png is neither a WAV nor an Ogg file"},
-        {"a .wav that is not one", "{\"name\":\"t\",\"sounds\":{\"s\":{\"file\":\"fake.wav\"}}}", "-o OUT --source", 1,
-         "sound s: fake.wav is not a WAV file"},
-        {"Ogg as a sound", "{\"name\":\"t\",\"sounds\":{\"s\":{\"file\":\"t.ogg\",\"kind\":0}}}", "-o OUT --source", 1,
-         "sound s: an Ogg file plays only as music"},
-        {"missing WAV", "{\"name\":\"t\",\"sounds\":{\"s\":{\"file\":\"none.wav\"}}}", "-o OUT --source", 1,
-         "cannot read none.wav"},
+         R"~({"name":"t","rooms":[{"name":"r"}],"fonts":{"f":{"image":"g.png","glyphs":[[65,0,0,1,1,1,0],[66,3,0,2,1,2,0]]}}})~",
+         R"~(DIR/game.json:1:93: font f: glyph 1 lies outside g.png)~"},
+        {"short code page", R"~({"name":"t","rooms":[{"name":"r"}],"code_page":[1,2,3]})~",
+         R"~(DIR/game.json:1:36: "code_page" must list 256 character codes)~"},
+        {"missing sprite image", R"~({"name": "t", "rooms":[{"name":"r"}], "sprites": {"s": {"frames": ["a.png"]}}})~",
+         R"~(DIR/game.json:1:68: sprite s: cannot read DIR/a.png: No such file or directory)~"},
+        {"sprite image that is not one",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "sprites": {"s": {"frames": ["fake.wav"]}}})~",
+         R"~(DIR/game.json:1:68: sprite s: DIR/fake.wav is not a PNG image (Not a PNG file))~"},
+        {"frame name not a text", R"~({"name": "t", "rooms":[{"name":"r"}], "sprites": {"s": {"frames": [1]}}})~",
+         R"~(DIR/game.json:1:67: sprite s: each frame is a PNG file's name)~"},
+        {"box of texts",
+         R"~({"name": "t", "rooms":[{"name":"r"}], "sprites": {"s": {"frames": ["g.png"], "bbox": [0, 0, "1", 1]}}})~",
+         R"~(DIR/game.json:1:93: sprite s: "bbox": each value must be a number, not a text)~"},
+        {"short box", R"~({"name":"t","rooms":[{"name":"r"}],"sprites":{"s":{"frames":["g.png"],"bbox":[0,0,1]}}})~",
+         R"~(DIR/game.json:1:47: sprite s: "bbox" must list left, top, right and bottom)~"},
+        {"origin far off the image",
+         R"~({"name":"t","rooms":[{"name":"r"}],"sprites":{"s":{"frames":["g.png"],"xorigin":2147483647}}})~",
+         R"~(DIR/game.json:1:47: sprite s: the origin 2147483647, 0 lies further than 16777216 pixels from the image)~"},
+        {"origin beyond 32 bits",
+         R"~({"name":"t","rooms":[{"name":"r"}],"sprites":{"s":{"frames":["g.png"],"yorigin":-4294967296}}})~",
+         R"~(DIR/game.json:1:47: sprite s: the origin 0, -4294967296 lies further than 16777216 pixels from the image)~"},
+        {"box edge far off the image",
+         R"~({"name":"t","rooms":[{"name":"r"}],"sprites":{"s":{"frames":["g.png"],"bbox":[0,0,16777217,1]}}})~",
+         R"~(DIR/game.json:1:47: sprite s: a "bbox" edge lies further than 16777216 pixels from the image)~"},
+        {"path point of texts", R"~({"name": "t", "rooms":[{"name":"r"}], "paths": {"p": {"points": [[0, "a"]]}}})~",
+         R"~(DIR/game.json:1:70: path p: point 0: each value must be a number, not a text)~"},
+        {"extensions not a list", R"~({"name":"t","rooms":[{"name":"r"}],"extensions":{}})~",
+         R"~(DIR/game.json:1:36: "extensions" must be a list ([ ... ]), not an object)~"},
+        {"extension package not an object", R"~({"name": "t", "rooms":[{"name":"r"}], "extensions": [1]})~",
+         R"~(DIR/game.json:1:54: extension 0: must be an object ({ ... }), not a whole number)~"},
+        {"unknown file kind",
+         R"~({"name":"t","rooms":[{"name":"r"}],"extensions":[{"name":"x","files":[{"name":"f","kind":"dll"}]}]})~",
+         R"~(DIR/game.json:1:90: extension x: file f: "kind" must be "library", "script" or a number)~"},
+        {"argc below the arguments",
+         R"~({"name":"t","rooms":[{"name":"r"}],"extensions":[{"name":"x","files":[{"name":"f","functions":[{"name":"g","args":["real","string"],"argc":1}]}]}]})~",
+         R"~(DIR/game.json:1:140: extension x: function g: "argc" is smaller than the list of arguments)~"},
+        {"sound without a file", R"~({"name":"t","rooms":[{"name":"r"}],"sounds":{"s":{}}})~",
+         R"~(DIR/game.json:1:46: sound s: "file" must name a WAV, Ogg or MP3 file, or "file_name" a name)~"},
+        {"sound of another kind of file", R"~({"name":"t","rooms":[{"name":"r"}],"sounds":{"s":{"file":"g.png"}}})~",
+         R"~(DIR/game.json:1:46: sound s: g.png is not a WAV, Ogg or MP3 file)~"},
+        {"a .mp3 that is not one", R"~({"name":"t","rooms":[{"name":"r"}],"sounds":{"s":{"file":"fake.mp3"}}})~",
+         R"~(DIR/game.json:1:46: sound s: fake.mp3 is not an MP3 file)~"},
+        {"MP3 as a sound", R"~({"name":"t","rooms":[{"name":"r"}],"sounds":{"s":{"file":"t.mp3","kind":0}}})~",
+         R"~(DIR/game.json:1:46: sound s: an MP3 file plays only as music (kind 1 or 3))~"},
+        {"a .wav that is not one", R"~({"name":"t","rooms":[{"name":"r"}],"sounds":{"s":{"file":"fake.wav"}}})~",
+         R"~(DIR/game.json:1:46: sound s: fake.wav is not a WAV file)~"},
+        {"Ogg as a sound", R"~({"name":"t","rooms":[{"name":"r"}],"sounds":{"s":{"file":"t.ogg","kind":0}}})~",
+         R"~(DIR/game.json:1:46: sound s: an Ogg file plays only as music (kind 1 or 3))~"},
+        {"missing WAV", R"~({"name": "t", "rooms":[{"name":"r"}], "sounds": {"s": {"file": "none.wav"}}})~",
+         R"~(DIR/game.json:1:50: cannot read none.wav: No such file or directory)~"},
+        {"output folder missing", R"~({"name": "t", "rooms":[{"name":"r"}]})~",
+         R"~(cannot write DIR/nowhere/out.ios: No such file or directory)~", "nowhere/out.ios"},
     };
     Write("fake.wav", "not a RIFF file");
+    Write("fake.mp3", "not an MPEG frame");
     Write("t.ogg", "OggS");
+    Write("t.mp3", "ID3");
+    Write("bad.tsl", "// a script\nreturn (1 + ;\n");
+    Write("unknown.tsl", "x = 1;\ny = nosuch(x);\n");
+    std::filesystem::create_directory(m_dir + "/folder");
     WritePicture("g.png", 4, 2, [](int, int) { return true; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::remove((m_dir + "/game.json").c_str());
         if (c.json) Write("game.json", c.json);
-        std::string args = c.args;
-        if (size_t at = args.find("OUT"); at != std::string::npos) args.replace(at, 3, m_dir + "/out.ios");
-        CommandRun run = Gamepack(m_dir + " " + args);
-        EXPECT_EQ(run.status, c.status) << run.output;
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        CommandRun run = Gamepack(m_dir + " -o " + m_dir + "/" + c.out);
+        std::string expected = c.message;
+        for (size_t at; (at = expected.find("DIR")) != std::string::npos;) expected.replace(at, 3, m_dir);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, "gamepack: " + expected + "\n");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "graphics/model_3d.h"
 #include "graphics/render_device.h"
 #include "graphics/render_states.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "support/save_area.h"
 
@@ -117,11 +118,13 @@ TEST(D3DFunctions, RegisteredInTheirOrderBetweenInteractionAndParticles)
     EXPECT_LT(before, first);
     EXPECT_EQ(after, first + static_cast<int>(k3DRows.size())) << "the particle family follows at once";
     for (size_t i = 0; i < k3DRows.size(); ++i) {
-        const RFunction& f = the_functions[first + static_cast<int>(i)];
+        const RFunction& f = g_ScriptEngine.functions.the_functions[first + static_cast<int>(i)];
         EXPECT_STREQ(f.f_name, k3DRows[i].name) << "row " << i;
         EXPECT_EQ(f.f_argnumb, k3DRows[i].argc) << k3DRows[i].name;
     }
-    EXPECT_EQ(the_functions[first + 76].f_routine, the_functions[first + 77].f_routine) << "one alpha-blend binding";
+    EXPECT_EQ(g_ScriptEngine.functions.the_functions[first + 76].f_routine,
+              g_ScriptEngine.functions.the_functions[first + 77].f_routine)
+        << "one alpha-blend binding";
 }
 
 class D3DBuiltins : public DeviceTest {

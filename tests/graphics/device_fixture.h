@@ -1,4 +1,5 @@
-// A test that draws one frame into the real device's primary render target.
+// A test that draws one frame on the real device (into the window, or the primary render
+// target where frames cannot go straight to the window).
 #pragma once
 
 #include "support/graphics_device.h"

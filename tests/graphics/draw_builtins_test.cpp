@@ -74,11 +74,11 @@ TEST(DrawBuiltins, TextureQueries)
 
 TEST(DrawBuiltins, PathsThatDoNotExistAreReported)
 {
-    Path_Init();
+    Path_Reset();
     EXPECT_NE(Reported("draw_path(0, 10, 10, false);").find("Trying to drawn non-existing path."), std::string::npos);
     Path_Add();  // a path without points draws nothing
     EXPECT_EQ(Reported("draw_path(0, 10, 10, true);"), "");
-    Path_Init();
+    Path_Reset();
 }
 
 TEST(DrawBuiltins, FontAndAlignment)

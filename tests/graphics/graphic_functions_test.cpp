@@ -1,5 +1,6 @@
 // The registration of the drawing family: every name with its argument count, in the
 // order that fixes the indexes.
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "support/script_harness.h"
 
@@ -160,15 +161,16 @@ TEST(GraphicFunctions, RegisteredInTheirOrderWithTheirCounts)
     int maths = -1;
     ASSERT_TRUE(Code_Function_Find("point_direction", &maths));
     EXPECT_LT(maths, first);
-    ASSERT_LE(first + static_cast<int>(kRows.size()), the_numb);
+    ASSERT_LE(first + static_cast<int>(kRows.size()), g_ScriptEngine.functions.the_numb);
     for (size_t i = 0; i < kRows.size(); ++i) {
-        const RFunction& f = the_functions[first + static_cast<int>(i)];
+        const RFunction& f = g_ScriptEngine.functions.the_functions[first + static_cast<int>(i)];
         EXPECT_STREQ(f.f_name, kRows[i].name) << "row " << i;
         EXPECT_EQ(f.f_argnumb, kRows[i].argc) << kRows[i].name;
         EXPECT_NE(f.f_routine, nullptr) << kRows[i].name;
     }
     // make_color and make_color_rgb are one binding.
-    EXPECT_EQ(the_functions[first + 58].f_routine, the_functions[first + 59].f_routine);
+    EXPECT_EQ(g_ScriptEngine.functions.the_functions[first + 58].f_routine,
+              g_ScriptEngine.functions.the_functions[first + 59].f_routine);
 }
 
 TEST(GraphicFunctions, TheCompilerChecksTheCounts)

@@ -3,6 +3,7 @@
 
 #include "graphics/pvrtc.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -54,12 +55,12 @@ std::vector<unsigned char> RGBA8PNG(int width, int height, const std::vector<uin
 
 std::vector<unsigned char> RawBlob(int width, int height, int format, const std::vector<unsigned char>& texels)
 {
-    std::vector<unsigned char> blob(16);
+    std::vector<unsigned char> blob(16 + texels.size());
     std::memcpy(blob.data(), "RAW ", 4);
     Put32(blob, 4, static_cast<uint32_t>(width));
     Put32(blob, 8, static_cast<uint32_t>(height));
     Put32(blob, 12, static_cast<uint32_t>(format));
-    blob.insert(blob.end(), texels.begin(), texels.end());
+    std::copy(texels.begin(), texels.end(), blob.begin() + 16);
     return blob;
 }
 

@@ -12,9 +12,9 @@ struct PNGSpec {
     int colourType = PNG_COLOR_TYPE_RGBA;
     int bitDepth = 8;
     std::vector<unsigned char> rows;  // packed samples, rows top first
-    std::vector<png_color> palette;
-    std::vector<unsigned char> paletteAlpha;  // tRNS of a palette image
-    bool hasTransparentColour = false;        // tRNS of a grey or RGB image
+    std::vector<png_color> palette{};
+    std::vector<unsigned char> paletteAlpha{};  // tRNS of a palette image
+    bool hasTransparentColour = false;          // tRNS of a grey or RGB image
     png_color_16 transparentColour{};
 };
 

@@ -13,35 +13,62 @@
 #include <cstring>
 #include <filesystem>
 
-PNGFile ReadPNG(const std::string& path)
+namespace {
+
+// libpng reports a failure by a long jump back to its setjmp: these two hold it, and no
+// object of their own that the jump could leave behind.
+bool ReadInfo(png_structp png, png_infop info, FILE* file)
 {
-    PNGFile result;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return result;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        return PNGFile();
-    }
+    if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
     png_read_info(png, info);
+    return true;
+}
+
+bool ReadRows(png_structp png, png_bytep* rows)
+{
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+// Reads the open file, which stays open for the caller to close.
+PNGFile ReadPNGFrom(FILE* file)
+{
+    PNGFile result;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr || !ReadInfo(png, info, file)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PNGFile();
+    }
     result.width = static_cast<int>(png_get_image_width(png, info));
     result.height = static_cast<int>(png_get_image_height(png, info));
     result.bitDepth = png_get_bit_depth(png, info);
     result.colourType = png_get_color_type(png, info);
+    bool ok = true;
     if (result.bitDepth == 8 && result.colourType == PNG_COLOR_TYPE_RGBA) {
         result.pixels.resize(static_cast<size_t>(result.width) * result.height);
         std::vector<png_bytep> rows(static_cast<size_t>(result.height));
         for (int y = 0; y < result.height; ++y)
             rows[static_cast<size_t>(y)] =
                 reinterpret_cast<png_bytep>(&result.pixels[static_cast<size_t>(y) * result.width]);
-        png_read_image(png, rows.data());
-        png_read_end(png, nullptr);
+        ok = ReadRows(png, rows.data());
     }
-    result.ok = true;
     png_destroy_read_struct(&png, &info, nullptr);
+    if (!ok) return PNGFile();
+    result.ok = true;
+    return result;
+}
+
+}  // namespace
+
+PNGFile ReadPNG(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return PNGFile();
+    PNGFile result = ReadPNGFrom(file);
     std::fclose(file);
     return result;
 }

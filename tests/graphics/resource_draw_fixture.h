@@ -50,6 +50,21 @@ inline gamepack::Font BlockFont()
     return f;
 }
 
+// Block glyphs with transparent texels all round them on their sheet, but for 'C', which
+// has an opaque texel just right of its rectangle: 'A' 5 x 7, 'B' 3 x 7 and 'C' 2 x 7,
+// advancing 6, 4 and 3.
+inline gamepack::Font PaddedFont()
+{
+    gamepack::Font f = BlockFont();
+    f.name = "fnt_padded";
+    f.sheet = Picture(20, 9, [](int x, int y) {
+        const bool glyph = y >= 1 && y < 8 && ((x >= 1 && x < 6) || (x >= 8 && x < 11) || (x >= 14 && x < 16));
+        return glyph || (x == 16 && y == 4) ? 0xFFFFFFFFu : 0u;
+    });
+    f.glyphs = {{65, 1, 1, 5, 7, 6, 0}, {66, 8, 1, 3, 7, 4, 0}, {67, 14, 1, 2, 7, 3, 0}};
+    return f;
+}
+
 // A font whose only glyph, 'A' (a block 5 x 7), does not move the pen: a line of it has a
 // total width of 0.
 inline gamepack::Font FlatFont()
@@ -87,6 +102,7 @@ protected:
         p.backgrounds.push_back(cut);
         p.fonts.push_back(BlockFont());
         p.fonts.push_back(FlatFont());
+        p.fonts.push_back(PaddedFont());
         resfix::Load(p);
         m_room.m_width = testgfx::kWidth;
         m_room.m_height = testgfx::kHeight;

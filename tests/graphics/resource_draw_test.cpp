@@ -3,6 +3,8 @@
 // backgrounds, and text in a packed font and the built-in debug font.
 #include "graphics/resource_draw_fixture.h"
 
+#include "graphics/graphics.h"
+
 namespace {
 using namespace resdraw;
 
@@ -152,6 +154,31 @@ TEST_F(ResourceDraw, PackedFontPlainTransformedAndColoured)
                   {63, 61, kBlack},
                   {100, 13, RGBA(255, 0, 0), 60},
                   {110, 13, RGBA(0, 0, 255), 60}});
+}
+
+// Unscaled on whole pixels and blended by alpha, a glyph with transparent texels all round
+// it on its sheet is drawn as its bare rectangle: the pixels of the quad with its half-pixel
+// border, which a move of the drawing by 1/256 of a pixel brings back. A glyph with an opaque
+// neighbour keeps its border.
+TEST_F(ResourceDraw, GlyphsOnWholePixelsDrawTheSamePixelsWithoutTheirBorder)
+{
+    const std::string lines = "draw_set_font(fnt_padded); draw_text(10, 10, \"ABBA#BA\");"
+                              "draw_set_color(c_red); draw_text(101, 57, \"BAB\"); draw_set_color(c_white);";
+    const PNGFile bare = Shoot(lines);
+    const PNGFile bordered = Shoot("d3d_transform_set_translation(1 / 256, 0, 0);" + lines + "d3d_transform_set_identity();");
+    ASSERT_TRUE(bare.ok && bordered.ok);
+    EXPECT_TRUE(bare.pixels == bordered.pixels);
+    EXPECT_EQ(testgfx::Hex(bare.At(10, 10)), testgfx::Hex(kWhite));
+    EXPECT_EQ(testgfx::Hex(bare.At(101, 57)), testgfx::Hex(kRed));
+
+    RunExpression("draw_set_font(fnt_padded)");
+    Graphics::Flush();
+    GR_Text_Draw(10, 10, "AC", -1, -1);
+    const auto* v = reinterpret_cast<const SVertex_Float*>(SrcVerts);
+    EXPECT_EQ(v[0].x, 10.0f) << "A bare";
+    EXPECT_EQ(v[0].y, 10.0f);
+    EXPECT_EQ(v[6].x, 15.5f) << "C with its border";
+    Graphics::Flush();
 }
 
 TEST_F(ResourceDraw, LineBreaksHashesWrapAndAlignment)

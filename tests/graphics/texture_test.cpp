@@ -343,7 +343,9 @@ TEST_F(TextureTest, TheBuiltInImagesAreWhiteRawBlobs)
             if (p == 0) firstAlpha = blob[19];
         }
         EXPECT_NE(anyAlpha, 0u) << "each image has a picture";
-        if (i == 0) EXPECT_EQ(firstAlpha, 255u);
+        if (i == 0) {
+            EXPECT_EQ(firstAlpha, 255u);
+        }
     }
     // The font page draws its glyphs: "A" has ink, the space has none.
     const unsigned char* a = g_DebugFontGlyphs['A' - kDebugFontFirstChar];

@@ -6,6 +6,7 @@
 #include "graphics/graphics.h"
 #include "graphics/platform/gl.h"
 #include "graphics/png_decode.h"
+#include "graphics/render_device.h"
 #include "graphics/texture.h"
 #include "graphics/texture_table.h"
 #include "shell/platform/game_view.h"
@@ -35,7 +36,47 @@ void FillTopRed()
 }
 }  // namespace
 
-class ViewTest : public DeviceTest {};
+// The primary target's own tests draw their frame into it, not straight into the window.
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(testgfx::OpenDevice()) << testgfx::Failure();
+        testgfx::ResetSettings();
+        testgfx::View().framesIntoWindow = false;
+        testgfx::BeginFrame();
+        ASSERT_FALSE(testgfx::View().drawsIntoWindow());
+    }
+    void TearDown() override
+    {
+        if (!testgfx::OpenDevice()) return;
+        testgfx::EndFrame();
+        testgfx::View().framesIntoWindow = WindowCopy::FramesIntoWindow();
+    }
+};
+
+// Frames of the window's own size go straight into the window where the renderer allows.
+class WindowFramesTest : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        DeviceTest::SetUp();
+        if (!testgfx::View().framesIntoWindow) GTEST_SKIP() << "frames go through the target on this renderer";
+    }
+    void TearDown() override
+    {
+        testgfx::View().framesIntoWindow = WindowCopy::FramesIntoWindow();
+        DeviceTest::TearDown();
+    }
+    // Shows the frame under way and begins the next one, which draws nothing yet.
+    static void PresentAndBeginAnother()
+    {
+        GR_D3D_Finish_Frame(true);
+        testgfx::View().endRender(testgfx::kWidth, testgfx::kHeight, true);
+        testgfx::View().beginRender(false);
+        GR_D3D_Start_Frame();
+    }
+};
 
 TEST_F(ViewTest, PresentingDrawsTheTargetIntoItsRectangleTopRowsAtTheTop)
 {
@@ -129,6 +170,37 @@ TEST_F(ViewTest, TheTargetSavesAsAPNGTopRowFirst)
     EXPECT_EQ(Hex(pixels[0]), Hex(RGBA(255, 0, 0)));
     EXPECT_EQ(Hex(pixels[(h - 1) * w]), Hex(RGBA(0, 0, 0)));
     FreePNGFile();
+}
+
+// The window keeps a presented frame as the target would: a room that draws no background
+// draws over its last frame.
+TEST_F(WindowFramesTest, AFrameIsDrawnIntoTheWindowWhichKeepsItAcrossTheSwap)
+{
+    ASSERT_TRUE(testgfx::View().drawsIntoWindow());
+    FillTopRed();
+    EXPECT_EQ(Hex(WindowPixel(160, 200)), Hex(RGBA(255, 0, 0))) << "the window holds the frame before it is shown";
+    PresentAndBeginAnother();
+    EXPECT_EQ(Hex(testgfx::Pixel(160, 40)), Hex(RGBA(255, 0, 0))) << "the top half, read back as the screen";
+    EXPECT_EQ(Hex(testgfx::Pixel(160, 200)), Hex(RGBA(0, 0, 0)));
+}
+
+// Frames that start or stop going straight into the window find the last frame where they
+// now draw.
+TEST_F(WindowFramesTest, TheLastFrameMovesBetweenTheWindowAndTheTargetWhenTheWayChanges)
+{
+    KVGLView& view = testgfx::View();
+    FillTopRed();
+    for (bool intoWindow : {false, true}) {
+        view.framesIntoWindow = intoWindow;
+        PresentAndBeginAnother();
+        EXPECT_EQ(view.drawsIntoWindow(), intoWindow);
+        EXPECT_EQ(Hex(testgfx::Pixel(160, 40)), Hex(RGBA(255, 0, 0))) << intoWindow;
+        EXPECT_EQ(Hex(testgfx::Pixel(160, 200)), Hex(RGBA(0, 0, 0))) << intoWindow;
+    }
+    GLint bound = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0) << "the window is drawn into";
+    EXPECT_EQ(g_defaultFramebuffer, 0) << "and stands for the screen";
 }
 
 TEST_F(ViewTest, FirstUploadsLogTheirKind)

@@ -9,6 +9,7 @@
 #include "gamedata/room.h"
 #include "runtime/input.h"
 #include "runtime/run_state.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/rvalue.h"
 #include "shell/platform/window.h"
@@ -251,7 +252,7 @@ TEST(WindowBuiltins, DrawEventSwitchAndItsErrors)
     RValue result, args[2] = {RValue(0.0), RValue(0.0)};
     ResetScriptState();
     ConsoleCapture capture;
-    the_functions[index].f_routine(result, nullptr, nullptr, 2, args);
+    g_ScriptEngine.functions.the_functions[index].f_routine(result, nullptr, nullptr, 2, args);
     EXPECT_NE(capture.Text().find("Illegal argument count"), std::string::npos) << capture.Text();
     EXPECT_TRUE(Draw_Automatic);
     ResetScriptState();

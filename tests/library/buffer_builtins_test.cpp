@@ -11,7 +11,7 @@ class BufferBuiltins : public LibraryTest {
 protected:
     void TearDown() override
     {
-        Buffer_FreeAll();
+        Buffer_Reset();
         LibraryTest::TearDown();
     }
     static int Create(int size, int format = eBuffer_Format_Grow, int alignment = 1)

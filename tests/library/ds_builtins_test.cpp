@@ -5,19 +5,20 @@
 #include "gamedata/resource_lookup.h"
 #include "library/ds_map.h"
 #include "runtime/event_context.h"
+#include "script/engine_state.h"
 
 using DsBuiltins = DsTest;
 
 TEST_F(DsBuiltins, RegistersTheFamilyInOrder)
 {
     int first = -1;
-    for (int i = 0; i < the_numb; ++i)
-        if (std::strcmp(the_functions[i].f_name, "ds_set_precision") == 0) {
+    for (int i = 0; i < g_ScriptEngine.functions.the_numb; ++i)
+        if (std::strcmp(g_ScriptEngine.functions.the_functions[i].f_name, "ds_set_precision") == 0) {
             first = i;
             break;
         }
     ASSERT_GE(first, 0);
-    ASSERT_LE(first + 111, the_numb);
+    ASSERT_LE(first + 111, g_ScriptEngine.functions.the_numb);
     struct Expect {
         int offset;
         const char* name;
@@ -30,8 +31,8 @@ TEST_F(DsBuiltins, RegistersTheFamilyInOrder)
         {110, "ds_grid_sort", 3},
     };
     for (const Expect& e : expected) {
-        EXPECT_STREQ(the_functions[first + e.offset].f_name, e.name);
-        EXPECT_EQ(the_functions[first + e.offset].f_argnumb, e.argc) << e.name;
+        EXPECT_STREQ(g_ScriptEngine.functions.the_functions[first + e.offset].f_name, e.name);
+        EXPECT_EQ(g_ScriptEngine.functions.the_functions[first + e.offset].f_argnumb, e.argc) << e.name;
     }
 }
 
@@ -95,8 +96,9 @@ TEST_F(DsBuiltins, BadIdsReportTheSharedErrorAndYieldZero)
     for (const Case& c : cases) {
         std::vector<Value> args(c.args.begin(), c.args.end());
         TRoutine routine = nullptr;
-        for (int i = 0; i < the_numb; ++i)
-            if (std::strcmp(the_functions[i].f_name, c.name) == 0) routine = the_functions[i].f_routine;
+        for (int i = 0; i < g_ScriptEngine.functions.the_numb; ++i)
+            if (std::strcmp(g_ScriptEngine.functions.the_functions[i].f_name, c.name) == 0)
+                routine = g_ScriptEngine.functions.the_functions[i].f_routine;
         ASSERT_NE(routine, nullptr) << c.name;
         std::vector<RValue> raw;
         for (Value& a : args) raw.push_back(a.v);

@@ -16,6 +16,7 @@
 #include "library/ds_ids.h"
 #include "library/ds_text.h"
 #include "library/ds_value.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 #include "script/rvalue.h"
@@ -81,9 +82,9 @@ protected:
     static Value Call(const char* name, std::initializer_list<Value> arguments = {})
     {
         TRoutine routine = nullptr;
-        for (int i = 0; i < the_numb; ++i)
-            if (std::strcmp(the_functions[i].f_name, name) == 0) {
-                routine = the_functions[i].f_routine;
+        for (int i = 0; i < g_ScriptEngine.functions.the_numb; ++i)
+            if (std::strcmp(g_ScriptEngine.functions.the_functions[i].f_name, name) == 0) {
+                routine = g_ScriptEngine.functions.the_functions[i].f_routine;
                 break;
             }
         EXPECT_NE(routine, nullptr) << name;

@@ -271,12 +271,13 @@ TEST_F(DsGrid, SizesBeyondTheLargestBlockAreErrors)
         const int w = Round_Int32(c.w), h = Round_Int32(c.h);
         EXPECT_EQ(CDS_Grid::SizeFits("ds_grid_create", w, h), c.fits);
         EXPECT_EQ(Display_Error_Occurred, !c.fits);
-        if (!c.fits)
+        if (!c.fits) {
             EXPECT_NE(std::strstr(Display_Error_Message, ("ds_grid_create: a grid of " + std::to_string(w) + " x " +
                                                           std::to_string(h) + " cells is too large")
                                                              .c_str()),
                       nullptr)
                 << Display_Error_Message;
+        }
         Display_Error_Occurred = false;
     }
 

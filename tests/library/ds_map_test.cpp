@@ -41,9 +41,9 @@ TEST_F(DsMap, ManyEntriesRoundTripInIterationOrder)
 {
     CDS_Map map;
     for (int i = 0; i < 50; ++i) {
-        Value key(i * 1.5), text(("v" + std::to_string(i)).c_str());
+        Value key(i * 1.5), text(std::string("v").append(std::to_string(i)).c_str());
         map.Add(key.v, text.v);
-        Value skey(("k" + std::to_string(i)).c_str()), real(i - 25.0);
+        Value skey(std::string("k").append(std::to_string(i)).c_str()), real(i - 25.0);
         map.Add(skey.v, real.v);
     }
     std::string text = TextOf(map);

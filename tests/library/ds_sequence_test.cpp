@@ -84,8 +84,12 @@ TEST_F(DsSequence, QueueCompactionRule)
         EXPECT_EQ(queue.TailIndex(), c.tail) << c.enqueued << "/" << c.dequeued;
         ASSERT_NE(last, nullptr);
         EXPECT_EQ(last->real, c.dequeued - 1) << "the taken slot still holds the value dequeued";
-        if (queue.Size() > 0) EXPECT_EQ(queue.Head()->real, c.dequeued);
-        if (queue.Size() > 0) EXPECT_EQ(queue.Tail()->real, c.enqueued - 1);
+        if (queue.Size() > 0) {
+            EXPECT_EQ(queue.Head()->real, c.dequeued);
+        }
+        if (queue.Size() > 0) {
+            EXPECT_EQ(queue.Tail()->real, c.enqueued - 1);
+        }
     }
     CDS_Queue empty;
     EXPECT_EQ(empty.Dequeue(), nullptr);

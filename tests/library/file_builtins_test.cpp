@@ -21,7 +21,7 @@ protected:
 TEST_F(FileBuiltins, BinarySlotsRunOutAtThirtyOne)
 {
     std::vector<int> handles;
-    for (int i = 0; i < 31; ++i) handles.push_back(Open(("f" + std::to_string(i)).c_str(), 1));
+    for (int i = 0; i < 31; ++i) handles.push_back(Open(std::string("f").append(std::to_string(i)).c_str(), 1));
     EXPECT_EQ(handles.front(), 1);
     EXPECT_EQ(handles.back(), 31);
     EXPECT_EQ(Open("one-too-many", 1), -1);
@@ -41,7 +41,7 @@ TEST_F(FileBuiltins, CloseAllWritesAndFreesEveryHandle)
     ASSERT_GT(text, 0);
     Real("file_bin_write_byte", {bin, 'Z'});
     Real("file_text_write_string", {text, "kept"});
-    File_CloseAll();
+    File_Reset();
     EXPECT_EQ(SaveFile("all.bin"), "Z");
     EXPECT_EQ(SaveFile("all.txt"), "kept");
     EXPECT_EQ(Open("next.bin", 1), 1);

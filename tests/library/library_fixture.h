@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         // Nothing a test left open reaches the next one.
-        File_CloseAll();
+        File_Reset();
         Call("file_find_close");
         MemoryManager::Free(KVTSL_ini_close());
         g_registry.Clear();

@@ -5,6 +5,7 @@
 #include "well512_model.h"
 
 #include "foundation/random.h"
+#include "script/engine_state.h"
 #include "script/vm.h"
 
 #include <cstdint>
@@ -166,24 +167,24 @@ TEST_F(Maths, ReportedErrors)
 
 TEST_F(Maths, MathSetEpsilon)
 {
-    double saved = g_TSLMathEpsilon;
+    double saved = g_ScriptEngine.vm.g_TSLMathEpsilon;
     Real("math_set_epsilon", {0});
-    EXPECT_EQ(g_TSLMathEpsilon, 0);
+    EXPECT_EQ(g_ScriptEngine.vm.g_TSLMathEpsilon, 0);
     Real("math_set_epsilon", {0.25});
-    EXPECT_EQ(g_TSLMathEpsilon, 0.25);
+    EXPECT_EQ(g_ScriptEngine.vm.g_TSLMathEpsilon, 0.25);
     EXPECT_EQ(TakeError(), "");
 
     Real("math_set_epsilon", {1});
     std::string error = TakeError();
     EXPECT_NE(error.find("FATAL "), std::string::npos);
     EXPECT_NE(error.find("math_set_epsilon :: value should be between 0 and 1"), std::string::npos);
-    EXPECT_EQ(g_TSLMathEpsilon, 0.25);
+    EXPECT_EQ(g_ScriptEngine.vm.g_TSLMathEpsilon, 0.25);
 
     Real("math_set_epsilon", {"0.1"});
     Real("math_set_epsilon", {0.1, 0.2});
     EXPECT_EQ(TakeError(), "");
-    EXPECT_EQ(g_TSLMathEpsilon, 0.25);
-    g_TSLMathEpsilon = saved;
+    EXPECT_EQ(g_ScriptEngine.vm.g_TSLMathEpsilon, 0.25);
+    g_ScriptEngine.vm.g_TSLMathEpsilon = saved;
 }
 
 TEST_F(Maths, SeededSequenceMatchesModel)

@@ -144,7 +144,8 @@ TEST_F(AchievementCache, AFailedWriteIsReportedAndLeavesTheOldFile)
 TEST_F(AchievementCache, HoldsAtMost2049Entries)
 {
     std::string file;
-    for (int i = 0; i < kAchievementCacheMost + 5; ++i) file += CacheRecord(1, "s" + std::to_string(i), uint32_t(i));
+    for (int i = 0; i < kAchievementCacheMost + 5; ++i)
+        file += CacheRecord(1, std::string("s").append(std::to_string(i)), uint32_t(i));
     Put(CacheFile(), file);
     UpdateCache();
     EXPECT_EQ(Cache().size(), 2049u);

@@ -185,6 +185,7 @@ TEST_P(DevicePause, TheWindowLosingTheFocusIsAPauseForOneStep)
     gamerun::RunOptions options;
     options.focusAwayAfter = "| waiting for the focus to go";
     options.timeoutSeconds = 90;
+    options.startupLog = true;  // the pause's own lines are the runner's log
     const gamerun::Run run = gamerun::Play(game, options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builtin_cases.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 
 namespace {
@@ -260,10 +261,10 @@ template <size_t N>
 void ExpectRows(int first, const Row (&rows)[N])
 {
     ASSERT_GE(first, 0);
-    ASSERT_LE(first + int(N), the_numb);
+    ASSERT_LE(first + int(N), g_ScriptEngine.functions.the_numb);
     for (size_t i = 0; i < N; ++i) {
-        EXPECT_STREQ(the_functions[first + i].f_name, rows[i].name) << "row " << i;
-        EXPECT_EQ(the_functions[first + i].f_argnumb, rows[i].argc) << rows[i].name;
+        EXPECT_STREQ(g_ScriptEngine.functions.the_functions[first + i].f_name, rows[i].name) << "row " << i;
+        EXPECT_EQ(g_ScriptEngine.functions.the_functions[first + i].f_argnumb, rows[i].argc) << rows[i].name;
     }
 }
 
@@ -273,14 +274,16 @@ TEST(KavoFamily, RegistersItsRowsInOrderFollowedByTheWindows8Family)
     ExpectRows(first, kKavoRows);
     ASSERT_EQ(std::size(kKavoRows), 180u);
     for (size_t i = 0; i < std::size(kKavoRows); ++i)
-        EXPECT_NE(the_functions[first + i].f_routine, nullptr) << kKavoRows[i].name;
+        EXPECT_NE(g_ScriptEngine.functions.the_functions[first + i].f_routine, nullptr) << kKavoRows[i].name;
     // One binding under the old and the new name.
-    EXPECT_EQ(the_functions[IndexOf("url_open")].f_routine, the_functions[IndexOf("Kavo_OpenURL")].f_routine);
-    EXPECT_EQ(the_functions[IndexOf("os_is_paused")].f_routine, the_functions[IndexOf("Kavo_OSPauseEvent")].f_routine);
-    EXPECT_EQ(the_functions[IndexOf("virtual_key_add")].f_routine,
-              the_functions[IndexOf("Kavo_AddVirtualKey")].f_routine);
-    EXPECT_EQ(the_functions[IndexOf("device_mouse_check_button_released")].f_routine,
-              the_functions[IndexOf("Kavo_MouseCheckButtonReleased")].f_routine);
+    EXPECT_EQ(g_ScriptEngine.functions.the_functions[IndexOf("url_open")].f_routine,
+              g_ScriptEngine.functions.the_functions[IndexOf("Kavo_OpenURL")].f_routine);
+    EXPECT_EQ(g_ScriptEngine.functions.the_functions[IndexOf("os_is_paused")].f_routine,
+              g_ScriptEngine.functions.the_functions[IndexOf("Kavo_OSPauseEvent")].f_routine);
+    EXPECT_EQ(g_ScriptEngine.functions.the_functions[IndexOf("virtual_key_add")].f_routine,
+              g_ScriptEngine.functions.the_functions[IndexOf("Kavo_AddVirtualKey")].f_routine);
+    EXPECT_EQ(g_ScriptEngine.functions.the_functions[IndexOf("device_mouse_check_button_released")].f_routine,
+              g_ScriptEngine.functions.the_functions[IndexOf("Kavo_MouseCheckButtonReleased")].f_routine);
     EXPECT_EQ(IndexOf("win8_livetile_tile_notification"), first + 180);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "network/steam/steam_session.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/rvalue.h"
 #include "support/script_harness.h"
@@ -38,7 +39,8 @@ RValue Call(const char* name, const std::vector<Arg>& given, std::string* printe
     std::vector<RValue> args;
     for (const Arg& a : given) args.push_back(a.text ? RValue::String(a.text) : RValue(a.real));
     ConsoleCapture capture;
-    the_functions[index].f_routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    g_ScriptEngine.functions.the_functions[index].f_routine(result, nullptr, nullptr, static_cast<int>(args.size()),
+                                                            args.data());
     *printed = capture.Text();
     for (RValue& arg : args) arg.Free();
     return result;

@@ -96,6 +96,7 @@ protected:
         options.environment = {"STEAM_PLAN=" + plan, "FAKE_STEAM_SCENARIO=" + m_temp.Path() + "/scenario.json",
                                "XDG_DATA_HOME=" + m_temp.Path() + "/data",
                                "XDG_CONFIG_HOME=" + m_temp.Path() + "/config"};
+        options.startupLog = true;  // it says when the library starts and shuts down
         gamerun::Run run = gamerun::Play(GameFile(), options);
         EXPECT_EQ(run.exitStatus, 0) << Dump(run);
         return run;

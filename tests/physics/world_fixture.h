@@ -65,7 +65,7 @@ protected:
     {
         m_room.reset();
         g_Physics.Reset();
-        Object_Init();
+        Object_Reset();
         FINALIZE_Object_Lists();
     }
 

@@ -133,6 +133,40 @@ TEST_F(PhysicsWorld, ARestingPairRaisesOneEventOnEachSidePerUpdate)
     EXPECT_EQ(Physics()->ContactRecordCount(), 0);
 }
 
+// A pair whose handlers run no code keeps nothing during the steps; when an earlier event
+// of the same update makes it listen, its events still run, with the contact's points.
+TEST_F(PhysicsWorld, APairNobodyListenedToRaisesItsEventsOnceAnEarlierEventMadeItListen)
+{
+    auto collision = [](const std::string& with, const std::string& code) {
+        gamepack::Event e;
+        e.type = 4;
+        e.with = with;
+        e.code.name = "hits_" + with;
+        e.code.source = code;
+        return e;
+    };
+    // ball (0) listens to the floor and makes loud (3) the crate's (2) parent; the floor
+    // (1) only has comments, which make both pairs collide.
+    gamepack::Object ball = Obj("ball", {}), floor = Obj("floor", {}), crate = Obj("crate", {}), loud = Obj("loud", {});
+    ball.events.push_back(collision("floor", "show_debug_message(\"ball hits floor\"); object_set_parent(2, 3);"));
+    floor.events.push_back(collision("ball", "// the ball rests here"));
+    floor.events.push_back(collision("crate", "// and so does the crate"));
+    loud.events.push_back(
+        collision("floor", "show_debug_message(\"crate hits floor \" + string(phy_collision_points));"));
+    ResetScriptState();  // the built-in variables, for the code as it loads
+    Load({ball, floor, crate, loud});
+    Body(1, 100, 110, 100, 10, 0);
+    Body(1, 300, 110, 100, 10, 0);
+    Body(0, 100, 96, 4, 4, 1.0f);
+    // Made last, the crate's island is solved first: its pair is recorded first and so
+    // dispatched after the ball's.
+    Body(2, 300, 96, 4, 4, 1.0f);
+    ConsoleCapture capture;
+    Step();
+    EXPECT_EQ(Hits(capture.Text()), (std::vector<std::string>{"ball hits floor", "crate hits floor 2"}))
+        << capture.Text();
+}
+
 TEST_F(PhysicsWorld, ASensorRaisesItsEventsOnlyWhenTheOverlapBegins)
 {
     Load({Obj("probe", {"zone"}), Obj("zone", {"probe"})});

@@ -73,6 +73,7 @@ Heard PlayAndListen(const std::string& project, bool source)
                         << "\n";
     gamerun::RunOptions options;
     options.environment = {"ALSOFT_CONF=" + conf, "ALSOFT_DRIVERS=wave"};
+    options.startupLog = true;  // the music test reads which file streams from its "playing" line
     Heard heard;
     heard.run = gamerun::Play(game, options);
     heard.stretches = Stretches(wave, &heard.length);
@@ -113,6 +114,29 @@ TEST_P(AudioGame, TheOlderSystemPlaysASoundMusicStoppedAndALoopUntilStopped)
     EXPECT_EQ(heard.run.GameLog(), (std::vector<std::string>{"beep 1 kind 1", "beep done 0", "music 1",
                                                              "music stopped 0", "loop 1", "loop stopped 0"}));
     ExpectStretches(heard, {0.5, 1.0, 1.5}, {1, 1, 1});
+}
+
+// Music files other than Ogg, heard through the older system (the audio engine's music
+// requests pause and resume it): theme.mp3, with no Ogg file of its name, plays through the
+// sound player; it is not playing while paused, and it loops at the volume set until it is
+// stopped. Theme2.MP3 streams theme2.ogg (named in lower case), which still plays while
+// paused. A damaged MP3 is reported and nothing plays. (theme.mp3 and theme2.ogg: one
+// second of a 441 Hz tone, 22050 Hz mono, written by libsndfile; broken.mp3: the first
+// 200 bytes of theme.mp3.)
+TEST_P(AudioGame, MusicFilesOtherThanOggPlayPauseLoopAndStop)
+{
+    const Heard heard = PlayAndListen("music", GetParam());
+    EXPECT_EQ(heard.run.GameLog(),
+              (std::vector<std::string>{"mp3 1 kind 1", "paused 00", "resumed 1", "ended 0", "loop 1", "still 1",
+                                        "stopped 0", "ogg 1", "ogg paused 1", "ogg stopped 0", "broken 0"}));
+    EXPECT_NE(heard.run.output.find("/theme2.ogg\n"), std::string::npos) << heard.run.output;
+    EXPECT_NE(heard.run.output.find("/snd_broken.mp3 does not decode: "), std::string::npos) << heard.run.output;
+    EXPECT_NE(heard.run.output.find("MP3 error - "), std::string::npos) << heard.run.output;
+    EXPECT_EQ(heard.run.output.find("MP3 error - ", heard.run.output.find("MP3 error - ") + 1), std::string::npos)
+        << "reported once: " << heard.run.output;
+    // The MP3's first 0.4 s, and after the pause its other 0.6 s; the loop at half volume
+    // for 1.5 s; the Ogg stream for 0.5 s.
+    ExpectStretches(heard, {0.4, 0.6, 1.5, 0.5}, {1, 1, 0.5, 1});
 }
 
 // One emitter at a distance from the listener under each distance model: none, inverse,

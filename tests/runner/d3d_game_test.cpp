@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,7 +159,8 @@ TEST_P(D3DGame, DrawsInThreeDimensionsAndKeepsModelFiles)
     }
 }
 
-// The overlay's line and bar in the last frame, and the exit statistics, of a run in debug mode.
+// The overlay's line and bar in the last frame, and the exit statistics (in the runner's
+// log), of a run in debug mode.
 void D3DGame::ExpectOverlay(const gamerun::Run& run)
 {
     ASSERT_FALSE(run.timedOut);
@@ -181,16 +182,17 @@ void D3DGame::ExpectOverlay(const gamerun::Run& run)
     std::string missing;
     EXPECT_TRUE(gamerun::InOrder(run.Lines(), {dashes, "minFPS, maxFPS, avgFPS"}, &missing)) << missing << run.output;
     const std::vector<std::string> lines = run.Lines();
-    std::smatch figures;
     bool found = false;
     for (size_t i = 0; i + 2 < lines.size(); ++i) {
         if (lines[i] != "minFPS, maxFPS, avgFPS") continue;
         found = true;
-        ASSERT_TRUE(std::regex_match(lines[i + 1], figures, std::regex("(\\d+), (\\d+), (\\d+)"))) << lines[i + 1];
+        long least = 0, most = 0, mean = 0;
+        char end = 0;
+        ASSERT_EQ(std::sscanf(lines[i + 1].c_str(), "%ld, %ld, %ld%c", &least, &most, &mean, &end), 3) << lines[i + 1];
         EXPECT_EQ(lines[i + 2], dashes);
         // More than a hundred frames ran, so the figures are measured ones.
-        EXPECT_LE(std::stol(figures[1]), std::stol(figures[2]));
-        EXPECT_GT(std::stol(figures[1]), 0);
+        EXPECT_LE(least, most);
+        EXPECT_GT(least, 0);
     }
     EXPECT_TRUE(found) << run.output;
 }
@@ -198,14 +200,14 @@ void D3DGame::ExpectOverlay(const gamerun::Run& run)
 TEST_P(D3DGame, DebugShowsTheOverlayAndTheExitStatistics)
 {
     ASSERT_TRUE(PackGame("d3d"));
-    ExpectOverlay(Play({"-debug"}));
+    ExpectOverlay(Play({"-debug", "-log"}));
 }
 
 TEST_P(D3DGame, TheOptionsFileTurnsDebugModeOnLikeTheSwitch)
 {
     ASSERT_TRUE(PackGame("d3d"));
     WriteFile(Game().substr(0, Game().rfind('/')) + "/options.ini", "[Mac]\nDebug=1\n");
-    ExpectOverlay(Play({}));
+    ExpectOverlay(Play({"-log"}));
 }
 
 INSTANTIATE_BOTH_CODE_FORMS(D3DGame);

@@ -29,15 +29,17 @@ const Hold kPlayer[] = {
     {kRight, 300, 60}, {kL, 450, 1},      {kLeft, 500, 40}, {kEscape, kSteps, 1},
 };
 
-void WriteRecording(const std::string& path)
+// Writes the keys held step by step, through step `steps` + 1.
+template <size_t N>
+void WriteRecording(const std::string& path, const Hold (&holds)[N], int steps)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    for (int step = 1; step <= kSteps + 1; ++step) {
+    for (int step = 1; step <= steps + 1; ++step) {
         InputState state{};
         state.mouseX = 320;
         state.mouseY = 240;
-        for (const Hold& hold : kPlayer) {
+        for (const Hold& hold : holds) {
             const bool down = step >= hold.from && step < hold.from + hold.steps;
             state.keyDown[hold.key] |= down ? 1 : 0;
             if (step == hold.from) {
@@ -52,6 +54,18 @@ void WriteRecording(const std::string& path)
         ASSERT_EQ(std::fwrite(record, 1, sizeof record, file), sizeof record);
     }
     std::fclose(file);
+}
+
+// Whether the pixel is one of the crate's two browns.
+bool CrateColoured(uint32_t pixel) { return pixel == 0xFF1E3C64u || pixel == 0xFF325A8Cu; }
+
+// The crate-coloured pixels of the rows y0 to y1 of the window.
+int CratePixels(const gamerun::Picture& window, int y0, int y1)
+{
+    int count = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = 0; x < window.width; ++x) count += CrateColoured(window.At(x, y));
+    return count;
 }
 
 // The game's own lines ("Rock Rain: ..."), without the prefix.
@@ -74,7 +88,7 @@ TEST(Demo, RockRainPlaysARecordedGameTheSameFromBytecodeAndSource)
 {
     gamerun::TempFolder folder;
     const std::string recording = folder.Path() + "/player.rec";
-    WriteRecording(recording);
+    WriteRecording(recording, kPlayer, kSteps);
     std::vector<std::string> printed[2];
     for (int source = 0; source < 2; ++source) {
         SCOPED_TRACE(source ? "source" : "bytecode");
@@ -122,6 +136,42 @@ TEST(Demo, RockRainPlaysARecordedGameTheSameFromBytecodeAndSource)
         EXPECT_GT(grass, 300) << "the grass of the ground tiles";
     }
     EXPECT_EQ(printed[0], printed[1]) << "bytecode and source play the same game";
+}
+
+// The title room is a physics world: crates fall from the top and land on the ground
+// (its top edge is at y = 464), where they stay: a pile that grows.
+TEST(Demo, TheTitleCratesLandOnTheGroundAndRestThere)
+{
+    gamerun::TempFolder folder;
+    const std::string recording = folder.Path() + "/idle.rec";
+    constexpr int kIdleSteps = 700;
+    const Hold kIdle[] = {{kEscape, kIdleSteps, 1}};
+    WriteRecording(recording, kIdle, kIdleSteps);
+    const std::string game = folder.Path() + "/demo.ios";
+    ASSERT_EQ(gamerun::Pack(std::string(RUNNER_SOURCE_DIR) + "/demo", game), "");
+    gamerun::TempFolder home;
+    gamerun::RunOptions options;
+    options.environment = {"XDG_DATA_HOME=" + home.Path()};
+    options.arguments = {"-playback", recording};
+    options.capturePath = folder.Path() + "/title.png";
+    options.captureFrames = {600, 660};
+    const gamerun::Run run = gamerun::Play(game, options);
+    ASSERT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+
+    const gamerun::Picture before = gamerun::ReadPicture(gamerun::CapturedFrame(options.capturePath, 600, options.captureFrames));
+    const gamerun::Picture after = gamerun::ReadPicture(gamerun::CapturedFrame(options.capturePath, 660, options.captureFrames));
+    ASSERT_EQ(before.width, 640) << run.output;
+    ASSERT_EQ(after.width, 640);
+    // Several whole crates (16 x 16 pixels) stand on the ground (a crate falling through it
+    // would leave the window)...
+    const int resting = CratePixels(before, 448, 463);
+    EXPECT_GT(resting, 4 * 200) << "crates on the ground";
+    // ... and a second later they are still there, with any that landed meanwhile.
+    int kept = 0;
+    for (int y = 448; y <= 463; ++y)
+        for (int x = 0; x < 640; ++x) kept += CrateColoured(before.At(x, y)) && CrateColoured(after.At(x, y));
+    EXPECT_GT(kept, resting * 9 / 10) << "the crates on the ground rest there";
 }
 
 }  // namespace

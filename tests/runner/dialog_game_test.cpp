@@ -2,9 +2,11 @@
 // asked at once are answered one at a time in the order asked, each through the
 // asynchronous event with its map, and a blocking message answers none of them. With a
 // person (xdotool on an X server of the test's own), a click on a button of the message
-// box drawn in the window returns that button.
+// box drawn in the window returns that button, and a plain message's box bears the game's
+// name.
 #include "script/function_registry.h"
 #include "support/code_forms.h"
+#include "support/desktop_window.h"
 #include "support/private_display.h"
 #include "support/script_harness.h"
 
@@ -100,8 +102,9 @@ TEST_P(DialogGame, AClickOnAButtonOfTheMessageBoxReturnsThatButton)
 {
     if (ShellOutput("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
     ASSERT_TRUE(PackGame("dialogs_window"));
-    // The middle button: the box covers the middle half of the 320 x 240 room; three
-    // buttons, centres 40 apart, 20 high, 20 above its bottom.
+    // The middle button: in the 320 x 240 room the box grows across to hold the labels
+    // (304 wide from x = 8, centres 76 apart), as high as the middle half; three buttons,
+    // 20 high, 20 above its bottom.
     const gamerun::Run run = PlayClicking(160, 150);
     ASSERT_FALSE(run.timedOut) << run.output;
     const std::vector<std::string> log = run.GameLog();
@@ -113,11 +116,41 @@ TEST_P(DialogGame, AnEntryLeftWithCancelStillLetsTheNextOneCome)
 {
     if (ShellOutput("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
     ASSERT_TRUE(PackGame("dialogs_cancel"));
-    // The entry's Cancel button: two buttons, centres 53 apart.
-    const gamerun::Run run = PlayClicking(186, 150);
+    // The entry's Cancel button: the box grows to hold the field and the labels, 270 wide
+    // from x = 25, with the two buttons' centres 90 apart.
+    const gamerun::Run run = PlayClicking(205, 150);
     ASSERT_FALSE(run.timedOut) << run.output;
     const std::vector<std::string> expected = {"first status 0 []", "second status 0 []"};
     EXPECT_EQ(run.GameLog(), expected) << run.output << run.errors;
+}
+
+// The plain message box is titled with the game's name: the person finds it by that title
+// and closes it with Return.
+TEST_P(DialogGame, APlainMessageBoxIsTitledWithTheGamesName)
+{
+    if (ShellOutput("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(PackGame("dialogs_title"));
+    PrivateDisplay display;
+    ASSERT_FALSE(display.Name().empty());
+    gamerun::RunOptions options;
+    options.environment = {"RUNNER_UNATTENDED=0", "DISPLAY=" + display.Name()};
+    options.timeoutSeconds = 60;
+    std::atomic<bool> done{false};
+    std::thread person([&] {
+        for (int i = 0; i < 250 && !done; ++i) {
+            if (const unsigned long box = gamerun::DialogTitled("Title Test")) {
+                ShellOutput("DISPLAY=" + display.Name() + " xdotool windowfocus --sync " + std::to_string(box) +
+                            " key Return 2>&1");
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    const gamerun::Run run = gamerun::Play(Game(), options);
+    done = true;
+    person.join();
+    ASSERT_FALSE(run.timedOut) << "no box titled with the game's name\n" << run.output;
+    EXPECT_EQ(run.GameLog(), std::vector<std::string>{"after the message"}) << run.output << run.errors;
 }
 
 INSTANTIATE_BOTH_CODE_FORMS(DialogGame);

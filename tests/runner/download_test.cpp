@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -77,15 +79,22 @@ std::string Digest(const std::string& bytes)
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-// A zip archive of the entries (name, bytes).
-void WriteZip(const std::string& path, const Entries& entries)
+// A zip archive of the entries (name, bytes); those named in links are archived as
+// symbolic links (their bytes what the link leads to), as zip does with a link.
+void WriteZip(const std::string& path, const Entries& entries, const std::vector<std::string>& links = {})
 {
     int error = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_NE(zip, nullptr);
     for (const auto& [name, bytes] : entries) {
         zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
-        ASSERT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
+        const zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0) << name;
+        if (std::find(links.begin(), links.end(), name) != links.end()) {
+            ASSERT_EQ(zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                                       zip_uint32_t(S_IFLNK | 0777) << 16),
+                      0);
+        }
     }
     ASSERT_EQ(zip_close(zip), 0);
 }
@@ -133,6 +142,7 @@ protected:
         options.gameArgument = false;
         options.environment = {"XDG_DATA_HOME=" + Data(), "XDG_CONFIG_HOME=" + Config()};
         options.timeoutSeconds = 60;
+        options.startupLog = true;
         return Play("", options);
     }
 
@@ -180,12 +190,13 @@ TEST_F(AssetDownload, WithoutASourceTheDefaultsAreWrittenAndNothingIsFetchedWith
     EXPECT_FALSE(Has(run, "Connecting..."));
 }
 
-// "-game" naming an archive: no download, the same expansion and the same refusals.
+// "-game" naming an archive: no download, the same expansion and the same refusals: an
+// entry outside the folder or a symbolic link refuses the archive before any of it lands,
+// and one that cannot be written refuses it after.
 TEST_F(AssetDownload, AnArchiveNamedOnTheCommandLineIsExpandedTheSameWay)
 {
     const std::string good = m_Folder.Path() + "/good.zip", hostile = m_Folder.Path() + "/hostile.zip";
     WriteZip(good, Game());
-    WriteZip(hostile, {{"assets/game.ios", m_GameBytes}, {"/tmp/absolute.txt", "x"}});
     RunOptions options;
     options.environment = {"XDG_DATA_HOME=" + Data(), "XDG_CONFIG_HOME=" + Config()};
     gamerun::Run played = Play(good, options);
@@ -193,14 +204,36 @@ TEST_F(AssetDownload, AnArchiveNamedOnTheCommandLineIsExpandedTheSameWay)
     EXPECT_EQ(played.GameLog(), std::vector<std::string>{"created"});
     EXPECT_FALSE(Has(played, "Connecting...")) << "nothing is downloaded";
 
-    gamerun::Run refused = Play(hostile, options);
-    EXPECT_EQ(refused.exitStatus, 1) << refused.output;
-    EXPECT_TRUE(Has(refused, "The archive " + hostile +
-                                 " is refused: its entry \"/tmp/absolute.txt\" would land "
-                                 "outside the folder it is expanded into\n"))
-        << refused.output;
-    EXPECT_TRUE(refused.GameLog().empty()) << "the game expanded before is not played in its place";
-    EXPECT_FALSE(Has(refused, "Kavo Games Mac Runner"));
+    struct Case {
+        const char* what;
+        Entries entries;
+        std::vector<std::string> links;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"an absolute entry",
+         {{"assets/game.ios", m_GameBytes}, {"/tmp/absolute.txt", "x"}},
+         {},
+         "its entry \"/tmp/absolute.txt\" would land outside the folder it is expanded into"},
+        {"a link entry",
+         {{"assets/game.ios", m_GameBytes}, {"assets/saves", "/tmp"}},
+         {"assets/saves"},
+         "its entry \"assets/saves\" is a symbolic link"},
+        {"an entry that cannot be written",
+         {{"assets/game.ios", m_GameBytes}, {"assets/game.ios/more.txt", "x"}},
+         {},
+         "1 of its entries could not be written"},
+    };
+    for (const Case& c : cases) {
+        WriteZip(hostile, c.entries, c.links);
+        gamerun::Run refused = Play(hostile, options);
+        EXPECT_EQ(refused.exitStatus, 1) << c.what << "\n" << refused.output;
+        EXPECT_TRUE(Has(refused, "The archive " + hostile + " is refused: " + c.message + "\n"))
+            << c.what << "\n" << refused.output;
+        EXPECT_TRUE(refused.GameLog().empty()) << c.what << ": a game was played";
+        EXPECT_FALSE(Has(refused, "Kavo Games Mac Runner")) << c.what;
+        EXPECT_FALSE(fs::is_symlink(Expanded() + "/assets/saves")) << c.what;
+    }
 }
 
 // Each way of failing: what the runner says, and that no game starts.

@@ -31,7 +31,10 @@ protected:
             std::vector<std::string> extra;
             if (GetParam()) extra.push_back("--source");
             EXPECT_EQ(gamerun::Pack(gamerun::GameProject("order"), File(), extra), "");
-            played->run = gamerun::Play(File());
+            // With the runner's own log, whose lines mark where the game's fall.
+            gamerun::RunOptions logged;
+            logged.startupLog = true;
+            played->run = gamerun::Play(File(), logged);
         }
         return *played;
     }

@@ -21,7 +21,7 @@ std::vector<uint8_t> Record(const std::string& name, int32_t score)
         for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
     };
     word(uint32_t(name.size()));
-    out.insert(out.end(), name.begin(), name.end());
+    for (const char c : name) out.push_back(uint8_t(c));
     word(uint32_t(score));
     return out;
 }

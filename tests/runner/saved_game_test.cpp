@@ -18,6 +18,7 @@ TEST_P(PackedSavedGame, SavesAndLoadsAsSpecified)
     gamerun::TempFolder data;
     gamerun::RunOptions options;
     options.environment = {"XDG_DATA_HOME=" + data.Path()};
+    options.startupLog = true;  // its "#! GAME_SAVE" and "#! GAME_LOAD" mark each save and load
     const gamerun::Run run = gamerun::Play(game, options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;

@@ -90,17 +90,6 @@ TEST_P(RunnerScriptFaults, ARunTimeErrorEndsTheGameThroughItsEnding)
     EXPECT_NE(SaveFile("vmerror", "settings.ini").find("steps"), std::string::npos) << run.output;
 }
 
-// The text as a JSON string.
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 // Writes a one-room game whose object runs `step` in its step event (after `create` in its
 // create event, which opens an INI document it never closes) and logs "| game end" in its
 // game end event; `scripts` are (name, code) pairs. Returns the project folder.
@@ -113,13 +102,13 @@ std::string WriteGame(const std::string& folder, const std::string& create, cons
                        "\"speed\": 60, \"instances\": [ { \"object\": \"obj_main\", \"x\": 0, \"y\": 0 } ] } ], "
                        "\"objects\": { \"obj_main\": { \"events\": { ";
     json += "\"create\": { \"code\": " +
-            Quoted("ini_open(\"settings.ini\"); ini_write_real(\"run\", \"steps\", 1); " + create) + " }, ";
-    json += "\"step\": { \"code\": " + Quoted(step) + " }, ";
-    json += "\"game_end\": { \"code\": " + Quoted("show_debug_message(\"| game end\");") + " } } } }";
+            gamerun::JsonString("ini_open(\"settings.ini\"); ini_write_real(\"run\", \"steps\", 1); " + create) + " }, ";
+    json += "\"step\": { \"code\": " + gamerun::JsonString(step) + " }, ";
+    json += "\"game_end\": { \"code\": " + gamerun::JsonString("show_debug_message(\"| game end\");") + " } } } }";
     if (!scripts.empty()) {
         json += ", \"scripts\": { ";
         for (size_t i = 0; i < scripts.size(); ++i)
-            json += (i ? ", " : "") + Quoted(scripts[i].first) + ": { \"code\": " + Quoted(scripts[i].second) + " }";
+            json += (i ? ", " : "") + gamerun::JsonString(scripts[i].first) + ": { \"code\": " + gamerun::JsonString(scripts[i].second) + " }";
         json += " }";
     }
     json += " }";
@@ -233,9 +222,42 @@ TEST_P(RunnerScriptFaults, AnErrorInsideCalledScriptsNamesThemInnermostFirst)
     // Code compiled from source is named as the runner's compiler names it.
     const std::string script = GetParam() ? "Script." : "",
                       event = GetParam() ? "Object.obj_main.Step.0" : "obj_main.step";
-    EXPECT_TRUE(Has(run, "stack frame is\n" + script + "scr_inner (line ")) << run.output;
-    EXPECT_TRUE(Has(run, ")\n" + script + "scr_outer\n" + event + "\n")) << run.output;
+    EXPECT_TRUE(Has(run, "at " + script + "scr_inner (line 3)\n")) << run.output;
+    EXPECT_TRUE(Has(run, "stack frame is\n" + script + "scr_inner (line 3)\n" + script + "scr_outer\n" + event + "\n"))
+        << run.output;
     EXPECT_EQ(run.GameLog(), (std::vector<std::string>{"game end"})) << run.output;
+}
+
+// The number of times the text stands in the runner's standard output and error together.
+size_t Count(const gamerun::Run& run, const std::string& text)
+{
+    size_t n = 0;
+    for (const std::string* out : {&run.output, &run.errors})
+        for (size_t at = out->find(text); at != std::string::npos; at = out->find(text, at + 1)) ++n;
+    return n;
+}
+
+// A run-time error in an event's own code names the object, the event and the line of the
+// failing statement, and the report is printed once, with the error window on (as a player
+// has it) or off (-noerrors).
+TEST_P(RunnerScriptFaults, AnErrorInAnEventNamesItsObjectEventAndLineOnce)
+{
+    const std::string step = "// the step of obj_main\nvar t;\n\nt = \"text\";\nx = 2 * t - 1;\ngame_end();";
+    const std::string project = WriteGame(m_folder.Path(), "", step);
+    for (const bool window : {true, false}) {
+        gamerun::RunOptions options;
+        if (!window) options.arguments = {"-noerrors"};
+        gamerun::Run run = Play(project, options);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 1) << run.output << run.errors;
+        const std::string event = GetParam() ? "Object.obj_main.Step.0" : "obj_main.step";
+        EXPECT_TRUE(Has(run, "FATAL ERROR in\naction number 1\nof  Step Event0\nfor object obj_main:\n")) << run.output;
+        EXPECT_TRUE(Has(run, "at " + event + " (line 5)\n")) << run.output;
+        EXPECT_EQ(Count(run, "DoSub :: Execution Engine - Cannot operate on string type"), 1u)
+            << "window " << window << "\n"
+            << run.output << run.errors;
+        EXPECT_EQ(run.GameLog(), (std::vector<std::string>{"game end"})) << run.output;
+    }
 }
 
 std::string Packing(const testing::TestParamInfo<bool>& info) { return info.param ? "Source" : "Bytecode"; }

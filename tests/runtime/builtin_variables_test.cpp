@@ -21,6 +21,7 @@
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
 #include "runtime/run_state.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/variable_registry.h"
 #include "shell/platform/window.h"
@@ -87,18 +88,15 @@ protected:
         New_Room = ROOM_CHANGE_NONE;
         g_InstanceChangeDepth.clear();
         m_room.reset();
-        Object_Init();
+        Object_Reset();
     }
 
     // Runs the program on self; the VM's first error, if any, in *error.
     ScriptRun Run(const std::string& program, std::string* error = nullptr)
     {
-        MemoryManager::Free(Code_Error_String);
-        Code_Error_String = nullptr;
-        Code_Error_Occured = false;
         ScriptRun run = RunProgram(program, self);
         EXPECT_TRUE(run.compiled) << program << ": " << run.error;
-        if (error) *error = Code_Error_String ? Code_Error_String : "";
+        if (error) *error = run.runError;
         return run;
     }
 
@@ -171,7 +169,7 @@ TEST_F(BuiltinVariables, RowsHaveTheirIds)
         {"browser_height", 189},
     };
     for (const auto& [name, id] : ids) EXPECT_EQ(Variable_BuiltIn_Find(name), id) << name;
-    EXPECT_EQ(builtin_numb, 190);
+    EXPECT_EQ(g_ScriptEngine.variables.builtin_numb, 190);
 }
 
 TEST_F(BuiltinVariables, InstanceRowsConvertAndKeepTheInstanceConsistent)

@@ -119,7 +119,7 @@ protected:
         g_InstanceChangeDepth.clear();
         g_MotionPlanning.Reset();
         New_Room = ROOM_CHANGE_NONE;
-        Object_Init();
+        Object_Reset();
     }
 
     CInstance* Make(int object, float x, float y) { return room->Add(object, x, y); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/sound.h"
+#include "foundation/console.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/options.h"
 #include "graphics/graphics_perf.h"
@@ -13,6 +14,7 @@
 #include "runtime/input.h"
 #include "runtime/run_state.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/external.h"
 #include "script/vm.h"
 
@@ -28,7 +30,7 @@ protected:
         g_pGameName = nullptr;
         MemoryManager::Free(g_pIO_RecordFileName);
         g_pIO_RecordFileName = nullptr;
-        g_fVMTrace = g_fNoErrors = g_SteamWorkshop = false;
+        g_ScriptEngine.vm.g_fVMTrace = g_fNoErrors = g_SteamWorkshop = false;
         option_displayerrors = true;
         ProcessCommandLine({});
     }
@@ -42,11 +44,11 @@ TEST_F(CommandLine, EachSwitchSetsItsPartOfTheConfiguration)
         {"runner", "-debug", "-trace", "-ext", "-noerrors", "-oldexec", "-noaudio", "-inawindow", "-steam"});
     EXPECT_TRUE(DebugMode);
     EXPECT_EQ(GraphicsPerf::ms_DisplayFlags, 2);
-    EXPECT_TRUE(g_fVMTrace);
-    EXPECT_TRUE(ExtDisabled);
+    EXPECT_TRUE(g_ScriptEngine.vm.g_fVMTrace);
+    EXPECT_TRUE(g_ScriptEngine.extensions.ExtDisabled);
     EXPECT_FALSE(option_displayerrors);
     EXPECT_TRUE(g_fNoErrors);
-    EXPECT_FALSE(g_fVMUse);
+    EXPECT_FALSE(g_ScriptEngine.compiler.g_fVMUse);
     EXPECT_TRUE(g_fNoAudio);
     EXPECT_TRUE(g_fInAWindow);
     EXPECT_TRUE(g_SteamWorkshop);
@@ -55,11 +57,11 @@ TEST_F(CommandLine, EachSwitchSetsItsPartOfTheConfiguration)
     ProcessCommandLine({"runner"});
     EXPECT_FALSE(DebugMode);
     EXPECT_EQ(GraphicsPerf::ms_DisplayFlags, 0);
-    EXPECT_FALSE(ExtDisabled);
-    EXPECT_TRUE(g_fVMUse);
+    EXPECT_FALSE(g_ScriptEngine.extensions.ExtDisabled);
+    EXPECT_TRUE(g_ScriptEngine.compiler.g_fVMUse);
     EXPECT_FALSE(g_fNoAudio);
     EXPECT_FALSE(g_fInAWindow);
-    EXPECT_TRUE(g_fVMTrace);
+    EXPECT_TRUE(g_ScriptEngine.vm.g_fVMTrace);
     EXPECT_FALSE(option_displayerrors);
     EXPECT_TRUE(g_fNoErrors);
     EXPECT_TRUE(g_SteamWorkshop);
@@ -102,6 +104,48 @@ TEST_F(CommandLine, TheRunnersOwnLineEndsWithTheRequestedGame)
     ProcessCommandLine(g_CommandLineArguments);
     EXPECT_EQ(Game(), "named.ios");
     g_ProcessArguments.clear();
+}
+
+// The shell's check before it plays: what the runner does not know is the game's, a switch
+// that needs a value refuses to go without one.
+TEST_F(CommandLine, TheShellPlaysAsksForTheUsageOrRefusesAMissingValue)
+{
+    using Outcome = ArgumentCheck::Outcome;
+    struct Case {
+        std::vector<std::string> arguments;
+        Outcome outcome;
+        std::string problem;
+    } cases[] = {
+        {{"runner"}, ArgumentCheck::PLAY, ""},
+        {{"runner", "-game", "x.ios", "-level", "3", "--fast"}, ArgumentCheck::PLAY, ""},
+        {{"runner", "-GAME", "-Record"}, ArgumentCheck::PLAY, ""},
+        {{"runner", "-record", "./-take one.rec", "-debugger", "6502"}, ArgumentCheck::PLAY, ""},
+        {{"runner", "-game", "x.ios", "--help"}, ArgumentCheck::USAGE, ""},
+        {{"runner", "-game", "-h"}, ArgumentCheck::USAGE, ""},
+        {{"runner", "-game", ""}, ArgumentCheck::REFUSED,
+         "-game needs a game file (game.ios, or a .zip holding assets/game.ios) after it, not \"\""},
+        {{"runner", "-game", "x.ios", "-record"}, ArgumentCheck::REFUSED,
+         "-record needs the file to record the input into after it"},
+        {{"runner", "-playback", "-x"}, ArgumentCheck::REFUSED,
+         "-playback needs a file recorded with -record after it, not \"-x\""},
+        {{"runner", "-debugger"}, ArgumentCheck::REFUSED, "-debugger needs a port number after it"},
+    };
+    for (const Case& c : cases) {
+        const ArgumentCheck check = CheckProcessArguments(c.arguments);
+        EXPECT_EQ(check.outcome, c.outcome) << c.arguments.back();
+        EXPECT_EQ(check.problem, c.problem) << c.arguments.back();
+    }
+}
+
+TEST_F(CommandLine, TheLogSwitchShowsTheRunnersOwnLog)
+{
+    const bool shown = Console_LogShown();  // the test programs show it
+    Console_ShowLog(false);
+    ProcessCommandLine({"runner"});
+    EXPECT_FALSE(Console_LogShown());
+    ProcessCommandLine({"runner", "-log"});
+    EXPECT_TRUE(Console_LogShown());
+    Console_ShowLog(shown);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
 #include "script/arguments.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
@@ -38,7 +39,7 @@ void F_EventsTestSee(RValue&, CInstance*, CInstance*, int, RValue*)
     g_seen.object = Current_Object;
     g_seen.type = Current_Event_Type;
     g_seen.number = Current_Event_Number;
-    g_seen.relative = Argument_Relative;
+    g_seen.relative = g_ScriptEngine.arguments.Argument_Relative;
     ++g_seen.calls;
 }
 
@@ -149,7 +150,7 @@ protected:
     {
         Run_Room = nullptr;
         New_Room = ROOM_CHANGE_NONE;
-        Object_Init();
+        Object_Reset();
     }
 };
 
@@ -275,13 +276,13 @@ TEST_F(Events, TheActionRelativeFlagIsClearedForEachHandlerAndRestored)
 {
     CInstance child(0, 0, 100050, CHILD, true);
     for (bool relative : {true, false}) {
-        Argument_Relative = relative;
+        g_ScriptEngine.arguments.Argument_Relative = relative;
         g_seen.relative = true;
         Perform_Event(&child, &child, 0, 0);
         EXPECT_FALSE(g_seen.relative) << "handlers start with the flag clear";
-        EXPECT_EQ(Argument_Relative, relative) << "the caller's flag comes back";
+        EXPECT_EQ(g_ScriptEngine.arguments.Argument_Relative, relative) << "the caller's flag comes back";
     }
-    Argument_Relative = false;
+    g_ScriptEngine.arguments.Argument_Relative = false;
 }
 
 TEST_F(Events, RaisingOnEveryInstanceOfTheRoom)

@@ -4,6 +4,7 @@
 #include "runtime/action_builtins.h"
 #include "runtime/game_builtins.h"
 #include "runtime/interaction_builtins.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "support/script_harness.h"
 
@@ -66,21 +67,20 @@ const Family kFamilies[] = {
 
 TEST(FamilyTables, EachFamilyRegistersItsRowsInOrder)
 {
-    ScriptHarness_Init();
     for (const Family& family : kFamilies) {
         SCOPED_TRACE(family.name);
-        const int first = the_numb;
+        ScriptEngine_Reset();  // the family alone in the table
+        const int first = g_ScriptEngine.functions.the_numb;
         family.registers();
-        EXPECT_EQ(the_numb - first, family.count);
+        EXPECT_EQ(g_ScriptEngine.functions.the_numb - first, family.count);
         for (const Row& row : family.rows) {
-            ASSERT_LE(row.place, the_numb - first);
-            const RFunction& f = the_functions[first + row.place - 1];
+            ASSERT_LE(row.place, g_ScriptEngine.functions.the_numb - first);
+            const RFunction& f = g_ScriptEngine.functions.the_functions[first + row.place - 1];
             EXPECT_STREQ(f.f_name, row.name) << "row " << row.place;
             EXPECT_EQ(f.f_argnumb, row.argc) << row.name;
         }
-        // The family registered again must not leave its rows behind for later tests.
-        the_numb = first;
     }
+    ScriptEngine_Reset();  // the script harness registers every family again for later tests
 }
 
 // Rows of one family that another layer's file holds: the registration puts them in their

@@ -95,7 +95,7 @@ TEST_F(HighScores, StartWithTenNobodiesAndInsertAfterEqualScores)
     // A full table: a score higher than all comes first and the tenth drops out; one no
     // higher than the tenth changes nothing.
     HighScore_Clear();
-    for (int i = 10; i >= 1; --i) HighScore_Add(("p" + std::to_string(i)).c_str(), i * 10);
+    for (int i = 10; i >= 1; --i) HighScore_Add(std::string("p").append(std::to_string(i)).c_str(), i * 10);
     HighScore_Add("low", 10);
     EXPECT_EQ(HighScore_Value(10), 10);
     EXPECT_STREQ(HighScore_Name(10), "p1");
@@ -153,7 +153,7 @@ TEST_F(HighScores, DamagedFilesAreReadAsFarAsTheyAreSound)
     std::vector<uint8_t> negative = File({{"one", 30}});
     Word(negative, -4);
     std::vector<uint8_t> cut = File(good);
-    cut.resize(cut.size() - 2);  // the last record runs past the data, which says it is whole
+    cut.erase(cut.end() - 2, cut.end());  // the last record runs past the data, which says it is whole
     cut[4] = uint8_t(cut.size());
     const std::vector<uint8_t> shortLength = File(good, 8);
     struct Case {

@@ -12,8 +12,8 @@ namespace {
 
 class InstancePaths : public ::testing::Test {
 protected:
-    void SetUp() override { Path_Init(); }
-    void TearDown() override { Path_Init(); }
+    void SetUp() override { Path_Reset(); }
+    void TearDown() override { Path_Reset(); }
 
     // A straight open path through the points, every point at the given relative speed.
     static int Line(std::initializer_list<std::pair<float, float>> points, float speed = 100)
@@ -184,7 +184,9 @@ TEST_F(InstancePaths, SpeedScaleOrientationAndPointSpeeds)
         before = steady.i_path_position;
         ended = steady.Adapt_Path();
         ++steps;
-        if (!ended) EXPECT_NEAR(steady.i_path_position - before, 0.04, 1e-6);
+        if (!ended) {
+            EXPECT_NEAR(steady.i_path_position - before, 0.04, 1e-6);
+        }
     }
     EXPECT_TRUE(ended);
     EXPECT_GE(steps, 25);

@@ -456,27 +456,29 @@ TEST_F(Instances, DepthFilingAmongEqualDepths)
 TEST_F(Instances, TheIdTable)
 {
     Hash<CInstance>& table = *CInstance::ms_ID2Instance;
-    ASSERT_EQ(table.GetBucketCount(), 512);
+    // 512 buckets to start with, more once the suite has registered many instances.
+    const int n = table.GetBucketCount();
+    ASSERT_GE(n, 512);
+    ASSERT_EQ(n & (n - 1), 0);
     const int before = table.GetCount();
-    CInstance a(0, 0, 100003, 0, false), b(0, 0, 100003 + 512, 0, false), c(0, 0, 100003 + 1024, 0, false);
-    CInstance twin(0, 0, 100003 + 512, 0, false);
+    CInstance a(0, 0, 100003, 0, false), b(0, 0, 100003 + n, 0, false), c(0, 0, 100003 + 2 * n, 0, false);
+    CInstance twin(0, 0, 100003 + n, 0, false);
     for (CInstance* i : {&a, &b, &c, &twin}) table.Add(uint32_t(i->i_id), i);
     // One bucket holds all four, in the order they came; a lookup finds the first with its key.
-    Hash<CInstance>::Node* n = table.BucketFirst(100003);
     std::vector<CInstance*> chain;
-    for (; n; n = n->next) chain.push_back(n->item);
+    for (Hash<CInstance>::Node* node = table.BucketFirst(100003); node; node = node->next) chain.push_back(node->item);
     EXPECT_EQ(chain, (std::vector<CInstance*>{&a, &b, &c, &twin}));
-    EXPECT_EQ(Instance_Find(100003 + 512), &b);
-    EXPECT_EQ(Instance_Find(100003 + 1024), &c);
+    EXPECT_EQ(Instance_Find(100003 + n), &b);
+    EXPECT_EQ(Instance_Find(100003 + 2 * n), &c);
     EXPECT_EQ(Instance_Find(100004), nullptr);
     EXPECT_EQ(Instance_Find(-4), nullptr);
 
-    EXPECT_TRUE(table.Delete(100003 + 512, eDelete_None));
-    EXPECT_EQ(Instance_Find(100003 + 512), &twin);
-    EXPECT_TRUE(table.Delete(100003 + 512, eDelete_None));
-    EXPECT_FALSE(table.Delete(100003 + 512, eDelete_None)) << "an absent id";
+    EXPECT_TRUE(table.Delete(100003 + n, eDelete_None));
+    EXPECT_EQ(Instance_Find(100003 + n), &twin);
+    EXPECT_TRUE(table.Delete(100003 + n, eDelete_None));
+    EXPECT_FALSE(table.Delete(100003 + n, eDelete_None)) << "an absent id";
     EXPECT_EQ(Instance_Find(100003), &a);
-    for (int id : {100003, 100003 + 1024}) table.Delete(id, eDelete_None);
+    for (int id : {100003, 100003 + 2 * n}) table.Delete(id, eDelete_None);
     EXPECT_EQ(table.GetCount(), before);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/crc.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/loader.h"
@@ -108,7 +110,9 @@ protected:
         EXPECT_TRUE(Command_LoadGame(id));
         const bool done = Check_LoadGameState();
         if (applied) *applied = done;
-        if (!done) EXPECT_EQ(GetIBuffer(id)->m_Position, 0) << "a refused save leaves its buffer as it was";
+        if (!done) {
+            EXPECT_EQ(GetIBuffer(id)->m_Position, 0) << "a refused save leaves its buffer as it was";
+        }
         FreeIBuffer(id);
         return console.Text();
     }
@@ -200,7 +204,11 @@ TEST_F(SavedGames, EveryLiveRoomSlotHasAPresenceWord)
         EXPECT_EQ(std::memcmp(&bytes[at], record.m_pData, size_t(record.m_Position)), 0) << "room " << slot;
         at += size_t(record.m_Position);
     }
-    EXPECT_EQ(at, bytes.size());
+    // Then the digest: its tag, the save's length and the CRC-32 of the save's bytes.
+    ASSERT_EQ(at + 12, bytes.size());
+    EXPECT_EQ(std::string(bytes.begin() + long(at), bytes.begin() + long(at) + 4), "GSUM");
+    EXPECT_EQ(size_t(word(at + 4)), at);
+    EXPECT_EQ(uint32_t(word(at + 8)), ~CalcCRC(bytes.data(), int(at)));
 }
 
 // A load replaces the whole run at once: the saved rooms, the running room's instances
@@ -243,17 +251,23 @@ TEST_F(SavedGames, ALoadReplacesTheRun)
     EXPECT_EQ(Run_Room->AddInstance(0, 0, -1)->i_id, savedMaxId + 1) << "the next id follows the saved counter";
 }
 
-// A save cut anywhere is refused and changes nothing; the whole one loads.
+// A save cut anywhere, its digest included, is refused and changes nothing; the whole
+// one loads, and so does one without its digest, as saves were written before it.
 TEST_F(SavedGames, ASaveCutShortIsRefusedWithoutAChange)
 {
     const std::vector<uint8_t> bytes = Save();
     std::vector<uint8_t> whole = bytes;
     Buffer_Standard view(whole.data(), int(whole.size()), eBuffer_Format_Fixed, 1, false);
     ASSERT_TRUE(SaveGame_Check(&view));
+    const size_t digest = bytes.size() - 12;
+    std::vector<uint8_t> undigested(bytes.begin(), bytes.begin() + long(digest));
+    Buffer_Standard old(undigested.data(), int(undigested.size()), eBuffer_Format_Fixed, 1, false);
+    EXPECT_TRUE(SaveGame_Check(&old));
     std::vector<size_t> cuts;
     for (size_t n = 0; n < 100; ++n) cuts.push_back(n);
     for (size_t n = 100; n < bytes.size(); n += 211) cuts.push_back(n);
-    for (size_t n = bytes.size() - 300; n < bytes.size(); ++n) cuts.push_back(n);
+    for (size_t n = bytes.size() - 300; n < bytes.size(); ++n)
+        if (n != digest) cuts.push_back(n);
     const Snapshot s = Take();
     for (size_t cut : cuts) {
         bool applied = true;
@@ -314,6 +328,56 @@ TEST_F(SavedGames, DamagedOrForeignSavesAreRefused)
             << c.what << ": " << console;
         ExpectUnchanged(s, c.what);
     }
+}
+
+// A save file with any byte changed is refused by its digest, before its fields are
+// read; in a buffer, where other bytes may follow a save, a changed digest is refused.
+TEST_F(SavedGames, ADamagedSaveIsRefusedByItsDigest)
+{
+    const std::vector<uint8_t> good = Save();
+    std::vector<size_t> places;
+    for (size_t at = 0; at < good.size(); at += at < 64 ? 1 : 37) places.push_back(at);
+    for (size_t at = good.size() - 16; at < good.size(); ++at) places.push_back(at);
+    for (size_t at : places) {
+        const Snapshot s = Take();
+        std::vector<uint8_t> bytes = good;
+        bytes[at] ^= uint8_t(1u << (at % 8));
+        ASSERT_TRUE(LoadSave::WriteFile("damaged.sav", bytes.data(), int(bytes.size())));
+        ConsoleCapture console;
+        ASSERT_TRUE(Command_LoadGame("damaged.sav"));
+        const bool tag = at >= good.size() - 12 && at < good.size() - 8;
+        // A changed tag leaves a whole save without a digest, whose bytes are as saved.
+        EXPECT_EQ(Check_LoadGameState(), tag) << "byte " << at;
+        if (!tag) {
+            EXPECT_NE(console.Text().find("Load game failed: the saved game is refused: "), std::string::npos)
+                << "byte " << at;
+            ExpectUnchanged(s, "byte " + std::to_string(at));
+        }
+        if (HasFailure()) break;
+    }
+    std::vector<uint8_t> bytes = good;
+    bytes.back() ^= 0x10;
+    bytes.push_back(0);  // what a script put after its save
+    bool applied = true;
+    const std::string console = Load(bytes, &applied);
+    EXPECT_FALSE(applied);
+    EXPECT_NE(console.find("its digest does not match its bytes: it is damaged"), std::string::npos) << console;
+}
+
+// A save file larger than a save may be is refused with a line, and nothing is read.
+TEST_F(SavedGames, ASaveFileBeyondItsLimitIsRefused)
+{
+    char path[kFileNameBufferSize];
+    LoadSave::_GetSaveFileName(path, sizeof path, "huge.sav");
+    ASSERT_TRUE(LoadSave::WriteFile("huge.sav", "x", 1));
+    ASSERT_EQ(truncate(path, off_t(SAVE_GAME_FILE_LIMIT) + 1), 0);
+    ConsoleCapture console;
+    EXPECT_FALSE(Command_LoadGame("huge.sav"));
+    EXPECT_NE(console.Text().find("Load game failed: the saved game \"huge.sav\" is refused: it is 268435457 bytes, "
+                                  "more than the 268435456 a save file may hold"),
+              std::string::npos)
+        << console.Text();
+    EXPECT_FALSE(Check_LoadGameState());
 }
 
 TEST_F(SavedGames, TheQueueHoldsOneLoad)

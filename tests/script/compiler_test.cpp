@@ -2,7 +2,7 @@
 // and operator, and the exact first error of bad code.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdlib>
 #include <string>
 
 #include "runtime/instance.h"
@@ -303,6 +303,27 @@ const ErrorCase kErrors[] = {
     {"a = 'x' b", "Assignment operator expected.", 1, 10},
 };
 
+// The parts of "Error in code at line L:\n   SOURCE LINE\n\nat position P: MESSAGE"; false
+// when the report has another form.
+bool ParseReport(const std::string& error, int* line, int* position, std::string* message)
+{
+    const std::string lead = "Error in code at line ", at = "\n\nat position ";
+    if (error.rfind(lead, 0) != 0) return false;
+    const size_t source = error.find(":\n   ", lead.size());
+    const size_t where = error.find(at, source);
+    if (source == std::string::npos || where == std::string::npos || error.find('\n', source + 2) != where)
+        return false;
+    const size_t colon = error.find(": ", where + at.size());
+    if (colon == std::string::npos) return false;
+    char* end = nullptr;
+    *line = int(std::strtol(error.c_str() + lead.size(), &end, 10));
+    if (end != error.c_str() + source) return false;
+    *position = int(std::strtol(error.c_str() + where + at.size(), &end, 10));
+    if (end != error.c_str() + colon) return false;
+    *message = error.substr(colon + 2);
+    return message->find('\n') == std::string::npos;
+}
+
 TEST(CompilerErrors, ReportTheFirstErrorWithLineAndPosition)
 {
     static bool registered = false;
@@ -311,16 +332,16 @@ TEST(CompilerErrors, ReportTheFirstErrorWithLineAndPosition)
         Variable_BuiltIn_Add("test_builtin", nullptr, nullptr, false);
         registered = true;
     }
-    const std::regex report("^Error in code at line (\\d+):\n   [^\n]*\n\nat position (\\d+): (.*)$");
     for (const ErrorCase& c : kErrors) {
         SCOPED_TRACE(c.source);
         std::string error;
         ASSERT_FALSE(CompileProgram(c.source, &error));
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(error, m, report)) << error;
-        EXPECT_EQ(m[3].str(), c.message);
-        EXPECT_EQ(std::stoi(m[1].str()), c.line);
-        EXPECT_EQ(std::stoi(m[2].str()), c.position);
+        int line = 0, position = 0;
+        std::string message;
+        ASSERT_TRUE(ParseReport(error, &line, &position, &message)) << error;
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(position, c.position);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "gamedata/resource_lookup.h"
 #include "runtime/run_state.h"
 #include "script/constants.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 
 namespace {
@@ -20,7 +21,7 @@ class Constants : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_wasBuilt = const_numb > 0;
+        m_wasBuilt = g_ScriptEngine.constants.const_numb > 0;
         FINALIZE_Code_Constant();
         INITIALIZE_Code_Constant();
     }
@@ -147,10 +148,10 @@ void ExpectPositions(int shiftFrom, int shift)
     for (const Entry& e : kPositions) {
         if (shift && (std::strcmp(e.name, "dll_cdecl") == 0 || std::strcmp(e.name, "dll_stdcall") == 0)) continue;
         int position = e.position >= shiftFrom ? e.position - shift : e.position;
-        ASSERT_LT(position, const_numb) << e.name;
-        EXPECT_STREQ(const_names[position], e.name) << "position " << position;
-        EXPECT_EQ(const_values[position].kind, VALUE_REAL) << e.name;
-        EXPECT_EQ(const_values[position].real, e.value) << e.name;
+        ASSERT_LT(position, g_ScriptEngine.constants.const_numb) << e.name;
+        EXPECT_STREQ(g_ScriptEngine.constants.const_names[position], e.name) << "position " << position;
+        EXPECT_EQ(g_ScriptEngine.constants.const_values[position].kind, VALUE_REAL) << e.name;
+        EXPECT_EQ(g_ScriptEngine.constants.const_values[position].real, e.value) << e.name;
     }
 }
 
@@ -158,13 +159,14 @@ void ExpectPositions(int shiftFrom, int shift)
 
 TEST_F(Constants, BuiltinTableOrderCountAndValues)
 {
-    EXPECT_EQ(const_numb, BUILTIN_CONSTANTS + 52);
+    EXPECT_EQ(g_ScriptEngine.constants.const_numb, BUILTIN_CONSTANTS + 52);
     ExpectPositions(0, 0);
     double pi = Value("pi");
     uint64_t bits;
     std::memcpy(&bits, &pi, sizeof bits);
     EXPECT_EQ(bits, 0x400921FB60000000ull);
-    for (int i = 0; i < const_numb; ++i) EXPECT_EQ(const_values[i].kind, VALUE_REAL) << const_names[i];
+    for (int i = 0; i < g_ScriptEngine.constants.const_numb; ++i)
+        EXPECT_EQ(g_ScriptEngine.constants.const_values[i].kind, VALUE_REAL) << g_ScriptEngine.constants.const_names[i];
 }
 
 TEST_F(Constants, WorkshopFlagLeavesOutTheCallingConventions)
@@ -172,23 +174,27 @@ TEST_F(Constants, WorkshopFlagLeavesOutTheCallingConventions)
     FINALIZE_Code_Constant();
     g_SteamWorkshop = true;
     INITIALIZE_Code_Constant();
-    EXPECT_EQ(const_numb, BUILTIN_CONSTANTS - 2 + 52);
+    EXPECT_EQ(g_ScriptEngine.constants.const_numb, BUILTIN_CONSTANTS - 2 + 52);
     ExpectPositions(239, 2);
     RValue v;
     EXPECT_FALSE(Code_Constant_Find("dll_cdecl", &v));
     EXPECT_FALSE(Code_Constant_Find("dll_stdcall", &v));
-    EXPECT_STREQ(const_names[237], "fa_readonly");
+    EXPECT_STREQ(g_ScriptEngine.constants.const_names[237], "fa_readonly");
 }
 
 TEST_F(Constants, GapsAndSpotValues)
 {
     EXPECT_EQ(Value("vk_f11"), 128);
     EXPECT_EQ(Value("c_red"), 255);
-    for (int i = 0; i < const_numb; ++i) {
+    for (int i = 0; i < g_ScriptEngine.constants.const_numb; ++i) {
         bool instance = i < 8;
-        bool cursor = std::strncmp(const_names[i], "cr_", 3) == 0;
-        if (instance) EXPECT_NE(const_values[i].real, -6) << "no instance constant for -6";
-        if (cursor) EXPECT_NE(const_values[i].real, -5) << "no cursor constant for -5";
+        bool cursor = std::strncmp(g_ScriptEngine.constants.const_names[i], "cr_", 3) == 0;
+        if (instance) {
+            EXPECT_NE(g_ScriptEngine.constants.const_values[i].real, -6) << "no instance constant for -6";
+        }
+        if (cursor) {
+            EXPECT_NE(g_ScriptEngine.constants.const_values[i].real, -5) << "no cursor constant for -5";
+        }
     }
 }
 
@@ -239,19 +245,19 @@ TEST_F(Constants, UserConstantNames)
         {"a-b", false, "a-b"}, {"", false, ""},  {"   ", false, ""},
     };
     for (const auto& c : cases) {
-        int before = const_numb;
+        int before = g_ScriptEngine.constants.const_numb;
         testing::internal::CaptureStdout();
         bool accepted = Code_Constant_Add(c.name, nullptr);
         std::string shown = testing::internal::GetCapturedStdout();
         EXPECT_EQ(accepted, c.accepted) << '"' << c.name << '"';
         if (c.accepted) {
             EXPECT_EQ(shown, "");
-            ASSERT_EQ(const_numb, before + 1);
-            EXPECT_STREQ(const_names[before], c.stored);
-            EXPECT_EQ(const_values[before].real, 0);
+            ASSERT_EQ(g_ScriptEngine.constants.const_numb, before + 1);
+            EXPECT_STREQ(g_ScriptEngine.constants.const_names[before], c.stored);
+            EXPECT_EQ(g_ScriptEngine.constants.const_values[before].real, 0);
         } else {
             EXPECT_EQ(shown, std::string("Constant name ") + c.stored + "  is not valid.\n");
-            EXPECT_EQ(const_numb, before);
+            EXPECT_EQ(g_ScriptEngine.constants.const_numb, before);
         }
     }
 }
@@ -286,8 +292,8 @@ TEST_F(Constants, UserConstantsShadowAndEvaluate)
     EXPECT_TRUE(Code_Constant_Add("c_red", "12"));
     EXPECT_EQ(g_lastBlockName, "Constant." + std::to_string(counter));
     EXPECT_EQ(Value("c_red"), 12);
-    EXPECT_STREQ(const_names[28], "c_red") << "the built-in entry stays";
-    EXPECT_EQ(const_values[28].real, 255);
+    EXPECT_STREQ(g_ScriptEngine.constants.const_names[28], "c_red") << "the built-in entry stays";
+    EXPECT_EQ(g_ScriptEngine.constants.const_values[28].real, 255);
 
     EXPECT_TRUE(Code_Constant_Add("str_const", "\"abc\""));
     RValue v;

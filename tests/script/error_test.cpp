@@ -15,6 +15,9 @@
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
 #include "runtime/startup.h"
+#include "script/code.h"
+#include "script/compile_error.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
@@ -69,10 +72,9 @@ protected:
     {
         Error_SetCodeContextProvider(m_interpreterContext);  // the interpreter's, for the tests that follow
         MinimalResource_Clear();
-        TimeLine_Init();
+        TimeLine_Reset();
         aborterror = false;
         Display_Error_Occurred = false;
-        Code_Error_Occured = false;
         New_Room = ROOM_CHANGE_NONE;
         option_displayerrors = true;
         option_aborterrors = false;
@@ -107,12 +109,14 @@ TEST_F(Errors, CompileErrorPositions)
         {"1 +", false, 3, "Error in expression: 1 +\n position 4: unexpected"},
     };
     for (const auto& c : cases) {
-        Code_Error_Occured = false;
-        Code_Report_Error(c.text, c.program, c.position, "unexpected");
-        EXPECT_TRUE(Code_Error_Occured);
+        CCode code(c.text, !c.program);
+        Code_BeginPhase();
+        Code_Report_Error(&code, c.position, "unexpected");
+        EXPECT_TRUE(Code_ErrorRecorded());
         EXPECT_STREQ(Code_Error_String, c.expected) << c.text;
     }
-    Code_Report_Error("other", true, 0, "second error");
+    CCode other("other", false);
+    Code_Report_Error(&other, 0, "second error");
     EXPECT_STREQ(Code_Error_String, cases[5].expected) << "only the first error of a phase is kept";
 }
 
@@ -139,12 +143,12 @@ TEST_F(Errors, RunTimeReportWithCallChainAndVariables)
     self.m_variables.SetVar(hp, 0, &v);
     CVariableList locals;
     locals.SetVar(tmp, 2, &s);
-    Variable_Global->SetVar(score, 0, &v);
+    g_ScriptEngine.variables.Variable_Global->SetVar(score, 0, &v);
     s.Free();
 
     g_running = true;
     g_fixture.name = "scr_inner";
-    g_fixture.line = 3;
+    g_fixture.line = 2;  // the provider counts from 0, the report from 1
     g_fixture.depth = 2;
     g_fixture.callers = {"scr_outer", "Object.obj_player.Step.1", "never shown"};
     g_fixture.locals = &locals;
@@ -157,7 +161,7 @@ TEST_F(Errors, RunTimeReportWithCallChainAndVariables)
     std::string report = kHash +
                          "FATAL ERROR in\naction number 1\nof obj_enemy\nfor object obj_player:\n\n\n"
                          "Push :: Execution Error - Variable Get -1.err_hp(100004, 0)\n"
-                         "at scr_inner\n" +
+                         "at scr_inner (line 3)\n" +
                          kHash + kDash + "stack frame is\nscr_inner (line 3)\nscr_outer\nObject.obj_player.Step.1\n";
     std::string dumps = kDash + "Local Variables : \n" + "err_tmp(" + std::to_string(tmp) +
                         ") = { { 0 ,0 ,\"ok\"},   }\n" + kDash + "Self Variables : \n" + "err_hp(" +
@@ -184,11 +188,13 @@ TEST_F(Errors, DisplayedErrorShowsTheWindowAndEndsTheGame)
     testing::internal::CaptureStdout();
     Error_Show("first line\n\nsecond\tline\r\nthird", false);
     std::string printed = testing::internal::GetCapturedStdout();
-    std::string window = "\r\n" + std::string(43, '_') + "\r\n" + "first line\r\nsecond       line\r\nthird";
-    EXPECT_EQ(printed, window + "\n" + "ERROR!!! :: first line\n\nsecond\tline\r\nthird\n");
+    // The window shows the laid-out text; the console gets the report once, on its line.
+    EXPECT_EQ(printed, "ERROR!!! :: first line\n\nsecond\tline\r\nthird\n");
     EXPECT_TRUE(aborterror) << "the window's only answer is abort";
     EXPECT_EQ(New_Room, ROOM_CHANGE_ABORT);
     ASSERT_NE(ErrorForm, nullptr);
+    EXPECT_STREQ(ErrorForm->m_pText,
+                 ("\r\n" + std::string(43, '_') + "\r\n" + "first line\r\nsecond       line\r\nthird").c_str());
     EXPECT_TRUE(ErrorForm->m_flag) << "a non-fatal error passes true to the window";
 
     // Once aborted, nothing more is shown or printed.

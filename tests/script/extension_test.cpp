@@ -14,6 +14,7 @@
 #include "runtime/instance.h"
 #include "script/code.h"
 #include "script/constants.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/extension.h"
 #include "script/function_registry.h"
@@ -105,11 +106,11 @@ protected:
 TEST_F(Extensions, AGameWithoutPackagesStillBuildsOneEntryTables)
 {
     Load(Game({}));
-    EXPECT_EQ(Extension_Main_number, 0);
-    EXPECT_EQ(maxfunction, 0);
-    ASSERT_NE(calllist, nullptr);
-    EXPECT_EQ(calllist[0], -1);
-    EXPECT_EQ(callkind[0], 0);
+    EXPECT_EQ(g_ScriptEngine.extensions.Extension_Main_number, 0);
+    EXPECT_EQ(g_ScriptEngine.extensions.maxfunction, 0);
+    ASSERT_NE(g_ScriptEngine.extensions.calllist, nullptr);
+    EXPECT_EQ(g_ScriptEngine.extensions.calllist[0], -1);
+    EXPECT_EQ(g_ScriptEngine.extensions.callkind[0], 0);
     EXPECT_EQ(Extension_Function_GetId("anything"), -1);
     EXPECT_EQ(Extension_Function_GetArguments(0), -100);
     EXPECT_TRUE(Extension_Initialize());
@@ -127,15 +128,15 @@ TEST_F(Extensions, IdsGiveTablesUpToTheLargestIdOfTheKeptPackages)
                 {File("net.so", 1, {Function("net_a", 3), Function("net_b", 7, {1, 2})}),
                  File("skip.bin", 5, {Function("other_kind", 1)}), File("neg.so", 1, {Function("net_negative", -4)})}),
     }));
-    ASSERT_EQ(Extension_Main_number, 2);
-    EXPECT_EQ(Extension_Main_packages[0], nullptr) << "the maker's package is dropped";
-    ASSERT_NE(Extension_Main_packages[1], nullptr);
-    EXPECT_EQ(maxfunction, 7);
+    ASSERT_EQ(g_ScriptEngine.extensions.Extension_Main_number, 2);
+    EXPECT_EQ(g_ScriptEngine.extensions.Extension_Main_packages[0], nullptr) << "the maker's package is dropped";
+    ASSERT_NE(g_ScriptEngine.extensions.Extension_Main_packages[1], nullptr);
+    EXPECT_EQ(g_ScriptEngine.extensions.maxfunction, 7);
     for (int id = 0; id <= 7; ++id) {
         SCOPED_TRACE(id);
-        EXPECT_EQ(calllist[id], -1) << "nothing binds on this platform";
-        EXPECT_EQ(callkind[id], 0);
-        EXPECT_EQ(callcode[id], nullptr);
+        EXPECT_EQ(g_ScriptEngine.extensions.calllist[id], -1) << "nothing binds on this platform";
+        EXPECT_EQ(g_ScriptEngine.extensions.callkind[id], 0);
+        EXPECT_EQ(g_ScriptEngine.extensions.callcode[id], nullptr);
     }
     // Calls of bound ids make a call that yields the real 0; others make none.
     RValue args[2] = {RValue::String("a"), RValue(2.0)};
@@ -167,7 +168,7 @@ TEST_F(Extensions, NamesResolveToTheFirstPackageThatHasThem)
     } names[] = {{"shared", 4}, {"neg_first", 5}, {"maker_fn", -1}, {"any", 1}, {"nothing", -1}};
     for (const Name& n : names) EXPECT_EQ(Extension_Function_GetId(n.name), n.id) << n.name;
 
-    Extension_Main_packages[3]->GetIncludes(0)->GetFunction(0)->SetArgCount(-1);
+    g_ScriptEngine.extensions.Extension_Main_packages[3]->GetIncludes(0)->GetFunction(0)->SetArgCount(-1);
     struct Count {
         int id;
         int count;
@@ -182,7 +183,7 @@ TEST_F(Extensions, NamesResolveToTheFirstPackageThatHasThem)
 TEST_F(Extensions, GameCodeCallsExtensionFunctionsThroughTheirIds)
 {
     Load(Game({Package("Net", "Net", {File("net.so", 1, {Function("net_ping", 3, {1, 2}), Function("net_any", 5)})})}));
-    Extension_Main_packages[0]->GetIncludes(0)->GetFunction(1)->SetArgCount(-1);
+    g_ScriptEngine.extensions.Extension_Main_packages[0]->GetIncludes(0)->GetFunction(1)->SetArgCount(-1);
     EXPECT_EQ(Run("return net_ping('host', 2) + 5;"), 5);
     EXPECT_EQ(Run("return net_any() + net_any(1, 2, 3) + 1;"), 1);
     CCode wrong("net_ping(1);", false);
@@ -217,16 +218,16 @@ TEST_F(Extensions, ConstantsOfTheKeptPackagesJoinTheTable)
          false);
     // The chunk carries no constants; a package's files can hold them all the same.
     auto give = [](int slot, const char* name) {
-        CExtensionFile* file = Extension_Main_packages[slot]->GetIncludes(0);
+        CExtensionFile* file = g_ScriptEngine.extensions.Extension_Main_packages[slot]->GetIncludes(0);
         file->SetConstantsCount(1);
         file->GetConstant(0)->SetName(name);
         file->GetConstant(0)->SetValue("12");
     };
     give(0, "MAKER_CONSTANT");
     give(1, "NET_CONSTANT");
-    const int before = const_numb;
+    const int before = g_ScriptEngine.constants.const_numb;
     ASSERT_TRUE(Extension_Prepare());
-    EXPECT_EQ(const_numb, before + 1);
+    EXPECT_EQ(g_ScriptEngine.constants.const_numb, before + 1);
     RValue value;
     EXPECT_TRUE(Code_Constant_Find("NET_CONSTANT", &value));
     EXPECT_FALSE(Code_Constant_Find("MAKER_CONSTANT", &value));
@@ -239,14 +240,14 @@ TEST_F(Extensions, ScriptFileFunctionsCompileOrStopThePreparation)
     const auto project =
         Game({Package("Tools", "Tools", {File("tools.tsl", 2, {Function("tool_a", 2), Function("tool_b", 3)})})});
     Load(project, false);
-    Extension_Main_packages[0]->GetIncludes(0)->GetFunction(0)->SetScript("return 9;");
+    g_ScriptEngine.extensions.Extension_Main_packages[0]->GetIncludes(0)->GetFunction(0)->SetScript("return 9;");
     ASSERT_TRUE(Extension_Prepare());
-    EXPECT_EQ(maxfunction, 3);
-    ASSERT_NE(callcode[2], nullptr);
-    EXPECT_STREQ(callcode[2]->m_pName, "Extension.Tools.tool_a");
-    EXPECT_EQ(callkind[2], 1);
-    EXPECT_EQ(callcode[3], nullptr) << "a function without source has no code";
-    EXPECT_EQ(callkind[3], 0);
+    EXPECT_EQ(g_ScriptEngine.extensions.maxfunction, 3);
+    ASSERT_NE(g_ScriptEngine.extensions.callcode[2], nullptr);
+    EXPECT_STREQ(g_ScriptEngine.extensions.callcode[2]->m_pName, "Extension.Tools.tool_a");
+    EXPECT_EQ(g_ScriptEngine.extensions.callkind[2], 1);
+    EXPECT_EQ(g_ScriptEngine.extensions.callcode[3], nullptr) << "a function without source has no code";
+    EXPECT_EQ(g_ScriptEngine.extensions.callkind[3], 0);
     RValue result(4.0);
     EXPECT_FALSE(Extension_Call_DLL_Function(2, 0, nullptr, &result));
     EXPECT_EQ(result.real, 4);
@@ -254,7 +255,7 @@ TEST_F(Extensions, ScriptFileFunctionsCompileOrStopThePreparation)
     EXPECT_EQ(result.real, 0);
 
     Load(project, false);
-    Extension_Main_packages[0]->GetIncludes(0)->GetFunction(1)->SetScript("return (;");
+    g_ScriptEngine.extensions.Extension_Main_packages[0]->GetIncludes(0)->GetFunction(1)->SetScript("return (;");
     ConsoleCapture capture;
     EXPECT_FALSE(Extension_Prepare());
     EXPECT_NE(capture.Text().find("COMPILATION ERROR in extension package Tools\n"), std::string::npos)

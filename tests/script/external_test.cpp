@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/memory_manager.h"
+#include "script/engine_state.h"
 #include "script/external.h"
 #include "script/function_registry.h"
 #include "script/vm.h"
@@ -23,7 +24,7 @@ protected:
     void TearDown() override
     {
         DLL_ClearFunctions();
-        ExtDisabled = false;
+        g_ScriptEngine.extensions.ExtDisabled = false;
     }
 };
 
@@ -45,7 +46,7 @@ TEST_F(External, NothingCanBeDefinedOnThisPlatform)
         EXPECT_EQ(call.real, 0);
         EXPECT_EQ(call.output, "") << "a call that cannot be made says nothing";
     }
-    EXPECT_EQ(function_number, 0);
+    EXPECT_EQ(g_ScriptEngine.extensions.function_number, 0);
 }
 
 TEST_F(External, EveryDefineBuiltinReportsTheFailedDefinition)
@@ -88,7 +89,8 @@ BuiltinCall CallBuiltin(const char* name, std::vector<RValue> args)
     RValue result;
     {
         ConsoleCapture capture;
-        the_functions[index].f_routine(result, HarnessInstance(), HarnessInstance(), int(args.size()), args.data());
+        g_ScriptEngine.functions.the_functions[index].f_routine(result, HarnessInstance(), HarnessInstance(),
+                                                                int(args.size()), args.data());
         call.output = capture.Text();
     }
     call.real = result.real;
@@ -140,7 +142,9 @@ TEST_F(External, DefineChecksItsArgumentsInOrder)
         EXPECT_EQ(r.real, c.result);
         EXPECT_TRUE(Mentions(r.output, c.message)) << r.output;
         for (const char* other : {kWrongNumber, kTooMany, kNoStrings, kDefineFailed})
-            if (std::strcmp(other, c.message) != 0) EXPECT_FALSE(Mentions(r.output, other)) << r.output;
+            if (std::strcmp(other, c.message) != 0) {
+                EXPECT_FALSE(Mentions(r.output, other)) << r.output;
+            }
     }
 }
 
@@ -287,7 +291,7 @@ TEST_F(External, NoCallWhileExtensionsAreDisabledOrTheRecordCannotServe)
     const int sum = Enter(reinterpret_cast<void*>(&Sum2), {0, 0}, DLL_KIND_REAL);
     const int greet = Enter(reinterpret_cast<void*>(&Greet), {1, 0}, DLL_KIND_STRING);
     const int unloaded = Enter(reinterpret_cast<void*>(&Sum2), {0, 0}, DLL_KIND_REAL);
-    function_loaded[unloaded]->m_pHandle = nullptr;
+    g_ScriptEngine.extensions.function_loaded[unloaded]->m_pHandle = nullptr;
     RValue args[2] = {RValue(1.0), RValue(2.0)};
 
     struct Case {
@@ -295,12 +299,17 @@ TEST_F(External, NoCallWhileExtensionsAreDisabledOrTheRecordCannotServe)
         int n;
         bool disabled;
     } cases[] = {
-        {sum, 2, true},  {greet, 2, true}, {unloaded, 2, false}, {-1, 2, false}, {function_number, 2, false},
-        {sum, 3, false}, {sum, 1, false},
+        {sum, 2, true},
+        {greet, 2, true},
+        {unloaded, 2, false},
+        {-1, 2, false},
+        {g_ScriptEngine.extensions.function_number, 2, false},
+        {sum, 3, false},
+        {sum, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "handle " << c.handle << " n " << c.n << " disabled " << c.disabled);
-        ExtDisabled = c.disabled;
+        g_ScriptEngine.extensions.ExtDisabled = c.disabled;
         RValue result = RValue::String("old");
         DLL_Call(c.handle, c.n, args, &result);
         EXPECT_FALSE(result.IsString());

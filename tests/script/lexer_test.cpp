@@ -116,7 +116,9 @@ TEST(Lexer, CutsTextIntoTokens)
             SCOPED_TRACE(i);
             EXPECT_EQ(tokens[i].kind, c.tokens[i].kind);
             EXPECT_EQ(tokens[i].position, c.tokens[i].position);
-            if (c.tokens[i].text) EXPECT_STREQ(tokens[i].text, c.tokens[i].text);
+            if (c.tokens[i].text) {
+                EXPECT_STREQ(tokens[i].text, c.tokens[i].text);
+            }
         }
         EXPECT_EQ(tokens.back().kind, TK_END);
     }

@@ -12,6 +12,7 @@
 #include "library/date_builtins.h"
 #include "runtime/run_state.h"
 #include "script/arguments.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/misc_builtins.h"
 #include "script/variable_registry.h"
@@ -143,13 +144,15 @@ void CheckNumbers(const NumberCase (&cases)[N])
 std::vector<Registered> RegisterAndRead(bool workshop)
 {
     ScriptHarness_Init();
-    int first = the_numb;
+    int first = g_ScriptEngine.functions.the_numb;
     g_SteamWorkshop = workshop;
     InitMiscFunctions();
     InitDateFunctions();  // the family's date rows, which the registration puts after it
     g_SteamWorkshop = false;
     std::vector<Registered> out;
-    for (int i = first; i < the_numb; ++i) out.push_back({the_functions[i].f_name, the_functions[i].f_argnumb});
+    for (int i = first; i < g_ScriptEngine.functions.the_numb; ++i)
+        out.push_back(
+            {g_ScriptEngine.functions.the_functions[i].f_name, g_ScriptEngine.functions.the_functions[i].f_argnumb});
     return out;
 }
 
@@ -183,13 +186,13 @@ TEST(MiscBuiltins, WorkshopLeavesOutExternalAndExecute)
 TEST(ExecuteString, RunsWithItsOwnArgumentsAndRestoresTheCallers)
 {
     ResetScriptState();
-    Argument[0].SetString("caller");
-    Argument[1].SetReal(9);
+    g_ScriptEngine.arguments.Argument[0].SetString("caller");
+    g_ScriptEngine.arguments.Argument[1].SetReal(9);
     ScriptRun r = RunProgram("return execute_string('return argument0 + 1', 41);");
     ASSERT_TRUE(r.compiled) << r.error;
     EXPECT_DOUBLE_EQ(r.real, 42);
-    EXPECT_STREQ(Argument[0].GetString(), "caller");
-    EXPECT_DOUBLE_EQ(Argument[1].GetReal(), 9);
+    EXPECT_STREQ(g_ScriptEngine.arguments.Argument[0].GetString(), "caller");
+    EXPECT_DOUBLE_EQ(g_ScriptEngine.arguments.Argument[1].GetReal(), 9);
 
     r = RunProgram("return execute_string('return argument1 + argument0', 'a', 'b');");
     EXPECT_EQ(r.text, "ba");
@@ -214,7 +217,9 @@ TEST(ExecuteString, CompileErrorIsShownAndGivesZero)
 // The name of the block that calls it.
 void F_TestBlockName(RValue& result, CInstance*, CInstance*, int, RValue*)
 {
-    result.SetString(g_pCurrentExec && g_pCurrentExec->name ? g_pCurrentExec->name : "");
+    result.SetString(g_ScriptEngine.vm.g_pCurrentExec && g_ScriptEngine.vm.g_pCurrentExec->name
+                         ? g_ScriptEngine.vm.g_pCurrentExec->name
+                         : "");
 }
 
 TEST(ExecuteString, EveryCallCompilesAFreshNumberedBlock)

@@ -10,6 +10,7 @@
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
 #include "script/arguments.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
@@ -29,38 +30,26 @@ bool GV_Fixed(CInstance*, int index, RValue* out)
 
 bool SV_Refuse(CInstance*, int, RValue*) { return false; }
 
-// Keeps the process-wide tables as the test found them.
+// Each test starts from an engine with empty tables and leaves one behind (the
+// script harness registers the built-ins again for the tests that follow).
 class Registries : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_functions = the_numb;
-        m_builtins = builtin_numb;
-    }
-    void TearDown() override
-    {
-        the_numb = m_functions;
-        for (int i = m_builtins; i < builtin_numb; ++i) {
-            MemoryManager::Free(builtin_variables[i].name);
-            builtin_variables[i] = RBuiltinVariable{};
-        }
-        builtin_numb = m_builtins;
-    }
-    int m_functions = 0;
-    int m_builtins = 0;
+    void SetUp() override { ScriptEngine_Reset(); }
+    void TearDown() override { ScriptEngine_Reset(); }
 };
 
 }  // namespace
 
 TEST_F(Registries, FunctionTableGrowsAndKeepsEveryIndex)
 {
-    int base = the_numb;
+    int base = g_ScriptEngine.functions.the_numb;
     for (int i = 0; i < 501; ++i) {
         std::string name = "reg_fn_" + std::to_string(i);
         Function_Add(name.c_str(), i % 2 ? F_Second : F_First, i % 5 - 1);
     }
-    EXPECT_EQ(the_numb, base + 501);
-    EXPECT_GE(MemoryManager::GetSize(the_functions), static_cast<int>(sizeof(RFunction)) * 1000);
+    EXPECT_EQ(g_ScriptEngine.functions.the_numb, base + 501);
+    EXPECT_GE(MemoryManager::GetSize(g_ScriptEngine.functions.the_functions),
+              static_cast<int>(sizeof(RFunction)) * 1000);
     for (int i : {0, 1, 250, 499, 500}) {
         std::string name = "reg_fn_" + std::to_string(i);
         int index = -2;
@@ -91,13 +80,13 @@ TEST_F(Registries, FunctionLookupCases)
     struct {
         int index;
         int expected;
-    } counts[] = {{150000, -1}, {100000, -1}, {499999, -1}, {-5, -100}, {the_numb, -100}};
+    } counts[] = {{150000, -1}, {100000, -1}, {499999, -1}, {-5, -100}, {g_ScriptEngine.functions.the_numb, -100}};
     for (const auto& c : counts) EXPECT_EQ(Function_GetArguments(c.index), c.expected) << c.index;
 
     const char* name = "untouched";
     TRoutine routine = nullptr;
     int argc = 77;
-    Code_Function_GET_the_function(the_numb, &name, &routine, &argc);
+    Code_Function_GET_the_function(g_ScriptEngine.functions.the_numb, &name, &routine, &argc);
     EXPECT_STREQ(name, "untouched");
     EXPECT_EQ(argc, 77);
 }
@@ -106,7 +95,7 @@ TEST_F(Registries, ScriptsThenExtensionsThenBuiltins)
 {
     Function_Add("reg_shadowed", F_First, 2);
     Function_Add("reg_ext_shadowed", F_First, 2);
-    int builtin = the_numb - 2;
+    int builtin = g_ScriptEngine.functions.the_numb - 2;
     MinimalScript_Add("reg_script0");
     MinimalScript_Add("reg_shadowed");
     MinimalExtension_Add("reg_ext_shadowed", 3);
@@ -127,16 +116,16 @@ TEST_F(Registries, ScriptsThenExtensionsThenBuiltins)
 
 TEST_F(Registries, BuiltinVariablesStopAt500)
 {
-    int base = builtin_numb;
+    int base = g_ScriptEngine.variables.builtin_numb;
     for (int i = base; i < MAX_BUILTIN_VARIABLES; ++i) {
         std::string name = "reg_var_" + std::to_string(i);
         Variable_BuiltIn_Add(name.c_str(), GV_Fixed, SV_Refuse, i % 2 == 0);
     }
-    EXPECT_EQ(builtin_numb, MAX_BUILTIN_VARIABLES);
+    EXPECT_EQ(g_ScriptEngine.variables.builtin_numb, MAX_BUILTIN_VARIABLES);
     testing::internal::CaptureStdout();
     Variable_BuiltIn_Add("reg_var_overflow", GV_Fixed, nullptr, true);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "INTERNAL ERROR: Adding too many variables\n");
-    EXPECT_EQ(builtin_numb, MAX_BUILTIN_VARIABLES);
+    EXPECT_EQ(g_ScriptEngine.variables.builtin_numb, MAX_BUILTIN_VARIABLES);
     EXPECT_EQ(Variable_BuiltIn_Find("reg_var_overflow"), -1);
     EXPECT_EQ(Variable_BuiltIn_Find("reg_var_499"), 499);
     EXPECT_STREQ(Variable_BuiltIn_Find_Name(499), "reg_var_499");
@@ -146,24 +135,24 @@ TEST_F(Registries, BuiltinVariablesStopAt500)
 
 TEST_F(Registries, VariableNamesAndIds)
 {
-    int slot = builtin_numb;
+    int slot = g_ScriptEngine.variables.builtin_numb;
     Variable_BuiltIn_Add("reg_builtin_x", GV_Fixed, SV_Refuse, false);
-    int known = VarNumb;
+    int known = g_ScriptEngine.variables.VarNumb;
     EXPECT_EQ(Code_Variable_Find("reg_builtin_x"), slot);
-    EXPECT_EQ(VarNumb, known) << "a built-in name adds no user variable";
+    EXPECT_EQ(g_ScriptEngine.variables.VarNumb, known) << "a built-in name adds no user variable";
     int id = Code_Variable_Find("reg_new_name");
     EXPECT_EQ(id, USER_VARIABLE_BASE + known);
     EXPECT_EQ(Code_Variable_Find("reg_new_name"), id);
     EXPECT_EQ(Variable_FindNameNoAlloc("reg_never_seen"), -1);
-    EXPECT_EQ(VarNumb, known + 1);
+    EXPECT_EQ(g_ScriptEngine.variables.VarNumb, known + 1);
     EXPECT_STREQ(Code_Variable_Find_Name(id), "reg_new_name");
     EXPECT_STREQ(Code_Variable_Find_Name(slot), "reg_builtin_x");
-    EXPECT_STREQ(Variable_GetName(USER_VARIABLE_BASE + VarNumb), "<unknown variable>");
+    EXPECT_STREQ(Variable_GetName(USER_VARIABLE_BASE + g_ScriptEngine.variables.VarNumb), "<unknown variable>");
 }
 
 TEST_F(Registries, DirectAccessUsesGettersSettersAndLists)
 {
-    int slot = builtin_numb;
+    int slot = g_ScriptEngine.variables.builtin_numb;
     Variable_BuiltIn_Add("reg_readonly", GV_Fixed, SV_Refuse, false);
     Variable_BuiltIn_Add("reg_writable", GV_Fixed, SV_Refuse, true);
     CInstance inst(0, 0, 100001, 0, false);
@@ -223,15 +212,15 @@ TEST_F(Registries, AccessBySelector)
 TEST_F(Registries, GlobalvarFlagsGrowByThousands)
 {
     Variable_Global_Init();
-    EXPECT_EQ(globdecl.length, 10000);
+    EXPECT_EQ(g_ScriptEngine.variables.globdecl.length, 10000);
     Variable_Global_Declare(USER_VARIABLE_BASE + 12345);
-    EXPECT_EQ(globdecl.length, 13000);
+    EXPECT_EQ(g_ScriptEngine.variables.globdecl.length, 13000);
     EXPECT_TRUE(Variable_Global_Declared(USER_VARIABLE_BASE + 12345));
     EXPECT_FALSE(Variable_Global_Declared(USER_VARIABLE_BASE + 12344));
     EXPECT_FALSE(Variable_Global_Declared(USER_VARIABLE_BASE + 20000));
-    EXPECT_TRUE(Variable_Global->Exists(USER_VARIABLE_BASE + 12345));
+    EXPECT_TRUE(g_ScriptEngine.variables.Variable_Global->Exists(USER_VARIABLE_BASE + 12345));
     Variable_Global_Declare(5);  // built-in ids are never global
-    EXPECT_EQ(globdecl.length, 13000);
+    EXPECT_EQ(g_ScriptEngine.variables.globdecl.length, 13000);
     Variable_Global_Init();
 }
 

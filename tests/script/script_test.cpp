@@ -10,6 +10,7 @@
 #include "gamedata/options.h"
 #include "script/arguments.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 #include "script/script.h"
@@ -121,7 +122,7 @@ TEST_P(Scripts, AScriptThatDoesNotCompileStopsThePreparation)
 {
     image = Chunk({{"scr_good", "x = 1;"}, {"scr_bad", "x = ;"}, {"scr_later", "y = 1;"}}, false);
     ASSERT_TRUE(Script_Load(image.data(), static_cast<int>(image.size()), image.data()));
-    CaptureConsole capture;
+    ConsoleCapture capture;
     EXPECT_FALSE(Script_Prepare());
     EXPECT_TRUE(aborterror) << "a fatal error";
     ASSERT_NE(Display_Error_Message, nullptr);
@@ -166,12 +167,12 @@ Asm ReportArguments()
 TEST_P(Scripts, ScriptExecuteFillsAndRestoresTheSlots)
 {
     const int s = AddScript("report", ReportArguments()) - 100000;
-    for (int i = 0; i < ARGUMENT_SLOTS; ++i) Argument[i].SetReal(100 + i);
+    for (int i = 0; i < ARGUMENT_SLOTS; ++i) g_ScriptEngine.arguments.Argument[i].SetReal(100 + i);
     g_ArgumentCount = 9;
     RValue r = CallBuiltIn(F_ScriptExecute, self, {RValue(s), RValue(1), RValue::String("two")});
     EXPECT_STREQ(r.GetString(), "2,1,two,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
     r.Free();
-    for (int i = 0; i < ARGUMENT_SLOTS; ++i) EXPECT_EQ(Argument[i].real, 100 + i);
+    for (int i = 0; i < ARGUMENT_SLOTS; ++i) EXPECT_EQ(g_ScriptEngine.arguments.Argument[i].real, 100 + i);
     EXPECT_EQ(g_ArgumentCount, 9);
 
     std::vector<RValue> many{RValue(s)};
@@ -222,12 +223,12 @@ TEST_P(Scripts, MissingScriptAndFailingScriptAreReportedNotFatal)
 
 TEST_P(Scripts, PerformWithAnInvalidIndexTouchesNothing)
 {
-    Argument[0].SetReal(4);
+    g_ScriptEngine.arguments.Argument[0].SetReal(4);
     RValue result(8);
     EXPECT_FALSE(Script_Perform(3, self, other, 0, &result, nullptr));
     EXPECT_FALSE(Script_Perform(-1, self, other, 0, &result, nullptr));
     EXPECT_EQ(result.real, 8);
-    EXPECT_EQ(Argument[0].real, 4);
+    EXPECT_EQ(g_ScriptEngine.arguments.Argument[0].real, 4);
 }
 
 TEST_P(Scripts, StringResultIsTheCallersOwnCopy)

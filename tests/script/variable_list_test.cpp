@@ -2,14 +2,14 @@
 // deep copies, iteration order and the text dump.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "foundation/console.h"
 #include "gamedata/options.h"
+#include "script/engine_state.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
+#include "support/script_harness.h"
 
 namespace {
 
@@ -23,11 +23,11 @@ struct OutOfRange {
 
 void ExpectReport(const OutOfRange& expected)
 {
-    EXPECT_TRUE(g_fIndexOutOfRange);
-    EXPECT_EQ(g_nIndexOutOfRange1, expected.row);
-    EXPECT_EQ(g_nIndexOutOfRange2, expected.column);
-    EXPECT_EQ(g_nMaxIndexRange1, expected.rowCount);
-    EXPECT_EQ(g_nMaxIndexRange2, expected.rowLength);
+    EXPECT_TRUE(g_ScriptEngine.variables.g_fIndexOutOfRange);
+    EXPECT_EQ(g_ScriptEngine.variables.g_nIndexOutOfRange1, expected.row);
+    EXPECT_EQ(g_ScriptEngine.variables.g_nIndexOutOfRange2, expected.column);
+    EXPECT_EQ(g_ScriptEngine.variables.g_nMaxIndexRange1, expected.rowCount);
+    EXPECT_EQ(g_ScriptEngine.variables.g_nMaxIndexRange2, expected.rowLength);
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ TEST(VariableList, ScalarIsElementZero)
     RValue out;
     EXPECT_TRUE(list.GetVar(kId, 0, &out));
     EXPECT_EQ(out.real, 7);
-    EXPECT_FALSE(g_fIndexOutOfRange);
+    EXPECT_FALSE(g_ScriptEngine.variables.g_fIndexOutOfRange);
     EXPECT_EQ(list.Count(), 1);
 }
 
@@ -179,24 +179,6 @@ TEST(VariableList, RecordsAreRecycled)
     EXPECT_EQ(other.Find(kId + 7), first) << "released records are reused first";
 }
 
-namespace {
-
-class StringConsole : public tagIConsole {
-public:
-    int Create(const wchar_t*, bool) override { return 1; }
-    void Output(const char* format, ...) override
-    {
-        char piece[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(piece, sizeof piece, format, args);
-        va_end(args);
-        text += piece;
-    }
-    std::string text;
-};
-
-}  // namespace
 
 TEST(VariableList, DumpFormats)
 {
@@ -210,11 +192,11 @@ TEST(VariableList, DumpFormats)
             RValue v(r * 100 + c);
             list.SetVar(big, r * ARRAY_ROW_SPAN + c, &v);
         }
-    StringConsole console;
+    ConsoleCapture console;
     OutputVariable(&console, list.Find(scalar));
-    EXPECT_EQ(console.text, "dump_scalar(" + std::to_string(scalar) + ") = 2.500000\n");
+    EXPECT_EQ(console.Text(), "dump_scalar(" + std::to_string(scalar) + ") = 2.500000\n");
 
-    console.text.clear();
+    console.Clear();
     OutputVariable(&console, list.Find(big));
     std::string expected = "dump_big(" + std::to_string(big) + ") = { ";
     for (int r = 0; r < 30; ++r) {
@@ -223,12 +205,12 @@ TEST(VariableList, DumpFormats)
         expected += " ... },  ";
     }
     expected += " ...  }\n";
-    EXPECT_EQ(console.text, expected);
+    EXPECT_EQ(console.Text(), expected);
 
-    console.text.clear();
+    console.Clear();
     OutputValue(&console, &s);
     RValue whole(-3);
     OutputValue(&console, &whole);
-    EXPECT_EQ(console.text, "\"t\"-3");
+    EXPECT_EQ(console.Text(), "\"t\"-3");
     s.Free();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "script/buffer.h"
+#include "script/engine_state.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
 
@@ -31,7 +32,7 @@ void PutInt(std::vector<uint8_t>& out, int32_t v)
 {
     uint8_t b[4];
     std::memcpy(b, &v, 4);
-    out.insert(out.end(), b, b + 4);
+    for (const uint8_t byte : b) out.push_back(byte);
 }
 
 void PutDouble(std::vector<uint8_t>& out, double v)
@@ -101,7 +102,7 @@ TEST(VariableListSave, RoundTripWithArraysAndDroppedName)
     list.Serialise(&save.buffer);
 
     // A later build of the game no longer knows one of the names.
-    char* name = VarNames[dropped - USER_VARIABLE_BASE];
+    char* name = g_ScriptEngine.variables.VarNames[dropped - USER_VARIABLE_BASE];
     name[0] = 'X';
     save.Rewind();
     CVariableList loaded;
@@ -217,7 +218,7 @@ TEST(VariableListSave, DamagedSavesAreRefusedCleanly)
 TEST(GlobalSave, FlagsAndVariablesRoundTrip)
 {
     Variable_Global_Init();
-    EXPECT_EQ(globdecl.length, 10000);
+    EXPECT_EQ(g_ScriptEngine.variables.globdecl.length, 10000);
     int declared = Variable_FindName("save_global_declared");
     Variable_Global_Declare(declared);
     RValue v = RValue::String("g");
@@ -230,7 +231,7 @@ TEST(GlobalSave, FlagsAndVariablesRoundTrip)
     EXPECT_FALSE(Variable_Global_Declared(declared));
     save.Rewind();
     ASSERT_TRUE(Variable_Global_DeSerialise(&save.buffer));
-    EXPECT_EQ(globdecl.length, 10000);
+    EXPECT_EQ(g_ScriptEngine.variables.globdecl.length, 10000);
     EXPECT_TRUE(Variable_Global_Declared(declared));
     RValue out;
     ASSERT_TRUE(Variable_Global_GetVar(declared, 0, &out));

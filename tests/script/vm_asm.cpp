@@ -12,6 +12,7 @@
 #include "runtime/instance_lists.h"
 #include "script/arguments.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 #include "script/script.h"
@@ -127,38 +128,15 @@ std::vector<uint32_t> Asm::Words() const
     return words;
 }
 
-CaptureConsole::CaptureConsole() : m_dbg(dbg_csol), m_rel(rel_csol)
-{
-    dbg_csol = this;
-    rel_csol = this;
-}
-
-CaptureConsole::~CaptureConsole()
-{
-    dbg_csol = m_dbg;
-    rel_csol = m_rel;
-}
-
-void CaptureConsole::Output(const char* format, ...)
-{
-    char piece[4096];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(piece, sizeof piece, format, args);
-    va_end(args);
-    text += piece;
-}
-
 std::string EngineName(const testing::TestParamInfo<bool>& info) { return info.param ? "PlainLoop" : "Decoded"; }
 
 void VMTest::SetUp()
 {
-    g_VMPlainLoopOnly = GetParam();
+    g_ScriptEngine.vm.g_VMPlainLoopOnly = GetParam();
     Variable_Global_Init();
     g_fSuppressErrors = true;
     option_variableerrors = false;
-    g_fVMTrace = false;
-    Code_Error_Occured = false;
+    g_ScriptEngine.vm.g_fVMTrace = false;
     MinimalResource_Clear();
     MinimalResource_Add(eMinimalResource::Object, "obj_a");
     MinimalResource_Add(eMinimalResource::Object, "obj_b");
@@ -172,14 +150,14 @@ void VMTest::TearDown()
     m_room.reset();
     self = other = nullptr;
     g_InstanceChangeArray.clear();
-    for (RValue& slot : Argument) slot.Free();
+    for (RValue& slot : g_ScriptEngine.arguments.Argument) slot.Free();
     g_ArgumentCount = 0;
     g_fSuppressErrors = false;
-    g_VMPlainLoopOnly = false;
+    g_ScriptEngine.vm.g_VMPlainLoopOnly = false;
     Script_Free();
     m_scriptWords.clear();
     Visits().clear();
-    g_fVMTrace = false;
+    g_ScriptEngine.vm.g_fVMTrace = false;
     MinimalResource_Clear();
 }
 
@@ -189,11 +167,11 @@ void VMTest::Run(const Asm& code, VMRun* run, CInstance* s, CInstance* o)
     CCode block("", false);
     block.m_pVM = new VMBuffer(static_cast<int>(words.size() * 4), words.data());
     block.m_pName = KVStrDup("test");
-    CaptureConsole capture;
-    Code_Execute(s ? s : self, o ? o : other, &block, &run->value);
-    run->error = Code_Error_Occured;
-    run->message = Code_Error_Occured && Code_Error_String ? Code_Error_String : "";
-    run->output = capture.text;
+    ConsoleCapture capture;
+    run->status = Code_Execute(s ? s : self, o ? o : other, &block, &run->value);
+    run->error = run->status == ExecStatus::Error;
+    run->message = run->error && Code_Error_String ? Code_Error_String : "";
+    run->output = capture.Text();
 }
 
 int VMTest::Var(const char* name) { return Variable_FindName(name); }
@@ -227,16 +205,17 @@ int VMTest::AddScript(const char* name, const Asm& code)
 {
     m_scriptWords.push_back(code.Words());
     std::vector<uint32_t>& words = m_scriptWords.back();
-    const int n = Script_Main_number;
-    MemoryManager::SetLength(&Script_Main_items.items, sizeof(CScript*) * (n + 1), __FILE__, __LINE__);
-    MemoryManager::SetLength(&Script_Main_names, sizeof(char*) * (n + 1), __FILE__, __LINE__);
-    Script_Main_items.count = Script_Main_number = n + 1;
+    const int n = g_ScriptEngine.scripts.Script_Main_number;
+    MemoryManager::SetLength(&g_ScriptEngine.scripts.Script_Main_items.items, sizeof(CScript*) * (n + 1), __FILE__,
+                             __LINE__);
+    MemoryManager::SetLength(&g_ScriptEngine.scripts.Script_Main_names, sizeof(char*) * (n + 1), __FILE__, __LINE__);
+    g_ScriptEngine.scripts.Script_Main_items.count = g_ScriptEngine.scripts.Script_Main_number = n + 1;
     CScript* script = new CScript(name);
     script->m_pCode = new CCode("", false);
     script->m_pCode->m_pVM = new VMBuffer(static_cast<int>(words.size() * 4), words.data());
     script->m_pCode->m_pName = KVStrDup(name);
-    Script_Main_items.items[n] = script;
-    Script_Main_names[n] = KVStrDup(name);
+    g_ScriptEngine.scripts.Script_Main_items.items[n] = script;
+    g_ScriptEngine.scripts.Script_Main_names[n] = KVStrDup(name);
     return 100000 + n;
 }
 
@@ -245,7 +224,7 @@ namespace {
 bool GetArgument(CInstance*, int index, RValue* out)
 {
     if (index < 0 || index >= ARGUMENT_SLOTS) index = 0;
-    GetVariable(out, &Argument[index]);
+    GetVariable(out, &g_ScriptEngine.arguments.Argument[index]);
     return true;
 }
 
@@ -279,9 +258,10 @@ void F_Join(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 static int TestFunction(const char* name, TRoutine routine, int argc)
 {
     int index = -1;
-    if (Code_Function_Find(name, &index) && the_functions[index].f_routine == routine) return index;
+    if (Code_Function_Find(name, &index) && g_ScriptEngine.functions.the_functions[index].f_routine == routine)
+        return index;
     Function_Add(name, routine, argc);
-    return the_numb - 1;
+    return g_ScriptEngine.functions.the_numb - 1;
 }
 
 int VMTest::JoinFunction() { return TestFunction("vm_test_join", F_Join, -1); }

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "foundation/console.h"
+#include "script/exec_status.h"
+#include "support/script_harness.h"
 #include "script/opcodes.h"
 #include "script/rvalue.h"
 #include "support/test_room.h"
@@ -63,7 +65,8 @@ private:
 
 // What a run left behind.
 struct VMRun {
-    bool error = false;   // a run-time error stopped it
+    ExecStatus status = ExecStatus::Ran;  // how the run ended
+    bool error = false;   // a (suppressed) run-time error stopped it
     std::string message;  // its text
     RValue value;         // the block's result
     std::string output;   // console output during the run
@@ -71,20 +74,6 @@ struct VMRun {
     bool IsString() const { return value.kind == VALUE_STRING; }
     double Real() const { return value.real; }
     std::string Text() const { return value.GetString() ? value.GetString() : ""; }
-};
-
-// Collects everything printed on the debug and release consoles while alive.
-class CaptureConsole : public tagIConsole {
-public:
-    CaptureConsole();
-    ~CaptureConsole() override;
-    int Create(const wchar_t*, bool) override { return 1; }
-    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
-    std::string text;
-
-private:
-    tagIConsole* m_dbg;
-    tagIConsole* m_rel;
 };
 
 // Parameter: true runs every block in the plain loop, false on decoded code.

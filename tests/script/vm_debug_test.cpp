@@ -8,6 +8,7 @@
 #include "runtime/instance.h"
 #include "script/buffer.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/vm.h"
 #include "vm_asm.h"
@@ -24,7 +25,7 @@ protected:
     void TearDown() override
     {
         VM::ResetBreakpoints();
-        g_DoSingleStep = g_DoLineSingleStep = false;
+        g_ScriptEngine.debugger.g_DoSingleStep = g_ScriptEngine.debugger.g_DoLineSingleStep = false;
         VMTest::TearDown();
     }
     // A live block over the words (the words must outlive it).
@@ -38,7 +39,7 @@ protected:
     static int Used()
     {
         int n = 0;
-        for (const VM::Breakpoint& b : VM::m_breakpoints) n += b.address != nullptr;
+        for (const VM::Breakpoint& b : g_ScriptEngine.debugger.m_breakpoints) n += b.address != nullptr;
         return n;
     }
 };
@@ -55,7 +56,7 @@ TEST_P(VMDebug, BreakpointsAreWrittenIntoAndLiftedOutOfTheCode)
     uint32_t elsewhere = 0;
     VM::SetBreakpoint(&elsewhere);  // not in any block: refused
     EXPECT_EQ(Used(), 1);
-    EXPECT_EQ(VM::m_breakpoints[0].savedWord, original[3]);
+    EXPECT_EQ(g_ScriptEngine.debugger.m_breakpoints[0].savedWord, original[3]);
     VM::WriteBreakpointsToMemory();
     EXPECT_EQ(words[3], VM_BREAKPOINT_WORD);
     // The run lifts the breakpoints around the real instruction and puts them back.
@@ -79,7 +80,7 @@ TEST_P(VMDebug, TwoHundredFiftySixBreakpointsAtMost)
     auto code = Block(words);
     for (int i = 0; i < 257; ++i) VM::SetBreakpoint(&words[i]);
     EXPECT_EQ(Used(), 256);
-    EXPECT_EQ(VM::m_breakpoints[255].address, &words[255]);
+    EXPECT_EQ(g_ScriptEngine.debugger.m_breakpoints[255].address, &words[255]);
     VM::ResetBreakpoints();
     EXPECT_EQ(Used(), 0);
 }
@@ -97,10 +98,10 @@ TEST_P(VMDebug, ABlockThatGoesAwayTakesItsBreakpoints)
 
 TEST_P(VMDebug, SingleStepRunsTheInstructionItStandsIn)
 {
-    g_DoSingleStep = true;
+    g_ScriptEngine.debugger.g_DoSingleStep = true;
     VMRun run;
     Run(Asm().PushVR(4).Ret(), &run);
-    EXPECT_FALSE(g_DoSingleStep);
+    EXPECT_FALSE(g_ScriptEngine.debugger.g_DoSingleStep);
     EXPECT_EQ(run.Real(), 4);
 }
 
@@ -113,12 +114,12 @@ TEST_P(VMDebug, LineSteppingStopsWhenTheLineChanges)
     auto code = Block(words);
     code->m_pDebugInfo = new VMBuffer(static_cast<int>(table.size() * 4), table.data());
     code->m_pDebugText = text;
-    g_DoLineSingleStep = true;
-    g_SingleStepCurrentScript = text;
-    g_SingleStepCurrentLine = 0;
+    g_ScriptEngine.debugger.g_DoLineSingleStep = true;
+    g_ScriptEngine.debugger.g_SingleStepCurrentScript = text;
+    g_ScriptEngine.debugger.g_SingleStepCurrentLine = 0;
     Code_Execute(self, other, code.get(), nullptr);
-    EXPECT_FALSE(g_DoLineSingleStep);
-    EXPECT_FALSE(g_DoSingleStep) << "the requested step was taken";
+    EXPECT_FALSE(g_ScriptEngine.debugger.g_DoLineSingleStep);
+    EXPECT_FALSE(g_ScriptEngine.debugger.g_DoSingleStep) << "the requested step was taken";
 }
 
 TEST_P(VMDebug, DebugTableToLines)
@@ -164,7 +165,7 @@ TEST_P(VMDebug, RuntimeStateRecord)
     Function_Add("vm_test_state", F_State, 0);
     Buffer_Standard running(64, eBuffer_Format_Grow, 1);
     g_stateBuffer = &running;
-    std::vector<uint32_t> words = Asm().Call(the_numb - 1, 0).PopZ(eVM_Variable).Words();
+    std::vector<uint32_t> words = Asm().Call(g_ScriptEngine.functions.the_numb - 1, 0).PopZ(eVM_Variable).Words();
     auto code = Block(words);
     Code_Execute(self, other, code.get(), nullptr);
     ASSERT_EQ(running.m_Position, 4 * (4 + 64));

@@ -11,6 +11,7 @@
 #include "runtime/run_state.h"
 #include "runtime/startup.h"
 #include "script/arguments.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
@@ -38,8 +39,8 @@ TEST_P(VMScript, ArgumentsArriveInTheSlotsAndTheCallersComeBack)
     body.Call(join, 5).Ret();
     const int s = AddScript("s", body);
 
-    Argument[0].SetString("outer");
-    Argument[5].SetReal(55);
+    g_ScriptEngine.arguments.Argument[0].SetString("outer");
+    g_ScriptEngine.arguments.Argument[5].SetReal(55);
     g_ArgumentCount = 7;
     Asm a;
     a.PushVR(3).PushVS("two").PushVR(1).Call(s, 3).PopVar(eVM_Self, Var("got"), eVM_Variable);
@@ -145,16 +146,16 @@ TEST_P(VMScript, SuppressedErrorUnwindsCallsSlotsAndLocals)
         a.PushVS("a").PushVR(1).Op(eVM_Sub, eVM_Variable, eVM_Variable);
     }));
     const int outer = AddScript("outer", Asm().PushVR(2).Call(inner, 1).Ret());
-    Argument[0].SetReal(10);
+    g_ScriptEngine.arguments.Argument[0].SetReal(10);
     g_ArgumentCount = 4;
-    const int localsBefore = g_localVarsSP;
+    const int localsBefore = g_ScriptEngine.vm.g_localVarsSP;
     VMRun run;
     Run(Asm().PushVR(1).Call(outer, 1).Ret(), &run);
     EXPECT_EQ(run.message, "DoSub :: Execution Engine - Cannot operate on string type");
-    EXPECT_EQ(Argument[0].real, 10);
+    EXPECT_EQ(g_ScriptEngine.arguments.Argument[0].real, 10);
     EXPECT_EQ(g_ArgumentCount, 4);
-    EXPECT_EQ(g_localVarsSP, localsBefore);
-    EXPECT_EQ(g_pCurrentExec, nullptr);
+    EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, localsBefore);
+    EXPECT_EQ(g_ScriptEngine.vm.g_pCurrentExec, nullptr);
     // The next run starts clean.
     VMRun next;
     Run(Asm().PushVR(7).Ret(), &next);
@@ -171,11 +172,12 @@ TEST_P(VMScript, StackOverflowIsFatalAndEndsTheGame)
     VMRun run;
     Run(Asm().PushVR(600).Call(100000, 1).PopZ(eVM_Variable).PushVR(5).Ret(), &run);
     EXPECT_THAT(run.output, testing::ContainsRegex("FATAL ERROR in.*Stack overflow\\.\\.\\..*at rec"));
+    EXPECT_EQ(run.status, ExecStatus::Exit) << "the error was shown: the blocks around it end";
     EXPECT_TRUE(aborterror);
     EXPECT_EQ(New_Room, ROOM_CHANGE_ABORT);
     EXPECT_EQ(g_ExitStatus, 1);
     EXPECT_EQ(run.Real(), 0) << "the block stopped before its return";
-    EXPECT_EQ(g_localVarsSP, 0);
+    EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0);
     aborterror = false;
     New_Room = ROOM_CHANGE_NONE;
     g_ExitStatus = 0;
@@ -184,7 +186,7 @@ TEST_P(VMScript, StackOverflowIsFatalAndEndsTheGame)
 TEST_P(VMScript, TraceLinesOfScriptCalls)
 {
     const int s = AddScript("scr_a", Asm().PushVR(1).Ret());
-    g_fVMTrace = true;
+    g_ScriptEngine.vm.g_fVMTrace = true;
     VMRun run;
     Run(Asm().Call(s, 0).PopZ(eVM_Variable), &run);
     EXPECT_EQ(run.output, "script = test\nscript call = scr_a\n");

@@ -13,6 +13,7 @@
 #include "runtime/instance_lists.h"
 #include "script/arguments.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 #include "script/script.h"
@@ -443,7 +444,9 @@ TEST_P(VMCall, BuiltInResultsTakeThePlaceOfTheirArguments)
             Run(a, &run);
             EXPECT_FALSE(run.error) << run.message;
             EXPECT_EQ(Get(self, Var("joined")).text, joined) << offset;
-            if (offset) EXPECT_EQ(Get(self, Var("counter")).real, 1) << joined;
+            if (offset) {
+                EXPECT_EQ(Get(self, Var("counter")).real, 1) << joined;
+            }
             EXPECT_EQ(Get(self, Var("below")).text, "below") << joined;
         }
     }
@@ -469,7 +472,7 @@ TEST_P(VMCall, CallErrors)
 
 TEST_P(VMCall, TraceLines)
 {
-    g_fVMTrace = true;
+    g_ScriptEngine.vm.g_fVMTrace = true;
     VMRun run;
     Run(Asm().PushVR(1).Call(JoinIndex(), 1).PopZ(eVM_Variable), &run);
     EXPECT_EQ(run.output, "script = test\nfunc call = vm_test_join\n");

@@ -16,6 +16,7 @@
 #include "gamedata/options.h"
 #include "runtime/instance.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
@@ -44,7 +45,7 @@ protected:
     {
         ScriptRun r = RunProgram(source);
         EXPECT_TRUE(r.compiled) << source << ": " << r.error;
-        EXPECT_FALSE(Code_Error_Occured) << source << ": " << (Code_Error_String ? Code_Error_String : "");
+        EXPECT_EQ(r.runError, "") << source;
         return r;
     }
     int a = Var("fa"), b = Var("fb"), c = Var("fc");
@@ -366,11 +367,10 @@ TEST_P(VMFused, CountingLoopsOfLocals)
         ScriptRun r = RunProgram(c.source);
         ASSERT_TRUE(r.compiled) << c.source << ": " << r.error;
         if (c.result == 0) {
-            EXPECT_TRUE(Code_Error_Occured) << c.source;  // a text plus a number
-            Code_Error_Occured = false;
+            EXPECT_EQ(r.status, ExecStatus::Error) << c.source;  // a text plus a number
             continue;
         }
-        EXPECT_FALSE(Code_Error_Occured) << c.source;
+        EXPECT_EQ(r.status, ExecStatus::Ran) << c.source;
         EXPECT_EQ(r.real, c.result) << c.source;
     }
     // The comparison branching into the body when true (bt), as a compiler
@@ -470,10 +470,9 @@ TEST_P(VMFused, LocalArrayElementsThatAreNotThere)
     };
     option_variableerrors = true;
     for (const Case& c : cases) {
-        Code_Error_Occured = false;
         ScriptRun r = RunProgram(c.source);
         ASSERT_TRUE(r.compiled) << c.source << ": " << r.error;
-        EXPECT_EQ(Code_Error_Occured ? Code_Error_String : "", c.error) << c.source;
+        EXPECT_EQ(r.runError, c.error) << c.source;
     }
     option_variableerrors = false;
 }
@@ -492,10 +491,9 @@ TEST_P(VMFused, TextsBeyondTheLongestAreRefused)
         {"var n; n = 715827883; s = n * \"abc\";", "DoMul :: Execution Error - Text too long"},
     };
     for (const Case& c : cases) {
-        Code_Error_Occured = false;
         ScriptRun r = RunProgram(c.source);
         ASSERT_TRUE(r.compiled) << c.source << ": " << r.error;
-        EXPECT_EQ(Code_Error_Occured ? Code_Error_String : "", std::string(c.error)) << c.source;
+        EXPECT_EQ(r.runError, std::string(c.error)) << c.source;
     }
 }
 
@@ -594,7 +592,7 @@ TEST_P(VMFused, LocalsInSlotsAreTheCallsOwn)
                 EXPECT_EQ(r.text, c.text) << c.source;
             else
                 EXPECT_EQ(r.real, c.result) << c.source;
-            EXPECT_EQ(g_localVarsSP, 0) << c.source;
+            EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0) << c.source;
         }
     }
 }
@@ -604,30 +602,26 @@ TEST_P(VMFused, LocalsBeforeTheirFirstWriteAndAfterAnAbortedCall)
     const int a = Var("a");
     option_variableerrors = true;
     ScriptRun unwritten = RunProgram("var a; return a + 1;");
-    EXPECT_TRUE(Code_Error_Occured);
-    EXPECT_STREQ(Code_Error_String,
-                 ("Push :: Execution Error - Variable Get -7.a(" + std::to_string(a) + ", 0)").c_str());
-    Code_Error_Occured = false;
+    EXPECT_EQ(unwritten.status, ExecStatus::Error);
+    EXPECT_EQ(unwritten.runError, "Push :: Execution Error - Variable Get -7.a(" + std::to_string(a) + ", 0)");
     ScriptRun written = RunProgram("var a; a = 2; return a + 1;");
     option_variableerrors = false;
-    EXPECT_FALSE(Code_Error_Occured);
+    EXPECT_EQ(written.status, ExecStatus::Ran);
     EXPECT_EQ(written.real, 3);
 
     // A call stopped by an error in the middle of its locals: the next calls
     // start without them (so reading one before writing it is the error again).
     DefineScripts({{"scr_fail", "var p, q; p = \"text\"; q[2] = \"kept?\"; p -= 1; return 0;"},
                    {"scr_fresh", "var p, q; return p;"}});
-    RunProgram("var keep; keep = 7; scr_fail(); return keep;");
-    EXPECT_TRUE(Code_Error_Occured);
-    EXPECT_STREQ(Code_Error_String, "DoSub :: Execution Engine - Cannot operate on string type");
-    EXPECT_EQ(g_localVarsSP, 0);
-    Code_Error_Occured = false;
+    ScriptRun failed = RunProgram("var keep; keep = 7; scr_fail(); return keep;");
+    EXPECT_EQ(failed.status, ExecStatus::Error);
+    EXPECT_EQ(failed.runError, "DoSub :: Execution Engine - Cannot operate on string type");
+    EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0);
     option_variableerrors = true;
-    RunProgram("var keep; keep = 1; return scr_fresh() + keep;");
+    ScriptRun fresh = RunProgram("var keep; keep = 1; return scr_fresh() + keep;");
     option_variableerrors = false;
-    EXPECT_TRUE(Code_Error_Occured);
-    EXPECT_STREQ(Code_Error_String,
-                 ("Push :: Execution Error - Variable Get -7.p(" + std::to_string(Var("p")) + ", 0)").c_str());
+    EXPECT_EQ(fresh.status, ExecStatus::Error);
+    EXPECT_EQ(fresh.runError, "Push :: Execution Error - Variable Get -7.p(" + std::to_string(Var("p")) + ", 0)");
 }
 
 // with loops over many instances step to the next one without leaving decoded
@@ -672,7 +666,7 @@ TEST_P(VMFused, ScriptsWithoutLocalsAndScriptsWithThem)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RunCleanly(c.source).real, c.result) << c.source;
-        EXPECT_EQ(g_localVarsSP, 0) << c.source;
+        EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0) << c.source;
     }
 }
 
@@ -729,7 +723,7 @@ TEST_P(VMFused, ArgumentWindowsOfCalls)
     for (const Case& c : cases) {
         const ScriptRun r = RunCleanly(c.source);
         EXPECT_EQ(r.text, c.text) << c.source;
-        EXPECT_EQ(g_localVarsSP, 0) << c.source;
+        EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0) << c.source;
     }
 }
 
@@ -777,7 +771,7 @@ TEST_P(VMFused, CallsOfLocalsAndResultsIntoLocals)
         for (int run = 0; run < 2; ++run) {
             const ScriptRun r = RunCleanly(c.source);
             EXPECT_EQ(r.text, c.text) << c.source;
-            EXPECT_EQ(g_localVarsSP, 0) << c.source;
+            EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0) << c.source;
         }
     }
     // Recursion through calls of a slotted local stops at the depth the plain loop reaches.
@@ -786,15 +780,14 @@ TEST_P(VMFused, CallsOfLocalsAndResultsIntoLocals)
     EXPECT_EQ(RunCleanly("global.levels = 0; return string(scr_deep(100));").text, "99");
     int reached[2];
     for (int plain = 0; plain < 2; ++plain) {
-        g_VMPlainLoopOnly = plain != 0;
-        RunProgram("global.levels = 0; return scr_deep(1000);");
-        EXPECT_TRUE(Code_Error_Occured);
-        EXPECT_STREQ(Code_Error_String, "Stack overflow...");
-        Code_Error_Occured = false;
+        g_ScriptEngine.vm.g_VMPlainLoopOnly = plain != 0;
+        ScriptRun deep = RunProgram("global.levels = 0; return scr_deep(1000);");
+        EXPECT_EQ(deep.status, ExecStatus::Error);
+        EXPECT_EQ(deep.runError, "Stack overflow...");
         reached[plain] = static_cast<int>(RunCleanly("return global.levels;").real);
-        EXPECT_EQ(g_localVarsSP, 0);
+        EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0);
     }
-    g_VMPlainLoopOnly = GetParam();
+    g_ScriptEngine.vm.g_VMPlainLoopOnly = GetParam();
     EXPECT_EQ(reached[0], reached[1]);
     EXPECT_GT(reached[0], 400);
 }
@@ -806,14 +799,13 @@ TEST_P(VMFused, RecursionThroughBuiltInsMeetsTheOneLimit)
          {"scr_string", "global.levels += 1; execute_string(\"scr_string()\");"},
          {"scr_mixed", "global.levels += 1; if (global.levels mod 2) scr_mixed(); else script_execute(scr_mixed);"}});
     for (const char* start : {"scr_execute();", "scr_string();", "scr_mixed();"}) {
-        Code_Error_Occured = false;
         ScriptRun r = RunProgram(std::string("global.levels = 0; ") + start + " return global.levels;");
         ASSERT_TRUE(r.compiled) << start << ": " << r.error;
-        EXPECT_TRUE(Code_Error_Occured) << start;
         EXPECT_STREQ(Code_Error_String, "Stack overflow...") << start;
+        EXPECT_EQ(r.status, ExecStatus::Ran) << start << ": the blocks around the one that failed go on";
         EXPECT_GT(r.real, 100) << start;
         EXPECT_LT(r.real, 443) << start;
-        EXPECT_EQ(g_localVarsSP, 0) << start;
+        EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0) << start;
     }
 }
 
@@ -886,13 +878,11 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
         bool operator==(const Outcome&) const = default;
     };
     auto play = [](const std::string& source, bool plain) {
-        g_VMPlainLoopOnly = plain;
-        Code_Error_Occured = false;
+        g_ScriptEngine.vm.g_VMPlainLoopOnly = plain;
         const ScriptRun r = RunProgram(source);
         char number[64];
         std::snprintf(number, sizeof number, "%.17g", r.real);
-        Outcome o{r.compiled ? (r.isString ? "text " + r.text : number) : "no compile: " + r.error,
-                  Code_Error_Occured ? Code_Error_String : ""};
+        Outcome o{r.compiled ? (r.isString ? "text " + r.text : number) : "no compile: " + r.error, r.runError};
         o.error += r.output;
         return o;
     };
@@ -926,7 +916,7 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
                 }
             }
     }
-    g_VMPlainLoopOnly = GetParam();
+    g_ScriptEngine.vm.g_VMPlainLoopOnly = GetParam();
     option_variableerrors = false;
     if (!GetParam()) {
         EXPECT_GT(runs, 1000);
@@ -941,7 +931,7 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
         EXPECT_EQ(decoded, plain) << source;
         EXPECT_NE(plain.error, "") << source;
     }
-    g_VMPlainLoopOnly = GetParam();
+    g_ScriptEngine.vm.g_VMPlainLoopOnly = GetParam();
     // What the plain loop itself gives for some of them.
     struct Case {
         const char* source;
@@ -963,7 +953,7 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
         EXPECT_EQ(o.value, c.value) << c.source;
         EXPECT_EQ(o.error, c.error) << c.source;
     }
-    g_VMPlainLoopOnly = GetParam();
+    g_ScriptEngine.vm.g_VMPlainLoopOnly = GetParam();
 }
 
 // A variable compared with an int constant and the branch on the result,
@@ -997,11 +987,10 @@ TEST_P(VMFused, ComparisonsWithAConstantGiveWhatThePlainLoopGives)
                    {"scr_global", global.c_str()}});
     const char* forms[] = {"scr_arg", "scr_slot", "scr_self", "scr_global"};
     auto play = [](const std::string& source, bool plain) {
-        g_VMPlainLoopOnly = plain;
-        Code_Error_Occured = false;
+        g_ScriptEngine.vm.g_VMPlainLoopOnly = plain;
         const ScriptRun r = RunProgram(source);
         EXPECT_TRUE(r.compiled) << source << ": " << r.error;
-        return (r.isString ? r.text : std::to_string(r.real)) + " | " + (Code_Error_Occured ? Code_Error_String : "");
+        return (r.isString ? r.text : std::to_string(r.real)) + " | " + r.runError;
     };
     const int values = Var("cmp_values");
     const double inf = std::numeric_limits<double>::infinity();
@@ -1040,7 +1029,7 @@ TEST_P(VMFused, ComparisonsWithAConstantGiveWhatThePlainLoopGives)
         EXPECT_EQ(decoded, plain) << source;
         EXPECT_NE(plain.find("DoSet :: Invalid comparison type"), std::string::npos) << plain;
     }
-    g_TSLMathEpsilon = 0.00001;
+    g_ScriptEngine.vm.g_TSLMathEpsilon = 0.00001;
     // bt as well as bf after the comparison (bytecode of another compiler may branch when true)
     const int v = Var("cmp_w");
     for (const char* op : ops) {
@@ -1055,13 +1044,13 @@ TEST_P(VMFused, ComparisonsWithAConstantGiveWhatThePlainLoopGives)
                 code.PushVS("no").Ret();
                 code.Mark(yes).PushVS("yes").Ret();
                 Set(self, v, value);
-                g_VMPlainLoopOnly = true;
+                g_ScriptEngine.vm.g_VMPlainLoopOnly = true;
                 const std::string plain = Outcome(code);
-                g_VMPlainLoopOnly = false;
+                g_ScriptEngine.vm.g_VMPlainLoopOnly = false;
                 EXPECT_EQ(Outcome(code), plain) << op << " " << value << (scope == eVM_Local ? " local" : " self");
             }
     }
-    g_VMPlainLoopOnly = GetParam();
+    g_ScriptEngine.vm.g_VMPlainLoopOnly = GetParam();
     // What the plain loop itself gives for some of them (epsilon 1e-5).
     struct Case {
         const char* source;

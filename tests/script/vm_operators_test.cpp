@@ -8,10 +8,9 @@
 #include <string>
 
 #include "runtime/instance.h"
+#include "script/engine_state.h"
 #include "script/variable_list.h"
 #include "vm_asm.h"
-
-extern double g_TSLMathEpsilon;
 
 namespace {
 
@@ -356,9 +355,9 @@ TEST_P(VMCompare, NumbersWithinTheEpsilon)
             EXPECT_EQ(Compare(ops[i], Dv(c.left), eVM_Double, Dv(c.right), eVM_Double), expected[i])
                 << c.left << " op" << i << " " << c.right;
     }
-    g_TSLMathEpsilon = 0.1;
+    g_ScriptEngine.vm.g_TSLMathEpsilon = 0.1;
     EXPECT_TRUE(Compare(eVM_SetEq, Dv(1.05), eVM_Double, Dv(1), eVM_Double));
-    g_TSLMathEpsilon = 1e-05;
+    g_ScriptEngine.vm.g_TSLMathEpsilon = 1e-05;
 }
 
 TEST_P(VMCompare, PairsOfKinds)

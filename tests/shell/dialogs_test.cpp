@@ -203,9 +203,10 @@ TEST_F(DialogsOnScreen, AnEntryLeftWithCancelAnswersEmptySoTheNextOneComes)
     std::vector<Answer> delivered;
     int first = -1, second = -1;
     {
-        // Cancel of an entry in the 320 x 240 view: two buttons, centres 53 apart, 20 above
-        // the box's bottom.
-        xperson::Person person("xdotool mousemove --window WINDOW 186 150 click 1", true);
+        // Cancel of an entry in the 320 x 240 view: the box grows to hold the field and the
+        // labels, 270 wide from x = 25, so the two buttons' centres are 90 apart (Cancel's at
+        // 205), 20 high, 20 above the box's bottom at 180.
+        xperson::Person person("xdotool mousemove --window WINDOW 205 150 click 1", true);
         first = InputQuery::InputAsync("", "First?", "one");
         second = InputQuery::InputAsync("", "Second?", "two");
         delivered = Deliver();
@@ -222,16 +223,18 @@ TEST_F(DialogsOnScreen, ALoginTakesBothFieldsWithTabBetweenThem)
     std::vector<Answer> delivered;
     int login = -1;
     {
+        // The user name starts selected: the first BackSpace takes it all, the second has
+        // nothing left. Tab selects the password, which typing then replaces.
         xperson::Person person("xdotool mousemove --window WINDOW 10 10 && xdotool windowfocus --sync WINDOW && "
                                "xdotool key --delay 50 BackSpace BackSpace && xdotool type --delay 50 'b#b' && "
                                "xdotool key Tab && xdotool type --delay 50 'p#w' && xdotool key Return");
         testing::internal::CaptureStdout();
         login = InputQuery::LoginASync("al", "x");
         delivered = Deliver();
-        EXPECT_EQ(testing::internal::GetCapturedStdout().find("xp#w"), std::string::npos);
+        EXPECT_EQ(testing::internal::GetCapturedStdout().find("p#w"), std::string::npos);
     }
     const std::vector<Answer> expected = {
-        {{"id", std::to_string(login)}, {"username", "b#b"}, {"password", "xp#w"}, {"status", "1"}},
+        {{"id", std::to_string(login)}, {"username", "b#b"}, {"password", "p#w"}, {"status", "1"}},
     };
     EXPECT_EQ(delivered, expected);
 }
@@ -244,18 +247,23 @@ TEST(WindowDialogLayout, TheBoxCoversTheMiddleHalfWithButtonsAboveItsBottom)
     const DialogRect& b = one.buttons[0];
     EXPECT_EQ((std::vector<int>{b.x, b.y, b.w, b.h}), (std::vector<int>{240, 320, 160, 20}));
 
-    // Two or three plain buttons hold their widest text, within their share, apart.
+    // Two or three plain buttons hold their widest text, within their share, apart. Labels
+    // too wide for the middle half widen the box, as far as the window's width allows.
     for (int n : {2, 3})
         for (int textWidth : {10, 40, 500}) {
             const WindowDialogLayout layout = LayoutWindowDialog(640, 480, n, 0, textWidth, 0, 0);
             ASSERT_EQ(int(layout.buttons.size()), n);
-            const int share = 320 / (n + 1);
+            const DialogRect& box = layout.box;
+            EXPECT_EQ(box.w, textWidth < 500 ? 320 : 624) << n << " buttons, text " << textWidth;
+            const int share = box.w / (n + 1);
             for (int j = 0; j < n; ++j) {
                 const DialogRect& r = layout.buttons[size_t(j)];
                 EXPECT_GE(r.w, std::min(textWidth + 16, share - 8)) << n << " buttons, text " << textWidth;
                 EXPECT_GE(r.w, share / 2);
-                EXPECT_EQ(r.x + r.w / 2, 160 + (j + 1) * share);
-                if (j > 0) EXPECT_LT(layout.buttons[size_t(j - 1)].x + layout.buttons[size_t(j - 1)].w, r.x);
+                EXPECT_EQ(r.x + r.w / 2, box.x + (j + 1) * share);
+                if (j > 0) {
+                    EXPECT_LT(layout.buttons[size_t(j - 1)].x + layout.buttons[size_t(j - 1)].w, r.x);
+                }
             }
         }
     // A button sprite gives its size; fields stack above the buttons inside the box.
@@ -266,6 +274,50 @@ TEST(WindowDialogLayout, TheBoxCoversTheMiddleHalfWithButtonsAboveItsBottom)
     EXPECT_LT(login.fields[0].y + login.fields[0].h, login.fields[1].y);
     EXPECT_LT(login.fields[1].y + login.fields[1].h, login.buttons[0].y);
     EXPECT_GT(login.fields[0].y, login.message.y);
+}
+
+// In a small game the middle half cannot hold a prompt, a field and two labelled buttons:
+// the box grows until each is readable, and stays inside the game.
+TEST(WindowDialogLayout, ASmallGamesBoxHoldsItsPromptFieldsAndLabels)
+{
+    // A prompt of one 20-pixel line from 150 pixels on, two below that.
+    const auto prompt = [](int wrap) { return wrap >= 150 ? 20 : 40; };
+    struct Case {
+        int W, H, buttons, fields, labelWidth;
+    } cases[] = {
+        {320, 240, 2, 1, 48}, {320, 240, 2, 2, 48}, {320, 240, 3, 0, 48}, {320, 240, 1, 0, 120}, {256, 192, 2, 1, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H) + ", " + std::to_string(c.buttons) +
+                     " buttons, " + std::to_string(c.fields) + " fields");
+        const WindowDialogLayout layout = LayoutWindowDialog(c.W, c.H, c.buttons, c.fields, c.labelWidth, 0, 0, prompt);
+        const DialogRect& box = layout.box;
+        EXPECT_GE(box.x, 0);
+        EXPECT_GE(box.y, 0);
+        EXPECT_LE(box.x + box.w, c.W);
+        EXPECT_LE(box.y + box.h, c.H);
+        const int below = layout.fields.empty() ? layout.buttons[0].y : layout.fields[0].y;
+        EXPECT_LE(layout.message.y + prompt(layout.message.w), below) << "the prompt is not under a field";
+        for (const DialogRect& field : layout.fields) EXPECT_GE(field.w, 150) << "room to type";
+        ASSERT_EQ(int(layout.buttons.size()), c.buttons);
+        for (size_t j = 0; j < layout.buttons.size(); ++j) {
+            const DialogRect& b = layout.buttons[j];
+            EXPECT_GE(b.w, c.labelWidth + 8) << "the label fits its button";
+            EXPECT_GE(b.x, box.x);
+            EXPECT_LE(b.x + b.w, box.x + box.w);
+            EXPECT_LE(b.y + b.h, box.y + box.h);
+            if (j > 0) {
+                EXPECT_LT(layout.buttons[j - 1].x + layout.buttons[j - 1].w, b.x);
+            }
+            if (!layout.fields.empty()) {
+                EXPECT_LT(layout.fields.back().y + layout.fields.back().h, b.y);
+            }
+        }
+    }
+    // Where the middle half holds everything, it stays as it is.
+    const WindowDialogLayout large = LayoutWindowDialog(640, 480, 2, 1, 48, 0, 0, prompt);
+    EXPECT_EQ((std::vector<int>{large.box.x, large.box.y, large.box.w, large.box.h}),
+              (std::vector<int>{160, 120, 320, 240}));
 }
 
 }  // namespace

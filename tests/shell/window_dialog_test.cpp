@@ -58,7 +58,9 @@ TEST_F(WindowDialogOnScreen, AClickOnAButtonAnswersThatButtonAndTheLayoutIsAsDra
             << "at " << at.first << "," << at.second;
 }
 
-TEST_F(WindowDialogOnScreen, TypingFillsTheFieldWithUtf8AndReturnAnswersIt)
+// The default text starts selected: the first key typed replaces it, and BackSpace then
+// takes the last character.
+TEST_F(WindowDialogOnScreen, TypingReplacesTheDefaultThenFillsTheFieldWithUtf8AndReturnAnswersIt)
 {
     WindowDialog entry;
     entry.message = "Name?";
@@ -67,17 +69,17 @@ TEST_F(WindowDialogOnScreen, TypingFillsTheFieldWithUtf8AndReturnAnswersIt)
     int chosen;
     {
         xperson::Person person("xdotool mousemove --window WINDOW 10 10 && xdotool windowfocus --sync WINDOW && "
-                               "xdotool key --delay 30 BackSpace && xdotool type --delay 250 'h' && "
+                               "xdotool type --delay 250 'h' && "
                                // A character without a key is typed on a key code mapped for it
                                // and unmapped half the delay later: a long delay leaves a loaded
                                // client the time to read it.
                                "xdotool type --delay 2000 'é' && xdotool type --delay 250 'llo w' && "
-                               "xdotool type --delay 2000 'ö' && xdotool type --delay 250 'rld' && "
-                               "xdotool key Return");
+                               "xdotool type --delay 2000 'ö' && xdotool type --delay 250 'rldd' && "
+                               "xdotool key --delay 30 BackSpace && xdotool key Return");
         chosen = RunWindowDialog(entry, &testgfx::View());
     }
     EXPECT_EQ(chosen, 0);
-    EXPECT_EQ(entry.fields[0].text, "xhéllo wörld");
+    EXPECT_EQ(entry.fields[0].text, "héllo wörld");
 }
 
 TEST_F(WindowDialogOnScreen, EscapeLeavesByTheLastButton)

@@ -1,10 +1,13 @@
-// Finds a process's window through its _NET_WM_PID property and resizes or closes it.
+// Finds a process's window through its _NET_WM_PID property (or a dialog by its title)
+// and resizes or closes it.
 #include "support/desktop_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
 
 namespace gamerun {
@@ -55,6 +58,54 @@ bool WithWindowOf(pid_t pid, Act act)
 }
 
 }  // namespace
+
+namespace {
+
+// The window's property as its bytes (of the given kind; a 32-bit format's items come back
+// as longs), empty when it has none.
+std::string PropertyText(Display* display, Window window, Atom property, Atom kind, int format)
+{
+    Atom type = None;
+    int got = 0;
+    unsigned long length = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, kind, &type, &got, &length, &after, &data) ==
+            Success &&
+        data != nullptr && got == format)
+        text.assign(reinterpret_cast<char*>(data), length * (format == 32 ? sizeof(long) : size_t(format / 8)));
+    if (data != nullptr) XFree(data);
+    return text;
+}
+
+}  // namespace
+
+unsigned long DialogTitled(const std::string& title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 0;
+    const Atom nameAtom = XInternAtom(display, "_NET_WM_NAME", True);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", True);
+    const Atom typeAtom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", True);
+    const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", True);
+    Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned int count = 0;
+    if (nameAtom != None && utf8 != None && typeAtom != None && dialog != None &&
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && found == 0; ++i) {
+            if (PropertyText(display, children[i], nameAtom, utf8, 8) != title) continue;
+            const std::string types = PropertyText(display, children[i], typeAtom, XA_ATOM, 32);
+            for (size_t at = 0; at + sizeof(long) <= types.size(); at += sizeof(long)) {
+                long atom = 0;
+                std::memcpy(&atom, types.data() + at, sizeof atom);
+                if (Atom(atom) == dialog) found = children[i];
+            }
+        }
+    }
+    if (children != nullptr) XFree(children);
+    XCloseDisplay(display);
+    return found;
+}
 
 unsigned long WindowOf(pid_t pid)
 {

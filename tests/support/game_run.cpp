@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 namespace gamerun {
 namespace {
@@ -28,6 +29,8 @@ struct Spawned {
     bool timedOut = false;
     std::string out, err;
     long peakMemoryKB = 0;
+    int stopMs = -1;
+    bool leftProcesses = false;
 };
 
 // What is done to the runner's window once the game runs: a new size (0 x 0: none) and
@@ -37,8 +40,9 @@ struct WindowActions {
     std::string resizeAfter;
     int closeAfterMs = -1;
     std::string focusAwayAfter;
-    int signal = 0;  // sent once the output holds signalAfter
+    int signal = 0;  // sent once the output holds signalAfter, and signalDelayMs after it
     std::string signalAfter;
+    int signalDelayMs = 0;
     std::vector<WindowInput> input;
 };
 
@@ -57,6 +61,15 @@ void RunXdotool(const std::vector<std::string>& words, unsigned long window)
     }
     int status = 0;
     if (child > 0) waitpid(child, &status, 0);
+}
+
+// Whether the text holds the pattern from *from on; *from moves on to where a later
+// search must start (the pattern may begin in text not yet read).
+bool Appears(const std::string& text, const std::string& pattern, size_t* from)
+{
+    if (text.find(pattern, *from) != std::string::npos) return true;
+    if (text.size() >= pattern.size()) *from = text.size() - pattern.size() + 1;
+    return false;
 }
 
 // Runs the program with the arguments and extra environment entries, collecting both
@@ -93,7 +106,10 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     bool closePending = window.closeAfterMs >= 0;
     bool focusPending = !window.focusAwayAfter.empty();
     bool signalPending = window.signal != 0;
+    std::chrono::steady_clock::time_point signalSeen{}, signalSent{}, exited{};
     std::chrono::steady_clock::time_point running{};    // when the game's main loop began
+    static const std::string kRunning = "Entering main loop.";
+    size_t runningFrom = 0;                             // where the search for it goes on
     size_t nextInput = 0, inputFrom = 0;                // the next input action, where its search starts
     std::chrono::steady_clock::time_point inputSeen{};  // when its line was printed
     while (open > 0) {
@@ -104,9 +120,10 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
             kill(-child, SIGKILL);
             break;
         }
-        // Only once the game runs: start-up fits the window to the game's size.
-        if (running == std::chrono::steady_clock::time_point{} &&
-            result.out.find("Entering main loop.") != std::string::npos)
+        // Only once the game runs: start-up fits the window to the game's size. The output
+        // is searched from where the last search ended, so a game that prints much (and no
+        // log) costs no search of all it printed at every read.
+        if (running == std::chrono::steady_clock::time_point{} && Appears(result.out, kRunning, &runningFrom))
             running = std::chrono::steady_clock::now();
         const bool started = running != std::chrono::steady_clock::time_point{};
         if (started && resizePending && result.out.find(window.resizeAfter) != std::string::npos)
@@ -116,10 +133,24 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
             closePending = !CloseWindowOf(child);
         if (started && focusPending && result.out.find(window.focusAwayAfter) != std::string::npos)
             focusPending = !FocusAwayFrom(child);
-        if (signalPending && result.out.find(window.signalAfter) != std::string::npos) {
+        if (signalPending && signalSeen == std::chrono::steady_clock::time_point{} &&
+            result.out.find(window.signalAfter) != std::string::npos)
+            signalSeen = std::chrono::steady_clock::now();
+        if (signalPending && signalSeen != std::chrono::steady_clock::time_point{} &&
+            std::chrono::steady_clock::now() - signalSeen >= std::chrono::milliseconds(window.signalDelayMs)) {
             kill(child, window.signal);
+            signalSent = std::chrono::steady_clock::now();
             signalPending = false;
         }
+        // The runner's end, seen without reaping it; a process it left holding its output
+        // open is given a moment and then counted as left behind.
+        siginfo_t ended{};
+        if (exited == std::chrono::steady_clock::time_point{} &&
+            waitid(P_PID, id_t(child), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == child)
+            exited = std::chrono::steady_clock::now();
+        if (exited != std::chrono::steady_clock::time_point{} &&
+            std::chrono::steady_clock::now() - exited > std::chrono::milliseconds(500))
+            break;
         if (nextInput < window.input.size()) {
             const WindowInput& action = window.input[nextInput];
             if (inputSeen == std::chrono::steady_clock::time_point{}) {
@@ -143,7 +174,9 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
         }
         // While something is still to be done to the window, look again every 5 to 20 ms.
         const bool inputPending = nextInput < window.input.size();
-        const bool pending = resizePending || closePending || focusPending || signalPending || inputPending;
+        const bool watching =
+            signalSent != std::chrono::steady_clock::time_point{} || exited != std::chrono::steady_clock::time_point{};
+        const bool pending = resizePending || closePending || focusPending || signalPending || inputPending || watching;
         const int wait = pending ? std::min<int>(inputPending ? 5 : 20, static_cast<int>(left.count()))
                                  : static_cast<int>(left.count());
         if (poll(fds, 2, wait) < 0 && errno != EINTR) break;
@@ -162,10 +195,24 @@ Spawned Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     }
     for (pollfd& fd : fds)
         if (fd.fd >= 0) close(fd.fd);
+    // Its output closed with it.
+    if (!result.timedOut && exited == std::chrono::steady_clock::time_point{})
+        exited = std::chrono::steady_clock::now();
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
     result.peakMemoryKB = usage.ru_maxrss;
+    if (signalSent != std::chrono::steady_clock::time_point{} && exited != std::chrono::steady_clock::time_point{})
+        result.stopMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(exited - signalSent).count());
+    // The runner's process group outlives it only through a process it started (one that
+    // died with it may take a moment to be reaped).
+    const auto reaped = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (!result.timedOut && kill(-child, 0) == 0 && std::chrono::steady_clock::now() < reaped)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (kill(-child, 0) == 0) {
+        result.leftProcesses = !result.timedOut;
+        kill(-child, SIGKILL);
+    }
     if (!result.timedOut && WIFEXITED(status)) result.status = WEXITSTATUS(status);
     if (!result.timedOut && WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;
@@ -224,6 +271,10 @@ Run Play(const std::string& gameFile, const RunOptions& options)
         argv.push_back(gameFile);
     }
     std::vector<std::string> environment = {"RUNNER_UNATTENDED=1", "ALSOFT_DRIVERS=null"};
+    const bool windowActions = (options.windowWidth > 0 && options.windowHeight > 0) ||
+                               options.closeWindowAfterMs >= 0 || !options.focusAwayAfter.empty() ||
+                               options.signal != 0 || !options.input.empty();
+    if (options.startupLog || windowActions) environment.push_back("RUNNER_LOG=1");
     environment.insert(environment.end(), options.environment.begin(), options.environment.end());
     if (!options.capturePath.empty()) {
         environment.push_back("RUNNER_CAPTURE=" + options.capturePath);
@@ -234,9 +285,10 @@ Run Play(const std::string& gameFile, const RunOptions& options)
         }
         environment.push_back("RUNNER_CAPTURE_FRAME=" + frames);
     }
-    Spawned spawned = Spawn(argv, environment, options.timeoutSeconds,
-                            {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs,
-                             options.focusAwayAfter, options.signal, options.signalAfter, options.input});
+    Spawned spawned =
+        Spawn(argv, environment, options.timeoutSeconds,
+              {options.windowWidth, options.windowHeight, options.resizeAfter, options.closeWindowAfterMs,
+               options.focusAwayAfter, options.signal, options.signalAfter, options.signalDelayMs, options.input});
     Run run;
     run.exitStatus = spawned.status;
     run.timedOut = spawned.timedOut;
@@ -244,12 +296,24 @@ Run Play(const std::string& gameFile, const RunOptions& options)
     run.output = std::move(spawned.out);
     run.errors = std::move(spawned.err);
     run.peakMemoryKB = spawned.peakMemoryKB;
+    run.stopMs = spawned.stopMs;
+    run.leftProcesses = spawned.leftProcesses;
     return run;
 }
 
 std::string CapturedFrame(const std::string& capturePath, int frame, const std::vector<int>& frames)
 {
     return CaptureFile(capturePath, frame, frames);
+}
+
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    return out + "\"";
 }
 
 bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected, std::string* missing)

@@ -19,7 +19,7 @@ struct WindowInput {
     std::string after;
     int delayMs = 0;
     std::vector<std::string> xdotool;
-    std::function<void(unsigned long window)> probe;
+    std::function<void(unsigned long window)> probe = nullptr;
 };
 
 struct RunOptions {
@@ -47,7 +47,12 @@ struct RunOptions {
     // terminal's interrupt or a session's end would.
     int signal = 0;
     std::string signalAfter = "Entering main loop.";
+    int signalDelayMs = 0;     // and this many milliseconds more
     int timeoutSeconds = 120;  // the runner is killed after this (a test failure, not a wait)
+    // Ask for the runner's own log (start-up, loading, the frame rate at the end). It is
+    // asked for anyway when something is done to the window: that waits for the log's
+    // "Entering main loop.", which marks the game running.
+    bool startupLog = false;
 };
 
 struct Run {
@@ -57,6 +62,10 @@ struct Run {
     std::string output;     // standard output
     std::string errors;     // standard error
     long peakMemoryKB = 0;  // the most memory the runner held at once (resident, in KiB)
+    int stopMs = -1;        // from the signal sent to the runner's exit (-1: no signal, or no exit)
+    // Whether a process the runner started (in its process group) outlived it; the test
+    // ends them.
+    bool leftProcesses = false;
     std::vector<std::string> Lines() const;
     // The game's own log: the lines the test games print through scr_log ("| " + text),
     // without the marker.
@@ -83,6 +92,9 @@ std::string GameProject(const std::string& name);
 std::string Pack(const std::string& project, const std::string& file, const std::vector<std::string>& extra = {});
 // Runs the runner on the game file.
 Run Play(const std::string& gameFile, const RunOptions& options = {});
+
+// The text as a JSON string, for game projects written by a test.
+std::string JsonString(const std::string& text);
 
 // True when the lines appear in this order among the output lines (others may come between).
 bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected, std::string* missing);

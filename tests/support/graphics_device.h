@@ -18,14 +18,15 @@ bool OpenDevice();
 const std::string& Failure();
 KVGLView& View();
 
-// One frame into the primary render target: begins with a black clear.
+// One frame (into the window, or the primary render target where frames cannot go
+// straight to the window): begins with a black clear.
 void BeginFrame();
 void EndFrame();
 // Puts every remembered render setting back to its start value and rebuilds the states;
 // the 3D unit starts afresh too (2D mode, identity world, lights off).
 void ResetSettings();
 
-// Pixels of the primary render target as read back by the device (flushes first):
+// Pixels of the frame's framebuffer as read back by the device (flushes first):
 // words whose bytes in memory are R, G, B, A.
 uint32_t Pixel(int x, int y);
 std::vector<uint32_t> Pixels(int x, int y, int w, int h);

@@ -39,7 +39,7 @@ PrivateDisplay::PrivateDisplay()
     }
     close(fds[0]);
     if (number.find('\n') == std::string::npos) return;
-    m_Name = ":" + number.substr(0, number.find('\n'));
+    m_Name = std::string(":").append(number, 0, number.find('\n'));
     if (const char* previous = std::getenv("DISPLAY")) {
         m_Previous = previous;
         m_HadPrevious = true;

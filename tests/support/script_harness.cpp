@@ -14,21 +14,25 @@
 #include "script/arguments.h"
 #include "script/code.h"
 #include "script/constants.h"
+#include "script/engine_state.h"
 #include "script/error.h"
+#include "script/function_registry.h"
 #include "script/script.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
 
-ConsoleCapture::ConsoleCapture() : m_savedDbg(dbg_csol), m_savedRel(rel_csol)
+ConsoleCapture::ConsoleCapture() : m_savedDbg(dbg_csol), m_savedRel(rel_csol), m_savedLog(log_csol)
 {
     dbg_csol = this;
     rel_csol = this;
+    log_csol = this;
 }
 
 ConsoleCapture::~ConsoleCapture()
 {
     dbg_csol = m_savedDbg;
     rel_csol = m_savedRel;
+    log_csol = m_savedLog;
 }
 
 void ConsoleCapture::Output(const char* format, ...)
@@ -49,15 +53,18 @@ void ConsoleCapture::Output(const char* format, ...)
 
 void ScriptHarness_Init()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    INITIALIZE_Code_Constant();
-    ConsoleCapture quiet;  // the registration pass prints its family labels
-    // The runner's own registration: a built-in the runner lacks is missing here too.
-    InitTSLFunctions();
-    INITIALIZE_Variable_BuiltIn();
-    Variable_Global_Init();
+    // What the engine lacks (all of it at first and after ScriptEngine_Reset; a
+    // loaded game's header pass registers the functions alone).
+    const ScriptEngineState& engine = g_ScriptEngine;
+    if (engine.constants.const_numb == 0) INITIALIZE_Code_Constant();
+    int index = -1;
+    if (!Code_Function_Find("show_debug_message", &index)) {
+        ConsoleCapture quiet;  // the registration pass prints its family labels
+        // The runner's own registration: a built-in the runner lacks is missing here too.
+        InitTSLFunctions();
+    }
+    if (engine.variables.builtin_numb == 0) INITIALIZE_Variable_BuiltIn();
+    if (engine.variables.Variable_Global == nullptr) Variable_Global_Init();
 }
 
 CInstance* HarnessInstance()
@@ -75,7 +82,7 @@ void ResetScriptState()
     ScriptHarness_Init();
     Variable_Global_Init();
     HarnessInstance()->m_variables.Clear();
-    for (RValue& slot : Argument) slot.Free();
+    for (RValue& slot : g_ScriptEngine.arguments.Argument) slot.Free();
     g_ArgumentCount = 0;
     Error_Reset();
     option_displayerrors = false;
@@ -96,7 +103,8 @@ ScriptRun Run(const std::string& source, bool expression, CInstance* self)
         run.error = Code_Error_String ? Code_Error_String : "";
     } else {
         RValue value;
-        Code_Execute(self, self, &code, &value);
+        run.status = Code_Execute(self, self, &code, &value);
+        if (run.status == ExecStatus::Error) run.runError = Code_Error_String ? Code_Error_String : "";
         run.isString = value.IsString();
         run.real = value.GetReal();
         run.text = value.GetString() ? value.GetString() : "";

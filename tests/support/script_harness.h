@@ -5,8 +5,8 @@
 //   EXPECT_TRUE(r.compiled);  EXPECT_EQ(r.real, 3);  EXPECT_EQ(r.output, "hi\n");
 //
 // The first call registers every built-in family (InitTSLFunctions), every built-in
-// variable (INITIALIZE_Variable_BuiltIn) and the constants once per process, through the
-// runner's own routines; ResetScriptState() gives fresh global
+// variable (INITIALIZE_Variable_BuiltIn) and the constants once per engine (again after
+// ScriptEngine_Reset), through the runner's own routines; ResetScriptState() gives fresh global
 // variables, argument slots and error state.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "foundation/console.h"
+#include "script/exec_status.h"
 
 class CInstance;
 
@@ -24,6 +25,8 @@ struct ScriptRun {
     bool isString = false;  // the kind of the value the code returned
     double real = 0.0;      // its number (0 for a string)
     std::string text;       // its text (empty for a real)
+    ExecStatus status = ExecStatus::Ran;  // how the run ended
+    std::string runError;   // the message of a suppressed run-time error that stopped it ("" when none)
     std::string output;     // everything printed to the consoles during compile and run
 };
 
@@ -47,10 +50,11 @@ void ResetScriptState();
 // The instance the runs use as self and other (id 100001, object 0).
 CInstance* HarnessInstance();
 
-// Registers the built-in functions, variables and constants (idempotent).
+// Registers the built-in functions, variables and constants unless they are registered.
 void ScriptHarness_Init();
 
-// Collects everything printed through dbg_csol and rel_csol while alive.
+// Collects everything printed through dbg_csol and rel_csol while alive, and the
+// runner's own log (log_csol) as if it were shown.
 class ConsoleCapture : public tagIConsole {
 public:
     ConsoleCapture();
@@ -60,9 +64,11 @@ public:
     int Create(const wchar_t*, bool) override { return 1; }
     void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
     const std::string& Text() const { return m_text; }
+    void Clear() { m_text.clear(); }
 
 private:
     std::string m_text;
     tagIConsole* m_savedDbg;
     tagIConsole* m_savedRel;
+    tagIConsole* m_savedLog;
 };

@@ -29,7 +29,7 @@ bool LoadScriptTexts(const std::vector<std::pair<const char*, const char*>>& scr
     image.assign(stringBase + strings.size(), 0);
     std::memcpy(image.data(), words.data(), words.size() * 4);
     if (!strings.empty()) std::memcpy(image.data() + stringBase, strings.data(), strings.size());
-    Script_Init();
+    Script_Reset();
     Script_Load(image.data(), static_cast<int>(image.size()), image.data());
     return Script_Prepare();
 }

@@ -6,6 +6,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace xprobe {
 
@@ -51,6 +52,65 @@ std::string TitleOf(unsigned long window)
         }
     });
     return title;
+}
+
+uint32_t PixelOf(unsigned long window, int x, int y)
+{
+    uint32_t pixel = 0xFFFFFFFFu;
+    WithDisplay([&](Display* display) {
+        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr) return;
+        const unsigned long value = XGetPixel(image, 0, 0);
+        // The 24-bit true colour of Xvfb: red, green, blue from the high byte down.
+        pixel = uint32_t(value & 0xFFFFFFu);
+        XDestroyImage(image);
+    });
+    return pixel;
+}
+
+unsigned long WindowNamed(const std::string& name)
+{
+    unsigned long found = 0;
+    WithDisplay([&](Display* display) {
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+        // The window's name as UTF-8: _NET_WM_NAME, else WM_NAME.
+        auto nameOf = [&](Window window) {
+            std::string text;
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                                   &data) == Success &&
+                data != nullptr) {
+                text.assign(reinterpret_cast<const char*>(data), count);
+                XFree(data);
+            }
+            if (text.empty()) {
+                XTextProperty property{};
+                if (XGetWMName(display, window, &property) && property.value != nullptr) {
+                    text.assign(reinterpret_cast<const char*>(property.value), property.nitems);
+                    XFree(property.value);
+                }
+            }
+            return text;
+        };
+        std::function<void(Window)> walk = [&](Window window) {
+            if (found != 0) return;
+            if (nameOf(window) == name) {
+                found = window;
+                return;
+            }
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
+            for (unsigned int i = 0; i < count; ++i) walk(children[i]);
+            if (children != nullptr) XFree(children);
+        };
+        walk(DefaultRootWindow(display));
+    });
+    return found;
 }
 
 bool CursorShows()

@@ -2,6 +2,7 @@
 // the pointer shows, the screen's width.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace xprobe {
@@ -13,6 +14,12 @@ struct Geometry {
 Geometry GeometryOf(unsigned long window);
 // The window's name, "(none)" without one.
 std::string TitleOf(unsigned long window);
+// The colour (0xRRGGBB) the window shows at (x, y) of its content; 0xFFFFFFFF when it
+// cannot be read.
+uint32_t PixelOf(unsigned long window, int x, int y);
+// The first window of the display (in the order of the window tree) whose name is the
+// text; 0 for none.
+unsigned long WindowNamed(const std::string& name);
 // Whether the cursor the pointer shows now has any visible pixel.
 bool CursorShows();
 int ScreenWidth();

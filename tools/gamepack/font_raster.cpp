@@ -44,10 +44,13 @@ constexpr int kGap = 1;
 
 bool RasteriseFont(const std::string& path, Font& font, std::string& error)
 {
+    std::string bytes, why;  // outlives the face, which reads from it
+    if (!ReadFile(path, bytes, why)) return error = "cannot read " + path + ": " + why, false;
     FreeTypeLibrary ft;
     if (FT_Init_FreeType(&ft.library)) return error = "FreeType could not start", false;
     FreeTypeFace face;
-    if (FT_New_Face(ft.library, path.c_str(), 0, &face.face))
+    if (FT_New_Memory_Face(ft.library, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0,
+                           &face.face))
         return error = path + ": not a font file FreeType reads", false;
     if (font.size <= 0 || FT_Set_Pixel_Sizes(face.face, 0, FT_UInt(font.size)))
         return error = path + ": cannot be set to " + std::to_string(font.size) + " pixels", false;

@@ -1,6 +1,7 @@
 // The FORM container builder of the game-file writer.
 #include "form_builder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace gamepack {
@@ -40,7 +41,8 @@ void FormBuilder::F64(double v)
 void FormBuilder::Bytes(const void* data, size_t size)
 {
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    m_out.insert(m_out.end(), p, p + size);
+    m_out.resize(m_out.size() + size);
+    std::copy(p, p + size, m_out.end() - std::ptrdiff_t(size));
 }
 
 void FormBuilder::Align(uint32_t n)

@@ -11,8 +11,16 @@ namespace gamepack {
 
 // One piece of game code: source text, and the name its code block gets.
 struct CodeText {
+    CodeText() = default;
+    CodeText(std::string blockName, std::string text) : name(std::move(blockName)), source(std::move(text)) {}
     std::string name;
     std::string source;
+    // For messages: what the code belongs to ("object obj_main event step"), and the
+    // project file it came from, or for code written in game.json the "game.json:LINE:COLUMN"
+    // of its text.
+    std::string where;
+    std::string file;
+    std::string origin;
     bool Empty() const { return source.empty(); }
 };
 
@@ -26,10 +34,12 @@ struct Event {
     int number = 0;    // for a collision with a named object: set by the writer
     std::string with;  // collision: the other object's name
     CodeText code;
+    std::string key = {};  // its name in game.json
 };
 
 struct Object {
     std::string name;
+    std::string origin;  // "game.json:LINE:COLUMN" of its key, for messages (empty: made in memory)
     std::string sprite;  // empty: none
     std::string mask;
     std::string parent;
@@ -88,6 +98,7 @@ struct Tile {
 
 struct Room {
     std::string name;
+    std::string origin;  // "game.json:LINE:COLUMN" of it, for messages (empty: made in memory)
     std::string caption;
     int width = 640, height = 480, speed = 30;
     bool persistent = false;
@@ -197,14 +208,14 @@ struct Font {
 };
 
 // A sound resource (the sound chunk's record). A WAV file's bytes go into the audio-data
-// chunk; an Ogg Vorbis file is music, copied beside the game file where the runner's
-// music layer finds it.
+// chunk; an Ogg Vorbis or MP3 file is music, copied beside the game file where the
+// runner's music layer finds it.
 struct Sound {
     std::string name;
     int kind = 0;              // 0 sound, 1 music (2 and 3 the older kinds)
     std::string fileName;      // the name stored in the record (the runner plays music by it)
     std::vector<uint8_t> wav;  // empty: no audio data
-    std::string oggFile;       // an Ogg file of the project folder to place beside the game
+    std::string musicFile;     // an Ogg or MP3 file of the project folder to place beside the game
     int effects = 0;
     float volume = 1, pan = 0;
     bool preload = true;
@@ -223,10 +234,13 @@ struct Project {
     uint32_t windowFlags = 2;
     uint32_t steamAppId = 0;
     std::vector<std::string> roomOrder;  // empty: every room in stored order
+    std::string origin;                  // "game.json:LINE:COLUMN" of the room order, for messages
 
     // The options chunk: word index -> value, over the defaults the writer starts from.
     std::vector<std::pair<int, uint32_t>> options;
     std::vector<std::pair<std::string, std::string>> constants;
+    // options.ini beside the game: sections of keys and values, besides the display name.
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> ini;
 
     std::vector<Extension> extensions;
     std::vector<Script> scripts;
@@ -244,9 +258,25 @@ struct Project {
     int texturePageSize = 1024;
 };
 
-// Reads PROJECT_DIR/game.json with its code and image files. False with a message
-// that names the file and the fault.
+// An event name of game.json: "create", or a name that takes a suffix ("alarm3",
+// "keyboard:vk_left", "collision:obj_wall").
+struct EventName {
+    const char* name;
+    int type;
+    int number;          // -1: the suffix; -2: 10 + the suffix (user events)
+    int highest;         // the largest suffix the runner raises an event for
+    const char* suffix;  // what the suffix is, for messages and the reference ("" for none)
+};
+const EventName* EventNames(size_t* count);
+
+// Reads PROJECT_DIR/game.json with its code and image files. False with one line that
+// names the file, the line and column, and the fault.
 bool LoadProject(const std::string& dir, Project& project, std::string& error);
+
+// A whole file; false with the reason the system gives (or that it is a folder).
+bool ReadFile(const std::string& path, std::string& out, std::string& why);
+// Writes a whole file; false with the reason.
+bool WriteFile(const std::string& path, const void* data, size_t size, std::string& why);
 
 // Decodes a PNG file into 8-bit RGBA.
 bool ReadPng(const std::string& path, Image& image, std::string& error);

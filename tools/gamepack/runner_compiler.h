@@ -6,6 +6,14 @@
 
 namespace gamepack {
 
+// The runner's constant and built-in variable tables, filled once in this process.
+void InitialiseRunnerTables();
+// The runner's built-in functions, registered by its own registration pass.
+void InitialiseRunnerFunctions();
+// The key code of one of the runner's vk_ constants ("vk_left": 37, any letter case);
+// false for any other name.
+bool RunnerKeyCode(const std::string& name, int& code);
+
 // Loads the project (written with source text) into this process the way the runner
 // does, so that every script, resource and constant name is known, then compiles each
 // code text and turns the bytecode's ids back into the names the file stores.

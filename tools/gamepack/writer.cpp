@@ -4,14 +4,16 @@
 #include "writer.h"
 
 #include "form_builder.h"
+#include "foundation/ini_file.h"
+#include "foundation/memory_manager.h"
 #include "gamedata/game_format.h"
 #include "runner_compiler.h"
 #include "texture_pages.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -20,6 +22,30 @@ namespace {
 
 using gamefile::RoomOrderWord;
 
+// The string chunk: every text the builder's words refer to, each a length, its
+// characters and a zero, in first-use order.
+void StringChunk(FormBuilder& b)
+{
+    b.BeginChunk("STRG");
+    const std::vector<std::string>& strings = b.Strings();
+    const size_t count = strings.size();
+    b.U32(uint32_t(count));
+    std::vector<FormBuilder::Label> entries;
+    for (size_t i = 0; i < count; ++i) {
+        entries.push_back(b.NewLabel());
+        b.Ref(entries.back());
+    }
+    for (size_t i = 0; i < count; ++i) {
+        b.Align(4);
+        b.Bind(entries[i]);
+        b.U32(uint32_t(strings[i].size()));
+        b.Bind(b.StringLabel(strings[i]));
+        b.Bytes(strings[i].data(), strings[i].size());
+        b.U8(0);
+    }
+    b.EndChunk();
+}
+
 class GameWriter {
 public:
     GameWriter(const Project& p, const WriteOptions& o) : m_p(p), m_opt(o)
@@ -27,7 +53,7 @@ public:
         m_version = o.headerVersion >= 0 ? o.headerVersion : p.headerVersion;
     }
 
-    bool Write(std::vector<uint8_t>& out, std::string& error)
+    bool Write(std::vector<uint8_t>& out, std::string& error, std::vector<uint8_t>* debug)
     {
         if (!Resolve(error)) return false;
         if (!m_opt.source && !CompileAll(error)) return false;
@@ -50,11 +76,12 @@ public:
             Bytecode();
             GlobalDeclarations();
         }
-        Strings();
+        StringChunk(m_b);
         Textures(error);
         AudioData();
         if (!error.empty()) return false;
         out = m_b.Finish(error);
+        if (error.empty() && debug && !m_opt.source) *debug = DebugInfo(error);
         return error.empty();
     }
 
@@ -85,6 +112,14 @@ private:
     std::vector<size_t> m_firstEntry;               // per sprite
     size_t m_firstBackgroundEntry = 0, m_firstFontEntry = 0;
 
+    // The place in game.json that a message about a project item names (nothing for a
+    // project made in memory).
+    template <class Item>
+    static std::string At(const Item& item)
+    {
+        return item.origin.empty() ? std::string() : item.origin + ": ";
+    }
+
     bool Resolve(std::string& error)
     {
         auto index = [](auto& list, std::map<std::string, int>& map, const char* kind, std::string& err) {
@@ -104,16 +139,18 @@ private:
         std::set<int> usedTiles;
         for (const Room& r : m_p.rooms) {
             if (r.layers.size() > 8 || r.views.size() > 8)
-                return error = "room " + r.name + " has more than 8 background layers or views", false;
+                return error = At(r) + "room " + r.name + " has more than 8 background layers or views", false;
             for (const Layer& l : r.layers)
                 if (!l.background.empty() && !m_backgroundIndex.count(l.background))
-                    return error = "room " + r.name + " names the unknown background " + l.background, false;
+                    return error = At(r) + "room " + r.name + " names the unknown background " + l.background, false;
             for (const View& v : r.views)
                 if (!v.object.empty() && !m_objectIndex.count(v.object))
-                    return error = "room " + r.name + " has a view following the unknown object " + v.object, false;
+                    return error = At(r) + "room " + r.name + " has a view following the unknown object " + v.object,
+                           false;
             for (const Tile& t : r.tiles) {
                 if (!m_backgroundIndex.count(t.background))
-                    return error = "room " + r.name + " has a tile of the unknown background \"" + t.background + "\"",
+                    return error = At(r) + "room " + r.name + " has a tile of the unknown background \"" +
+                                   t.background + "\"",
                            false;
                 if (t.id) usedTiles.insert(t.id);
             }
@@ -134,18 +171,18 @@ private:
         for (const Object& o : m_p.objects) {
             for (const std::string* ref : {&o.sprite, &o.mask})
                 if (!ref->empty() && !m_spriteIndex.count(*ref))
-                    return error = "object " + o.name + " names the unknown sprite " + *ref, false;
+                    return error = At(o) + "object " + o.name + " names the unknown sprite " + *ref, false;
             if (!o.parent.empty() && !m_objectIndex.count(o.parent))
-                return error = "object " + o.name + " names the unknown parent " + o.parent, false;
+                return error = At(o) + "object " + o.name + " names the unknown parent " + o.parent, false;
             for (const Event& e : o.events)
                 if (!e.with.empty() && !m_objectIndex.count(e.with))
-                    return error = "object " + o.name + " collides with the unknown object " + e.with, false;
+                    return error = At(o) + "object " + o.name + " collides with the unknown object " + e.with, false;
         }
         std::set<int> used;
         for (const Room& r : m_p.rooms)
             for (const Instance& in : r.instances) {
                 if (!m_objectIndex.count(in.object))
-                    return error = "room " + r.name + " places the unknown object \"" + in.object + "\"", false;
+                    return error = At(r) + "room " + r.name + " places the unknown object \"" + in.object + "\"", false;
                 if (in.id) used.insert(in.id);
             }
         int next = 100001;
@@ -162,7 +199,8 @@ private:
             }
         }
         for (const std::string& name : m_p.roomOrder)
-            if (!m_roomIndex.count(name)) return error = "the room order names the unknown room " + name, false;
+            if (!m_roomIndex.count(name))
+                return error = At(m_p) + "the room order names the unknown room " + name, false;
         return true;
     }
 
@@ -176,6 +214,7 @@ private:
     // Compiled blocks, in the order their code is met; code items by their block index.
     std::vector<BytecodeBlock> m_blocks;
     std::vector<std::string> m_blockNames;
+    std::vector<const CodeText*> m_blockTexts;
     std::map<const CodeText*, int> m_blockOf;
     std::vector<std::string> m_globals;  // declared with globalvar by the compiled code
 
@@ -197,28 +236,52 @@ private:
             if (code->Empty()) continue;
             BytecodeBlock block;
             std::string e;
-            if (!(m_opt.compile ? m_opt.compile(*code, block, e) : runner.Compile(*code, block, e))) {
-                error = code->name + ": " + e;
+            if (m_opt.compile ? !m_opt.compile(*code, block, e) : !runner.Compile(*code, block, e)) {
+                error = m_opt.compile ? code->name + ": " + e : e;  // the runner's names its file and line
                 return false;
             }
+            if (block.words.empty()) continue;  // only comments or declarations: nothing to run
             m_blockOf[code] = int(m_blocks.size());
             m_blocks.push_back(std::move(block));
             m_blockNames.push_back(code->name);
+            m_blockTexts.push_back(code);
         }
         if (!m_opt.compile) m_globals = runner.DeclaredGlobals();
         return true;
     }
 
     // A code reference: with source text the offset of the text (0: none); compiled,
-    // the block's index in the code chunk (-1: none).
-    void CodeWord(const CodeText& code)
+    // the block's index in the code chunk (-1: none). An event is there even when its code
+    // is empty (`present`): the runner counts a handler by its record.
+    void CodeWord(const CodeText& code, bool present = false)
     {
-        if (!m_opt.source)
-            m_b.S32(code.Empty() ? -1 : m_blockOf.at(&code));
-        else if (code.Empty())
+        if (!m_opt.source) {
+            const auto block = m_blockOf.find(&code);
+            m_b.S32(block == m_blockOf.end() ? -1 : block->second);
+        } else if (code.Empty() && !present) {
             m_b.U32(0);
-        else
+        } else {
             m_b.RefString(code.source);
+        }
+    }
+
+    // The debug-information file: the source text of each code block (SCPT, by block
+    // index) and its table of (bytecode offset, source offset) pairs (DBGI), with the
+    // texts in its own string chunk.
+    std::vector<uint8_t> DebugInfo(std::string& error)
+    {
+        FormBuilder b;
+        b.BeginChunk("SCPT");
+        RecordList(b, m_blockTexts, [&](const CodeText* code, size_t) { b.RefString(code->source); });
+        b.EndChunk();
+        b.BeginChunk("DBGI");
+        RecordList(b, m_blocks, [&](const BytecodeBlock& block, size_t) {
+            b.U32(uint32_t(block.debug.size() / 2));
+            for (uint32_t word : block.debug) b.U32(word);
+        });
+        b.EndChunk();
+        StringChunk(b);
+        return b.Finish(error);
     }
 
     // The code chunk, then the variable and function chunks whose entries chain every
@@ -409,19 +472,24 @@ private:
 
     // A {count, offsets} list with its records right after it (records may hold lists).
     template <class List, class Fn>
-    void RecordList(const List& list, Fn writeRecord)
+    static void RecordList(FormBuilder& b, const List& list, Fn writeRecord)
     {
-        m_b.U32(uint32_t(list.size()));
+        b.U32(uint32_t(list.size()));
         std::vector<FormBuilder::Label> labels;
         for (size_t i = 0; i < list.size(); ++i) {
-            labels.push_back(m_b.NewLabel());
-            m_b.Ref(labels.back());
+            labels.push_back(b.NewLabel());
+            b.Ref(labels.back());
         }
         for (size_t i = 0; i < list.size(); ++i) {
-            m_b.Align(4);
-            m_b.Bind(labels[i]);
+            b.Align(4);
+            b.Bind(labels[i]);
             writeRecord(list[i], i);
         }
+    }
+    template <class List, class Fn>
+    void RecordList(const List& list, Fn writeRecord)
+    {
+        RecordList(m_b, list, writeRecord);
     }
 
     void Sprites()
@@ -581,9 +649,9 @@ private:
         m_b.Bind(action);
         for (int w = 0; w < 16; ++w) {
             if (w == 8 && !m_opt.source)
-                CodeWord(code);
+                CodeWord(code, true);
             else if (w == 15 && m_opt.source)
-                CodeWord(code);
+                CodeWord(code, true);
             else if (w == 8)
                 m_b.S32(-1);
             else
@@ -798,28 +866,6 @@ private:
         m_b.EndChunk();
     }
 
-    void Strings()
-    {
-        m_b.BeginChunk("STRG");
-        const std::vector<std::string>& strings = m_b.Strings();
-        const size_t count = strings.size();
-        m_b.U32(uint32_t(count));
-        std::vector<FormBuilder::Label> entries;
-        for (size_t i = 0; i < count; ++i) {
-            entries.push_back(m_b.NewLabel());
-            m_b.Ref(entries.back());
-        }
-        for (size_t i = 0; i < count; ++i) {
-            m_b.Align(4);
-            m_b.Bind(entries[i]);
-            m_b.U32(uint32_t(strings[i].size()));
-            m_b.Bind(m_b.StringLabel(strings[i]));
-            m_b.Bytes(strings[i].data(), strings[i].size());
-            m_b.U8(0);
-        }
-        m_b.EndChunk();
-    }
-
     void Textures(std::string& error)
     {
         m_b.BeginChunk("TXTR");
@@ -848,43 +894,76 @@ private:
 
 }  // namespace
 
-bool WriteGame(const Project& project, const WriteOptions& options, std::vector<uint8_t>& out, std::string& error)
+bool WriteGame(const Project& project, const WriteOptions& options, std::vector<uint8_t>& out, std::string& error,
+               std::vector<uint8_t>* debug)
 {
     error.clear();
+    if (debug) debug->clear();
     GameWriter writer(project, options);
-    return writer.Write(out, error);
+    return writer.Write(out, error, debug);
 }
+
+std::string DebugFileName(const std::string& gameFile)
+{
+    const size_t dot = gameFile.rfind('.'), slash = gameFile.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    return gameFile.substr(0, dot) + ".kvdebug";
+}
+
+namespace {
+
+// options.ini beside the game: the title (the display name, else the name) and the
+// project's own sections.
+bool WriteOptionsIni(const Project& project, const std::filesystem::path& folder, std::string& error)
+{
+    InitialiseRunnerTables();
+    IniFile ini;
+    ini.SetKey("Mac", "DisplayName", (project.displayName.empty() ? project.name : project.displayName).c_str());
+    for (const auto& [section, keys] : project.ini)
+        for (const auto& [key, value] : keys) ini.SetKey(section.c_str(), key.c_str(), value.c_str());
+    char* text = ini.WriteIniFile();
+    const std::string file = (folder / "options.ini").string();
+    std::string why;
+    const bool ok = WriteFile(file, text, std::strlen(text), why);
+    MemoryManager::Free(text);
+    if (!ok) error = "cannot write " + file + ": " + why;
+    return ok;
+}
+
+}  // namespace
 
 bool PackProject(const std::string& dir, const std::string& outFile, const WriteOptions& options, std::string& error)
 {
     Project project;
     if (!LoadProject(dir, project, error)) return false;
-    std::vector<uint8_t> bytes;
-    if (!WriteGame(project, options, bytes, error)) return false;
-    std::ofstream out(outFile, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
-        error = "cannot write " + outFile;
-        return false;
-    }
-    // Music streams lie beside the game file, under the lower-cased name the runner
-    // looks for.
+    std::vector<uint8_t> bytes, debug;
+    if (!WriteGame(project, options, bytes, error, &debug)) return false;
+    std::string why;
+    if (!WriteFile(outFile, bytes.data(), bytes.size(), why))
+        return error = "cannot write " + outFile + ": " + why, false;
+    const std::string debugFile = DebugFileName(outFile);
+    if (!debug.empty() && !debugFile.empty() && !WriteFile(debugFile, debug.data(), debug.size(), why))
+        return error = "cannot write " + debugFile + ": " + why, false;
+    // Music files lie beside the game file, under the lower-cased name the runner looks
+    // for: the record's base name with ".ogg" for an Ogg stream, with ".mp3" for a file of
+    // the sound player.
     const std::filesystem::path folder = std::filesystem::absolute(outFile).parent_path();
     for (const Sound& s : project.sounds) {
-        if (s.oggFile.empty()) continue;
+        if (s.musicFile.empty()) continue;
         std::string base = s.fileName.substr(0, s.fileName.rfind('.'));
         for (char& c : base) c = char(std::tolower(static_cast<unsigned char>(c)));
+        std::string ext = std::filesystem::path(s.musicFile).extension().string();
+        for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
         std::error_code failed;
-        const std::filesystem::path to = folder / (base + ".ogg");
-        if (std::filesystem::equivalent(s.oggFile, to, failed)) continue;
-        std::filesystem::copy_file(s.oggFile, to, std::filesystem::copy_options::overwrite_existing, failed);
+        const std::filesystem::path to = folder / (base + ext);
+        if (std::filesystem::equivalent(s.musicFile, to, failed)) continue;
+        std::filesystem::copy_file(s.musicFile, to, std::filesystem::copy_options::overwrite_existing, failed);
         if (failed) {
-            error = "cannot copy " + s.oggFile + " to " + to.string();
+            error = "cannot copy " + s.musicFile + " to " + to.string() + ": " + failed.message();
             return false;
         }
     }
-    return true;
+    return WriteOptionsIni(project, folder, error);
 }
 
 }  // namespace gamepack

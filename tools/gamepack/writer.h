@@ -19,6 +19,8 @@ struct BytecodeBlock {
     };
     std::vector<uint32_t> words;
     std::vector<Ref> variables, functions, strings;
+    // The debug table: (bytecode offset, offset in the source text) pairs, in code order.
+    std::vector<uint32_t> debug;
 };
 
 // Compiles one piece of source text into a block; false with a message.
@@ -30,9 +32,18 @@ struct WriteOptions {
     CompileFunction compile = nullptr;  // null: the runner's own compiler
 };
 
-bool WriteGame(const Project& project, const WriteOptions& options, std::vector<uint8_t>& out, std::string& error);
+// The game file's bytes; with bytecode, the debug-information file's into *debug when
+// given (the source of each code block and its debug table, for the run-time error
+// reports' lines).
+bool WriteGame(const Project& project, const WriteOptions& options, std::vector<uint8_t>& out, std::string& error,
+               std::vector<uint8_t>* debug = nullptr);
 
-// Reads the project folder and writes the game file: what the gamepack command does.
+// The debug-information file the runner reads beside a game file: its name with the
+// extension replaced by ".kvdebug"; empty when the file name has no extension.
+std::string DebugFileName(const std::string& gameFile);
+
+// Reads the project folder and writes the game file, with the debug-information file
+// (bytecode only), the music files and options.ini beside it: what the gamepack command does.
 bool PackProject(const std::string& dir, const std::string& outFile, const WriteOptions& options, std::string& error);
 
 }  // namespace gamepack

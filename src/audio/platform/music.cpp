@@ -1,279 +1,30 @@
-// The music layer: the Ogg Vorbis file of a music's base name streamed through one
-// OpenAL source with two queued buffers, decoded by Tremor a tick at a time. There is
-// no MP3 decoder on this platform, so a music file without its Ogg file is reported on
-// the console and nothing plays.
+// The music layer: a music file's Ogg Vorbis file of the same base name streamed when
+// there is one, else the file itself played by the sound player, both through a stream of
+// their own (music_stream.h). Names are found whatever their case.
 #include "audio/music.h"
 
 #include "audio/audio_state.h"
-#include "audio/platform/al_objects.h"
+#include "audio/platform/music_stream.h"
 #include "foundation/console.h"
 #include "foundation/load_save.h"
-#include "foundation/timing.h"
-
-#include <tremor/ivorbisfile.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
-class COggStream {
-public:
-    COggStream() = default;
-    ~COggStream() { Quit(); }
-    COggStream(const COggStream&) = delete;
-    COggStream& operator=(const COggStream&) = delete;
-
-    bool PlayOggPath(const std::string& path, bool loop);
-    void StopOgg();
-    void PauseOgg();
-    void ResumeOgg();
-    void OggSetVolume(float volume);
-    bool IsOggPlaying() const { return m_playing; }
-    void Quit();
-    void Tick();
-
-private:
-    static constexpr int kDataSize = 32768;
-
-    bool open(const std::string& path);
-    bool playback();
-    bool stream(ALuint buffer);
-    void fillBuffer(int64_t bytes);
-    bool update(int64_t milliseconds);
-    void empty();
-    void checkAL();
-    void close();
-
-    FILE* m_file = nullptr;
-    OggVorbis_File m_decoder{};
-    bool m_decoderOpen = false;
-    vorbis_info* m_info = nullptr;
-    AlBuffer m_buffers[2];
-    AlSource m_source;  // declared after the buffers: deleted before them
-    ALenum m_format = AL_FORMAT_STEREO16;
-    int64_t m_lastTick = 0;
-    int m_pending = 0;
-    bool m_playing = false;
-    bool m_made = false;
-    bool m_more = false;
-    bool m_loop = false;
-    float m_volume = 1.0f;
-    char m_data[kDataSize];  // the decode buffer, reused for the whole run
-};
-
-void COggStream::checkAL()
-{
-    const ALenum error = alGetError();
-    if (error != AL_NO_ERROR) dbg_csol->Output("OpenAL error: %d", int(error));
-}
-
-bool COggStream::PlayOggPath(const std::string& path, bool loop)
-{
-    if (!m_made) {
-        for (AlBuffer& buffer : m_buffers) {
-            buffer = AlBuffer::Generate();
-            checkAL();
-        }
-        m_source = AlSource::Generate();
-        checkAL();
-        alSourcef(m_source.Get(), AL_GAIN, m_volume);
-        m_made = true;
-    }
-    if (!open(path)) return false;
-    if (!playback()) {
-        close();
-        return false;
-    }
-    m_playing = true;
-    m_loop = loop;
-    dbg_csol->Output("playing %s\n", path.c_str());
-    return true;
-}
-
-bool COggStream::open(const std::string& path)
-{
-    m_file = std::fopen(path.c_str(), "rb");
-    if (m_file == nullptr) return false;
-    std::string why;
-    if (!OggFile_Check(m_file, &why)) {
-        std::fclose(m_file);
-        m_file = nullptr;
-        dbg_csol->Output("Ogg stream %s is damaged and is not played: %s\n", path.c_str(), why.c_str());
-        return false;
-    }
-    const int result = ov_open(m_file, &m_decoder, nullptr, 0);
-    if (result < 0) {
-        std::fclose(m_file);
-        m_file = nullptr;
-        dbg_csol->Output("Could not open Ogg stream: Error %d\n", result);
-        return false;
-    }
-    m_decoderOpen = true;  // the decoder owns the file from here
-    m_info = ov_info(&m_decoder, -1);
-    m_format = m_info && m_info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    return m_info != nullptr;
-}
-
-void COggStream::close()
-{
-    if (m_decoderOpen) ov_clear(&m_decoder);
-    m_decoderOpen = false;
-    m_file = nullptr;
-    m_info = nullptr;
-}
-
-bool COggStream::playback()
-{
-    if (AlSourceState(m_source.Get()) == AL_PLAYING) return true;
-    m_pending = 0;
-    int filled = 0;
-    while (filled < 2 && stream(m_buffers[filled].Get())) ++filled;
-    if (filled == 0) return false;
-    ALuint queue[2] = {m_buffers[0].Get(), m_buffers[1].Get()};
-    alSourceQueueBuffers(m_source.Get(), filled, queue);
-    alSourcePlay(m_source.Get());
-    m_more = true;
-    return true;
-}
-
-bool COggStream::stream(ALuint buffer)
-{
-    bool readSinceSeek = true;
-    while (m_pending < kDataSize) {
-        int bitstream = 0;
-        const long got = ov_read(&m_decoder, m_data + m_pending, kDataSize - m_pending, &bitstream);
-        if (got > 0) {
-            m_pending += int(got);
-            readSinceSeek = true;
-            continue;
-        }
-        if (got < 0) {
-            dbg_csol->Output("ov_read error: %d\n", int(got));
-            return false;
-        }
-        // The end of the stream: a looping stream starts again (unless it holds nothing).
-        if (m_loop && readSinceSeek) {
-            const int seek = ov_raw_seek(&m_decoder, 0);
-            if (seek == 0) {
-                readSinceSeek = false;
-                continue;
-            }
-            dbg_csol->Output("ov_raw_seek error %d\n", seek);
-        }
-        if (m_pending == 0) return false;
-        break;
-    }
-    alBufferData(buffer, m_format, m_data, m_pending, ALsizei(m_info->rate));
-    m_pending = 0;
-    checkAL();
-    return true;
-}
-
-void COggStream::fillBuffer(int64_t bytes)
-{
-    const int64_t target = std::min<int64_t>(m_pending + (bytes + 128) / 256 * 256, kDataSize);
-    while (m_pending < target) {
-        int bitstream = 0;
-        const long got = ov_read(&m_decoder, m_data + m_pending, int(target - m_pending), &bitstream);
-        if (got <= 0) break;
-        m_pending += int(got);
-    }
-}
-
-bool COggStream::update(int64_t milliseconds)
-{
-    ALint processed = 0;
-    alGetSourcei(m_source.Get(), AL_BUFFERS_PROCESSED, &processed);
-    fillBuffer(int64_t(double(milliseconds) * double(m_info->rate) * m_info->channels * 2 * 0.001));
-    while (processed-- > 0) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(m_source.Get(), 1, &buffer);
-        checkAL();
-        m_more = stream(buffer);
-        if (m_more) {
-            alSourceQueueBuffers(m_source.Get(), 1, &buffer);
-            checkAL();
-        }
-    }
-    return m_more;
-}
-
-void COggStream::empty()
-{
-    ALint queued = 0;
-    alGetSourcei(m_source.Get(), AL_BUFFERS_QUEUED, &queued);
-    while (queued-- > 0) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(m_source.Get(), 1, &buffer);
-        checkAL();
-    }
-}
-
-void COggStream::StopOgg()
-{
-    if (m_playing) {
-        alSourceStop(m_source.Get());
-        empty();
-        close();
-    }
-    m_playing = m_more = m_loop = false;
-}
-
-void COggStream::PauseOgg()
-{
-    if (m_playing) alSourcePause(m_source.Get());
-}
-
-void COggStream::ResumeOgg()
-{
-    if (m_playing && AlSourceState(m_source.Get()) == AL_PAUSED) alSourcePlay(m_source.Get());
-}
-
-void COggStream::OggSetVolume(float volume)
-{
-    m_volume = volume;
-    if (m_made) alSourcef(m_source.Get(), AL_GAIN, volume);
-}
-
-void COggStream::Quit()
-{
-    StopOgg();
-    if (m_made) {
-        m_source.Reset();
-        for (AlBuffer& buffer : m_buffers) buffer.Reset();
-        m_made = false;
-    }
-}
-
-void COggStream::Tick()
-{
-    const int64_t now = int64_t(Timing_Time() / 1000);
-    const int64_t elapsed = m_lastTick == 0 ? 16 : now - m_lastTick;
-    m_lastTick = now;
-    if (!m_playing) return;
-    const ALint state = AlSourceState(m_source.Get());
-    if (state == AL_PAUSED) return;
-    update(elapsed);
-    if (state != AL_STOPPED) return;
-    if (m_more) {
-        alSourcePlay(m_source.Get());
-        return;
-    }
-    // The queue ran dry with nothing more to play: the music has ended.
-    alSourceStop(m_source.Get());
-    empty();
-    close();
-    m_playing = false;
-}
-
-// ---- the music layer
-
-MusicState::MusicState() : stream(std::make_unique<COggStream>()) {}
+MusicState::MusicState() : ogg(std::make_unique<CMusicStream>()), player(std::make_unique<CMusicStream>()) {}
 MusicState::~MusicState() = default;
 
 namespace {
 
+namespace fs = std::filesystem;
+
 MusicState& Music() { return Audio().music; }
+
+// What the stop, pause and resume requests act on: the Ogg stream while it is open, else
+// the sound player.
+CMusicStream& Current() { return Music().ogg->IsOpen() ? *Music().ogg : *Music().player; }
 
 std::string Lower(std::string text)
 {
@@ -281,54 +32,121 @@ std::string Lower(std::string text)
     return text;
 }
 
-// The file of the name in the game's folder (the bundle), the lower-cased form too;
-// empty when there is none.
+bool IsFile(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+// The entry of the folder named `part` whatever the case of either: the name itself, its
+// lower-cased form, else the first in byte order of those that differ from it only in
+// case; empty when there is none.
+std::string EntryAnyCase(const fs::path& folder, const std::string& part)
+{
+    std::error_code error;
+    if (part == "." || part == ".." || fs::exists(folder / part, error)) return part;
+    const std::string lower = Lower(part);
+    if (fs::exists(folder / lower, error)) return lower;
+    std::string found;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (Lower(name) == lower && (found.empty() || name < found)) found = name;
+    }
+    return found;
+}
+
+// The file at the relative name below the folder, each part of the name matched whatever
+// its case; empty when there is none.
+std::string FileAnyCase(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || name.empty() || name[0] == '/') return std::string();
+    fs::path path(folder);
+    for (size_t at = 0; at <= name.size();) {
+        size_t end = name.find_first_of("/\\", at);
+        if (end == std::string::npos) end = name.size();
+        const std::string part = name.substr(at, end - at);
+        at = end + 1;
+        if (part.empty()) continue;
+        const std::string entry = EntryAnyCase(path, part);
+        if (entry.empty()) return std::string();
+        path /= entry;
+    }
+    return IsFile(path) ? path.string() : std::string();
+}
+
+}  // namespace
+
 std::string FindMusicFile(const std::string& name)
 {
     char path[kFileNameBufferSize];
     LoadSave::_GetBundleFileName(path, sizeof path, name.c_str());
     if (path[0] != '\0' && LoadSave::_FileExists(path)) return path;
-    if (g_pWorkingDirectory != nullptr && name.find('/') == std::string::npos) {
-        const std::string beside = std::string(g_pWorkingDirectory) + "/" + name;
-        if (LoadSave::_FileExists(beside.c_str())) return beside;
+    for (const char* folder : {GetFilePrePend(), const_cast<const char*>(g_pWorkingDirectory)}) {
+        if (folder == nullptr) continue;
+        const std::string found = FileAnyCase(folder, name);
+        if (!found.empty()) return found;
     }
     return std::string();
 }
 
-}  // namespace
-
 void Mac_InitAudio() {}
 void Mac_QuitAudio() {}
-void Mac_CloseAudio() { Music().stream->Quit(); }
+
+void Mac_CloseAudio()
+{
+    Music().ogg->Quit();
+    Music().player->Quit();
+}
 
 bool Mac_PlayOgg(const std::string& fileName, bool loop)
 {
     std::string name = Lower(fileName);
     const size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.erase(dot);
+    if (dot != std::string::npos && name.find_first_of("/\\", dot) == std::string::npos) name.erase(dot);
     const std::string path = FindMusicFile(name + ".ogg");
-    return !path.empty() && Music().stream->PlayOggPath(path, loop);
+    if (path.empty() || !Music().ogg->Play(OpenOggDecoder(path), loop)) return false;
+    log_csol->Output("playing %s\n", path.c_str());
+    return true;
 }
 
 void Mac_PlayMP3(const std::string& fileName, bool loop)
 {
-    Music().stream->StopOgg();
+    MusicState& music = Music();
+    music.ogg->Stop();
     if (Mac_PlayOgg(fileName, loop)) return;
-    // No decoder for the file itself: reported, and nothing plays.
+    // The sound player plays one file at a time: the same name starts again from its
+    // beginning, another replaces it.
+    music.player->Stop();
     const std::string name = Lower(fileName);
     const std::string path = FindMusicFile(name);
+    std::string why;
+    std::unique_ptr<MusicDecoder> decoder =
+        path.empty() ? nullptr : OpenSoundFileDecoder(std::fopen(path.c_str(), "rb"), &why);
+    music.player->SetVolume(music.volume);
+    if (decoder && music.player->Play(std::move(decoder), loop)) return;
+    if (!why.empty()) dbg_csol->Output("%s does not decode: %s\n", path.c_str(), why.c_str());
     dbg_csol->Output("MP3 error - %s\n", path.empty() ? name.c_str() : path.c_str());
 }
 
-void Mac_StopMP3() { Music().stream->StopOgg(); }
-void Mac_PauseMP3() { Music().stream->PauseOgg(); }
-void Mac_ResumeMP3() { Music().stream->ResumeOgg(); }
-bool Mac_PlayingMP3() { return Music().stream->IsOggPlaying(); }
+void Mac_StopMP3() { Current().Stop(); }
+void Mac_PauseMP3() { Current().Pause(); }
+void Mac_ResumeMP3() { Current().Resume(); }
+
+bool Mac_PlayingMP3()
+{
+    if (Music().ogg->IsOpen()) return true;
+    return Music().player->IsOpen() && !Music().player->IsPaused();
+}
 
 void Mac_MP3_SetVolume(float volume)
 {
-    Music().stream->OggSetVolume(volume);
+    Music().ogg->SetVolume(volume);
     Music().volume = volume;
+    Music().player->SetVolume(volume);
 }
 
-void Mac_Tick() { Music().stream->Tick(); }
+void Mac_Tick()
+{
+    Music().ogg->Tick();
+    Music().player->Tick();
+}

@@ -39,13 +39,18 @@ void SetSaveFolderName(const char* gameName)
     g_InitFilePathBuffer = false;
 }
 
-const char* pathForDataFile()
+std::string DataHomeFolder()
 {
     // XDG base directories: a relative or empty XDG_DATA_HOME is ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string base = xdg != nullptr && xdg[0] == '/' ? std::string(xdg) : HomeFolder() + "/.local/share";
     while (base.size() > 1 && base.back() == '/') base.pop_back();
-    g_DataPath = base + "/" + g_SaveFolderName;
+    return base;
+}
+
+const char* pathForDataFile()
+{
+    g_DataPath = DataHomeFolder() + "/" + g_SaveFolderName;
     return g_DataPath.c_str();
 }
 

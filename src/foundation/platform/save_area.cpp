@@ -1,4 +1,4 @@
-// Save-area writes on Linux: every path is opened relative to the save folder with
+// Save-area files on Linux: every path is opened relative to the save folder with
 // openat and O_NOFOLLOW, one name at a time, so a symbolic link is never followed. The
 // folders above the save folder ($XDG_DATA_HOME and up) are the user's own and are taken
 // as they are, links included; the save folder itself must be a real folder.
@@ -89,20 +89,23 @@ bool IsLink(int folder, const std::string& name)
     return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
 }
 
+// What a refusal says is not done: "read" or "written".
+const char* Done(bool reading) { return reading ? "read" : "written"; }
+
 // Opens the folder `name` inside `folder` without following a link, making it first when
 // asked; shown is the path named in a refusal.
-Descriptor OpenFolder(int folder, const std::string& name, bool make, const std::string& shown)
+Descriptor OpenFolder(int folder, const std::string& name, bool make, const std::string& shown, bool reading)
 {
     Descriptor fd(openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.Valid() && errno == ENOENT && make && (mkdirat(folder, name.c_str(), 0775) == 0 || errno == EEXIST))
         fd = Descriptor(openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.Valid() && IsLink(folder, name))
-        dbg_csol->Output("%s is a symbolic link: nothing is written through it\n", shown.c_str());
+        dbg_csol->Output("%s is a symbolic link: nothing is %s through it\n", shown.c_str(), Done(reading));
     return fd;
 }
 
 // The save folder, made (with the folders above it) when asked.
-Descriptor OpenSaveFolder(bool make)
+Descriptor OpenSaveFolder(bool make, bool reading)
 {
     const std::string folder = SaveFolder();
     const size_t cut = folder.rfind('/');
@@ -112,17 +115,17 @@ Descriptor OpenSaveFolder(bool make)
     if (!above.Valid() && errno == ENOENT && make && ForceDirectories(parent.data()))
         above = Descriptor(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!above.Valid()) return above;
-    return OpenFolder(above.Get(), name, make, "The save folder " + folder);
+    return OpenFolder(above.Get(), name, make, "The save folder " + folder, reading);
 }
 
 // The folder that holds the last of the names (all of them when whole), walked from the
 // save folder.
-Descriptor WalkTo(const std::vector<std::string>& names, bool whole, bool make)
+Descriptor WalkTo(const std::vector<std::string>& names, bool whole, bool make, bool reading = false)
 {
-    Descriptor folder = OpenSaveFolder(make);
+    Descriptor folder = OpenSaveFolder(make, reading);
     const size_t count = whole ? names.size() : names.size() - 1;
     for (size_t i = 0; i < count && folder.Valid(); ++i)
-        folder = OpenFolder(folder.Get(), names[i], make, "The save area's " + Shown(names, i + 1));
+        folder = OpenFolder(folder.Get(), names[i], make, "The save area's " + Shown(names, i + 1), reading);
     return folder;
 }
 
@@ -160,22 +163,23 @@ FILE* Open(const std::string& path, const char* mode, bool makeFolders)
             errno = EINVAL;
         return nullptr;
     }
-    Descriptor folder = WalkTo(names, false, makeFolders && (flags & O_CREAT) != 0);
+    const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+    Descriptor folder = WalkTo(names, false, makeFolders && (flags & O_CREAT) != 0, reading);
     if (!folder.Valid()) return nullptr;
     // Not blocking: a pipe planted in the save area must not stop the game.
     Descriptor file(openat(folder.Get(), names.back().c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666));
     if (!file.Valid()) {
         const int error = errno;
         if (IsLink(folder.Get(), names.back()))
-            dbg_csol->Output("The save area's %s is a symbolic link: nothing is written through it\n",
-                             Shown(names, names.size()).c_str());
+            dbg_csol->Output("The save area's %s is a symbolic link: nothing is %s through it\n",
+                             Shown(names, names.size()).c_str(), Done(reading));
         errno = error;
         return nullptr;
     }
     struct stat info;
     if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        dbg_csol->Output("The save area's %s is not a file: nothing is written to it\n",
-                         Shown(names, names.size()).c_str());
+        dbg_csol->Output("The save area's %s is not a file: nothing is %s %s it\n", Shown(names, names.size()).c_str(),
+                         Done(reading), reading ? "from" : "to");
         errno = EISDIR;
         return nullptr;
     }
@@ -183,6 +187,12 @@ FILE* Open(const std::string& path, const char* mode, bool makeFolders)
     FILE* stream = fdopen(file.Get(), mode);
     if (stream) file.Release();
     return stream;
+}
+
+bool Holds(const std::string& path)
+{
+    std::vector<std::string> names;
+    return NamesBelow(path, names);
 }
 
 bool MakeFolder(const std::string& path)

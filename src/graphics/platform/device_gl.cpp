@@ -12,6 +12,7 @@
 
 #include "foundation/console.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -60,7 +61,7 @@ void GetOpenGLInfo()
 {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (version == nullptr) version = "";
-    dbg_csol->Output("OpenGL: version string %s\n", version);
+    log_csol->Output("OpenGL: version string %s\n", version);
     int major = 0, minor = 0;
     if (std::strstr(version, "OpenGL ES-CM 1.1") != nullptr) {
         g_GLVersionMajor = 1, g_GLVersionMinor = 1;
@@ -74,7 +75,7 @@ void GetOpenGLInfo()
     }
     if (g_GLVersionMajor > 1 || g_GLVersionMinor > 0) {
         g_SupportVBOs = true;
-        dbg_csol->Output("OpenGL: VBOs supported\n");
+        log_csol->Output("OpenGL: VBOs supported\n");
     }
 }
 
@@ -111,6 +112,16 @@ void ForgetRenderBuffer(int framebuffer)
     BindCurrentFramebuffer();
 }
 
+void SetScreenFramebuffer(int framebuffer)
+{
+    const int previous = g_defaultFramebuffer;
+    if (framebuffer == previous) return;
+    for (int i = 0; i <= renderBufferStackTop; ++i)
+        if (renderBufferStack[i] == previous) renderBufferStack[i] = framebuffer;
+    if (g_CurrentFrameBuffer == previous) g_CurrentFrameBuffer = framebuffer;
+    g_defaultFramebuffer = framebuffer;
+}
+
 int GetMaxTextureSize()
 {
     GLint size = 0;
@@ -121,6 +132,7 @@ int GetMaxTextureSize()
 bool Graphics::OpenWindow(void*, int, int, int flags)
 {
     g_GraphicsInitialised = true;
+    ForgetVertexStreams();
     glDepthRange(0.0, 1.0);
     GLErrorCheck("GLError  #1");
     glEnable(GL_SCISSOR_TEST);
@@ -201,6 +213,27 @@ void Graphics::SetViewPort(int x, int y, int w, int h)
     int glY = textureTarget ? y : GR_Window_Get_Height() - (y + h);
     glViewport(x, glY, w, h);
     glScissor(x, glY, w, h);
+}
+
+bool Graphics::DrawsOnWholePixels()
+{
+    const float* mv = m_CurrentMatrix[3];
+    const float* p = m_CurrentMatrix[1];
+    // Affine all the way (row vectors: the last column carries w).
+    if (GR_3DMode || mv[3] != 0 || mv[7] != 0 || mv[15] != 1 || p[3] != 0 || p[7] != 0 || p[11] != 0 || p[15] != 1)
+        return false;
+    // Framebuffer pixels (GL's y, up to a whole offset) of a point (x, y) of the plane
+    // z = 0: origin + x * (ax, ay) + y * (bx, by), the terms taken apart so that large
+    // coordinates lose nothing to rounding.
+    const float hw = float(old_view_port_w) * 0.5f, hh = float(old_view_port_h) * 0.5f;
+    auto column = [&](int c, const float* row) { return row[0] * p[c] + row[1] * p[4 + c] + row[2] * p[8 + c]; };
+    const float ax = column(0, mv) * hw, ay = column(1, mv) * hh;
+    const float bx = column(0, mv + 4) * hw, by = column(1, mv + 4) * hh;
+    const float ox = float(old_view_port_x) + (column(0, mv + 12) + p[12] + 1.0f) * hw;
+    const float oy = (column(1, mv + 12) + p[13] + 1.0f) * hh;
+    auto near = [](float a, float b, float tolerance) { return std::fabs(a - b) < tolerance; };
+    return near(ax, 1, 1e-5f) && near(ay, 0, 1e-5f) && near(bx, 0, 1e-5f) && near(std::fabs(by), 1, 1e-5f) &&
+           near(ox, std::round(ox), 1e-3f) && near(oy, std::round(oy), 1e-3f);
 }
 
 void Graphics::SetMatrix(eMatrix slot, const float* m16)

@@ -11,6 +11,7 @@
 #include "foundation/memory_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -24,13 +25,16 @@ struct HWChunk {
     int count;
 };
 
-// Points GL's client arrays at vertices laid out as SVertexNormal_Float from base.
-void PointArrays(const unsigned char* base, bool textured)
+// Points GL's client arrays at vertices laid out as SVertexNormal_Float from base: an
+// address in memory, or an offset into the bound vertex buffer (as GL takes it, in a
+// pointer; never an offset added to a null pointer).
+void PointArrays(uintptr_t base, bool textured)
 {
-    glVertexPointer(3, GL_FLOAT, kStride, base);
-    glNormalPointer(GL_FLOAT, kStride, base + 12);
-    glColorPointer(4, GL_UNSIGNED_BYTE, kStride, base + 24);
-    if (textured) glTexCoordPointer(2, GL_FLOAT, kStride, base + 28);
+    auto at = [base](uintptr_t offset) { return reinterpret_cast<const void*>(base + offset); };
+    glVertexPointer(3, GL_FLOAT, kStride, at(0));
+    glNormalPointer(GL_FLOAT, kStride, at(12));
+    glColorPointer(4, GL_UNSIGNED_BYTE, kStride, at(24));
+    if (textured) glTexCoordPointer(2, GL_FLOAT, kStride, at(28));
 }
 
 // Lines or points through the batch, in runs the batch can take (a multiple of per).
@@ -124,14 +128,14 @@ void GraphicsRecorder::Draw(float x, float y, float z)
         if (m_Triangles.hw != nullptr) {
             for (const HWChunk& chunk : m_Triangles.hw->chunks) {
                 glBindBuffer(GL_ARRAY_BUFFER, chunk.buffer);
-                PointArrays(nullptr, texture != nullptr);
+                PointArrays(0, texture != nullptr);
                 glDrawArrays(GL_TRIANGLES, 0, chunk.count / 3 * 3);
             }
         } else {
-            const auto* base = reinterpret_cast<const unsigned char*>(m_Triangles.vertices);
+            const auto base = reinterpret_cast<uintptr_t>(m_Triangles.vertices);
             for (int done = 0; done < whole;) {
                 const int n = std::min(kDirectRunVertices, whole - done);
-                PointArrays(base + static_cast<size_t>(done) * kStride, texture != nullptr);
+                PointArrays(base + static_cast<uintptr_t>(done) * kStride, texture != nullptr);
                 glDrawArrays(GL_TRIANGLES, 0, n);
                 done += n;
             }

@@ -132,6 +132,19 @@ void Graphics::SetRenderState(eRenderState state, unsigned value)
     }
 }
 
+bool Graphics::TransparentTexelsDrawNothing()
+{
+    if (g_TextureFilterMag == 0 || g_TextureFilterMin == 0) return false;  // linear: neighbours blend in
+    if (g_States.Applied(eRS_AlphaTestEnable) != 0) {
+        // Alpha 0 fails "greater than" any reference, and "equal" or "at least" one above 0.
+        if (g_AlphaFunc == GL_GREATER || g_AlphaFunc == GL_NEVER) return true;
+        if ((g_AlphaFunc == GL_EQUAL || g_AlphaFunc == GL_GEQUAL) && g_AlphaRef > 0) return true;
+    }
+    if (g_States.Applied(eRS_AlphaBlendEnable) == 0) return false;
+    if (g_States.Applied(eRS_ZEnable) != 0 && g_States.Applied(eRS_ZWriteEnable) != 0) return false;
+    return g_SrcBlend == GL_SRC_ALPHA && (g_DestBlend == GL_ONE_MINUS_SRC_ALPHA || g_DestBlend == GL_ONE);
+}
+
 void Graphics::SetSamplerState(int, eSamplerState state, unsigned value)
 {
     switch (static_cast<int>(state)) {

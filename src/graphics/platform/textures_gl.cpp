@@ -109,13 +109,13 @@ void CreateFromPVR(Texture* texture)
 
 void CreateFromPixels(Texture* texture)
 {
-    dbg_csol->Output("Texture #1 %d,%d\n", texture->width, texture->height);
+    log_csol->Output("Texture #1 %d,%d\n", texture->width, texture->height);
     if (texture->cpuPixels == nullptr) {
         // A render target whose GL objects were dropped: its former contents are lost.
         CreateRenderTargetObjects(texture);
         return;
     }
-    dbg_csol->Output("Texture #2 %d,%d\n", texture->width, texture->height);
+    log_csol->Output("Texture #2 %d,%d\n", texture->width, texture->height);
     GLErrorCheck("GLError  #1");
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -137,7 +137,7 @@ void _CreateTexture(Texture* texture)
     }
     switch (GetBlobKind(texture->blob, texture->blobSize)) {
     case BlobKind::PNG:
-        dbg_csol->Output("Texture #3 %d,%d\n", texture->width, texture->height);
+        log_csol->Output("Texture #3 %d,%d\n", texture->width, texture->height);
         GLErrorCheck("GLError  #5");
         LoadTextureFromPNG(texture);
         GLErrorCheck("GLError  #6");
@@ -260,13 +260,13 @@ Texture* Graphics::CreateTexture(int width, int height, int levels, int flags, i
     if (!(flags & eTextureFlags_RenderTarget)) {
         int w = GetPOW2Size(width), h = GetPOW2Size(height);
         SetTextureSize(texture, w, h, levels);
-        dbg_csol->Output("Texture is new texture - %d,%d\n", w, h);
+        log_csol->Output("Texture is new texture - %d,%d\n", w, h);
         texture->cpuBlock = MemoryManager::Alloc(static_cast<size_t>(w) * h * 4 + 16, __FILE__, __LINE__, false);
         texture->cpuPixels = static_cast<uint32_t*>(texture->cpuBlock);
         return texture;
     }
     SetTextureSize(texture, width, height, 64);
-    dbg_csol->Output("Texture is a render target - %d,%d\n", width, height);
+    log_csol->Output("Texture is a render target - %d,%d\n", width, height);
     CreateRenderTargetObjects(texture);
     return texture;
 }
@@ -314,12 +314,12 @@ bool Graphics::CopySurface(Texture* texture, int, int width, int height, void* p
             std::memcpy(texture->cpuPixels + static_cast<size_t>(y) * texture->width,
                         source + static_cast<size_t>(y) * width, static_cast<size_t>(columns) * 4);
     }
-    dbg_csol->Output("Check TextureID\n");
+    log_csol->Output("Check TextureID\n");
     if (HasGLName(texture->glTexture)) {
         _InvalidateTextureState();
         glBindTexture(GL_TEXTURE_2D, texture->glTexture);
-        dbg_csol->Output("Check glTexParameterf\n");
-        dbg_csol->Output("Check glTexImage2D\n");
+        log_csol->Output("Check glTexParameterf\n");
+        log_csol->Output("Check glTexImage2D\n");
         if (texture->cpuPixels != nullptr) {
             UploadRGBA8(texture->width, texture->height, texture->cpuPixels);
         } else {
@@ -330,7 +330,7 @@ bool Graphics::CopySurface(Texture* texture, int, int width, int height, void* p
         }
         _InvalidateTextureState();
     }
-    dbg_csol->Output("finished!!\n");
+    log_csol->Output("finished!!\n");
     return true;
 }
 
@@ -511,7 +511,7 @@ int loadTexture(Texture* texture)
     }
     SetTextureSize(texture, file.width, file.height, 1);
     GLuint name = GenAndBind();
-    dbg_csol->Output("width=%d, height=%d, stride=%d bit_depth=%d, color_type=%d\n", file.width, file.height,
+    log_csol->Output("width=%d, height=%d, stride=%d bit_depth=%d, color_type=%d\n", file.width, file.height,
                      file.rowBytes, 8, PNG_COLOR_TYPE_RGBA);
     gluBuild2DMipmaps(file.width, file.height, reinterpret_cast<uint32_t*>(file.pixels));
     FreePNG(&file);

@@ -1,5 +1,6 @@
 // The one vertex batch: every draw reserves vertices in a single static store,
-// which goes out with one glDrawArrays when something forces it.
+// which goes out with one draw call when something forces it, its vertices and indices
+// streamed through buffer objects.
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
 #include "graphics/platform/gl.h"
@@ -42,10 +43,50 @@ void JoinToPreviousStrip()
 
 const GLenum kPrimitives[] = {GL_TRIANGLES, GL_POINTS,         GL_LINES,       GL_LINE_STRIP,
                               GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
+GLenum PrimitiveOf(int kind) { return (kind >= 1 && kind <= 6) ? kPrimitives[kind] : GL_TRIANGLES; }
 
-// Index list of the batch being drawn, one entry per vertex the drawers wrote.
-uint16_t g_QuadIndices[kMaxBatchVertices];
 static_assert(kMaxBatchVertices <= 65536, "batch indices are 16-bit");
+
+// Vertices and indices go to the driver through two buffer objects, each written front to
+// back, one draw's data after the last, through a mapping that does not wait for draws
+// still reading the earlier data; a buffer without room for the next draw gets a fresh
+// store (the driver keeps the old one while draws read it) and is written from its start.
+// Drawing from client arrays instead costs a copy of every batch inside the driver.
+struct StreamBuffer {
+    GLenum target;
+    size_t capacity;
+    GLuint name = 0;
+    size_t used = 0;
+
+    // Binds the buffer and maps room for `bytes`; *offset is where the room starts.
+    void* Map(size_t bytes, size_t* offset)
+    {
+        if (name == 0) {
+            glGenBuffers(1, &name);
+            glBindBuffer(target, name);
+            glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+            used = 0;
+        } else {
+            glBindBuffer(target, name);
+        }
+        if (used + bytes > capacity) {
+            glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+            used = 0;
+        }
+        *offset = used;
+        return glMapBufferRange(target, static_cast<GLintptr>(used), static_cast<GLsizeiptr>(bytes),
+                                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    }
+    // Ends the mapping, `written` bytes of the room holding data; false when GL lost them.
+    bool Unmap(size_t written)
+    {
+        used += (written + 63) & ~size_t(63);
+        return glUnmapBuffer(target) == GL_TRUE;
+    }
+};
+// Room for several full batches of the largest vertices, and for their indices.
+StreamBuffer g_VertexStream{GL_ARRAY_BUFFER, size_t(4) * kMaxBatchVertices * 36};
+StreamBuffer g_IndexStream{GL_ELEMENT_ARRAY_BUFFER, size_t(8) * kMaxBatchVertices * sizeof(uint16_t)};
 
 template <class Size>
 bool SameVertex(const unsigned char* a, const unsigned char* b, Size size)
@@ -53,22 +94,20 @@ bool SameVertex(const unsigned char* a, const unsigned char* b, Size size)
     return std::memcmp(a, b, size) == 0;
 }
 
-// Rewrites a triangle list whose quads came as six vertices (two triangles sharing two
-// corners) into four vertices a quad plus an index list naming the same six corners in
-// their order: the driver then transforms and sets up a third fewer vertices for the same
-// triangles. Anything that is not such a pair stays three vertices a triangle. Returns the
-// vertex count left; the index list has `count` entries.
+// Writes a triangle list whose quads came as six vertices (two triangles sharing two
+// corners) to `out` as four vertices a quad, and to `index` an index list naming the same
+// six corners in their order: the driver then transforms and sets up a third fewer
+// vertices for the same triangles. Anything that is not such a pair stays three vertices
+// a triangle. Returns the vertex count written; the index list has `count` entries.
 template <class Size>
-int ShareQuadCorners(unsigned char* base, int count, Size size)
+int ShareQuadCorners(const unsigned char* base, int count, Size size, unsigned char* out, uint16_t* index)
 {
     int kept = 0;
     auto keep = [&](const unsigned char* vertex) {
-        unsigned char* to = base + static_cast<size_t>(kept) * size;
-        if (to != vertex) std::memcpy(to, vertex, size);
+        std::memcpy(out + static_cast<size_t>(kept) * size, vertex, size);
         return static_cast<uint16_t>(kept++);
     };
     int i = 0;
-    uint16_t* index = g_QuadIndices;
     for (; i + 6 <= count; i += 3) {
         const unsigned char* v = base + static_cast<size_t>(i) * size;
         auto at = [&](int k) { return v + static_cast<size_t>(k) * size; };
@@ -91,44 +130,47 @@ int ShareQuadCorners(unsigned char* base, int count, Size size)
 
 // The same for the store's vertex sizes, each known when compiled (so the compares and
 // copies are a few loads and stores, not calls).
-int ShareQuadCornersOfSize(unsigned char* base, int count, size_t size)
+int ShareQuadCornersOfSize(const unsigned char* base, int count, size_t size, unsigned char* out, uint16_t* index)
 {
     using Textured = std::integral_constant<size_t, sizeof(SVertex_Float)>;
     using Plain = std::integral_constant<size_t, sizeof(SVertexNoTex_Float)>;
     using Lit = std::integral_constant<size_t, sizeof(SVertexNormal_Float)>;
     switch (size) {
-    case Textured::value: return ShareQuadCorners(base, count, Textured{});
-    case Plain::value: return ShareQuadCorners(base, count, Plain{});
-    case Lit::value: return ShareQuadCorners(base, count, Lit{});
-    default: return ShareQuadCorners(base, count, size);
+    case Textured::value: return ShareQuadCorners(base, count, Textured{}, out, index);
+    case Plain::value: return ShareQuadCorners(base, count, Plain{}, out, index);
+    case Lit::value: return ShareQuadCorners(base, count, Lit{}, out, index);
+    default: return ShareQuadCorners(base, count, size, out, index);
     }
 }
 
-// Points GL's client arrays at vertices of the given layout.
-void PointArraysAt(unsigned char* base, int vertexSize)
+// Points GL's vertex arrays at vertices of the given layout: `base` is an address, or an
+// offset into the bound array buffer (kept as a number: an offset is no address, and
+// adding to a null pointer is undefined).
+void PointArraysAt(uintptr_t base, int vertexSize)
 {
+    const auto at = [base](uintptr_t offset) { return reinterpret_cast<const void*>(base + offset); };
     GLint components = GR_3DMode ? 3 : 2;
     bool textured = g_pLastTexture != nullptr;
 
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(components, GL_FLOAT, vertexSize, base);
+    glVertexPointer(components, GL_FLOAT, vertexSize, at(0));
     if (vertexSize == 36) {
-        glColorPointer(4, GL_UNSIGNED_BYTE, vertexSize, base + 24);
+        glColorPointer(4, GL_UNSIGNED_BYTE, vertexSize, at(24));
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, vertexSize, base + 12);
+        glNormalPointer(GL_FLOAT, vertexSize, at(12));
         if (textured) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, vertexSize, base + 28);
+            glTexCoordPointer(2, GL_FLOAT, vertexSize, at(28));
         } else {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         }
     } else {
-        glColorPointer(4, GL_UNSIGNED_BYTE, vertexSize, base + 12);
+        glColorPointer(4, GL_UNSIGNED_BYTE, vertexSize, at(12));
         glDisableClientState(GL_NORMAL_ARRAY);
         if (vertexSize == 24 && textured) {
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, vertexSize, base + 16);
+            glTexCoordPointer(2, GL_FLOAT, vertexSize, at(16));
         } else {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         }
@@ -147,21 +189,57 @@ void StartRenderingWhenHeavy(int count)
     g_Batch.g_VerticesUnstarted = 0;
 }
 
-// Draws the batch's store; a triangle list goes out indexed when its quads share corners.
+// An offset into the bound buffer, in the pointer argument GL takes it in.
+const void* AtOffset(size_t offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); }
+
+// Draws the batch's store through the streams; a triangle list goes out indexed when its
+// quads share corners. The buffers are unbound after, so that other code's vertex arrays
+// are client arrays again.
 void DrawBatch(ePrimType kind, int count, int vertexSize)
 {
+    const size_t size = static_cast<size_t>(vertexSize), bytes = static_cast<size_t>(count) * size;
+    size_t at = 0, indexAt = 0;
+    auto* vertices = static_cast<unsigned char*>(g_VertexStream.Map(bytes, &at));
+    if (vertices == nullptr) {
+        // No mapping (an error GL has reported): the batch goes from client arrays.
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        Graphics::DrawArrayEx(kind, count, SrcVerts, vertexSize);
+        return;
+    }
     if (kind == ePrimType_TriangleList && count >= 6) {
-        int kept = ShareQuadCornersOfSize(SrcVerts, count, static_cast<size_t>(vertexSize));
-        if (kept < count) {
-            PointArraysAt(SrcVerts, vertexSize);
-            glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(kept - 1), count, GL_UNSIGNED_SHORT,
-                                g_QuadIndices);
+        auto* indices = static_cast<uint16_t*>(g_IndexStream.Map(static_cast<size_t>(count) * sizeof(uint16_t), &indexAt));
+        if (indices != nullptr) {
+            const int kept = ShareQuadCornersOfSize(SrcVerts, count, size, vertices, indices);
+            const bool indexed = kept < count;
+            const bool stored = g_VertexStream.Unmap(static_cast<size_t>(kept) * size);
+            if (g_IndexStream.Unmap(indexed ? static_cast<size_t>(count) * sizeof(uint16_t) : 0) && stored) {
+                PointArraysAt(static_cast<uintptr_t>(at), vertexSize);
+                if (indexed)
+                    glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(kept - 1), count, GL_UNSIGNED_SHORT,
+                                        AtOffset(indexAt));
+                else
+                    glDrawArrays(GL_TRIANGLES, 0, count);
+            }
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
             return;
         }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    Graphics::DrawArrayEx(kind, count, SrcVerts, vertexSize);
+    std::memcpy(vertices, SrcVerts, bytes);
+    if (g_VertexStream.Unmap(bytes)) {
+        PointArraysAt(static_cast<uintptr_t>(at), vertexSize);
+        glDrawArrays(PrimitiveOf(kind), 0, count);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 }  // namespace
+
+void Graphics::ForgetVertexStreams()
+{
+    g_VertexStream.name = g_IndexStream.name = 0;
+    g_VertexStream.used = g_IndexStream.used = 0;
+}
 
 alignas(16) unsigned char SrcVerts[kMaxBatchVertices * kMaxVertexSize];
 BatchState g_Batch;
@@ -230,9 +308,8 @@ void Graphics::Flush()
 
 void Graphics::DrawArrayEx(ePrimType kind, int count, void* vertices, int vertexSize)
 {
-    GLenum primitive = (kind >= 1 && kind <= 6) ? kPrimitives[kind] : GL_TRIANGLES;
-    PointArraysAt(static_cast<unsigned char*>(vertices), vertexSize);
-    glDrawArrays(primitive, 0, count);
+    PointArraysAt(reinterpret_cast<uintptr_t>(vertices), vertexSize);
+    glDrawArrays(PrimitiveOf(kind), 0, count);
 }
 
 void Graphics::DrawQuad(Texture* texture, float left, float top, float right, float bottom, float uLeft, float vTop,

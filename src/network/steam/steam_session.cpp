@@ -23,7 +23,7 @@ void WriteAppIdFile(int32_t appId)
     char path[kAppIdPathSize];
     const int n = std::snprintf(path, sizeof path, "%s/steam_appid.txt", folder);
     MemoryManager::Free(folder);
-    dbg_csol->Output("steamfile:%s\n", path);
+    log_csol->Output("steamfile:%s\n", path);
     std::FILE* file = n > 0 && n < kAppIdPathSize ? std::fopen(path, "wb") : nullptr;
     if (file == nullptr) {
         dbg_csol->Output("Failed to open %s\n", path);
@@ -42,7 +42,7 @@ void Steam_Init()
     const int32_t appId = static_cast<int32_t>(g_SteamAppId);
     if (appId == 0) return;
     if (appId > 0) WriteAppIdFile(appId);
-    dbg_csol->Output("Steam_Init\n");
+    log_csol->Output("Steam_Init\n");
     if (!LoadSteamLib()) return;
     if (!g_Steam.api.SteamAPI_Init()) {
         dbg_csol->Output("SteamAPI_Init() failed\n");
@@ -66,7 +66,7 @@ void Steam_Process()
 void Steam_Shutdown()
 {
     if (!g_Steam.initialised) return;
-    dbg_csol->Output("Steam_Shutdown\n");
+    log_csol->Output("Steam_Shutdown\n");
     Steam_UserStats_Shutdown();
     Steam_RemoteStorage_Shutdown();
     Steam_Screenshots_Shutdown();

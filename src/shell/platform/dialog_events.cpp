@@ -11,7 +11,7 @@ DialogEvents PumpDialogEvents()
     SDL_Event event;
     DesktopEvents desktop;
     while (SDL_PollEvent(&event)) {
-        SeeDesktopEvent(event, desktop);
+        if (!SeeDesktopEvent(event, desktop)) continue;
         switch (event.type) {
         case SDL_MOUSEBUTTONDOWN: seen.pressed = true; break;
         case SDL_TEXTINPUT: seen.edits.push_back({DialogEdit::TYPE, event.text.text}); break;

@@ -16,6 +16,7 @@
 #include <SDL.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -85,6 +86,23 @@ void DrawTexturedQuad(unsigned texture, float w, float h, float x0, float y0, fl
     glPopAttrib();
 }
 
+// Copies the whole picture of one framebuffer into another of its size, putting back the
+// bindings and the scissor test the copy changes.
+void CopyFramebuffer(unsigned from, unsigned to, int w, int h)
+{
+    GLint read = 0, draw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    WithFullColourMask([&] { glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST); });
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
 // Uploads the bundle's PNG file as a texture; a record without a texture when the
 // file is absent or does not decode.
 KVTexture LoadTextureFile(const char* name)
@@ -149,6 +167,7 @@ void KVGLView::prepareGL()
     MakeDesktopContextCurrent();
     m_Splash = LoadTextureFile("splash.png");
     windowCopyMethod = WindowCopy::Choose();
+    framesIntoWindow = WindowCopy::FramesIntoWindow();
     m_RequiresClear = true;
 }
 
@@ -164,7 +183,45 @@ void KVGLView::setRenderSize(int width, int height)
     m_pRenderTarget = std::make_unique<GLRenderTarget>(m_RenderWidth, m_RenderHeight);
     // The device draws into the default framebuffer whenever no surface is the target:
     // it must name the live target, not one released with an earlier size.
-    g_defaultFramebuffer = static_cast<int>(m_pRenderTarget->renderBuffer());
+    if (!m_IntoWindow) SetScreenFramebuffer(static_cast<int>(m_pRenderTarget->renderBuffer()));
+}
+
+void KVGLView::bindFrameTarget()
+{
+    if (m_IntoWindow)
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    else
+        m_pRenderTarget->bindRenderTarget();
+}
+
+void KVGLView::carryPictureOver(bool intoWindow)
+{
+    const int w = static_cast<int>(m_RenderWidth), h = static_cast<int>(m_RenderHeight);
+    GLint read = 0, draw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    WithFullColourMask([&] {
+        if (intoWindow) {
+            // The window is the game's size: the target's picture lands on all of it.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_pRenderTarget->renderBuffer());
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        } else {
+            // The window changed size: what is left of the picture at its top left (the
+            // window system may have dropped it with the old buffer).
+            const int cw = std::min(w, m_ViewWidth), ch = std::min(h, m_ViewHeight);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_pRenderTarget->renderBuffer());
+            if (cw > 0 && ch > 0)
+                glBlitFramebuffer(0, m_ViewHeight - ch, cw, m_ViewHeight, 0, h - ch, cw, h, GL_COLOR_BUFFER_BIT,
+                                  GL_NEAREST);
+        }
+    });
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    GL_Switch(GL_SCISSOR_TEST, scissor == GL_TRUE);
 }
 
 void KVGLView::setWaitForVBlank(bool wait) { SDL_GL_SetSwapInterval(wait ? 1 : 0); }
@@ -173,9 +230,24 @@ void KVGLView::beginRender(bool splash)
 {
     MakeDesktopContextCurrent();
     if (!m_pRenderTarget) return;
+    // The way frames go changes only between the game's frames (a box drawn over a frame
+    // under way draws where the frame does).
+    if (g_Device.renderBufferStackTop < 0) {
+        readWindowSize();
+        // A panel drawn over the frames (the debug window) needs the target, which gets its
+        // own pixels back under the panel once the frame is shown.
+        const bool intoWindow = framesIntoWindow && overlay == nullptr &&
+                                m_ViewWidth == static_cast<int>(m_RenderWidth) &&
+                                m_ViewHeight == static_cast<int>(m_RenderHeight);
+        if (intoWindow != m_IntoWindow) {
+            if (!m_RequiresClear) carryPictureOver(intoWindow);
+            m_IntoWindow = intoWindow;
+            SetScreenFramebuffer(intoWindow ? 0 : static_cast<int>(m_pRenderTarget->renderBuffer()));
+        }
+    }
     pushRenderBufferStack(0);
-    m_pRenderTarget->bindRenderTarget();
-    pushRenderBufferStack(static_cast<int>(m_pRenderTarget->renderBuffer()));
+    bindFrameTarget();
+    pushRenderBufferStack(g_defaultFramebuffer);
     g_DeviceWidth = static_cast<int>(m_RenderWidth);
     g_DeviceHeight = static_cast<int>(m_RenderHeight);
     glViewport(0, 0, g_DeviceWidth, g_DeviceHeight);
@@ -242,8 +314,32 @@ void KVGLView::windowResized()
     renderArea = getTrackingFillRect();
 }
 
+bool KVGLView::keepUnderOverlay()
+{
+    const int w = static_cast<int>(m_RenderWidth), h = static_cast<int>(m_RenderHeight);
+    if (!m_pRenderTarget->isOk()) return false;
+    if (!m_pUnderOverlay || m_pUnderOverlay->width() != m_RenderWidth || m_pUnderOverlay->height() != m_RenderHeight)
+        m_pUnderOverlay = std::make_unique<GLRenderTarget>(m_RenderWidth, m_RenderHeight);
+    if (!m_pUnderOverlay->isOk()) return false;
+    CopyFramebuffer(m_pRenderTarget->renderBuffer(), m_pUnderOverlay->renderBuffer(), w, h);
+    return true;
+}
+
+void KVGLView::restoreUnderOverlay()
+{
+    CopyFramebuffer(m_pUnderOverlay->renderBuffer(), m_pRenderTarget->renderBuffer(), static_cast<int>(m_RenderWidth),
+                    static_cast<int>(m_RenderHeight));
+}
+
 void KVGLView::endRender(int width, int height, bool flip, void (*beforeSwap)())
 {
+    // The overlay goes over the finished frame in the target, which gets its own pixels
+    // back once the frame is in the window.
+    const bool overlaid = flip && overlay != nullptr && m_pRenderTarget && keepUnderOverlay();
+    if (overlaid) {
+        m_pRenderTarget->bindRenderTarget();
+        overlay(static_cast<int>(m_RenderWidth), static_cast<int>(m_RenderHeight));
+    }
     popRenderBufferStack();
     popRenderBufferStack();
     if (flip && m_pRenderTarget) {
@@ -254,6 +350,8 @@ void KVGLView::endRender(int width, int height, bool flip, void (*beforeSwap)())
             glScissor(0, 0, m_ViewWidth, m_ViewHeight);
             glDisable(GL_SCISSOR_TEST);
             renderArea = getTrackingFillRect();
+            // A frame drawn straight into the window is there already.
+            if (m_IntoWindow) return;
             // Only the bars beside a letterboxed picture show the clear: a picture that
             // fills the window covers every pixel of it (its quad draws without blending).
             if (renderArea.x > 0 || renderArea.y > 0 || renderArea.w < m_ViewWidth || renderArea.h < m_ViewHeight)
@@ -265,6 +363,7 @@ void KVGLView::endRender(int width, int height, bool flip, void (*beforeSwap)())
                 dbg_csol->Output("Cannot save the window to %s\n", m_CapturePath.c_str());
             m_CapturePath.clear();
         }
+        if (overlaid) restoreUnderOverlay();
     }
     // The swap finishes the frame it shows; without one the frame is finished here.
     if (flip) {

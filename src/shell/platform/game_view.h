@@ -1,7 +1,9 @@
 // The game view: owns the primary render target that every frame is drawn into,
 // brackets each tick's drawing, and presents the target in the window, scaled into the
-// largest centred rectangle of its proportions with black bars around it. It also draws
-// the start-up splash picture.
+// largest centred rectangle of its proportions with black bars around it. Where the
+// window's back buffer can stand for the target (WindowCopy::FramesIntoWindow), a frame
+// of the window's own size is drawn straight into the window instead. It also draws the
+// start-up splash picture.
 #pragma once
 
 #include "shell/platform/gl_render_target.h"
@@ -37,9 +39,13 @@ public:
     float renderHeight() const { return m_RenderHeight; }
     void setWaitForVBlank(bool wait);
 
-    // Binds the primary target for this tick's drawing; with splash, clears it and draws
-    // the splash picture.
+    // Binds what this tick draws into (the primary target, or the window when the frame
+    // goes straight there); with splash, clears it and draws the splash picture.
     void beginRender(bool splash);
+    // Binds this tick's framebuffer again (after drawing elsewhere meanwhile).
+    void bindFrameTarget();
+    // Whether this tick draws straight into the window (the target then holds no frame).
+    bool drawsIntoWindow() const { return m_IntoWindow; }
     // Drops this tick's render targets; with flip, draws the primary target into the
     // window (its fill rectangle, renderArea) and presents it. (width, height) is the
     // size the frame was meant for: the blit is scaled unless it is the target's size.
@@ -60,6 +66,9 @@ public:
 
     // How an unscaled picture goes into the window (chosen for the context by prepareGL).
     WindowCopy::Method windowCopyMethod = WindowCopy::kQuad;
+    // Whether a frame of the window's own size is drawn straight into the window (chosen
+    // for the context by prepareGL).
+    bool framesIntoWindow = false;
     // When set, the target is stretched over the whole window instead of letterboxed.
     bool bTrackWindowSize = false;
     // Where the target was last drawn in the window (the mouse is mapped through it).
@@ -72,14 +81,28 @@ public:
     // the whole-game tests read it back.
     void captureNextFrame(const std::string& path) { m_CapturePath = path; }
 
+    // Drawn over every frame the view shows while set (the debug window): into the target
+    // of width x height, just before the target goes to the window. The target's pixels
+    // are put back once the frame is shown, so the game's own picture never holds it.
+    void (*overlay)(int width, int height) = nullptr;
+
 private:
     void renderSplash();
     void readWindowSize();
+    // Moves the last frame's picture between the target and the window when frames start
+    // or stop going straight into the window, so that what a frame draws over is there.
+    void carryPictureOver(bool intoWindow);
+
+    // Copies the target into m_pUnderOverlay, or back; false when no copy could be made.
+    bool keepUnderOverlay();
+    void restoreUnderOverlay();
 
     std::unique_ptr<GLRenderTarget> m_pRenderTarget;
+    std::unique_ptr<GLRenderTarget> m_pUnderOverlay;  // the target's pixels under the overlay
     WindowCopy m_WindowCopy;
     float m_RenderWidth = 0, m_RenderHeight = 0;
     bool m_RequiresClear = true;
+    bool m_IntoWindow = false;  // this tick draws straight into the window
     KVTexture m_Splash;
     int m_ViewWidth = 0, m_ViewHeight = 0;  // the window's drawable area, in pixels
     std::string m_CapturePath;

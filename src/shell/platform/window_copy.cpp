@@ -8,18 +8,37 @@
 
 #include <cstring>
 
-WindowCopy::Method WindowCopy::Choose()
+namespace {
+bool WindowMultisampled()
 {
     GLint previous = 0, sampleBuffers = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous));
-    if (sampleBuffers > 0) return kQuad;
+    return sampleBuffers > 0;
+}
+
+bool SoftwareRenderer()
+{
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const bool software = renderer != nullptr &&
-                          (std::strncmp(renderer, "llvmpipe", 8) == 0 || std::strncmp(renderer, "softpipe", 8) == 0);
-    return software && SDL_GL_ExtensionSupported("GL_MESA_pack_invert") == SDL_TRUE ? kThroughMemory : kBlit;
+    return renderer != nullptr &&
+           (std::strncmp(renderer, "llvmpipe", 8) == 0 || std::strncmp(renderer, "softpipe", 8) == 0);
+}
+}  // namespace
+
+WindowCopy::Method WindowCopy::Choose()
+{
+    if (WindowMultisampled()) return kQuad;
+    return SoftwareRenderer() && SDL_GL_ExtensionSupported("GL_MESA_pack_invert") == SDL_TRUE ? kThroughMemory : kBlit;
+}
+
+bool WindowCopy::FramesIntoWindow()
+{
+    // Under X11 Mesa's software window system copies the back buffer out at a swap and keeps
+    // it; other window systems may hand out a fresh buffer.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "x11") == 0 && SoftwareRenderer() && !WindowMultisampled();
 }
 
 WindowCopy::~WindowCopy() { release(); }

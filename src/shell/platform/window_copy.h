@@ -1,6 +1,8 @@
 // Copies a render target into the window pixel for pixel, for a picture shown at the
 // target's own size on whole pixels: a framebuffer blit, or on a renderer that draws in
-// system memory a copy through memory that needs no rendering pass.
+// system memory a copy through memory that needs no rendering pass. Such a renderer is
+// also told apart here, since frames of the window's own size are drawn straight into
+// the window there.
 #pragma once
 
 #include <vector>
@@ -19,6 +21,12 @@ public:
     // first, is a rendering pass of every rasterizer thread), the quad for a multisampled
     // window, else the blit.
     static Method Choose();
+    // True on Mesa's software rasterizers under X11 with a single-sampled window: there any
+    // copy of a frame into the window costs a pass of the rasterizer threads or a read of
+    // the picture, while the window's back buffer keeps its pixels across a swap (the
+    // window system copies it out), so it can stand for the target: a frame of the window's
+    // own size is drawn straight into it.
+    static bool FramesIntoWindow();
 
     WindowCopy() = default;
     ~WindowCopy();

@@ -7,6 +7,7 @@
 #include "shell/platform/game_view.h"
 #include "shell/platform/gamepad_devices.h"
 #include "shell/platform/input_capture.h"
+#include "shell/platform/panel_events.h"
 #include "shell/platform/window.h"
 
 #include <SDL.h>
@@ -109,8 +110,9 @@ void KeepProportions(int h)
 
 }  // namespace
 
-void SeeDesktopEvent(const SDL_Event& event, DesktopEvents& seen)
+bool SeeDesktopEvent(const SDL_Event& event, DesktopEvents& seen)
 {
+    if (TakePanelEvent(event)) return false;
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
         seen.closeRequested = true;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -124,6 +126,7 @@ void SeeDesktopEvent(const SDL_Event& event, DesktopEvents& seen)
         ReportWindowKeyStatus(true);
     GamepadDeviceEvent(event);
     CaptureInputEvent(event);
+    return true;
 }
 
 DesktopEvents PumpDesktopEvents()

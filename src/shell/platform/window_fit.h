@@ -23,6 +23,7 @@ struct DesktopEvents {
 // Takes every pending window-system event.
 DesktopEvents PumpDesktopEvents();
 // What the pump does with one event (the boxes that block the pump take their own events
-// and pass each one here too).
+// and pass each one here too); false when one of the window's own panels took it (then
+// nothing else is to be done with it).
 union SDL_Event;
-void SeeDesktopEvent(const SDL_Event& event, DesktopEvents& seen);
+bool SeeDesktopEvent(const SDL_Event& event, DesktopEvents& seen);

@@ -1,0 +1,286 @@
+// The broad phase: a uniform grid over the running room's instances. Each entry sits in
+// the one cell that holds the top-left corner of its box, and a cell is at least as wide
+// and high as the boxes filed in it, so a question about an area looks at the cells from
+// one cell left of and above the area to its far corner; boxes larger than a cell are kept
+// in a list that every question reads. Cells are found through a hash of their column and
+// row, so the grid has no bounds and costs memory by its entries only.
+#include "runtime/broad_phase.h"
+
+#include "gamedata/room.h"
+#include "runtime/instance.h"
+#include "runtime/run_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+BroadPhaseState g_BroadPhase;
+
+namespace {
+
+BroadPhaseState& S() { return g_BroadPhase; }
+
+constexpr int kSmallestShift = 3, kLargestShift = 16;
+
+int64_t Low(int a, int b) { return std::min(a, b); }
+int64_t High(int a, int b) { return std::max(a, b); }
+
+int32_t BucketOfCell(int64_t column, int64_t row)
+{
+    uint32_t h = uint32_t(column) * 0x9E3779B1u ^ uint32_t(row) * 0x85EBCA77u;
+    h ^= h >> 15;
+    return int32_t(h & uint32_t(S().buckets.size() - 1));
+}
+
+// The bucket of the cell that holds the box's top-left corner, or BROAD_LARGE when the
+// box is wider or higher than a cell.
+int32_t BucketOf(const tagKVRECT& box)
+{
+    const int64_t minx = Low(box.left, box.right), miny = Low(box.top, box.bottom);
+    const int64_t size = int64_t(1) << S().shift;
+    if (High(box.left, box.right) - minx >= size || High(box.top, box.bottom) - miny >= size) return BROAD_LARGE;
+    return BucketOfCell(minx >> S().shift, miny >> S().shift);
+}
+
+void Unfile(int32_t slot)
+{
+    BroadPhaseEntry& e = S().entries[size_t(slot)];
+    if (e.bucket >= 0) {
+        if (e.prev >= 0)
+            S().entries[size_t(e.prev)].next = e.next;
+        else
+            S().buckets[size_t(e.bucket)] = e.next;
+        if (e.next >= 0) S().entries[size_t(e.next)].prev = e.prev;
+    } else if (e.bucket == BROAD_LARGE) {
+        // The last of the list takes its place.
+        const int32_t moved = S().large.back();
+        S().large[size_t(e.next)] = moved;
+        S().entries[size_t(moved)].next = e.next;
+        S().large.pop_back();
+    }
+    e.bucket = BROAD_UNFILED;
+}
+
+void FileIn(int32_t slot, int32_t bucket)
+{
+    BroadPhaseEntry& e = S().entries[size_t(slot)];
+    e.bucket = bucket;
+    if (bucket == BROAD_LARGE) {
+        e.next = int32_t(S().large.size());
+        S().large.push_back(slot);
+        return;
+    }
+    e.prev = -1;
+    e.next = S().buckets[size_t(bucket)];
+    if (e.next >= 0) S().entries[size_t(e.next)].prev = slot;
+    S().buckets[size_t(bucket)] = slot;
+}
+
+void File(int32_t slot, const tagKVRECT& box)
+{
+    BroadPhaseEntry& e = S().entries[size_t(slot)];
+    e.box = box;
+    const int32_t bucket = BucketOf(box);
+    if (bucket == e.bucket) return;
+    Unfile(slot);
+    FileIn(slot, bucket);
+}
+
+int Extent(const tagKVRECT& box)
+{
+    return int(std::min<int64_t>(std::max(High(box.left, box.right) - Low(box.left, box.right),
+                                          High(box.top, box.bottom) - Low(box.top, box.bottom)),
+                                 int64_t(1) << kLargestShift));
+}
+
+// Chooses the cell size, so that at most a few boxes (one in sixty-four, or eight) are
+// larger than a cell, sizes the hash for the members and files every entry again.
+void Refile()
+{
+    BroadPhaseState& s = S();
+    std::vector<int> extents;
+    extents.reserve(size_t(s.members));
+    for (const BroadPhaseEntry& e : s.entries)
+        if (e.inst != nullptr) extents.push_back(Extent(e.box));
+    const size_t outliers = std::max<size_t>(8, extents.size() / 64);
+    int extent = 0;
+    if (extents.size() > outliers) {
+        auto at = extents.end() - std::ptrdiff_t(outliers) - 1;
+        std::nth_element(extents.begin(), at, extents.end());
+        extent = *at;
+    } else if (!extents.empty()) {
+        extent = *std::max_element(extents.begin(), extents.end());
+    }
+    s.shift = kSmallestShift;
+    while (s.shift < kLargestShift && (int64_t(1) << s.shift) <= extent) ++s.shift;
+    size_t buckets = 64;
+    while (buckets < size_t(s.members) * 2) buckets *= 2;
+    s.buckets.assign(buckets, -1);
+    s.large.clear();
+    for (BroadPhaseEntry& e : s.entries) e.bucket = BROAD_UNFILED;
+    for (size_t slot = 0; slot < s.entries.size(); ++slot)
+        if (s.entries[slot].inst != nullptr) FileIn(int32_t(slot), BucketOf(s.entries[slot].box));
+    s.largeFiled = s.large.size();
+    s.refile = false;
+}
+
+bool Unordered(const CInstance* inst) { return std::isnan(inst->i_sort_depth); }
+
+void Track(CInstance* inst)
+{
+    BroadPhaseState& s = S();
+    int32_t slot;
+    if (!s.freeSlots.empty()) {
+        slot = s.freeSlots.back();
+        s.freeSlots.pop_back();
+    } else {
+        slot = int32_t(s.entries.size());
+        s.entries.emplace_back();
+    }
+    s.entries[size_t(slot)] = {inst->i_bbox, inst, BROAD_UNFILED, -1, -1, 0, true};
+    s.queue.push_back(slot);
+    inst->m_broadSlot = slot;
+    ++s.members;
+    if (Unordered(inst)) ++s.unordered;
+}
+
+void Untrack(CInstance* inst)
+{
+    BroadPhaseState& s = S();
+    const int32_t slot = inst->m_broadSlot;
+    BroadPhaseEntry& e = s.entries[size_t(slot)];
+    Unfile(slot);
+    e.inst = nullptr;
+    inst->m_broadSlot = -1;
+    --s.members;
+    if (Unordered(inst)) --s.unordered;
+    s.departed = true;
+    // A queued slot is freed when the queue is read.
+    if (!e.queued) s.freeSlots.push_back(slot);
+}
+
+void Reset()
+{
+    BroadPhaseState& s = S();
+    for (BroadPhaseEntry& e : s.entries)
+        if (e.inst != nullptr) e.inst->m_broadSlot = -1;
+    s.entries.clear();
+    s.freeSlots.clear();
+    s.queue.clear();
+    s.large.clear();
+    s.buckets.assign(64, -1);
+    s.members = s.unordered = 0;
+    s.largeFiled = 0;
+    s.list = nullptr;
+}
+
+void Rebuild(const CInstanceList* list)
+{
+    Reset();
+    S().list = list;
+    for (CInstance* inst = list->GetFirst(); inst != nullptr; inst = CInstanceList::NextOf(inst)) Track(inst);
+    S().refile = true;
+}
+
+// Reads the box of every queued entry (recomputed when dirty) and files it there.
+void Flush()
+{
+    BroadPhaseState& s = S();
+    for (size_t i = 0; i < s.queue.size(); ++i) {
+        const int32_t slot = s.queue[i];
+        BroadPhaseEntry& e = s.entries[size_t(slot)];
+        e.queued = false;
+        CInstance* inst = e.inst;
+        if (inst == nullptr) {
+            s.freeSlots.push_back(slot);
+            continue;
+        }
+        if (inst->i_bbox_dirty) inst->Compute_BoundingBox();
+        if (s.refile)
+            e.box = inst->i_bbox;
+        else
+            File(slot, inst->i_bbox);
+    }
+    s.queue.clear();
+    // Many more large boxes than the cell size was chosen for ask for another size (boxes
+    // larger than the largest cell stay large whatever the size).
+    const size_t largeEnough = std::max({size_t(32), size_t(s.members) / 8, 2 * s.largeFiled});
+    if (s.refile || size_t(s.members) > s.buckets.size() || s.large.size() > largeEnough ||
+        (s.buckets.size() > 1024 && size_t(s.members) * 8 < s.buckets.size()))
+        Refile();
+}
+
+}  // namespace
+
+bool BroadPhase_Ready()
+{
+    if (Run_Room == nullptr) return false;
+    if (S().list != &Run_Room->m_Active) Rebuild(&Run_Room->m_Active);
+    if (!S().queue.empty() || S().refile) Flush();
+    S().departed = false;
+    return true;
+}
+
+void BroadPhase_Overlapping(const tagKVRECT& area, std::vector<CInstance*>& found)
+{
+    BroadPhaseState& s = S();
+    if (++s.question == 0) {
+        for (BroadPhaseEntry& e : s.entries) e.question = 0;
+        s.question = 1;
+    }
+    auto meet = [&](BroadPhaseEntry& e) {
+        if (e.question == s.question) return;
+        e.question = s.question;
+        if (e.box.left > area.right || area.left > e.box.right || e.box.top > area.bottom || area.top > e.box.bottom)
+            return;
+        found.push_back(e.inst);
+    };
+    // An entry's corner lies at most a cell's width less one left of (and above) the area.
+    const int64_t size = int64_t(1) << s.shift;
+    const int64_t c0 = (Low(area.left, area.right) - size + 1) >> s.shift, c1 = High(area.left, area.right) >> s.shift;
+    const int64_t r0 = (Low(area.top, area.bottom) - size + 1) >> s.shift, r1 = High(area.top, area.bottom) >> s.shift;
+    if ((c1 - c0 + 1) * (r1 - r0 + 1) > int64_t(s.buckets.size())) {
+        for (BroadPhaseEntry& e : s.entries)
+            if (e.inst != nullptr && e.bucket != BROAD_UNFILED) meet(e);
+        return;
+    }
+    for (int64_t r = r0; r <= r1; ++r)
+        for (int64_t c = c0; c <= c1; ++c)
+            for (int32_t slot = s.buckets[size_t(BucketOfCell(c, r))]; slot >= 0;) {
+                BroadPhaseEntry& e = s.entries[size_t(slot)];
+                slot = e.next;
+                meet(e);
+            }
+    for (int32_t slot : s.large) meet(s.entries[size_t(slot)]);
+}
+
+bool BroadPhase_Stale() { return !S().queue.empty() || S().refile || S().departed || S().list == nullptr; }
+
+bool BroadPhase_ListOrdered() { return S().unordered == 0; }
+
+void BroadPhase_Joined(const CInstanceList* list, CInstance* inst)
+{
+    if (list == S().list && inst->m_broadSlot < 0) Track(inst);
+}
+
+void BroadPhase_Left(const CInstanceList* list, CInstance* inst)
+{
+    if (list == S().list && inst->m_broadSlot >= 0) Untrack(inst);
+}
+
+void BroadPhase_Emptied(const CInstanceList* list)
+{
+    if (list == S().list) Reset();
+}
+
+void BroadPhase_BoxChanged(CInstance* inst)
+{
+    BroadPhaseEntry& e = S().entries[size_t(inst->m_broadSlot)];
+    if (e.queued) return;
+    e.queued = true;
+    S().queue.push_back(inst->m_broadSlot);
+}
+
+void BroadPhase_Forget(CInstance* inst)
+{
+    if (inst->m_broadSlot >= 0) Untrack(inst);
+}
