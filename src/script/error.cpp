@@ -10,9 +10,9 @@
 
 #include "foundation/memory_manager.h"
 #include "foundation/message.h"
+#include "gamedata/event_context.h"
 #include "gamedata/options.h"
 #include "gamedata/resource_lookup.h"
-#include "runtime/event_context.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
