@@ -118,7 +118,7 @@ extern FileAreaState g_FileAreas;
 
 inline bool& g_InitFilePathBuffer = g_FileAreas.g_InitFilePathBuffer;
 // The game file's name or path (a managed string, null until set; SetGameName in
-// src/runtime/game_paths.h names it).
+// src/gamedata/game_paths.h names it).
 extern char* g_pGameName;
 // The game file's folder without a trailing separator, which the bundle maps names
 // below; null until the game is loaded.

@@ -5,9 +5,9 @@
 #include "foundation/ini_file.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
+#include "gamedata/game_paths.h"
 #include "gamedata/loader.h"
 #include "gamedata/options.h"
-#include "runtime/game_paths.h"
 #include "runtime/input.h"
 
 #include <sys/stat.h>

@@ -3,9 +3,9 @@
 
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
+#include "gamedata/game_paths.h"
 #include "gamedata/options.h"
 #include "graphics/game_name.h"
-#include "runtime/game_paths.h"
 #include "script/engine_state.h"
 #include "script/vm.h"
 #include "support/game_loading.h"

@@ -1,5 +1,5 @@
 // The game file's name and folder.
-#include "runtime/game_paths.h"
+#include "gamedata/game_paths.h"
 
 #include "foundation/console.h"
 #include "foundation/load_save.h"
