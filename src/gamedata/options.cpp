@@ -9,7 +9,6 @@
 #include "gamedata/loader.h"
 #include "graphics/game_name.h"
 #include "graphics/graphics_perf.h"
-#include "runtime/command_line.h"
 #include "script/engine_state.h"
 #include "script/vm.h"
 
@@ -17,6 +16,7 @@
 #include <cstring>
 
 OptionState g_Options;
+OptionSwitches g_OptionSwitches;
 int gMainWindowCursor = 0;
 
 namespace {
