@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-class CInstance;
-
 void KVTSL_draw_set_color(int colour);
 void KVTSL_draw_set_alpha(float alpha);
 int KVTSL_make_color_rgb(int red, int green, int blue);
@@ -23,7 +21,4 @@ void KVTSL_draw_text_ext_color(float x, float y, const char* text, int separatio
                                int c4, float alpha);
 void KVTSL_draw_text_ext_transformed_color(float x, float y, const char* text, int separation, int width, float xscale,
                                            float yscale, float angle, int c1, int c2, int c3, int c4, float alpha);
-// draw_self for the instance; draw_sprite_ext of an existing sprite, the frame as given.
-void KVTSL_draw_self(CInstance* self);
-void KVTSL_draw_sprite_ext(int sprite, int subimage, float x, float y, float xscale, float yscale, float rot,
-                           int colour, float alpha);
+// draw_self and draw_sprite_ext are the runtime's (runtime/sprite_draw_builtins.h).

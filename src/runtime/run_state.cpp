@@ -2,6 +2,7 @@
 #include "runtime/run_state.h"
 
 #include "audio/sound_hardware.h"
+#include "graphics/graphic_functions.h"
 #include "foundation/managed_text.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/room.h"
@@ -15,13 +16,24 @@ bool g_SteamWorkshop = false;
 namespace {
 void SetText(char*& target, const char* text) { ManagedText_Set(target, text); }
 
-// Fades count in the running room's speed. Every program in which a room can run links
-// this file (the run state is here), so the provider is installed before any fade.
+// Fades count in the running room's speed, and the tiled drawing built-ins cover the
+// running room. Every program in which a room can run links this file (the run state is
+// here), so the providers are installed before any fade or drawing.
 int RoomSpeed() { return Run_Room ? Run_Room->m_speed : 30; }
 
-struct RoomSpeedInstaller {
-    RoomSpeedInstaller() { Audio_SetRoomSpeedProvider(RoomSpeed); }
-} g_installRoomSpeed;
+void TiledRegion(float* width, float* height)
+{
+    *width = Run_Room ? float(Run_Room->m_width) : 0.0f;
+    *height = Run_Room ? float(Run_Room->m_height) : 0.0f;
+}
+
+struct RoomProvidersInstaller {
+    RoomProvidersInstaller()
+    {
+        Audio_SetRoomSpeedProvider(RoomSpeed);
+        Graphics_SetTiledRegionProvider(TiledRegion);
+    }
+} g_installRoomProviders;
 }  // namespace
 
 void INITIALIZE_Run_Global()

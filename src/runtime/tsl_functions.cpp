@@ -6,6 +6,7 @@
 #include "audio/sound_builtins.h"
 #include "foundation/console.h"
 #include "gamedata/resource_builtins.h"
+#include "gamedata/tile_builtins.h"
 #include "graphics/d3d_builtins.h"
 #include "graphics/graphic_functions.h"
 #include "library/buffer_builtins.h"
@@ -26,12 +27,28 @@
 #include "runtime/game_builtins.h"
 #include "runtime/high_score.h"
 #include "runtime/interaction_builtins.h"
+#include "runtime/sprite_draw_builtins.h"
 #include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/misc_builtins.h"
 #include "shell/gamepad_builtins.h"
 
 namespace {
+
+// The drawing family: the tables of graphics, with the sprite and background drawing rows
+// of the runtime and the tile rows of gamedata in their places among them.
+void InitGraphicFunctions()
+{
+    InitWindowFunctions();
+    InitScreenFunctions();
+    InitColourFunctions();
+    InitDrawFunctions();
+    InitTextureFunctions();
+    InitTextFunctions();
+    InitSpriteDrawFunctions();
+    InitTileFunctions();
+    InitSurfaceFunctions();
+}
 
 // The file family: its library rows, the HTTP request rows, then the JSON rows.
 void InitFileAndHttpFunctions()

@@ -1,15 +1,14 @@
 // Built-ins that draw sprites and backgrounds: each checks its resource, converts its
 // arguments and calls the resource's draw routine. Plain variants draw white with the
-// current alpha; tiled ones cover the current room.
-#include "graphics/graphic_functions.h"
+// current alpha; tiled ones cover the current room. Their table stands in the drawing
+// family (runtime/tsl_functions.cpp).
+#include "runtime/sprite_draw_builtins.h"
 
 #include "gamedata/background.h"
-#include "gamedata/room.h"
 #include "gamedata/sprite.h"
 #include "graphics/draw_colour.h"
-#include "graphics/draw_entries.h"
+#include "graphics/graphic_functions.h"
 #include "runtime/instance.h"
-#include "runtime/run_state.h"
 #include "script/builtin_args.h"
 #include "script/error.h"
 #include "script/function_registry.h"
@@ -19,9 +18,6 @@
 namespace {
 int FloorToInt(float f) { return (f > -2147483648.0f && f < 2147483648.0f) ? int(std::floor(f)) : 0; }
 }  // namespace
-
-float TiledRegionWidth() { return Run_Room ? float(Run_Room->m_width) : 0.0f; }
-float TiledRegionHeight() { return Run_Room ? float(Run_Room->m_height) : 0.0f; }
 
 void KVTSL_draw_self(CInstance* self)
 {
