@@ -6,8 +6,6 @@
 #include "graphics/render_device.h"
 #include "graphics/surface.h"
 #include "graphics/window.h"
-#include "runtime/room_draw.h"
-#include "runtime/run_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 
@@ -18,6 +16,7 @@
 TransitionState g_Transitions;
 
 namespace {
+RoomPainter g_RoomPainter = nullptr;
 constexpr int kBuiltinKinds = 21;
 constexpr int kMaxUserIndex = 999999;
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -211,6 +210,13 @@ void TransBuiltinPerform(int kind, float f)
     }
 }
 
+RoomPainter GR_Transition_SetRoomPainter(RoomPainter painter)
+{
+    RoomPainter previous = g_RoomPainter;
+    g_RoomPainter = painter;
+    return previous;
+}
+
 bool GR_Transition_Start(int kind)
 {
     TransitionState& t = g_Transitions;
@@ -228,11 +234,7 @@ bool GR_Transition_Start(int kind)
         return true;
     }
     GR_Surface_Set_Target(t.surf1);
-    // The room is drawn as it is now, whatever change its draw events ask for.
-    const int pending = New_Room;
-    New_Room = ROOM_CHANGE_NONE;
-    Draw_Room();
-    New_Room = pending;
+    if (g_RoomPainter) g_RoomPainter();
 
     FreeSurface(t.surf2);
     t.surf2 = GR_Surface_Create(w, h);
