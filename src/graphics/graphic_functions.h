@@ -1,7 +1,6 @@
 // The drawing family of built-ins: the registration pass (runtime/tsl_functions.cpp)
 // registers its tables in their fixed order (window and display, screen, colour, shapes
-// and states, textures, text, the runtime's sprites and backgrounds, gamedata's tiles,
-// surfaces).
+// and states, textures, text, the runtime's sprites, backgrounds and tiles, surfaces).
 #pragma once
 
 // Each table is registered by the file that holds its bindings.

@@ -6,7 +6,6 @@
 #include "audio/sound_builtins.h"
 #include "foundation/console.h"
 #include "gamedata/resource_builtins.h"
-#include "gamedata/tile_builtins.h"
 #include "graphics/d3d_builtins.h"
 #include "graphics/graphic_functions.h"
 #include "library/buffer_builtins.h"
@@ -28,6 +27,7 @@
 #include "runtime/high_score.h"
 #include "runtime/interaction_builtins.h"
 #include "runtime/sprite_draw_builtins.h"
+#include "runtime/tile_builtins.h"
 #include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/misc_builtins.h"
@@ -35,8 +35,8 @@
 
 namespace {
 
-// The drawing family: the tables of graphics, with the sprite and background drawing rows
-// of the runtime and the tile rows of gamedata in their places among them.
+// The drawing family: the tables of graphics, with the runtime's sprite, background and
+// tile rows in their places among them.
 void InitGraphicFunctions()
 {
     InitWindowFunctions();
