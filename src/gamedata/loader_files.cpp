@@ -8,7 +8,6 @@
 #include "gamedata/game_paths.h"
 #include "gamedata/loader.h"
 #include "gamedata/options.h"
-#include "runtime/input.h"
 
 #include <sys/stat.h>
 
@@ -17,6 +16,8 @@
 #include <string>
 
 namespace {
+
+LoaderOptionsReader g_InputSetUp = nullptr;
 
 char* ManagedCopy(const std::string& text)
 {
@@ -40,7 +41,7 @@ void ReadOptionsFile(const std::string& path)
     }
     delete g_pGameINI;
     g_pGameINI = new IniFile(ini.c_str(), false);
-    IO_Setup(g_pGameINI);
+    if (g_InputSetUp) g_InputSetUp(g_pGameINI);
     LoadSave::SetUp(g_pGameINI);
     Sound_Setup(g_pGameINI);
     Platform_Setup(g_pGameINI);
@@ -110,6 +111,13 @@ bool GameFileHeadIsSound(const std::string& path)
 }
 
 }  // namespace
+
+LoaderOptionsReader Loader_SetInputSetUp(LoaderOptionsReader reader)
+{
+    LoaderOptionsReader previous = g_InputSetUp;
+    g_InputSetUp = reader;
+    return previous;
+}
 
 bool RunnerLoadGame()
 {
