@@ -3,7 +3,7 @@
 // writes, and the MD5 of a large buffer. Prints nanoseconds per operation.
 // Usage: bench_buffer [bytes]
 #include "foundation/timing.h"
-#include "library/buffer.h"
+#include "script/buffer.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,11 +4,11 @@
 // and run by scripts/fuzz.sh.
 #include "foundation/memory_manager.h"
 #include "gamedata/room.h"
-#include "library/buffer.h"
 #include "library/buffer_table.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
 #include "runtime/saved_game.h"
+#include "script/buffer.h"
 #include "script/rvalue.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"

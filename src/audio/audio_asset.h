@@ -5,7 +5,7 @@
 
 #include "audio/platform/al_objects.h"
 #include "audio/sound_image.h"
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 
 #include <memory>
 #include <string>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "audio/sound_image.h"
+#include "foundation/game_file.h"
 #include "foundation/stream.h"
-#include "gamedata/game_file.h"
 
 #include <memory>
 #include <string>

@@ -73,3 +73,8 @@ void CheckALError();
 // The ticks a fade of the milliseconds takes at the current room's speed (30 without a
 // room, and 1 for a speed below 1): milliseconds x speed / 1000, at least 1.
 int Audio_FadeSteps(int milliseconds);
+// The running room's speed (30 without a room); the runtime, which runs the rooms,
+// installs it (src/runtime/run_state.cpp). Until then fades count 30 steps a second.
+typedef int (*RoomSpeedProvider)();
+// Installs the provider; returns the one it replaces.
+RoomSpeedProvider Audio_SetRoomSpeedProvider(RoomSpeedProvider provider);

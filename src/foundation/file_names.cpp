@@ -4,7 +4,6 @@
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 #include "foundation/random.h"
-#include "network/os_queries.h"
 
 #include <cstdio>
 #include <cstring>
@@ -84,6 +83,16 @@ char* ExcludeTrailingPathDelimiter(char* name)
     if (n >= 2 && (name[n - 1] == '/' || name[n - 1] == '\\')) name[n - 1] = '\0';
     return name;
 }
+
+bool DirectoryExists(const char* path)
+{
+    struct stat info;
+    return path != nullptr && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int KVGetFileAttributes(const char*, int) { return 0; }
+
+int CheckAttrib(int) { return 1; }
 
 bool ForceDirectories(char* path)
 {

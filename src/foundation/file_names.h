@@ -12,6 +12,11 @@ bool IsPathDelimiter(const char* name, int index);
 // the folder it is taken from: no absolute or home-relative start and no ".." part ('\'
 // counts as '/'). The empty path is the folder itself.
 bool RelativePathStaysInside(const char* path);
+// True when the path names an existing folder.
+bool DirectoryExists(const char* path);
+// There are no file attributes: 0; CheckAttrib accepts every file.
+int KVGetFileAttributes(const char* name, int flag);
+int CheckAttrib(int attributes);
 // Removes a final '/' or '\' in place when the name has at least two characters.
 char* ExcludeTrailingPathDelimiter(char* name);
 // Creates the folder with every missing parent (mode 0775); removes a trailing

@@ -5,7 +5,6 @@
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
 #include "foundation/save_area.h"
-#include "runtime/game_paths.h"
 
 #include <cctype>
 #include <cerrno>
@@ -308,9 +307,16 @@ int LoadSave::GetBundleFileSize(const char* name) { return BundleFileExists(name
 
 bool FileExists(const char* name) { return LoadSave::SaveFileExists(name) || LoadSave::BundleFileExists(name); }
 
+bool HTTP_IsAddress(const char* text)
+{
+    return text && (std::strncmp(text, "http://", 7) == 0 || std::strncmp(text, "https://", 8) == 0);
+}
+
 // --- prefixes and paths ---
 
 FileAreaState g_FileAreas;
+char* g_pGameName = nullptr;
+char* g_pWorkingDirectory = nullptr;
 
 void FileAreas_Reset() { g_FileAreas = FileAreaState{}; }
 

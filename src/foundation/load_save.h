@@ -116,6 +116,13 @@ struct FileAreaState {
 };
 extern FileAreaState g_FileAreas;
 
+inline bool& g_InitFilePathBuffer = g_FileAreas.g_InitFilePathBuffer;
+// The game file's name or path (a managed string, null until set; SetGameName in
+// src/gamedata/game_paths.h names it).
+extern char* g_pGameName;
+// The game file's folder without a trailing separator, which the bundle maps names
+// below; null until the game is loaded.
+extern char* g_pWorkingDirectory;
 // The save folder back to "runner" and the prefixes to be computed again.
 void FileAreas_Reset();
 const char* GetFilePrePend();
@@ -133,9 +140,15 @@ std::string DataHomeFolder();
 void GetFullPathName(const char* name, char* buffer, int length);
 char* GetCurrentDir();
 const char* GetExeName();
+// No parameters reach the game: 0, and a null out string.
+int ParamCount();
+void ParamStr(char** out, int index);
 
 // In the save area first, then in the bundle.
 bool FileExists(const char* name);
+// Whether a text begins with "http://" or "https://", exactly as written: an address
+// that the file built-ins hand to the asynchronous requests instead of the file areas.
+bool HTTP_IsAddress(const char* text);
 
 // True when every entry of the archive would land inside the folder it is expanded into,
 // and none is a symbolic link; otherwise (or when the archive does not open) false, with

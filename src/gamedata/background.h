@@ -4,7 +4,7 @@
 // texture of their own. The table of backgrounds and their names lives here too.
 #pragma once
 
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // The bytecode, string, variable and function tables of the game file (loader internals).
 #pragma once
 
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 #include "gamedata/event.h"
 
 #include "foundation/memory_manager.h"
+#include "gamedata/event_context.h"
 #include "gamedata/loader.h"
 #include "gamedata/resource_lookup.h"
-#include "runtime/event_context.h"
 #include "script/code.h"
 #include "script/engine_state.h"
 #include "script/error.h"

@@ -3,7 +3,7 @@
 // is prepared and run on an instance.
 #pragma once
 
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 #include "script/exec_status.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // font. The table of fonts and their names lives here too.
 #pragma once
 
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 
 #include <cstdint>
 #include <string>

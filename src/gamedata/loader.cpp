@@ -8,9 +8,9 @@
 #include "foundation/memory_manager.h"
 #include "gamedata/code_tables.h"
 #include "gamedata/game_format.h"
+#include "gamedata/game_paths.h"
 #include "gamedata/loader_chunks.h"
 #include "gamedata/options.h"
-#include "runtime/game_paths.h"
 #include "runtime/run_state.h"
 
 #include <cstdio>

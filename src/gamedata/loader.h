@@ -6,7 +6,7 @@
 // g_GameFile, and the tables below are side tables that point into the block.
 #pragma once
 
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 #include "gamedata/game_format.h"
 
 #include <cstdint>
@@ -123,6 +123,11 @@ bool MemoryInWad(const void* p);
 // Options file, debug file and the game file read whole; true when the file was read
 // and begins with FORM (in either byte order).
 bool RunnerLoadGame();
+// What reads the input's settings of an options.ini found beside the game: the input
+// hands it down (IO_Setup, runtime/virtual_keys.cpp); without it they are not read.
+typedef void (*LoaderOptionsReader)(IniFile* options);
+// Installs the reader (null: none); returns the one it replaces.
+LoaderOptionsReader Loader_SetInputSetUp(LoaderOptionsReader reader);
 // The header pre-pass. False when the file is damaged (a message says how): start-up
 // stops there. A file whose container length is wrong is left alone (the walk fails).
 bool GetResolution(uint8_t* buffer, int length);

@@ -5,9 +5,9 @@
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/event.h"
+#include "gamedata/event_context.h"
 #include "gamedata/loader.h"
 #include "gamedata/resource_lookup.h"
-#include "runtime/event_context.h"
 #include "runtime/instance.h"
 #include "script/vm.h"
 

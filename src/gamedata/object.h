@@ -3,9 +3,9 @@
 // live instances, and the table of the game's objects by index.
 #pragma once
 
+#include "foundation/game_file.h"
 #include "foundation/hash.h"
 #include "foundation/linked_list.h"
-#include "gamedata/game_file.h"
 
 #include <cstdint>
 #include <memory>

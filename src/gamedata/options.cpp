@@ -7,16 +7,16 @@
 #include "foundation/memory_manager.h"
 #include "gamedata/game_format.h"
 #include "gamedata/loader.h"
+#include "graphics/game_name.h"
 #include "graphics/graphics_perf.h"
-#include "runtime/command_line.h"
 #include "script/engine_state.h"
 #include "script/vm.h"
-#include "shell/game_name.h"
 
 #include <cstdlib>
 #include <cstring>
 
 OptionState g_Options;
+OptionSwitches g_OptionSwitches;
 int gMainWindowCursor = 0;
 
 namespace {

@@ -2,8 +2,7 @@
 // the "Mac" section of options.ini beside it, all held in g_Options.
 #pragma once
 
-#include "gamedata/game_file.h"
-#include "runtime/command_line.h"
+#include "foundation/game_file.h"
 
 #include <cstdint>
 
@@ -12,8 +11,20 @@ class IniFile;
 // The window's cursor kind, -1 for none (set through GR_Window_Set_Cursor).
 extern int gMainWindowCursor;
 
-// g_fInAWindow and g_fNoErrors, the command line's switches that the options respect,
-// are in runtime/command_line.h.
+// The command line's switches that the options respect, which the command line
+// (runtime/command_line.h) sets before the game loads; a load keeps them.
+struct OptionSwitches {
+    bool DebugMode = false;  // "-debug", which options.ini can turn on too
+    // "-inawindow" keeps the game out of full screen; "-noerrors" keeps errors out of the
+    // error window for the whole run (the defaults applied at every load keep it).
+    bool g_fInAWindow = false;
+    bool g_fNoErrors = false;
+};
+extern OptionSwitches g_OptionSwitches;
+
+inline bool& DebugMode = g_OptionSwitches.DebugMode;
+inline bool& g_fInAWindow = g_OptionSwitches.g_fInAWindow;
+inline bool& g_fNoErrors = g_OptionSwitches.g_fNoErrors;
 
 // Settings of options.ini that other units read. The file is read before the options
 // chunk, so loading the chunk keeps them.

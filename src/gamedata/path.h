@@ -3,7 +3,7 @@
 // position along its length, transforms, drawing, and the table of the game's paths.
 #pragma once
 
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 
 #include <cstdint>
 #include <vector>

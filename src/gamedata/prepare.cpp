@@ -4,6 +4,7 @@
 
 #include "audio/sound.h"
 #include "foundation/console.h"
+#include "foundation/message.h"
 #include "gamedata/background.h"
 #include "gamedata/font.h"
 #include "gamedata/loader.h"
@@ -16,7 +17,6 @@
 #include "script/constants.h"
 #include "script/extension_table.h"
 #include "script/script_table.h"
-#include "shell/message.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // record). The resource units grow their own tables from this.
 #pragma once
 
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 // run-time room is a copy made from one (Assign) when the room is entered.
 #pragma once
 
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 #include "runtime/instance.h"
 
 #include <cstdint>

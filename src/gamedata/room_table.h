@@ -3,7 +3,7 @@
 // new instances and tiles take their ids from.
 #pragma once
 
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 
 #include <memory>
 #include <string>

@@ -4,8 +4,8 @@
 // texture per frame. The table of sprites and their names lives here too.
 #pragma once
 
+#include "foundation/game_file.h"
 #include "foundation/rect.h"
-#include "gamedata/game_file.h"
 
 #include <cstdint>
 #include <memory>
@@ -213,3 +213,9 @@ struct SpriteDownload {
     int flags;  // bit 0 precise, 1 transparent, 2 smooth, 3 preload
 };
 int ASYNCFunc_SpriteAdd(const char* url, const SpriteDownload& request, const void* data, int length, int* mapOut);
+// Starts that download, whose completion calls ASYNCFunc_SpriteAdd. The networking layer
+// installs it when its built-ins register; until then an address gives its empty sprite
+// and nothing more.
+typedef void (*SpriteDownloadHook)(const char* url, const SpriteDownload& request);
+// Installs the hook; returns the one it replaces.
+SpriteDownloadHook Sprite_SetDownloadHook(SpriteDownloadHook hook);

@@ -3,12 +3,12 @@
 #include "gamedata/sprite.h"
 
 #include "foundation/console.h"
+#include "foundation/load_save.h"
 #include "gamedata/resource_builtins.h"
 #include "gamedata/resource_files.h"
 #include "gamedata/resource_slots.h"
 #include "graphics/png_decode.h"
 #include "library/ds_map.h"
-#include "network/http_request.h"
 
 #include <climits>
 #include <cstring>
@@ -133,18 +133,15 @@ bool Sprite_Assign(int index, int source)
 }
 
 namespace {
-
-// The download's completion and cleanup: a failed transfer brings no image.
-int SpriteDownloaded(HTTP_REQ_CONTEXT* record, void* userData, int* mapOut)
-{
-    const bool arrived = !record->m_Failed && record->m_pData && record->m_Length > 0;
-    return ASYNCFunc_SpriteAdd(record->m_pURL, *static_cast<SpriteDownload*>(userData),
-                               arrived ? record->m_pData : nullptr, arrived ? record->m_Length - 1 : 0, mapOut);
-}
-
-void SpriteDownloadDone(HTTP_REQ_CONTEXT* record) { delete static_cast<SpriteDownload*>(record->m_pUserData); }
-
+SpriteDownloadHook g_SpriteDownload = [](const char*, const SpriteDownload&) {};
 }  // namespace
+
+SpriteDownloadHook Sprite_SetDownloadHook(SpriteDownloadHook hook)
+{
+    SpriteDownloadHook previous = g_SpriteDownload;
+    g_SpriteDownload = hook;
+    return previous;
+}
 
 int Sprite_Add(const char* path, int frames, bool precise, bool transparent, bool smooth, bool preload, int xorigin,
                int yorigin)
@@ -153,10 +150,9 @@ int Sprite_Add(const char* path, int frames, bool precise, bool transparent, boo
     if (HTTP_IsAddress(path)) {
         // The sprite exists, empty, from now on; its frames come with event 60.
         const int index = Sprite_AddEmpty();
-        auto* request =
-            new SpriteDownload{index, frames, xorigin, yorigin,
-                               (precise ? 1 : 0) | (transparent ? 2 : 0) | (smooth ? 4 : 0) | (preload ? 8 : 0)};
-        LoadSave::HTTP_Get(path, 5, SpriteDownloaded, SpriteDownloadDone, request);
+        g_SpriteDownload(
+            path, SpriteDownload{index, frames, xorigin, yorigin,
+                                 (precise ? 1 : 0) | (transparent ? 2 : 0) | (smooth ? 4 : 0) | (preload ? 8 : 0)});
         return index;
     }
     const int before = s_sprites.Number();

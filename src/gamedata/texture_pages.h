@@ -1,7 +1,7 @@
 // Texture-page entries and the game file's textures: the TPAG and TXTR chunks.
 #pragma once
 
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,9 +2,9 @@
 #include "gamedata/timeline.h"
 
 #include "gamedata/event.h"
+#include "gamedata/event_context.h"
 #include "gamedata/resource_lookup.h"
 #include "gamedata/resource_slots.h"
-#include "runtime/event_context.h"
 
 #include <algorithm>
 

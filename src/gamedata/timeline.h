@@ -2,7 +2,7 @@
 // its timeline position passes that step; the lookups the step uses; the table.
 #pragma once
 
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,12 +1,13 @@
 // Display queries: the window's client size, 32-bit colour at 60 Hz.
 #include "graphics/display.h"
 
-#include "shell/platform/window.h"
+DisplayState g_Display;
 
 int Graphics_DisplayWidth() { return g_DesktopWindow.g_ClientWidth; }
 int Graphics_DisplayHeight() { return g_DesktopWindow.g_ClientHeight; }
 int DisplayColorDepth() { return 32; }
 int DisplayFrequency() { return 60; }
+int GetOrientation() { return 0; }
 bool DisplayTest(int, int, int, int) { return true; }
 bool DisplaySet(int, int, int, int) { return true; }
 bool DisplaySetSize(int, int) { return true; }

@@ -1,10 +1,52 @@
 // The display as the runner sees it: this platform has one display, the game window.
+// Its sizes and the window's hooks are here, below every layer that reads them; the
+// shell's window (src/shell/platform/window.h) writes the sizes and fills the hooks.
 #pragma once
+
+struct SDL_Window;
+
+// What the layers below the shell ask of the desktop window. The shell fills these in
+// when it opens the window and DestroyDesktopWindow puts the defaults back, which do
+// nothing: without a window each call is without effect.
+struct DesktopHooks {
+    SDL_Window* window = nullptr;
+    // Fits the window to the game's new size (the window layer has recorded it).
+    void (*resize)(int w, int h) = [](int, int) {};
+    void (*setTitle)(const char* title) = [](const char*) {};
+    // Moves the mouse pointer to a game position (pixels of the game view's render
+    // target, through the letterbox), only while the window has the input focus.
+    void (*setMousePosition)(int x, int y) = [](int, int) {};
+    void (*hideCursor)() = [] {};
+    void (*showCursor)() = [] {};
+    // Applies the full-screen wish and the vertical-sync setting after a graphics reset.
+    void (*afterGraphicsReset)() = [] {};
+    void (*setFullScreen)(bool on) = [](bool) {};
+};
+
+// The game window's sizes and hooks; DisplayState{} is before the window opens.
+struct DisplayState {
+    int g_ClientWidth = 0, g_ClientHeight = 0;  // the window's client size, reported as the display size
+    bool g_Visible = false;
+    int g_DeviceWidth = 1024, g_DeviceHeight = 768;  // the primary render target, set at every beginRender
+    int g_WindowWidth = 0, g_WindowHeight = 0;       // the window size asked for last (the game's size)
+    DesktopHooks desktop;
+};
+extern DisplayState g_Display;
+
+inline int& g_ClientWidth = g_Display.g_ClientWidth;
+inline int& g_ClientHeight = g_Display.g_ClientHeight;
+inline bool& g_Visible = g_Display.g_Visible;
+inline int& g_DeviceWidth = g_Display.g_DeviceWidth;
+inline int& g_DeviceHeight = g_Display.g_DeviceHeight;
+inline int& g_WindowWidth = g_Display.g_WindowWidth;
+inline int& g_WindowHeight = g_Display.g_WindowHeight;
 
 int Graphics_DisplayWidth();
 int Graphics_DisplayHeight();
 int DisplayColorDepth();
 int DisplayFrequency();
+// The display orientation: always 0 on a desktop.
+int GetOrientation();
 // Display modes cannot be changed: every test and setting answers true and changes nothing.
 bool DisplayTest(int w, int h, int depth, int frequency);
 bool DisplaySet(int w, int h, int depth, int frequency);

@@ -1,17 +1,33 @@
-// The registration of the drawing family, in the order that fixes its indexes.
+// The region that the drawing family's tiled built-ins cover, as the run state hands it down.
 #include "graphics/graphic_functions.h"
 
-#include "gamedata/tile_builtins.h"
+namespace {
+TiledRegionProvider g_TiledRegion = nullptr;
 
-void InitGraphicFunctions()
+void Region(float& width, float& height)
 {
-    InitWindowFunctions();
-    InitScreenFunctions();
-    InitColourFunctions();
-    InitDrawFunctions();
-    InitTextureFunctions();
-    InitTextFunctions();
-    InitSpriteDrawFunctions();
-    InitTileFunctions();
-    InitSurfaceFunctions();
+    width = height = 0.0f;
+    if (g_TiledRegion) g_TiledRegion(&width, &height);
+}
+}  // namespace
+
+TiledRegionProvider Graphics_SetTiledRegionProvider(TiledRegionProvider provider)
+{
+    TiledRegionProvider previous = g_TiledRegion;
+    g_TiledRegion = provider;
+    return previous;
+}
+
+float TiledRegionWidth()
+{
+    float width, height;
+    Region(width, height);
+    return width;
+}
+
+float TiledRegionHeight()
+{
+    float width, height;
+    Region(width, height);
+    return height;
 }

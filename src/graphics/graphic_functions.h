@@ -1,9 +1,7 @@
-// The drawing family of built-ins: InitGraphicFunctions registers its tables in their
-// fixed order (window and display, screen, colour, shapes and states, textures, text,
-// sprites and backgrounds, tiles, surfaces).
+// The drawing family of built-ins: the registration pass (runtime/tsl_functions.cpp)
+// registers its tables in their fixed order (window and display, screen, colour, shapes
+// and states, textures, text, the runtime's sprites, backgrounds and tiles, surfaces).
 #pragma once
-
-void InitGraphicFunctions();
 
 // Each table is registered by the file that holds its bindings.
 void InitWindowFunctions();
@@ -12,10 +10,13 @@ void InitColourFunctions();
 void InitDrawFunctions();
 void InitTextureFunctions();
 void InitTextFunctions();
-void InitSpriteDrawFunctions();
 void InitSurfaceFunctions();
 
-// The region the tiled drawing built-ins cover: the current room (0 x 0 without one).
+// The region the tiled drawing built-ins cover: the running room's size, which the run
+// state hands down (runtime/run_state.cpp); 0 x 0 without a room or a provider.
+typedef void (*TiledRegionProvider)(float* width, float* height);
+// Installs the provider (null: none); returns the one it replaces.
+TiledRegionProvider Graphics_SetTiledRegionProvider(TiledRegionProvider provider);
 float TiledRegionWidth();
 float TiledRegionHeight();
 

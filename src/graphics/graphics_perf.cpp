@@ -8,6 +8,7 @@
 #include "gamedata/loader.h"
 #include "gamedata/options.h"
 #include "gamedata/room.h"
+#include "graphics/display.h"
 #include "graphics/graphics.h"
 #include "graphics/matrix.h"
 #include "graphics/render_states.h"
@@ -16,7 +17,6 @@
 #include "graphics/window.h"
 #include "runtime/input.h"
 #include "runtime/run_state.h"
-#include "shell/platform/window.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -15,9 +15,8 @@
 
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
+#include "foundation/message.h"
 #include "foundation/timing.h"
-#include "shell/message.h"
-#include "shell/platform/window.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,6 @@
 #include "graphics/render_device.h"
 #include "graphics/surface.h"
 #include "graphics/window.h"
-#include "runtime/room_draw.h"
-#include "runtime/run_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 
@@ -18,6 +16,7 @@
 TransitionState g_Transitions;
 
 namespace {
+RoomPainter g_RoomPainter = nullptr;
 constexpr int kBuiltinKinds = 21;
 constexpr int kMaxUserIndex = 999999;
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -211,6 +210,13 @@ void TransBuiltinPerform(int kind, float f)
     }
 }
 
+RoomPainter GR_Transition_SetRoomPainter(RoomPainter painter)
+{
+    RoomPainter previous = g_RoomPainter;
+    g_RoomPainter = painter;
+    return previous;
+}
+
 bool GR_Transition_Start(int kind)
 {
     TransitionState& t = g_Transitions;
@@ -220,7 +226,7 @@ bool GR_Transition_Start(int kind)
         return true;
     }
     int w = 0, h = 0;
-    GR_Device_Get_Region(w, h);
+    GR_D3D_Get_Region(w, h);
     FreeSurface(t.surf1);
     t.surf1 = GR_Surface_Create(w, h);
     if (t.surf1 < 0) {
@@ -228,11 +234,7 @@ bool GR_Transition_Start(int kind)
         return true;
     }
     GR_Surface_Set_Target(t.surf1);
-    // The room is drawn as it is now, whatever change its draw events ask for.
-    const int pending = g_Run.New_Room;
-    g_Run.New_Room = ROOM_CHANGE_NONE;
-    Draw_Room();
-    g_Run.New_Room = pending;
+    if (g_RoomPainter) g_RoomPainter();
 
     FreeSurface(t.surf2);
     t.surf2 = GR_Surface_Create(w, h);
@@ -252,8 +254,8 @@ bool GR_Transition_Finish()
     log_csol->Output("GR_Transition_Finish\n");
     if (!TransBuiltinExists(t.trans_kind)) {
         log_csol->Output("TransFunctionExists()\n");
-        log_csol->Output("FALSE: GR_Device_Finish_Frame\n");
-        const bool finished = GR_Device_Finish_Frame(true);
+        log_csol->Output("FALSE: GR_D3D_Finish_Frame\n");
+        const bool finished = GR_D3D_Finish_Frame(true);
         log_csol->Output("return FALSE\n");
         return finished;
     }
@@ -277,18 +279,18 @@ void GR_Transition_Frame()
         return;
     }
     log_csol->Output("TF: 2.1\n");
-    GR_Device_Start_Frame();
+    GR_D3D_Start_Frame();
     log_csol->Output("TF: 2.2\n");
     log_csol->Output("TransFunctionExists()\n");
     log_csol->Output("TF: 2.3 -2\n");
     // The frames of a transition span several ticks: each draws the region over the
     // whole window, whatever the view was left as.
     const Region r = CapturedRegion();
-    GR_Device_Set_View_Port(0, 0, GR_Window_Get_Width(), GR_Window_Get_Height());
-    GR_Device_Set_View_Area(0, 0, float(r.w), float(r.h), 0);
+    GR_D3D_Set_View_Port(0, 0, GR_Window_Get_Width(), GR_Window_Get_Height());
+    GR_D3D_Set_View_Area(0, 0, float(r.w), float(r.h), 0);
     TransBuiltinPerform(t.trans_kind, float(t.frame) / float(t.trans_steps));
     log_csol->Output("TF: 2.4\n");
-    GR_Device_Finish_Frame(true);
+    GR_D3D_Finish_Frame(true);
     if (++t.frame > t.trans_steps) EndTransition();
 }
 

@@ -37,6 +37,13 @@ void TransBuiltinPerform(int kind, float f);
 bool TransFunctionExists(int index);
 void TransFunctionPerform(int index, float f);
 
+// Draws the running room as it is now into the current target, whatever change its draw
+// events ask for. The room drawing hands it down (runtime/room_draw.cpp); without it the
+// room being left is an empty surface.
+typedef void (*RoomPainter)();
+// Installs the painter (null: none); returns the one it replaces.
+RoomPainter GR_Transition_SetRoomPainter(RoomPainter painter);
+
 // Before a room change: draws the room being left into surf1 and makes surf2 the target,
 // so that the next room's first drawing lands in it. Always true.
 bool GR_Transition_Start(int kind);

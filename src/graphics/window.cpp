@@ -4,10 +4,10 @@
 
 #include "gamedata/options.h"
 #include "gamedata/room.h"
+#include "graphics/display.h"
+#include "graphics/game_name.h"
 #include "runtime/input.h"
 #include "runtime/run_state.h"
-#include "shell/game_name.h"
-#include "shell/platform/window.h"
 
 #include <cmath>
 #include <cstdint>
@@ -57,8 +57,18 @@ void GR_Window_Set_Caption(const char* text, bool force)
 }
 
 const char* GR_Window_Get_Caption() { return nullptr; }
-void GR_Window_Set_Size(int w, int h) { SetWindowSize(w, h); }
-void GR_Window_Mouse_Set(int x, int y) { SetMousePosition(x, y); }
+
+void GR_Window_Set_Size(int w, int h)
+{
+    if (w == g_WindowWidth && h == g_WindowHeight) return;
+    g_WindowWidth = w;
+    g_WindowHeight = h;
+    wind_regionwidth = w;
+    wind_regionheight = h;
+    g_Display.desktop.resize(w, h);
+}
+
+void GR_Window_Mouse_Set(int x, int y) { g_Display.desktop.setMousePosition(x, y); }
 int GR_Window_Get_X() { return 0; }
 int GR_Window_Get_Y() { return 0; }
 int GR_Window_Get_Width() { return g_DesktopWindow.g_DeviceWidth; }
@@ -72,9 +82,9 @@ void GR_Window_Set_Cursor(int kind)
 {
     gMainWindowCursor = kind;
     if (kind == -1 || kind == -5)
-        HideMouseCursor();
+        g_Display.desktop.hideCursor();
     else
-        ShowMouseCursor();
+        g_Display.desktop.showCursor();
 }
 
 int GR_Window_Get_Cursor() { return gMainWindowCursor; }

@@ -35,6 +35,8 @@ bool GR_Window_Get_FullScreen();
 // Titles the window when the game file's IDE version is 2 or 3, or when forced.
 void GR_Window_Set_Caption(const char* text, bool force);
 const char* GR_Window_Get_Caption();
+// Unless the size is the one asked for last: records it and the drawing region's, and
+// fits the window to it.
 void GR_Window_Set_Size(int w, int h);
 void GR_Window_Mouse_Set(int x, int y);
 int GR_Window_Get_X();

@@ -8,11 +8,9 @@
 #include "script/builtin_args.h"
 
 #include "gamedata/options.h"
-#include "network/os_queries.h"
 #include "runtime/run_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
-#include "shell/platform/window.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "library/buffer.h"
 #include "library/buffer_table.h"
+#include "script/buffer.h"
 #include "script/builtin_args.h"
 #include "script/error.h"
 #include "script/function_registry.h"

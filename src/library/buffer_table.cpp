@@ -2,7 +2,7 @@
 #include "library/buffer_table.h"
 
 #include "foundation/memory_manager.h"
-#include "library/buffer.h"
+#include "script/buffer.h"
 
 BufferTableState g_BufferTable;
 

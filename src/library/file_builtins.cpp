@@ -22,14 +22,11 @@
 #include "library/filename_builtins.h"
 #include "library/find_builtins.h"
 #include "library/ini_builtins.h"
-#include "library/json_builtins.h"
 #include "library/registry_builtins.h"
-#include "network/http_builtins.h"
 #include "script/builtin_args.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 #include "script/rvalue.h"
-#include "shell/platform_hooks.h"
 
 namespace {
 
@@ -710,11 +707,6 @@ const FunctionEntry kFileAttributesFunctions[] = {
     {"file_attributes", F_FILE_Attributes, 2},
 };
 
-const FunctionEntry kHttpFunctions[] = {
-    {"http_post_string", F_HTTP_Post_String, 2},
-    {"http_get", F_HTTP_Get, 1},
-};
-
 }  // namespace
 
 void InitFileHandleFunctions() { Function_Add_Table(kFileHandleFunctions); }
@@ -733,6 +725,4 @@ void InitFileFunctions()
     InitFileNameFunctions();
     InitRegistryFunctions();
     InitIniFunctions();
-    Function_Add_Table(kHttpFunctions);
-    InitJsonFunctions();
 }

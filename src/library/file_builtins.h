@@ -1,9 +1,11 @@
 // The file family: binary and text file handles, the older one-file text
 // interface, the file-level built-ins, and the registration routine of the
-// whole family (file search, file names, registry, INI, HTTP and JSON rows).
+// family's library rows (file search, file names, registry and INI rows).
 #pragma once
 
-// Registers the 79 built-ins of the file family in their fixed order.
+// Registers the first 75 of the file family's 79 built-ins in their fixed order; the
+// HTTP rows (src/network/http_builtins.h) and then the JSON rows
+// (src/library/json_builtins.h) follow under the family's label.
 void InitFileFunctions();
 
 // Closes every binary and text file handle: the handles' start state.

@@ -15,7 +15,6 @@
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
 #include "script/rvalue.h"
-#include "shell/platform_hooks.h"
 
 namespace {
 

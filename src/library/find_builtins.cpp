@@ -1,6 +1,9 @@
 // File search over both areas: the save area's matches first, then the
-// bundle's (whose names are matched in their lower-cased form).
+// bundle's (whose names are matched in their lower-cased form), through the
+// system's file-name pattern matching.
 #include "library/find_builtins.h"
+
+#include <glob.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +14,6 @@
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
 #include "script/rvalue.h"
-#include "shell/platform_hooks.h"
 
 kvFindData g_kvFindData;
 bool filesrused = false;
@@ -35,6 +37,31 @@ void kvFindData::AddFile(const char* name)
     if (!grown) return;
     names = grown;
     names[count++] = strdup(name);
+}
+
+namespace {
+
+void AddMatches(kvFindData* find, const char* pattern)
+{
+    if (!pattern) return;
+    glob_t found{};
+    if (glob(pattern, 0, nullptr, &found) == 0) {
+        for (size_t i = 0; i < found.gl_pathc; ++i) {
+            const char* path = found.gl_pathv[i];
+            const char* cut = std::strrchr(path, '/');
+            find->AddFile(cut ? cut + 1 : path);
+        }
+    }
+    globfree(&found);
+}
+
+}  // namespace
+
+void CreateFindData(kvFindData* find, const char* pattern, const char* secondPattern, int)
+{
+    if (!find) return;
+    AddMatches(find, pattern);
+    AddMatches(find, secondPattern);
 }
 
 namespace {

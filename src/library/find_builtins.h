@@ -16,6 +16,11 @@ public:
     char** names = nullptr;  // C heap, as the system's pattern matching hands out names
 };
 
+// Adds to the find data the base name of every match of each pattern (system
+// pattern matching, in the order found); a null pattern adds nothing. The
+// attributes are not used.
+void CreateFindData(kvFindData* find, const char* pattern, const char* secondPattern, int attributes);
+
 extern kvFindData g_kvFindData;
 extern bool filesrused;  // a search started by file_find_first has names to return
 

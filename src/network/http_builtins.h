@@ -1,7 +1,7 @@
-// The HTTP request built-ins, which the file family registers among its rows.
+// The HTTP request built-ins, whose rows stand among the file family's
+// (src/runtime/tsl_functions.cpp puts them there).
 #pragma once
 
-#include "script/builtin_args.h"
-
-BUILTIN(F_HTTP_Get);
-BUILTIN(F_HTTP_Post_String);
+// Registers http_post_string and http_get, and hands the sprite table its downloads of
+// addresses (Sprite_SetDownloadHook).
+void InitHttpFunctions();

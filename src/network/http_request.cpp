@@ -165,11 +165,6 @@ int HTTP_PeekNextId()
     return g_Network.httpId;
 }
 
-bool HTTP_IsAddress(const char* text)
-{
-    return text && (std::strncmp(text, "http://", 7) == 0 || std::strncmp(text, "https://", 8) == 0);
-}
-
 int HttpPostAsync(HTTP_REQ_CONTEXT* record, void*, int* mapId)
 {
     // The body as text, up to its first NUL.

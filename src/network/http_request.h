@@ -57,8 +57,5 @@ void HTTP_ClearRequests();
 // The id the next record will take.
 int HTTP_PeekNextId();
 
-// Whether a text begins with "http://" or "https://", exactly as written.
-bool HTTP_IsAddress(const char* text);
-
 // The completion of script requests: the event-62 map; returns 62.
 int HttpPostAsync(HTTP_REQ_CONTEXT* record, void* userData, int* mapId);

@@ -5,6 +5,7 @@
 #include "foundation/console.h"
 #include "foundation/timing.h"
 #include "gamedata/loader.h"
+#include "graphics/display.h"
 #include "library/digest_builtins.h"
 #include "network/achievement_builtins.h"
 #include "network/achievement_cache.h"
@@ -18,7 +19,6 @@
 #include "runtime/input.h"
 #include "runtime/room_draw.h"
 #include "script/function_registry.h"
-#include "shell/platform/window.h"
 
 #include <cstring>
 

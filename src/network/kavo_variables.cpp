@@ -3,10 +3,10 @@
 // browser (the browser size is the window's drawing area).
 #include "network/kavo_variables.h"
 
+#include "graphics/display.h"
 #include "network/kavo_builtins.h"
 #include "network/platform/host_system.h"
 #include "runtime/variable_rows.h"
-#include "shell/platform/window.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // result, and a size outside its buffer is refused, so no byte past a buffer is sent.
 #include "network/network_builtins.h"
 
-#include "library/buffer.h"
 #include "library/buffer_table.h"
 #include "network/network_state.h"
 #include "network/platform/server.h"
 #include "network/platform/socket.h"
 #include "network/socket_pool.h"
+#include "script/buffer.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
 

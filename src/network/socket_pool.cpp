@@ -6,7 +6,6 @@
 
 #include "gamedata/object.h"
 #include "gamedata/object_lists.h"
-#include "library/buffer.h"
 #include "library/buffer_table.h"
 #include "library/ds_ids.h"
 #include "library/ds_map.h"
@@ -15,6 +14,7 @@
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/instance.h"
+#include "script/buffer.h"
 
 namespace {
 

@@ -3,13 +3,15 @@
 #include "particles/particle_effect.h"
 
 #include "foundation/random.h"
-#include "gamedata/room.h"
 #include "particles/particle_system.h"
 #include "particles/particle_tables.h"
-#include "runtime/run_state.h"
 #include "script/builtin_args.h"
 
 namespace {
+
+EffectRunProvider g_RunProvider = nullptr;
+
+EffectRun Run() { return g_RunProvider ? g_RunProvider() : EffectRun{}; }
 
 // A life of k steps at room speed 30, in steps at the current speed.
 int Life(float k, float f) { return Round_Int32(k / f); }
@@ -150,8 +152,8 @@ void Cloud(int ps, float x, float y, int s, uint32_t colour, float f)
 void Weather(int ps, bool snow, int s, uint32_t colour, float f)
 {
     static const int kRainCount[3] = {2, 5, 9}, kSnowCount[3] = {1, 3, 7};
-    const float width = g_Run.Run_Room ? static_cast<float>(g_Run.Run_Room->m_width) : 0;
-    const float height = g_Run.Run_Room ? static_cast<float>(g_Run.Run_Room->m_height) : 0;
+    const EffectRun run = Run();
+    const float width = run.width, height = run.height;
     const int type = snow ? g_Particles.effects.snow : g_Particles.effects.rain;
     if (snow) {
         ParticleType_Shape(type, PT_SHAPE_SNOW);
@@ -180,9 +182,17 @@ void Weather(int ps, bool snow, int s, uint32_t colour, float f)
 
 }  // namespace
 
+EffectRunProvider Effect_SetRunProvider(EffectRunProvider provider)
+{
+    EffectRunProvider previous = g_RunProvider;
+    g_RunProvider = provider;
+    return previous;
+}
+
 float Speed_Factor()
 {
-    const int r = g_Run.Run_Room ? g_Run.Run_Room->m_speed : 30, p = g_Run.Fps;
+    const EffectRun run = Run();
+    const int r = run.speed, p = run.fps;
     if (r <= 30 || p <= 30) return 1;
     if (static_cast<float>(r) / static_cast<float>(p) < 1.2f) return 30.0f / static_cast<float>(r);
     return 30.0f / static_cast<float>(p);

@@ -27,3 +27,15 @@ void Effect_Create(bool below, int kind, float x, float y, int size, uint32_t co
 void Effect_Clear();
 // The factor that makes an effect last about as long on screen at any room speed above 30.
 float Speed_Factor();
+
+// What the effects read of the run: the running room's size and speed and the frames of
+// the last whole second. The run state hands it down (runtime/run_state.cpp); without it,
+// or without a room, a room of 0 x 0 at speed 30.
+struct EffectRun {
+    float width = 0, height = 0;
+    int speed = 30;
+    int fps = 0;
+};
+typedef EffectRun (*EffectRunProvider)();
+// Installs the provider (null: none); returns the one it replaces.
+EffectRunProvider Effect_SetRunProvider(EffectRunProvider provider);

@@ -7,7 +7,8 @@
 #include <vector>
 
 // The command line and the run configuration only it sets; CommandLineState{} is before
-// the shell hands the arguments over. Switches of other subsystems stay theirs.
+// the shell hands the arguments over. Switches of other subsystems stay theirs (those
+// the options respect, -debug, -inawindow and -noerrors, are in gamedata/options.h).
 struct CommandLineState {
     // The process arguments, the program path first; the shell stores them at launch.
     std::vector<std::string> g_ProcessArguments;
@@ -16,15 +17,14 @@ struct CommandLineState {
     std::vector<std::string> g_CommandLineArguments;
     std::string g_pCommandLine;
 
-    bool DebugMode = false;  // "-debug"
     int g_DebuggerPort = 0;  // "-debugger PORT": the debugger link's port; 0 keeps it closed
-    // Switches that the options respect: "-inawindow" keeps the game out of full screen;
-    // "-noerrors" keeps errors out of the error window for the whole run (the defaults
-    // applied at every load keep it).
-    bool g_fInAWindow = false;
-    bool g_fNoErrors = false;
 };
 extern CommandLineState g_CommandLine;
+
+inline std::vector<std::string>& g_ProcessArguments = g_CommandLine.g_ProcessArguments;
+inline std::vector<std::string>& g_CommandLineArguments = g_CommandLine.g_CommandLineArguments;
+inline std::string& g_pCommandLine = g_CommandLine.g_pCommandLine;
+inline int& g_DebuggerPort = g_CommandLine.g_DebuggerPort;
 
 // Parses arguments into the run configuration. Each argument is one token; a switch that
 // takes a file takes the next argument (an empty name when there is none). Switches are

@@ -4,10 +4,10 @@
 
 #include "foundation/memory_manager.h"
 #include "gamedata/event.h"
+#include "gamedata/event_context.h"
 #include "gamedata/object.h"
 #include "gamedata/room.h"
 #include "gamedata/timeline.h"
-#include "runtime/event_context.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
 #include "script/code.h"

@@ -2,7 +2,7 @@
 // typed writes, then its variable list.
 #include "runtime/instance.h"
 
-#include "library/buffer.h"
+#include "script/buffer.h"
 #include "script/builtin_args.h"
 #include "script/variable_list.h"
 

@@ -13,6 +13,7 @@
 #include "graphics/render_device.h"
 #include "graphics/surface.h"
 #include "graphics/texture_table.h"
+#include "graphics/transition.h"
 #include "graphics/window.h"
 #include "particles/particle_system.h"
 #include "runtime/event_dispatch.h"
@@ -375,3 +376,19 @@ void Draw_Room_SetSize()
     h = std::min(h, Graphics_DisplayHeight());
     if (w != GR_Window_Get_Region_Width() || h != GR_Window_Get_Region_Height()) GR_Device_Set_Region(w, h);
 }
+
+namespace {
+// The room being left, for a transition: drawn as it is now, whatever change its draw events
+// ask for. Every program that draws rooms links this file, so the painter is installed first.
+void PaintRoomForTransition()
+{
+    const int pending = New_Room;
+    New_Room = ROOM_CHANGE_NONE;
+    Draw_Room();
+    New_Room = pending;
+}
+
+struct RoomPainterInstaller {
+    RoomPainterInstaller() { GR_Transition_SetRoomPainter(PaintRoomForTransition); }
+} g_installRoomPainter;
+}  // namespace

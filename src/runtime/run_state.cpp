@@ -1,6 +1,9 @@
 // The run globals and their start values.
 #include "runtime/run_state.h"
 
+#include "audio/sound_hardware.h"
+#include "graphics/graphic_functions.h"
+#include "particles/particle_effect.h"
 #include "foundation/managed_text.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/room.h"
@@ -13,6 +16,39 @@ bool g_SteamWorkshop = false;
 
 namespace {
 void SetText(char*& target, const char* text) { ManagedText_Set(target, text); }
+
+// Fades count in the running room's speed, the tiled drawing built-ins cover the running
+// room, and the particle effects fill it at its speed. Every program in which a room can
+// run links this file (the run state is here), so the providers are installed before any
+// fade, drawing or effect.
+int RoomSpeed() { return Run_Room ? Run_Room->m_speed : 30; }
+
+void TiledRegion(float* width, float* height)
+{
+    *width = Run_Room ? float(Run_Room->m_width) : 0.0f;
+    *height = Run_Room ? float(Run_Room->m_height) : 0.0f;
+}
+
+EffectRun EffectRunNow()
+{
+    EffectRun run;
+    if (Run_Room) {
+        run.width = float(Run_Room->m_width);
+        run.height = float(Run_Room->m_height);
+        run.speed = Run_Room->m_speed;
+    }
+    run.fps = Fps;
+    return run;
+}
+
+struct RoomProvidersInstaller {
+    RoomProvidersInstaller()
+    {
+        Audio_SetRoomSpeedProvider(RoomSpeed);
+        Graphics_SetTiledRegionProvider(TiledRegion);
+        Effect_SetRunProvider(EffectRunNow);
+    }
+} g_installRoomProviders;
 }  // namespace
 
 void INITIALIZE_Run_Global()

@@ -12,12 +12,12 @@
 #include "gamedata/loader.h"
 #include "gamedata/room.h"
 #include "gamedata/room_table.h"
-#include "library/buffer.h"
 #include "library/buffer_table.h"
 #include "runtime/input.h"
 #include "runtime/instance_lists.h"
 #include "runtime/room_draw.h"
 #include "runtime/run_state.h"
+#include "script/buffer.h"
 #include "script/builtin_args.h"
 #include "script/variable_registry.h"
 

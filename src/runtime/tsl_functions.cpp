@@ -9,10 +9,13 @@
 #include "graphics/graphic_functions.h"
 #include "graphics/graphics_3d_builtins.h"
 #include "library/buffer_builtins.h"
+#include "library/date_builtins.h"
 #include "library/ds_builtins.h"
 #include "library/file_builtins.h"
+#include "library/json_builtins.h"
 #include "library/maths_builtins.h"
 #include "network/dplay_builtins.h"
+#include "network/http_builtins.h"
 #include "network/kavo_builtins.h"
 #include "network/network_builtins.h"
 #include "network/service_builtins.h"
@@ -23,12 +26,44 @@
 #include "runtime/game_builtins.h"
 #include "runtime/high_score.h"
 #include "runtime/interaction_builtins.h"
+#include "runtime/sprite_draw_builtins.h"
+#include "runtime/tile_builtins.h"
 #include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/misc_builtins.h"
 #include "shell/gamepad_builtins.h"
 
 namespace {
+
+// The drawing family: the tables of graphics, with the runtime's sprite, background and
+// tile rows in their places among them.
+void InitGraphicFunctions()
+{
+    InitWindowFunctions();
+    InitScreenFunctions();
+    InitColourFunctions();
+    InitDrawFunctions();
+    InitTextureFunctions();
+    InitTextFunctions();
+    InitSpriteDrawFunctions();
+    InitTileFunctions();
+    InitSurfaceFunctions();
+}
+
+// The file family: its library rows, the HTTP request rows, then the JSON rows.
+void InitFileAndHttpFunctions()
+{
+    InitFileFunctions();
+    InitHttpFunctions();
+    InitJsonFunctions();
+}
+
+// The misc family, then its date rows.
+void InitMiscAndDateFunctions()
+{
+    InitMiscFunctions();
+    InitDateFunctions();
+}
 
 // The networking family, then the Steam family under the same label.
 void InitNetworkingAndSteamFunctions()
@@ -54,12 +89,12 @@ const RegistrationStep kSteps[] = {
     {"Math..", InitMathFunctions},
     {"Graphic..", InitGraphicFunctions},
     {"Action..", InitActionFunctions},
-    {"File..", InitFileFunctions},
+    {"File..", InitFileAndHttpFunctions},
     {"Resource..", InitResourceFunctions},
     {"Interaction..", InitInteractionFunctions},
     {"3D..", Init3DFunctions},
     {"Particle..", InitParticlesFunctions},
-    {"Misc..", InitMiscFunctions},
+    {"Misc..", InitMiscAndDateFunctions},
     {"DS..", InitDataStructuresFunctions},
     {"Sound..", InitSoundFunctions},
     {"DPlay..", InitDPlayFunctions},

@@ -3,6 +3,7 @@
 
 #include "foundation/ini_file.h"
 #include "foundation/memory_manager.h"
+#include "gamedata/loader.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
 #include "graphics/render_device.h"
@@ -229,5 +230,13 @@ void IO_Setup(IniFile* options)
     ReadVirtualKeyOptions(options);
     IO_SetupM(options);
 }
+
+namespace {
+// The loader reads options.ini; the input's settings in it come here. Every program with
+// input links this file, so the reader is installed before any game loads.
+struct InputSetUpInstaller {
+    InputSetUpInstaller() { Loader_SetInputSetUp(IO_Setup); }
+} g_installInputSetUp;
+}  // namespace
 
 void IO_Render() { RenderVirtualKeys(); }

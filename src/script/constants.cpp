@@ -9,6 +9,7 @@
 
 #include "audio/sound_lookup.h"
 #include "foundation/memory_manager.h"
+#include "foundation/message.h"
 #include "foundation/text.h"
 #include "gamedata/options.h"
 #include "gamedata/resource_lookup.h"
@@ -16,7 +17,6 @@
 #include "runtime/run_state.h"
 #include "script/engine_state.h"
 #include "script/function_registry.h"
-#include "shell/message.h"
 
 namespace {
 

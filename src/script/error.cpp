@@ -9,16 +9,16 @@
 #include <string>
 
 #include "foundation/memory_manager.h"
+#include "foundation/message.h"
+#include "gamedata/event_context.h"
 #include "gamedata/options.h"
 #include "gamedata/resource_lookup.h"
-#include "runtime/event_context.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
 #include "runtime/startup.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
-#include "shell/message.h"
 
 ErrorState g_Errors;
 Code_Error* ErrorForm = nullptr;
@@ -64,7 +64,7 @@ int Code_Error::Show()
 {
     // The report reaches the console once, on Error_Show's line after the window, so the
     // window only shows it: with nobody there it is closed at once without a copy.
-    if (!Shell_Unattended()) ShowMessageBoxM("Error", m_pText);
+    Message_ShowBox("Error", m_pText);
     return 1;
 }
 

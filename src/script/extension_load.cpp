@@ -3,7 +3,7 @@
 // lie inside the file is a damaged file.
 #include <cstring>
 
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 #include "script/engine_state.h"
 #include "script/extension.h"
 

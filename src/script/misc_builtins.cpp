@@ -1,6 +1,6 @@
 // The misc built-ins: running events, compiling and running code from a string
 // or a file, the debug message, and global and instance variables by name.
-// InitMiscFunctions also registers the external_*, date_* and desktop families.
+// InitMiscFunctions also registers the external_* and desktop families.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,10 +9,9 @@
 #include "foundation/console.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
+#include "gamedata/event_context.h"
 #include "gamedata/object.h"
 #include "gamedata/resource_lookup.h"
-#include "library/date_builtins.h"
-#include "runtime/event_context.h"
 #include "runtime/events.h"
 #include "runtime/run_state.h"
 #include "script/arguments.h"
@@ -272,7 +271,7 @@ VARIABLE_FAMILY(Local, LocalGet, LocalSet)
 #undef VARIABLE_FAMILY
 
 // Registered first; then the external_* family and the execute built-ins
-// (both left out under the workshop flag), then kMiscRest, then the date_* family.
+// (both left out under the workshop flag), then kMiscRest (the date_* family follows).
 const FunctionEntry kMiscEvents[] = {
     {"event_inherited", F_EventInherited, 0},
     {"event_perform", F_EventPerform, 2},
@@ -319,5 +318,4 @@ void InitMiscFunctions()
         Function_Add_Table(kMiscExecute);
     }
     Function_Add_Table(kMiscRest);
-    InitDateFunctions();
 }

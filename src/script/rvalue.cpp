@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "foundation/memory_manager.h"
-#include "library/buffer.h"
+#include "script/buffer.h"
 
 static_assert(RefString::kMaxLength == MemoryManager::kLargestBlock - sizeof(RefString) - 1);
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/game_file.h"
 #include "foundation/memory_manager.h"
-#include "gamedata/game_file.h"
 #include "gamedata/loader.h"
 #include "script/arguments.h"
 #include "script/code.h"

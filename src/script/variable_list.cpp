@@ -8,7 +8,7 @@
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/options.h"
-#include "library/buffer.h"
+#include "script/buffer.h"
 #include "script/variable_registry.h"
 
 RVariable* CVariableList::ms_freeEntries = nullptr;

@@ -7,12 +7,12 @@
 
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
-#include "library/buffer.h"
+#include "foundation/message.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
+#include "script/buffer.h"
 #include "script/variable_list.h"
 #include "script/vm_fast.h"
-#include "shell/message.h"
 
 namespace {
 

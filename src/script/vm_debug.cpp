@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "foundation/text.h"
-#include "library/buffer.h"
 #include "physics/physics_body_values.h"
 #include "runtime/instance.h"
+#include "script/buffer.h"
 #include "script/code.h"
 #include "script/engine_state.h"
 #include "script/opcodes.h"

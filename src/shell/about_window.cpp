@@ -3,7 +3,7 @@
 
 #include "gamedata/loader.h"
 #include "gamedata/options.h"
-#include "shell/game_name.h"
+#include "graphics/game_name.h"
 #include "shell/message.h"
 
 #include <cstdio>

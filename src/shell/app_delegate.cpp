@@ -7,15 +7,16 @@
 #include "foundation/save_area.h"
 #include "foundation/timing.h"
 #include "foundation/user_defaults.h"
+#include "gamedata/game_paths.h"
 #include "graphics/graphics.h"
 #include "runtime/command_line.h"
-#include "runtime/game_paths.h"
 #include "runtime/high_score.h"
 #include "runtime/main_loop.h"
 #include "runtime/run_state.h"
 #include "runtime/startup.h"
 #include "shell/debug_window.h"
 #include "shell/main_window.h"
+#include "shell/message.h"
 #include "shell/platform/game_view.h"
 #include "shell/platform/gamepad_devices.h"
 #include "shell/platform/input_capture.h"
@@ -398,6 +399,7 @@ int WriteEndFiles()
 
 int RunApplication(int argc, char** argv)
 {
+    Message_SetBox(ShowMessageBoxM);  // the error window's box, for every layer
     // The command line is checked before anything is opened or written.
     const std::vector<std::string> arguments(argv, argv + argc);
     const ArgumentCheck check = CheckProcessArguments(arguments);

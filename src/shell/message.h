@@ -1,14 +1,9 @@
-// The runner's blocking error window.
+// The platform halves of the runner's message boxes. The error window itself is
+// the foundation's (src/foundation/message.h), to which the shell hands
+// ShowMessageBoxM at start-up.
 #pragma once
 
-// Shows the text in a modal error window and waits until it is closed, then
-// writes it to the system log (standard error). With RUNNER_UNATTENDED=1 it
-// prints the text to standard output instead and returns at once. The window is
-// titled "Error", or with the title given (the game's name, for a game's message).
-void ShowMessage(const char* text, const char* title = nullptr);
-
-// True when RUNNER_UNATTENDED=1: every dialog answers by itself.
-bool Shell_Unattended();
+#include "foundation/message.h"
 
 // The platform half: a modal message box; false when none could be shown.
 bool ShowMessageBoxM(const char* title, const char* text);

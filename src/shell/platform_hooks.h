@@ -1,10 +1,9 @@
 // Platform hooks of the portable runner for features this platform does not
-// have (debug form, splash screens, native file dialogs, program parameters,
-// file attributes, logo and loading bar): each gives a fixed answer. The file
-// search back end is the one hook that does real work.
+// have (debug form, splash screens, native file dialogs, logo and loading bar):
+// each gives a fixed answer. (The program parameters and file attributes are in
+// src/foundation/load_save.h and file_names.h, the file search in
+// src/library/find_builtins.h.)
 #pragma once
-
-class kvFindData;
 
 class Debug_Main {
 public:
@@ -34,14 +33,6 @@ char* KVGetOpenFileName(const char* filter, const char* name, const char* folder
 char* KVGetSaveFileName(const char* filter, const char* name, const char* folder, const char* caption);
 void SetPriority();
 
-// No parameters reach the game: 0, and a null out string.
-int ParamCount();
-void ParamStr(char** out, int index);
-
-// No file attributes: 0; CheckAttrib accepts every file.
-int KVGetFileAttributes(const char* name, int flag);
-int CheckAttrib(int attributes);
-
 class Runner_Logo {
 public:
     static void Create() {}
@@ -53,8 +44,3 @@ class LoadingScreen {
 public:
     static void UpdateLoadingBar(int, const char*) {}
 };
-
-// Adds to the find data the base name of every match of each pattern (system
-// pattern matching, in the order found); a null pattern adds nothing. The
-// attributes are not used.
-void CreateFindData(kvFindData* find, const char* pattern, const char* secondPattern, int attributes);

@@ -3,7 +3,7 @@
 #include "audio_fixture.h"
 
 #include "audio/platform/music_decoder.h"
-#include "runtime/game_paths.h"
+#include "gamedata/game_paths.h"
 #include "support/game_run.h"
 
 #include <sndfile.h>

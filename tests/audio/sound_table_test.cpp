@@ -4,8 +4,8 @@
 #include "audio_fixture.h"
 
 #include "audio/sound_lookup.h"
+#include "gamedata/game_paths.h"
 #include "gamedata/options.h"
-#include "runtime/game_paths.h"
 #include "script/error.h"
 #include "support/game_loading.h"
 #include "support/game_run.h"

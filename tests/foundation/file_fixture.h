@@ -4,7 +4,7 @@
 
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
-#include "runtime/game_paths.h"
+#include "gamedata/game_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
+#include "gamedata/game_paths.h"
 #include "gamedata/options.h"
-#include "runtime/game_paths.h"
+#include "graphics/game_name.h"
 #include "script/engine_state.h"
 #include "script/vm.h"
-#include "shell/game_name.h"
 #include "support/game_loading.h"
 
 #include <gtest/gtest.h>

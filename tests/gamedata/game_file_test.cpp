@@ -1,5 +1,5 @@
 // The bounds-checked view over a loaded game file.
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 
 #include <gtest/gtest.h>
 

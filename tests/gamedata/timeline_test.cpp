@@ -1,7 +1,7 @@
 // Timelines from a game file: moment lookups, removing moments, compiling and the table.
 #include "gamedata/event.h"
+#include "gamedata/event_context.h"
 #include "gamedata/timeline.h"
-#include "runtime/event_context.h"
 #include "runtime/instance.h"
 #include "support/game_loading.h"
 #include "support/script_harness.h"

@@ -4,11 +4,11 @@
 // completion of a sprite download.
 #include "graphics/resource_draw_fixture.h"
 
+#include "gamedata/game_paths.h"
 #include "gamedata/resource_files.h"
 #include "gamedata/texture_pages.h"
 #include "graphics/bitmap32.h"
 #include "graphics/builtin_calls.h"
-#include "runtime/game_paths.h"
 
 #include <filesystem>
 #include <fstream>

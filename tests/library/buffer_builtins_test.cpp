@@ -2,8 +2,8 @@
 // messages, and the round trips scripts make through files and Base64.
 #include "library_fixture.h"
 
-#include "library/buffer.h"
 #include "library/buffer_table.h"
+#include "script/buffer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Buffer classes: alignment, wrapping and growth, every typed write and read,
 // peek, poke, seek, resize, the fast format, and the bulk operations (copy,
 // fill, digests, Base64, files).
-#include "library/buffer.h"
+#include "script/buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // shared error for bad ids, argument rounding and truncation, and the
 // deviations of the family.
 #include "ds_fixture.h"
+#include "gamedata/event_context.h"
 #include "gamedata/resource_lookup.h"
 #include "library/ds_map.h"
-#include "runtime/event_context.h"
 #include "script/engine_state.h"
 
 using DsBuiltins = DsTest;

@@ -3,9 +3,9 @@
 // the collision-category slots; bodies destroyed in their own world.
 #include "world_fixture.h"
 
-#include "library/buffer.h"
 #include "physics/physics_body_values.h"
 #include "runtime/run_state.h"
+#include "script/buffer.h"
 #include "script/vm.h"
 
 #include <cmath>

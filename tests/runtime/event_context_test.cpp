@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "gamedata/event_context.h"
 #include "gamedata/resource_lookup.h"
-#include "runtime/event_context.h"
 
 TEST(EventNames, LongAndShortNames)
 {

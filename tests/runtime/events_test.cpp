@@ -10,10 +10,10 @@
 
 #include "gamedata/error_capture.h"
 #include "gamedata/event.h"
+#include "gamedata/event_context.h"
 #include "gamedata/object.h"
 #include "gamedata/prepare.h"
 #include "gamedata/room.h"
-#include "runtime/event_context.h"
 #include "runtime/events.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +81,26 @@ TEST(FamilyTables, EachFamilyRegistersItsRowsInOrder)
         }
     }
     ScriptEngine_Reset();  // the script harness registers every family again for later tests
+}
+
+// Rows of one family that another layer's file holds: the registration puts them in their
+// place among the family's rows, so the indexes after them do not move.
+TEST(FamilyTables, RowsFromOtherFilesStandInTheirFamilies)
+{
+    ScriptHarness_Init();
+    const std::vector<std::vector<const char*>> runs = {
+        {"ini_section_delete", "http_post_string", "http_get", "json_encode", "json_decode"},
+        {"clipboard_get_text", "date_current_datetime"},
+    };
+    for (const std::vector<const char*>& run : runs) {
+        int first = -1;
+        ASSERT_TRUE(Code_Function_Find(run[0], &first)) << run[0];
+        for (size_t i = 1; i < run.size(); ++i) {
+            int index = -1;
+            ASSERT_TRUE(Code_Function_Find(run[i], &index)) << run[i];
+            EXPECT_EQ(index, first + static_cast<int>(i)) << run[i] << " after " << run[0];
+        }
+    }
 }
 
 }  // namespace

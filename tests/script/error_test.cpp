@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "foundation/memory_manager.h"
+#include "gamedata/event_context.h"
 #include "gamedata/options.h"
 #include "gamedata/resource_lookup.h"
 #include "gamedata/timeline.h"
-#include "runtime/event_context.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
 #include "runtime/startup.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/file_fixture.h"
+#include "library/date_builtins.h"
 #include "runtime/run_state.h"
 #include "script/arguments.h"
 #include "script/engine_state.h"
@@ -146,6 +147,7 @@ std::vector<Registered> RegisterAndRead(bool workshop)
     int first = g_ScriptEngine.functions.the_numb;
     g_SteamWorkshop = workshop;
     InitMiscFunctions();
+    InitDateFunctions();  // the family's date rows, which the registration puts after it
     g_SteamWorkshop = false;
     std::vector<Registered> out;
     for (int i = first; i < g_ScriptEngine.functions.the_numb; ++i)

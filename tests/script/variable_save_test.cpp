@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "library/buffer.h"
+#include "script/buffer.h"
 #include "script/engine_state.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"

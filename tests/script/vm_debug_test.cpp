@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "library/buffer.h"
 #include "runtime/instance.h"
+#include "script/buffer.h"
 #include "script/code.h"
 #include "script/engine_state.h"
 #include "script/function_registry.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/game_name.h"
+#include "graphics/game_name.h"
 
 namespace {
 

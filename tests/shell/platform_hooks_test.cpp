@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/file_names.h"
+#include "foundation/load_save.h"
 #include "gamedata/options.h"
 #include "library/find_builtins.h"
 #include "script/error.h"

@@ -7,7 +7,6 @@
 #include "audio/platform/music_stream.h"
 #include "foundation/console.h"
 #include "foundation/load_save.h"
-#include "runtime/game_paths.h"
 
 #include <algorithm>
 #include <cctype>

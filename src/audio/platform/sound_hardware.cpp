@@ -4,8 +4,6 @@
 
 #include "audio/audio_state.h"
 #include "foundation/console.h"
-#include "gamedata/room.h"
-#include "runtime/run_state.h"
 
 #include <AL/alut.h>
 
@@ -20,9 +18,20 @@ void CheckALError()
     if (alutError != ALUT_ERROR_NO_ERROR) dbg_csol->Output("ALUT Error : %s\n", alutGetErrorString(alutError));
 }
 
+namespace {
+RoomSpeedProvider g_RoomSpeed = nullptr;
+}  // namespace
+
+RoomSpeedProvider Audio_SetRoomSpeedProvider(RoomSpeedProvider provider)
+{
+    RoomSpeedProvider previous = g_RoomSpeed;
+    g_RoomSpeed = provider;
+    return previous;
+}
+
 int Audio_FadeSteps(int milliseconds)
 {
-    int speed = g_Run.Run_Room ? g_Run.Run_Room->m_speed : 30;
+    int speed = g_RoomSpeed ? g_RoomSpeed() : 30;
     if (speed < 1) speed = 1;
     const int64_t steps = int64_t(milliseconds) * speed / 1000;
     return steps < 1 ? 1 : steps > INT_MAX ? INT_MAX : int(steps);
@@ -39,7 +48,7 @@ bool SoundHardware::Active() const { return m_deviceOpen && !g_fNoAudio; }
 int SoundHardware::Init()
 {
     if (g_fNoAudio || m_deviceOpen) return 0;
-    Music_InitAudio();
+    Mac_InitAudio();
     m_MP3_FileName.clear();
     // freealut opens the default device and makes its context current.
     m_deviceOpen = alutInit(nullptr, nullptr) == AL_TRUE;
@@ -51,7 +60,7 @@ int SoundHardware::Init()
 void SoundHardware::Quit()
 {
     if (!m_deviceOpen) return;
-    Music_CloseAudio();
+    Mac_CloseAudio();
     Audio_Quit();
     // Every source before the buffers bound to it, then the device.
     AudioState& audio = Audio();
@@ -61,7 +70,7 @@ void SoundHardware::Quit()
         if (asset) asset->m_buffer.Reset();
     alutExit();
     m_deviceOpen = false;
-    Music_QuitAudio();
+    Mac_QuitAudio();
 }
 
 std::unique_ptr<HardwareSample> SoundHardware::Load(const uint8_t* image, uint32_t length, const char* what)
@@ -146,7 +155,7 @@ void SoundHardware::PlayMP3(const std::string& fileName, bool loop)
     if (!Active()) return;
     if (!m_MP3_FileName.empty()) StopMusic();
     m_MP3_FileName = fileName;
-    Music_Play(m_MP3_FileName, loop);
+    Mac_PlayMP3(m_MP3_FileName, loop);
 }
 
 void SoundHardware::PlayMIDI(const std::string& fileName, bool loop)
@@ -155,33 +164,33 @@ void SoundHardware::PlayMIDI(const std::string& fileName, bool loop)
     if (!m_MP3_FileName.empty()) StopMusic();
     const size_t dot = fileName.rfind('.');
     m_MP3_FileName = (dot == std::string::npos ? fileName : fileName.substr(0, dot)) + ".mp3";
-    Music_Play(m_MP3_FileName, loop);
+    Mac_PlayMP3(m_MP3_FileName, loop);
 }
 
 void SoundHardware::StopMusic()
 {
     if (!Active()) return;
     m_MP3_FileName.clear();
-    Music_Stop();
+    Mac_StopMP3();
 }
 
 void SoundHardware::PauseMusic()
 {
-    if (Active()) Music_Pause();
+    if (Active()) Mac_PauseMP3();
 }
 
 void SoundHardware::ResumeMusic()
 {
-    if (Active()) Music_Resume();
+    if (Active()) Mac_ResumeMP3();
 }
 
-bool SoundHardware::PlayingMP3() { return Active() && Music_IsPlaying(); }
+bool SoundHardware::PlayingMP3() { return Active() && Mac_PlayingMP3(); }
 
 void SoundHardware::Tick()
 {
     if (!Active()) return;
     CheckALError();
-    Music_Tick();
+    Mac_Tick();
     for (RSoundSample& slot : Audio().samples.list) {
         HardwareSample* sample = slot.sample.get();
         if (!slot.used || sample == nullptr || sample->fadeSteps <= 0) continue;
@@ -198,6 +207,6 @@ void SoundHardware::Tick()
     if (m_MP3VolumeNumSteps >= 1) {
         m_MP3UpdateVolume += m_MP3VolumeStep;
         --m_MP3VolumeNumSteps;
-        Music_SetVolume(m_MP3UpdateVolume);
+        Mac_MP3_SetVolume(m_MP3UpdateVolume);
     }
 }

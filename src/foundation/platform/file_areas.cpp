@@ -73,3 +73,10 @@ const char* GetExeName()
     }
     return g_ExeName;
 }
+
+int ParamCount() { return 0; }
+
+void ParamStr(char** out, int)
+{
+    if (out) *out = nullptr;
+}

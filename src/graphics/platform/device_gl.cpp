@@ -1,6 +1,7 @@
 // The device core on OpenGL: opening, capabilities, the frame bracket, view port,
 // matrices, clearing and render-target switching.
 #include "graphics/platform/device_gl.h"
+#include "graphics/display.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
 #include "graphics/graphics_perf.h"
@@ -10,7 +11,6 @@
 #include "graphics/window.h"
 
 #include "foundation/console.h"
-#include "shell/platform/window.h"
 
 #include <cmath>
 #include <cstdio>
@@ -170,7 +170,7 @@ void Graphics::Init() { GraphicsPerf::Init(); }
 
 bool Graphics::GraphicsReset()
 {
-    GraphicsResetM();
+    g_Display.desktop.afterGraphicsReset();
     return true;
 }
 

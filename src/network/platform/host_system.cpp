@@ -2,7 +2,7 @@
 // getifaddrs and the kernel release of uname.
 #include "network/platform/host_system.h"
 
-#include "shell/platform/window.h"
+#include "graphics/display.h"
 
 #include <SDL.h>
 
@@ -33,7 +33,7 @@ std::string LanguageOf(const char* locale)
 
 float DisplayDPI(bool horizontal)
 {
-    SDL_Window* window = DesktopWindow();
+    SDL_Window* window = g_Display.desktop.window;
     if (window == nullptr) return 0;
     const int display = SDL_GetWindowDisplayIndex(window);
     float diagonal = 0, h = 0, v = 0;

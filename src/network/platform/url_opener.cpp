@@ -3,9 +3,8 @@
 #include "network/platform/url_opener.h"
 
 #include "foundation/console.h"
+#include "graphics/display.h"
 #include "graphics/window.h"
-#include "shell/platform/window.h"
-#include "shell/platform/window_fit.h"
 
 #include <SDL.h>
 
@@ -35,9 +34,10 @@ bool Forbidden(unsigned char c) { return c < 0x21 || c == 0x7F || std::strchr("\
 // toggle does.
 void LeaveFullScreen()
 {
-    SDL_Window* window = DesktopWindow();
-    g_Window.wind_fullscreen = false;
-    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) SetDesktopFullScreen(false);
+    SDL_Window* window = g_Display.desktop.window;
+    wind_fullscreen = false;
+    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0)
+        g_Display.desktop.setFullScreen(false);
 }
 
 // RAII for the spawn attributes and file actions.

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <thread>
 
+#include "foundation/message.h"
 #include "library/ds_ids.h"
 #include "library/ds_queue.h"
 #include "network/store/store_state.h"
 #include "runtime/event_dispatch.h"
-#include "shell/message.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void FlushPending()
 
 void ShowAlert(const std::string& title, const std::string& text)
 {
-    if (Shell_Unattended() || !ShowMessageBoxM(title.c_str(), text.c_str())) {
+    if (!Message_ShowBox(title.c_str(), text.c_str())) {
         std::printf("%s: %s\n", title.c_str(), text.c_str());
         std::fflush(stdout);
     }

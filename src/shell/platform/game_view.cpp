@@ -5,12 +5,12 @@
 #include "foundation/console.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
+#include "gamedata/game_paths.h"
 #include "graphics/graphics.h"
 #include "graphics/platform/gl.h"
 #include "graphics/png_decode.h"
 #include "graphics/render_device.h"
 #include "graphics/render_states.h"
-#include "runtime/game_paths.h"
 #include "shell/platform/window.h"
 
 #include <SDL.h>

@@ -1,9 +1,9 @@
 // The SDL main window and its GL context.
 #include "shell/platform/window.h"
 
+#include "graphics/game_name.h"
 #include "graphics/graphics.h"
 #include "graphics/window.h"
-#include "shell/game_name.h"
 #include "shell/platform/input_capture.h"
 #include "shell/platform/window_fit.h"
 
@@ -62,13 +62,22 @@ bool CreateDesktopWindow(int w, int h)
     }
     SDL_GL_MakeCurrent(desktop->window, desktop->context);
     g_pDesktop = desktop.release();
-    g_DesktopWindow.g_ClientWidth = w;
-    g_DesktopWindow.g_ClientHeight = h;
-    g_DesktopWindow.g_WindowWidth = w;
-    g_DesktopWindow.g_WindowHeight = h;
-    g_Window.wind_regionwidth = w;
-    g_Window.wind_regionheight = h;
-    g_DesktopWindow.g_Visible = true;
+    g_ClientWidth = w;
+    g_ClientHeight = h;
+    g_WindowWidth = w;
+    g_WindowHeight = h;
+    wind_regionwidth = w;
+    wind_regionheight = h;
+    g_Visible = true;
+    DesktopHooks& hooks = g_Display.desktop;
+    hooks.window = g_pDesktop->window;
+    hooks.resize = ResizeDesktopWindow;
+    hooks.setTitle = SetDesktopWindowTitle;
+    hooks.setMousePosition = SetMousePosition;
+    hooks.hideCursor = HideMouseCursor;
+    hooks.showCursor = ShowMouseCursor;
+    hooks.afterGraphicsReset = GraphicsResetM;
+    hooks.setFullScreen = SetDesktopFullScreen;
     return true;
 }
 
@@ -76,6 +85,7 @@ void DestroyDesktopWindow()
 {
     delete g_pDesktop;
     g_DesktopWindow = DesktopWindowState{};
+    g_Display = DisplayState{};
 }
 
 SDL_Window* DesktopWindow() { return g_pDesktop ? g_pDesktop->window : nullptr; }
@@ -112,25 +122,19 @@ bool DesktopFullScreen()
 void GraphicsResetM()
 {
     if (!g_pDesktop) return;
-    if (g_Window.wind_fullscreen != DesktopFullScreen()) {
-        SetDesktopFullScreen(g_Window.wind_fullscreen);
+    if (wind_fullscreen != DesktopFullScreen()) {
+        SetDesktopFullScreen(wind_fullscreen);
         // The game's size changed while the window filled the screen.
-        if (!g_Window.wind_fullscreen && g_DesktopWindow.g_NeedsResizeAfterFullScreen)
-            SetFittedContentSize(g_DesktopWindow.g_WindowWidth, g_DesktopWindow.g_WindowHeight);
+        if (!wind_fullscreen && g_NeedsResizeAfterFullScreen) SetFittedContentSize(g_WindowWidth, g_WindowHeight);
     }
-    SDL_GL_SetSwapInterval(g_Device.g_Sync ? 1 : 0);
+    SDL_GL_SetSwapInterval(g_Sync ? 1 : 0);
 }
 
-void SetWindowSize(int w, int h)
+void ResizeDesktopWindow(int w, int h)
 {
-    if (w == g_DesktopWindow.g_WindowWidth && h == g_DesktopWindow.g_WindowHeight) return;
-    g_DesktopWindow.g_WindowWidth = w;
-    g_DesktopWindow.g_WindowHeight = h;
-    g_Window.wind_regionwidth = w;
-    g_Window.wind_regionheight = h;
     if (g_pDesktop == nullptr || w <= 0 || h <= 0) return;
     // The game view takes the new size at the next frame; the window's content now.
-    if (DesktopFullScreen()) g_DesktopWindow.g_NeedsResizeAfterFullScreen = true;
+    if (DesktopFullScreen()) g_NeedsResizeAfterFullScreen = true;
     SetFittedContentSize(w, h);
     RefreshDesktopDrawable();
 }

@@ -1,16 +1,15 @@
 // The main window: an SDL window with a compatibility-profile GL context (RGBA8,
-// depth 24, stencil 8, double buffered), and the sizes the device reads from it.
+// depth 24, stencil 8, double buffered). The sizes the device reads from it are the
+// display state's (src/graphics/display.h), whose desktop hooks the window fills in.
 #pragma once
+
+#include "graphics/display.h"
 
 struct SDL_Window;
 struct DesktopWindowHandles;
 
 // What the main window holds; DesktopWindowState{} is before the window opens.
 struct DesktopWindowState {
-    int g_ClientWidth = 0, g_ClientHeight = 0;  // the window's client size, reported as the display size
-    bool g_Visible = false;
-    int g_DeviceWidth = 1024, g_DeviceHeight = 768;  // the primary render target, set at every beginRender
-    int g_WindowWidth = 0, g_WindowHeight = 0;       // the window size asked for last (the game's size)
     // The game's size changed while the window filled the screen: it is fitted again when
     // it leaves full screen. Set once and not cleared.
     bool g_NeedsResizeAfterFullScreen = false;
@@ -21,10 +20,13 @@ struct DesktopWindowState {
 };
 extern DesktopWindowState g_DesktopWindow;
 
-// Opens the main window of the given client size with its GL context current, and stores
-// the window and drawing-region sizes; false (after saying why) when SDL cannot.
+inline bool& g_NeedsResizeAfterFullScreen = g_DesktopWindow.g_NeedsResizeAfterFullScreen;
+
+// Opens the main window of the given client size with its GL context current, stores
+// the window and drawing-region sizes and fills in the desktop hooks; false (after
+// saying why) when SDL cannot.
 bool CreateDesktopWindow(int w, int h);
-// Closes the window: the state before it opened.
+// Closes the window: the state before it opened, the display state's too.
 void DestroyDesktopWindow();
 SDL_Window* DesktopWindow();
 // Makes the window's GL context current on this thread.
@@ -42,10 +44,11 @@ void GraphicsResetM();
 // Whether the window fills the screen.
 bool DesktopFullScreen();
 
-// What the runner's window layer asks of the window (each does nothing without one).
-// Resizes the window (fitted to the screen) and the drawing region unless the size is the
-// one asked for last.
-void SetWindowSize(int w, int h);
+// What the runner's window layer asks of the window through the desktop hooks (each
+// does nothing without one).
+// Fits the window to the game's new size (fitted to the screen; after full screen when it
+// fills the screen) and takes the drawing region's new size.
+void ResizeDesktopWindow(int w, int h);
 // Titles the window.
 void SetDesktopWindowTitle(const char* title);
 // Moves the mouse pointer to a game position (pixels of the game view's render target,

@@ -1,5 +1,5 @@
 // The tile built-ins: thin bindings over the running room's tile operations.
-#include "gamedata/tile_builtins.h"
+#include "runtime/tile_builtins.h"
 
 #include "gamedata/background.h"
 #include "gamedata/room.h"

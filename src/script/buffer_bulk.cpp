@@ -8,8 +8,8 @@
 #include "foundation/md5.h"
 #include "foundation/memory_manager.h"
 #include "foundation/sha1.h"
-#include "library/buffer.h"
-#include "library/buffer_codec.h"
+#include "script/buffer.h"
+#include "script/buffer_codec.h"
 
 namespace {
 

@@ -1,15 +1,14 @@
 // Built-ins that draw sprites and backgrounds: each checks its resource, converts its
 // arguments and calls the resource's draw routine. Plain variants draw white with the
-// current alpha; tiled ones cover the current room.
-#include "graphics/graphic_functions.h"
+// current alpha; tiled ones cover the current room. Their table stands in the drawing
+// family (runtime/tsl_functions.cpp).
+#include "runtime/sprite_draw_builtins.h"
 
 #include "gamedata/background.h"
-#include "gamedata/room.h"
 #include "gamedata/sprite.h"
 #include "graphics/draw_colour.h"
-#include "graphics/draw_entries.h"
+#include "graphics/graphic_functions.h"
 #include "runtime/instance.h"
-#include "runtime/run_state.h"
 #include "script/builtin_args.h"
 #include "script/error.h"
 #include "script/function_registry.h"
@@ -19,9 +18,6 @@
 namespace {
 int FloorToInt(float f) { return (f > -2147483648.0f && f < 2147483648.0f) ? int(std::floor(f)) : 0; }
 }  // namespace
-
-float TiledRegionWidth() { return g_Run.Run_Room ? float(g_Run.Run_Room->m_width) : 0.0f; }
-float TiledRegionHeight() { return g_Run.Run_Room ? float(g_Run.Run_Room->m_height) : 0.0f; }
 
 void KVTSL_draw_self(CInstance* self)
 {
@@ -33,6 +29,13 @@ void KVTSL_draw_self(CInstance* self)
     }
     s->Draw(FloorToInt(self->i_image_index), self->i_x, self->i_y, self->i_image_xscale, self->i_image_yscale,
             self->i_image_angle, self->i_image_blend, self->i_image_alpha);
+}
+
+void KVTSL_draw_sprite_ext(int sprite, int subimage, float x, float y, float xscale, float yscale, float rot,
+                           int colour, float alpha)
+{
+    // Callers pass an existing sprite; a wrong one draws nothing rather than crash.
+    if (const CSprite* s = Sprite_Data(sprite)) s->Draw(subimage, x, y, xscale, yscale, rot, uint32_t(colour), alpha);
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // Current event globals and the display names of events.
-#include "runtime/event_context.h"
+#include "gamedata/event_context.h"
 
 #include <cstdio>
 #include <cstring>

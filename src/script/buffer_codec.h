@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "library/buffer.h"
+#include "script/buffer.h"
 #include "script/builtin_args.h"
 
 template <typename T>

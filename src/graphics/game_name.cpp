@@ -1,8 +1,8 @@
 // The game's name and copyright, kept for the window title and the About panel.
-#include "shell/game_name.h"
+#include "graphics/game_name.h"
 
 #include "foundation/memory_manager.h"
-#include "shell/platform/window.h"
+#include "graphics/display.h"
 
 #include <cstring>
 
@@ -31,7 +31,7 @@ void PropagateGameName(const char* text)
 {
     if (text == nullptr) return;
     StoreUnquoted(g_pWindowTitle, text);
-    SetDesktopWindowTitle(g_pWindowTitle);
+    g_Display.desktop.setTitle(g_pWindowTitle);
 }
 
 void PropagateCopyright(const char* text)

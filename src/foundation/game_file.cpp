@@ -1,5 +1,5 @@
 // Bounds-checked reads and writes over the loaded game file.
-#include "gamedata/game_file.h"
+#include "foundation/game_file.h"
 
 #include <cstdarg>
 #include <cstdio>

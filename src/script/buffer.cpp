@@ -1,11 +1,11 @@
 // Typed little-endian access to script buffers: alignment of the position,
 // wrapping, growth, seeking and resizing, and the byte-only fast format.
-#include "library/buffer.h"
+#include "script/buffer.h"
 
 #include <cstring>
 
 #include "foundation/memory_manager.h"
-#include "library/buffer_codec.h"
+#include "script/buffer_codec.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The game file's name and folder.
-#include "runtime/game_paths.h"
+#include "gamedata/game_paths.h"
 
 #include "foundation/console.h"
 #include "foundation/load_save.h"
@@ -8,9 +8,7 @@
 
 #include <cstring>
 
-char* g_pGameName = nullptr;
 std::string g_requestedExecutableFile;
-char* g_pWorkingDirectory = nullptr;
 
 void SetGameName(const std::string& path)
 {
