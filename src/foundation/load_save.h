@@ -116,7 +116,6 @@ struct FileAreaState {
 };
 extern FileAreaState g_FileAreas;
 
-inline bool& g_InitFilePathBuffer = g_FileAreas.g_InitFilePathBuffer;
 // The game file's name or path (a managed string, null until set; SetGameName in
 // src/gamedata/game_paths.h names it).
 extern char* g_pGameName;

@@ -32,19 +32,19 @@ void ReadOptionsFile(const std::string& path)
     if (cut == std::string::npos) cut = path.rfind('\\');
     if (cut == std::string::npos) return;  // a bare name has no folder to hold options.ini
     const std::string ini = path.substr(0, cut) + "/options.ini";
-    MemoryManager::Free(g_pGameININame);
-    g_pGameININame = ManagedCopy(ini);
+    MemoryManager::Free(g_Loader.g_pGameININame);
+    g_Loader.g_pGameININame = ManagedCopy(ini);
     log_csol->Output("Checking if INIFile %s Exists\n", ini.c_str());
     if (!LoadSave::BundleFileExists(ini.c_str())) {
         log_csol->Output("!!!!No INI File %s\n", ini.c_str());
         return;
     }
-    delete g_pGameINI;
-    g_pGameINI = new IniFile(ini.c_str(), false);
-    if (g_InputSetUp) g_InputSetUp(g_pGameINI);
-    LoadSave::SetUp(g_pGameINI);
-    Sound_Setup(g_pGameINI);
-    Platform_Setup(g_pGameINI);
+    delete g_Loader.g_pGameINI;
+    g_Loader.g_pGameINI = new IniFile(ini.c_str(), false);
+    if (g_InputSetUp) g_InputSetUp(g_Loader.g_pGameINI);
+    LoadSave::SetUp(g_Loader.g_pGameINI);
+    Sound_Setup(g_Loader.g_pGameINI);
+    Platform_Setup(g_Loader.g_pGameINI);
 }
 
 void ReadDebugFile(const std::string& path)
@@ -52,16 +52,16 @@ void ReadDebugFile(const std::string& path)
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos) return;
     const std::string name = path.substr(0, dot) + ".kvdebug";
-    MemoryManager::Free(g_pGameDBGName);
-    g_pGameDBGName = ManagedCopy(name);
+    MemoryManager::Free(g_Loader.g_pGameDBGName);
+    g_Loader.g_pGameDBGName = ManagedCopy(name);
     if (!LoadSave::BundleFileExists(name.c_str())) return;
     int size = 0;
     char* data = LoadSave::ReadBundleFile(name.c_str(), &size);
     if (!data) return;
-    MemoryManager::Free(g_pDebugFile);
-    g_pDebugFile = reinterpret_cast<uint8_t*>(data);
-    g_DebugFileLength = size;
-    LoadDebugInfo(g_pDebugFile, size);
+    MemoryManager::Free(g_Loader.g_pDebugFile);
+    g_Loader.g_pDebugFile = reinterpret_cast<uint8_t*>(data);
+    g_Loader.g_DebugFileLength = size;
+    LoadDebugInfo(g_Loader.g_pDebugFile, size);
 }
 
 // Why the bytes cannot be a game file, from its first eight bytes and its size: empty,
@@ -131,12 +131,12 @@ bool RunnerLoadGame()
     char mapped[kFileNameBufferSize];
     LoadSave::_GetBundleFileName(mapped, sizeof mapped, g_pGameName);
     const std::string path = *mapped ? mapped : g_pGameName;
-    MemoryManager::Free(g_pGameFileName);
-    g_pGameFileName = ManagedCopy(g_pGameName);
+    MemoryManager::Free(g_Loader.g_pGameFileName);
+    g_Loader.g_pGameFileName = ManagedCopy(g_pGameName);
     SetWorkingDirectory();
     log_csol->Output("RunnerLoadGame() - %s\n", path.c_str());
-    MemoryManager::Free(g_pGameFileName);
-    g_pGameFileName = ManagedCopy(path);
+    MemoryManager::Free(g_Loader.g_pGameFileName);
+    g_Loader.g_pGameFileName = ManagedCopy(path);
     SetWorkingDirectory();
 
     ReadOptionsFile(path);
@@ -151,10 +151,10 @@ bool RunnerLoadGame()
         return false;
     }
     log_csol->Output("Loaded File %s\n", path.c_str());
-    MemoryManager::Free(g_pGameFileBuffer);
-    g_pGameFileBuffer = reinterpret_cast<uint8_t*>(data);
-    g_GameFileLength = size;
-    g_GameFileSize = size + 128;
+    MemoryManager::Free(g_Loader.g_pGameFileBuffer);
+    g_Loader.g_pGameFileBuffer = reinterpret_cast<uint8_t*>(data);
+    g_Loader.g_GameFileLength = size;
+    g_Loader.g_GameFileSize = size + 128;
     // The file may have changed since its head was read.
     const std::string fault = GameFileFault(reinterpret_cast<const uint8_t*>(data), uint64_t(size));
     if (!fault.empty()) {

@@ -49,7 +49,7 @@ void Option_Reset()
     FreeConstants();
     MemoryManager::Free(g_Options.ini.g_pIAPServerURL);
     g_Options = OptionState{};
-    g_Options.option_displayerrors = !g_CommandLine.g_fNoErrors;
+    g_Options.option_displayerrors = !g_OptionSwitches.g_fNoErrors;
 }
 
 void Option_ResetChunk()
@@ -61,7 +61,7 @@ void Option_ResetChunk()
     fresh.option_CreationEventOrder = g_Options.option_CreationEventOrder;
     fresh.g_IDE_Version = g_Options.g_IDE_Version;
     fresh.ini = g_Options.ini;
-    fresh.option_displayerrors = !g_CommandLine.g_fNoErrors;
+    fresh.option_displayerrors = !g_OptionSwitches.g_fNoErrors;
     g_Options = fresh;
 }
 
@@ -76,7 +76,7 @@ bool Option_Load(GameFileView& file, uint32_t body, uint32_t size)
     if (uint64_t(constants) * 8 > size - 4 * kOptConstants)
         return file.Fault("options chunk: %u constants do not fit its %u bytes", constants, size);
 
-    g_Options.option_fullscreen = flag(kOptFullscreen) && !g_CommandLine.g_fInAWindow;
+    g_Options.option_fullscreen = flag(kOptFullscreen) && !g_OptionSwitches.g_fInAWindow;
     g_Options.option_interpolate = flag(kOptInterpolate);
     g_UseNewAudio = flag(kOptUseNewAudio);
     g_Options.option_noborder = flag(kOptNoBorder);
@@ -149,8 +149,8 @@ void Platform_Setup(IniFile* options)
     // Debug mode as the "-debug" switch gives it, the overlay's timing bar and frame rate
     // with it; "0" turns debug mode off again.
     if (options->GetKey("Mac", "Debug")) {
-        g_CommandLine.DebugMode = options->ReadInt("Mac", "Debug", 0) != 0;
-        if (g_CommandLine.DebugMode) GraphicsPerf::ms_DisplayFlags = 2;
+        g_OptionSwitches.DebugMode = options->ReadInt("Mac", "Debug", 0) != 0;
+        if (g_OptionSwitches.DebugMode) GraphicsPerf::ms_DisplayFlags = 2;
     }
     if (options->GetKey("Mac", "Trace")) g_ScriptEngine.vm.g_fVMTrace = options->ReadInt("Mac", "Trace", 0) != 0;
 }

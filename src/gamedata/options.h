@@ -22,9 +22,6 @@ struct OptionSwitches {
 };
 extern OptionSwitches g_OptionSwitches;
 
-inline bool& DebugMode = g_OptionSwitches.DebugMode;
-inline bool& g_fInAWindow = g_OptionSwitches.g_fInAWindow;
-inline bool& g_fNoErrors = g_OptionSwitches.g_fNoErrors;
 
 // Settings of options.ini that other units read. The file is read before the options
 // chunk, so loading the chunk keeps them.

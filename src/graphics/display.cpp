@@ -3,8 +3,8 @@
 
 DisplayState g_Display;
 
-int Graphics_DisplayWidth() { return g_DesktopWindow.g_ClientWidth; }
-int Graphics_DisplayHeight() { return g_DesktopWindow.g_ClientHeight; }
+int Graphics_DisplayWidth() { return g_Display.g_ClientWidth; }
+int Graphics_DisplayHeight() { return g_Display.g_ClientHeight; }
 int DisplayColorDepth() { return 32; }
 int DisplayFrequency() { return 60; }
 int GetOrientation() { return 0; }

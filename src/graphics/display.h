@@ -33,13 +33,6 @@ struct DisplayState {
 };
 extern DisplayState g_Display;
 
-inline int& g_ClientWidth = g_Display.g_ClientWidth;
-inline int& g_ClientHeight = g_Display.g_ClientHeight;
-inline bool& g_Visible = g_Display.g_Visible;
-inline int& g_DeviceWidth = g_Display.g_DeviceWidth;
-inline int& g_DeviceHeight = g_Display.g_DeviceHeight;
-inline int& g_WindowWidth = g_Display.g_WindowWidth;
-inline int& g_WindowHeight = g_Display.g_WindowHeight;
 
 int Graphics_DisplayWidth();
 int Graphics_DisplayHeight();

@@ -7,18 +7,9 @@
 void KVTSL_draw_set_color(int colour);
 void KVTSL_draw_set_alpha(float alpha);
 int KVTSL_make_color_rgb(int red, int green, int blue);
-void KVTSL_draw_set_blend_mode(int mode);
-void KVTSL_draw_set_font(int font);
 void KVTSL_draw_set_halign(int h);
-void KVTSL_draw_set_valign(int v);
 // The text forms draw from a copy of the caller's text, which stays untouched.
 void KVTSL_draw_text(float x, float y, const char* text);
-void KVTSL_draw_text_transformed(float x, float y, const char* text, float xscale, float yscale, float angle);
-void KVTSL_draw_text_color(float x, float y, const char* text, int c1, int c2, int c3, int c4, float alpha);
-void KVTSL_draw_text_transformed_color(float x, float y, const char* text, float xscale, float yscale, float angle,
-                                       int c1, int c2, int c3, int c4, float alpha);
 void KVTSL_draw_text_ext_color(float x, float y, const char* text, int separation, int width, int c1, int c2, int c3,
                                int c4, float alpha);
-void KVTSL_draw_text_ext_transformed_color(float x, float y, const char* text, int separation, int width, float xscale,
-                                           float yscale, float angle, int c1, int c2, int c3, int c4, float alpha);
 // draw_self and draw_sprite_ext are the runtime's (runtime/sprite_draw_builtins.h).

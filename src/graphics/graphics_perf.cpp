@@ -160,13 +160,13 @@ void GraphicsPerf::BeginDebugDraw()
     p.g_OldLightingEnable = g_GLStates.g_LightingEnable, p.g_OldFogState = g_GLStates.g_FogState;
     Graphics::GetMatrix(eMatrix_Projection, p.g_old_projection);
     Graphics::GetMatrix(eMatrix_View, p.g_old_view);
-    const float w = static_cast<float>(g_DesktopWindow.g_DeviceWidth),
-                h = static_cast<float>(g_DesktopWindow.g_DeviceHeight);
+    const float w = static_cast<float>(g_Display.g_DeviceWidth),
+                h = static_cast<float>(g_Display.g_DeviceHeight);
     Matrix view, projection, identity;
     Matrix::Identity(view);
     Matrix::Identity(identity);
-    view.m[12] = -static_cast<float>(g_DesktopWindow.g_DeviceWidth / 2) - 1.0f / w;
-    view.m[13] = -static_cast<float>(g_DesktopWindow.g_DeviceHeight / 2) + 1.0f / h;
+    view.m[12] = -static_cast<float>(g_Display.g_DeviceWidth / 2) - 1.0f / w;
+    view.m[13] = -static_cast<float>(g_Display.g_DeviceHeight / 2) + 1.0f / h;
     view.m[14] = 16000.0f;
     Matrix::OrthoLH(projection, w, -h, 1.0f, 32000.0f);
     Graphics::SetMatrix(eMatrix_View, view.m);
@@ -200,15 +200,15 @@ void GraphicsPerf::SetDebugFont() { Graphics::SetTexture(0, g_pDebugFont); }
 void GraphicsPerf::HandleInput()
 {
     PerfState& p = g_Perf;
-    int roomW = g_DesktopWindow.g_DeviceWidth, roomH = g_DesktopWindow.g_DeviceHeight;
+    int roomW = g_Display.g_DeviceWidth, roomH = g_Display.g_DeviceHeight;
     if (CRoom* room = g_Run.Run_Room) {
         roomW = room->m_width, roomH = room->m_height;
         const CViewTS* view = room->views[0];
         if (room->enable_views && view != nullptr && view->visible) roomW = view->wport, roomH = view->hport;
     }
-    if (g_DesktopWindow.g_DeviceWidth <= 0 || g_DesktopWindow.g_DeviceHeight <= 0) return;
-    p.g_PerfPosX = static_cast<int>(int64_t{roomW} * g_IO.mouseX / g_DesktopWindow.g_DeviceWidth);
-    p.g_PerfPosY = static_cast<int>(int64_t{roomH} * g_IO.mouseY / g_DesktopWindow.g_DeviceHeight);
+    if (g_Display.g_DeviceWidth <= 0 || g_Display.g_DeviceHeight <= 0) return;
+    p.g_PerfPosX = static_cast<int>(int64_t{roomW} * g_IO.mouseX / g_Display.g_DeviceWidth);
+    p.g_PerfPosY = static_cast<int>(int64_t{roomH} * g_IO.mouseY / g_Display.g_DeviceHeight);
     if (!IO_Button_Released(1, 0)) return;
     const int w = RegionWidth();
     if (p.ms_DisplayFlags & 1) {
@@ -406,7 +406,7 @@ void GraphicsPerf::oprintf(float x, float y, unsigned outline, unsigned colour, 
 void GraphicsPerf::coprintf(float y, unsigned outline, unsigned colour, const char* text)
 {
     if (text == nullptr) return;
-    const int x = (g_DesktopWindow.g_DeviceWidth - strwidth(text, kPerfFormatBuffer) + 1) / 2;
+    const int x = (g_Display.g_DeviceWidth - strwidth(text, kPerfFormatBuffer) + 1) / 2;
     OutlinedPrint(static_cast<float>(x), y, outline, colour, text);
 }
 
@@ -414,7 +414,7 @@ void GraphicsPerf::oprintf_wrap(int x, int y, unsigned outline, unsigned colour,
 {
     if (format == nullptr) return;
     FORMAT_INTO(text, format);
-    const int limit = g_DesktopWindow.g_DeviceWidth - 4;
+    const int limit = g_Display.g_DeviceWidth - 4;
     const int lineHeight = Glyph('@')[3] + 2;
     const char* at = text;
     char line[kPerfFormatBuffer];

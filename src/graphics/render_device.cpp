@@ -207,9 +207,9 @@ bool GR_Device_Init(void* window, int width, int height, int flags)
     GR_Texture_Init();
     GR_Device_Settings_Init();
     Graphics::Clear(0, 1.0f, 0, eClear_Target | eClear_ZBuffer | eClear_Stencil);
-    GR_Device_Set_View_Port(0, 0, g_DesktopWindow.g_DeviceWidth, g_DesktopWindow.g_DeviceHeight);
-    GR_Device_Set_View_Area(0, 0, static_cast<float>(g_DesktopWindow.g_DeviceWidth),
-                            static_cast<float>(g_DesktopWindow.g_DeviceHeight), 0);
+    GR_Device_Set_View_Port(0, 0, g_Display.g_DeviceWidth, g_Display.g_DeviceHeight);
+    GR_Device_Set_View_Area(0, 0, static_cast<float>(g_Display.g_DeviceWidth),
+                            static_cast<float>(g_Display.g_DeviceHeight), 0);
     Graphics::Init();
     return opened;
 }

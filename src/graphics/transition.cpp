@@ -226,7 +226,7 @@ bool GR_Transition_Start(int kind)
         return true;
     }
     int w = 0, h = 0;
-    GR_D3D_Get_Region(w, h);
+    GR_Device_Get_Region(w, h);
     FreeSurface(t.surf1);
     t.surf1 = GR_Surface_Create(w, h);
     if (t.surf1 < 0) {
@@ -254,8 +254,8 @@ bool GR_Transition_Finish()
     log_csol->Output("GR_Transition_Finish\n");
     if (!TransBuiltinExists(t.trans_kind)) {
         log_csol->Output("TransFunctionExists()\n");
-        log_csol->Output("FALSE: GR_D3D_Finish_Frame\n");
-        const bool finished = GR_D3D_Finish_Frame(true);
+        log_csol->Output("FALSE: GR_Device_Finish_Frame\n");
+        const bool finished = GR_Device_Finish_Frame(true);
         log_csol->Output("return FALSE\n");
         return finished;
     }
@@ -279,18 +279,18 @@ void GR_Transition_Frame()
         return;
     }
     log_csol->Output("TF: 2.1\n");
-    GR_D3D_Start_Frame();
+    GR_Device_Start_Frame();
     log_csol->Output("TF: 2.2\n");
     log_csol->Output("TransFunctionExists()\n");
     log_csol->Output("TF: 2.3 -2\n");
     // The frames of a transition span several ticks: each draws the region over the
     // whole window, whatever the view was left as.
     const Region r = CapturedRegion();
-    GR_D3D_Set_View_Port(0, 0, GR_Window_Get_Width(), GR_Window_Get_Height());
-    GR_D3D_Set_View_Area(0, 0, float(r.w), float(r.h), 0);
+    GR_Device_Set_View_Port(0, 0, GR_Window_Get_Width(), GR_Window_Get_Height());
+    GR_Device_Set_View_Area(0, 0, float(r.w), float(r.h), 0);
     TransBuiltinPerform(t.trans_kind, float(t.frame) / float(t.trans_steps));
     log_csol->Output("TF: 2.4\n");
-    GR_D3D_Finish_Frame(true);
+    GR_Device_Finish_Frame(true);
     if (++t.frame > t.trans_steps) EndTransition();
 }
 

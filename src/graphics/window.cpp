@@ -60,19 +60,19 @@ const char* GR_Window_Get_Caption() { return nullptr; }
 
 void GR_Window_Set_Size(int w, int h)
 {
-    if (w == g_WindowWidth && h == g_WindowHeight) return;
-    g_WindowWidth = w;
-    g_WindowHeight = h;
-    wind_regionwidth = w;
-    wind_regionheight = h;
+    if (w == g_Display.g_WindowWidth && h == g_Display.g_WindowHeight) return;
+    g_Display.g_WindowWidth = w;
+    g_Display.g_WindowHeight = h;
+    g_Window.wind_regionwidth = w;
+    g_Window.wind_regionheight = h;
     g_Display.desktop.resize(w, h);
 }
 
 void GR_Window_Mouse_Set(int x, int y) { g_Display.desktop.setMousePosition(x, y); }
 int GR_Window_Get_X() { return 0; }
 int GR_Window_Get_Y() { return 0; }
-int GR_Window_Get_Width() { return g_DesktopWindow.g_DeviceWidth; }
-int GR_Window_Get_Height() { return g_DesktopWindow.g_DeviceHeight; }
+int GR_Window_Get_Width() { return g_Display.g_DeviceWidth; }
+int GR_Window_Get_Height() { return g_Display.g_DeviceHeight; }
 int GR_Window_Get_Region_Width() { return g_Window.wind_regionwidth; }
 int GR_Window_Get_Region_Height() { return g_Window.wind_regionheight; }
 void GR_Window_Set_Color(uint32_t colour) { g_Window.g_OutsideViewColour = (colour & 0xFFFFFFu) | 0xFF000000u; }

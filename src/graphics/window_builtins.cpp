@@ -55,7 +55,7 @@ BUILTIN(F_DrawEnableDrawevent)
     g_Run.Draw_Automatic = Arg_Flag(argc, args, 0);
 }
 
-BUILTIN(F_WindowGetVisible) { Result_Bool(result, g_DesktopWindow.g_Visible); }
+BUILTIN(F_WindowGetVisible) { Result_Bool(result, g_Display.g_Visible); }
 
 BUILTIN(F_WindowSetFullscreen) { GR_Window_Set_FullScreen(Arg_Flag(argc, args, 0)); }
 

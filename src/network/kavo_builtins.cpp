@@ -92,10 +92,10 @@ BUILTIN(F_Display_SetGuiSize)
     g_GUI_Height = Arg_Trunc(argc, args, 1);
 }
 
-BUILTIN(F_Display_GetGuiWidth) { Result_Real(result, g_GUI_Width < 0 ? g_DesktopWindow.g_DeviceWidth : g_GUI_Width); }
+BUILTIN(F_Display_GetGuiWidth) { Result_Real(result, g_GUI_Width < 0 ? g_Display.g_DeviceWidth : g_GUI_Width); }
 BUILTIN(F_Display_GetGuiHeight)
 {
-    Result_Real(result, g_GUI_Height < 0 ? g_DesktopWindow.g_DeviceHeight : g_GUI_Height);
+    Result_Real(result, g_GUI_Height < 0 ? g_Display.g_DeviceHeight : g_GUI_Height);
 }
 
 // The picture functions of other platforms: no picture is ever chosen.

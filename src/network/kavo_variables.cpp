@@ -16,8 +16,8 @@ bool GV_OsType(CInstance*, int, RValue* out) { return Var_Real(out, kRunnerPlatf
 bool GV_OsDevice(CInstance*, int, RValue* out) { return Var_Real(out, kRunnerDevice); }
 bool GV_OsVersion(CInstance*, int, RValue* out) { return Var_Real(out, GetVersionM()); }
 bool GV_OsBrowser(CInstance*, int, RValue* out) { return Var_Real(out, kNotABrowser); }
-bool GV_BrowserWidth(CInstance*, int, RValue* out) { return Var_Real(out, g_DesktopWindow.g_DeviceWidth); }
-bool GV_BrowserHeight(CInstance*, int, RValue* out) { return Var_Real(out, g_DesktopWindow.g_DeviceHeight); }
+bool GV_BrowserWidth(CInstance*, int, RValue* out) { return Var_Real(out, g_Display.g_DeviceWidth); }
+bool GV_BrowserHeight(CInstance*, int, RValue* out) { return Var_Real(out, g_Display.g_DeviceHeight); }
 
 const VariableRow kKavoRows[] = {
     {"os_type", GV_OsType, nullptr},

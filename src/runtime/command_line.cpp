@@ -96,7 +96,7 @@ void Apply(eSwitch which, const std::string& file)
 {
     switch (which) {
     case eSwitch::Debug:
-        g_CommandLine.DebugMode = true;
+        g_OptionSwitches.DebugMode = true;
         GraphicsPerf::ms_DisplayFlags = 2;
         break;
     case eSwitch::Trace: g_ScriptEngine.vm.g_fVMTrace = true; break;
@@ -105,11 +105,11 @@ void Apply(eSwitch which, const std::string& file)
         g_Options.option_displayerrors = false;
         // The options applied when the game loads would turn the display back on; the
         // loader keeps it off for the whole run when this is set.
-        g_CommandLine.g_fNoErrors = true;
+        g_OptionSwitches.g_fNoErrors = true;
         break;
     case eSwitch::OldExec: g_ScriptEngine.compiler.g_fVMUse = false; break;
     case eSwitch::NoAudio: g_fNoAudio = true; break;
-    case eSwitch::InAWindow: g_CommandLine.g_fInAWindow = true; break;
+    case eSwitch::InAWindow: g_OptionSwitches.g_fInAWindow = true; break;
     case eSwitch::Game:
         if (g_pGameName == nullptr) SetGameName(file);
         break;
@@ -135,13 +135,13 @@ void Apply(eSwitch which, const std::string& file)
 
 void ProcessCommandLine(const std::vector<std::string>& arguments)
 {
-    g_CommandLine.DebugMode = false;
+    g_OptionSwitches.DebugMode = false;
     g_CommandLine.g_DebuggerPort = 0;
     g_ScriptEngine.extensions.ExtDisabled = false;
     g_IO.record = false;
     g_IO.playback = false;
     g_fNoAudio = false;
-    g_CommandLine.g_fInAWindow = false;
+    g_OptionSwitches.g_fInAWindow = false;
     g_ScriptEngine.compiler.g_fVMUse = true;
     GraphicsPerf::ms_DisplayFlags = 0;
 

@@ -21,10 +21,6 @@ struct CommandLineState {
 };
 extern CommandLineState g_CommandLine;
 
-inline std::vector<std::string>& g_ProcessArguments = g_CommandLine.g_ProcessArguments;
-inline std::vector<std::string>& g_CommandLineArguments = g_CommandLine.g_CommandLineArguments;
-inline std::string& g_pCommandLine = g_CommandLine.g_pCommandLine;
-inline int& g_DebuggerPort = g_CommandLine.g_DebuggerPort;
 
 // Parses arguments into the run configuration. Each argument is one token; a switch that
 // takes a file takes the next argument (an empty name when there is none). Switches are

@@ -382,10 +382,10 @@ namespace {
 // ask for. Every program that draws rooms links this file, so the painter is installed first.
 void PaintRoomForTransition()
 {
-    const int pending = New_Room;
-    New_Room = ROOM_CHANGE_NONE;
+    const int pending = g_Run.New_Room;
+    g_Run.New_Room = ROOM_CHANGE_NONE;
     Draw_Room();
-    New_Room = pending;
+    g_Run.New_Room = pending;
 }
 
 struct RoomPainterInstaller {

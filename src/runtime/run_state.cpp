@@ -21,23 +21,23 @@ void SetText(char*& target, const char* text) { ManagedText_Set(target, text); }
 // room, and the particle effects fill it at its speed. Every program in which a room can
 // run links this file (the run state is here), so the providers are installed before any
 // fade, drawing or effect.
-int RoomSpeed() { return Run_Room ? Run_Room->m_speed : 30; }
+int RoomSpeed() { return g_Run.Run_Room ? g_Run.Run_Room->m_speed : 30; }
 
 void TiledRegion(float* width, float* height)
 {
-    *width = Run_Room ? float(Run_Room->m_width) : 0.0f;
-    *height = Run_Room ? float(Run_Room->m_height) : 0.0f;
+    *width = g_Run.Run_Room ? float(g_Run.Run_Room->m_width) : 0.0f;
+    *height = g_Run.Run_Room ? float(g_Run.Run_Room->m_height) : 0.0f;
 }
 
 EffectRun EffectRunNow()
 {
     EffectRun run;
-    if (Run_Room) {
-        run.width = float(Run_Room->m_width);
-        run.height = float(Run_Room->m_height);
-        run.speed = Run_Room->m_speed;
+    if (g_Run.Run_Room) {
+        run.width = float(g_Run.Run_Room->m_width);
+        run.height = float(g_Run.Run_Room->m_height);
+        run.speed = g_Run.Run_Room->m_speed;
     }
-    run.fps = Fps;
+    run.fps = g_Run.Fps;
     return run;
 }
 

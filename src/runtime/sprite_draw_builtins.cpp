@@ -31,13 +31,6 @@ void KVTSL_draw_self(CInstance* self)
             self->i_image_angle, self->i_image_blend, self->i_image_alpha);
 }
 
-void KVTSL_draw_sprite_ext(int sprite, int subimage, float x, float y, float xscale, float yscale, float rot,
-                           int colour, float alpha)
-{
-    // Callers pass an existing sprite; a wrong one draws nothing rather than crash.
-    if (const CSprite* s = Sprite_Data(sprite)) s->Draw(subimage, x, y, xscale, yscale, rot, uint32_t(colour), alpha);
-}
-
 namespace {
 #define F(i) Arg_Float(argc, args, i)
 #define C(i) Arg_Colour(argc, args, i)

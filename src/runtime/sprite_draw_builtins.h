@@ -9,5 +9,3 @@ void InitSpriteDrawFunctions();
 // Direct entries for natively compiled game code: draw_self for the instance;
 // draw_sprite_ext of an existing sprite, the frame as given.
 void KVTSL_draw_self(CInstance* self);
-void KVTSL_draw_sprite_ext(int sprite, int subimage, float x, float y, float xscale, float yscale, float rot,
-                           int colour, float alpha);

@@ -58,8 +58,8 @@ int ConstantCode(const char* text)
     return Trunc_Int32(value->real) & 0xFF;
 }
 
-int GuiWidth() { return g_GUI_Width < 0 ? g_DesktopWindow.g_DeviceWidth : g_GUI_Width; }
-int GuiHeight() { return g_GUI_Height < 0 ? g_DesktopWindow.g_DeviceHeight : g_GUI_Height; }
+int GuiWidth() { return g_GUI_Width < 0 ? g_Display.g_DeviceWidth : g_GUI_Width; }
+int GuiHeight() { return g_GUI_Height < 0 ? g_Display.g_DeviceHeight : g_GUI_Height; }
 
 // Pressed in the step a hit begins, down while it lasts, released in the step it ends;
 // ORed into what the capture delivered.
@@ -140,8 +140,8 @@ void ProcessVirtualKeys()
     SVirtualKeyDef* keys = g_IO.virtualKeys;
     if (keys == nullptr) return;
     const int guiW = GuiWidth(), guiH = GuiHeight();
-    const int64_t deviceW = g_DesktopWindow.g_DeviceWidth > 0 ? g_DesktopWindow.g_DeviceWidth : 1,
-                  deviceH = g_DesktopWindow.g_DeviceHeight > 0 ? g_DesktopWindow.g_DeviceHeight : 1;
+    const int64_t deviceW = g_Display.g_DeviceWidth > 0 ? g_Display.g_DeviceWidth : 1,
+                  deviceH = g_Display.g_DeviceHeight > 0 ? g_Display.g_DeviceHeight : 1;
     uint32_t hits = 0;
     for (SInputEvent& touch : g_IO.inputEvents) {
         if (touch.flags >= 0) continue;
@@ -178,13 +178,13 @@ void RenderVirtualKeys()
         if (keys[i].flags & kVisible) ++visible;
     if (visible == 0) return;
     // Drawn in the window's pixels over everything else of the frame.
-    const float deviceW = static_cast<float>(g_DesktopWindow.g_DeviceWidth),
-                deviceH = static_cast<float>(g_DesktopWindow.g_DeviceHeight);
+    const float deviceW = static_cast<float>(g_Display.g_DeviceWidth),
+                deviceH = static_cast<float>(g_Display.g_DeviceHeight);
     const float sx = deviceW / static_cast<float>(GuiWidth()), sy = deviceH / static_cast<float>(GuiHeight());
     const bool was3D = g_3D.GR_3DMode;
     GR_3D_Set_Mode(false);
     Graphics::Flush();
-    GR_Device_Set_View_Port(0, 0, g_DesktopWindow.g_DeviceWidth, g_DesktopWindow.g_DeviceHeight);
+    GR_Device_Set_View_Port(0, 0, g_Display.g_DeviceWidth, g_Display.g_DeviceHeight);
     GR_Device_Set_View_Area(0, 0, deviceW, deviceH, 0);
     auto* v = static_cast<SVertex_Float*>(
         Graphics::AllocVerts(ePrimType_TriangleList, nullptr, sizeof(SVertex_Float), 6 * visible));

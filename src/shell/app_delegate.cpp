@@ -294,8 +294,8 @@ void RunnerAppDelegate::performGameStep()
     const int state = engineState;
     KVGLView* view = GameView();
     // The game's size changes between frames: the target is never replaced mid-frame.
-    if (view && (static_cast<int>(view->renderWidth()) != g_DesktopWindow.g_WindowWidth ||
-                 static_cast<int>(view->renderHeight()) != g_DesktopWindow.g_WindowHeight))
+    if (view && (static_cast<int>(view->renderWidth()) != g_Display.g_WindowWidth ||
+                 static_cast<int>(view->renderHeight()) != g_Display.g_WindowHeight))
         UpdateRoomSize();
     g_Device.g_fFlip = true;
     if (view) view->beginRender(false);

@@ -30,7 +30,7 @@ void SplashFrame()
 {
     g_pGameView->beginRender(true);
     GR_Device_Finish_Frame(true);
-    g_pGameView->endRender(g_DesktopWindow.g_WindowWidth, g_DesktopWindow.g_WindowHeight, true);
+    g_pGameView->endRender(g_Display.g_WindowWidth, g_Display.g_WindowHeight, true);
 }
 
 }  // namespace
@@ -55,8 +55,8 @@ void DisplayMainWindow()
 void UpdateRoomSize()
 {
     if (!g_pGameView) return;
-    g_pGameView->setRenderSize(g_DesktopWindow.g_WindowWidth, g_DesktopWindow.g_WindowHeight);
-    SetFittedContentSize(g_DesktopWindow.g_WindowWidth, g_DesktopWindow.g_WindowHeight);
+    g_pGameView->setRenderSize(g_Display.g_WindowWidth, g_Display.g_WindowHeight);
+    SetFittedContentSize(g_Display.g_WindowWidth, g_Display.g_WindowHeight);
 }
 
 void MakeVisibleAndDisplaySplash()

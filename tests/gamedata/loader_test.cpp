@@ -179,10 +179,10 @@ TEST(Loader, OptionsChunkTakesEffect)
     EXPECT_STREQ(g_Options.option_const_val[2], "9");
 
     // "-inawindow" keeps the game out of full screen.
-    g_CommandLine.g_fInAWindow = true;
+    g_OptionSwitches.g_fInAWindow = true;
     ASSERT_TRUE(LoadGameBytes(PackGame(p)).walk);
     EXPECT_FALSE(g_Options.option_fullscreen);
-    g_CommandLine.g_fInAWindow = false;
+    g_OptionSwitches.g_fInAWindow = false;
 
     // Header versions below 5 leave the creation order as it was.
     g_Options.option_CreationEventOrder = false;
@@ -194,11 +194,11 @@ TEST(Loader, OptionsChunkTakesEffect)
 
 TEST(Loader, NoErrorsSwitchSurvivesTheOptionDefaults)
 {
-    g_CommandLine.g_fNoErrors = true;
+    g_OptionSwitches.g_fNoErrors = true;
     g_Options.option_displayerrors = false;
     ASSERT_TRUE(LoadGameBytes(PackGame(ThreeRooms(13))).walk);
     EXPECT_FALSE(g_Options.option_displayerrors);
-    g_CommandLine.g_fNoErrors = false;
+    g_OptionSwitches.g_fNoErrors = false;
     ASSERT_TRUE(LoadGameBytes(PackGame(ThreeRooms(13))).walk);
     EXPECT_TRUE(g_Options.option_displayerrors);
 }

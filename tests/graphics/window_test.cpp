@@ -169,8 +169,8 @@ TEST_F(ViewMapping, RoomToWindowThroughTheViewTable)
 
 TEST(WindowBuiltins, FixedAnswers)
 {
-    const int savedWidth = g_DesktopWindow.g_ClientWidth, savedHeight = g_DesktopWindow.g_ClientHeight;
-    g_DesktopWindow.g_ClientWidth = 1280, g_DesktopWindow.g_ClientHeight = 800;
+    const int savedWidth = g_Display.g_ClientWidth, savedHeight = g_Display.g_ClientHeight;
+    g_Display.g_ClientWidth = 1280, g_Display.g_ClientHeight = 800;
     struct {
         const char* expression;
         double expected;
@@ -189,8 +189,8 @@ TEST(WindowBuiltins, FixedAnswers)
         {"window_get_sizeable()", 0},
         {"window_get_x()", 0},
         {"window_get_y()", 0},
-        {"window_get_width()", static_cast<double>(g_DesktopWindow.g_DeviceWidth)},
-        {"window_get_height()", static_cast<double>(g_DesktopWindow.g_DeviceHeight)},
+        {"window_get_width()", static_cast<double>(g_Display.g_DeviceWidth)},
+        {"window_get_height()", static_cast<double>(g_Display.g_DeviceHeight)},
         {"display_mouse_set(5, 5)", 0},
         {"window_set_position(5, 5)", 0},
         {"window_set_rectangle(1, 2, 3, 4)", 0},
@@ -205,7 +205,7 @@ TEST(WindowBuiltins, FixedAnswers)
     ScriptRun caption = RunExpression("window_get_caption()");
     EXPECT_TRUE(caption.isString);
     EXPECT_EQ(caption.text, "");
-    g_DesktopWindow.g_ClientWidth = savedWidth, g_DesktopWindow.g_ClientHeight = savedHeight;
+    g_Display.g_ClientWidth = savedWidth, g_Display.g_ClientHeight = savedHeight;
 }
 
 TEST(WindowBuiltins, ColourCursorAndFullScreen)
@@ -308,7 +308,7 @@ TEST_F(WindowDevice, CaptionSizeAndMouse)
     RunExpression("window_set_size(400, 300)");
     EXPECT_EQ(g_Window.wind_regionwidth, 400);
     EXPECT_EQ(g_Window.wind_regionheight, 300);
-    EXPECT_EQ(g_DesktopWindow.g_WindowWidth, 400);
+    EXPECT_EQ(g_Display.g_WindowWidth, 400);
     SDL_PumpEvents();
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);

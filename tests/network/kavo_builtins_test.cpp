@@ -138,8 +138,8 @@ TEST(DeviceBuiltins, TheConfigurationNameAndItsPaidForm)
 
 TEST(DeviceBuiltins, TheGuiSizeFollowsTheWindowWhileNegative)
 {
-    g_DesktopWindow.g_DeviceWidth = 640;
-    g_DesktopWindow.g_DeviceHeight = 360;
+    g_Display.g_DeviceWidth = 640;
+    g_Display.g_DeviceHeight = 360;
     EXPECT_EQ(textmath::Real("display_set_gui_size", {-1, 480}), 0);
     EXPECT_EQ(textmath::Real("display_get_gui_width"), 640);
     EXPECT_EQ(textmath::Real("display_get_gui_height"), 480);

@@ -550,7 +550,7 @@ TEST_F(BuiltinVariables, ClockEventAndErrorRows)
     EXPECT_EQ(Run("return current_day;").real, utc.tm_mday);
     EXPECT_EQ(Run("return os_version > 0;").real, 1);
     EXPECT_EQ(Run("return browser_width * 10000 + browser_height;").real,
-              g_DesktopWindow.g_DeviceWidth * 10000 + g_DesktopWindow.g_DeviceHeight);
+              g_Display.g_DeviceWidth * 10000 + g_Display.g_DeviceHeight);
 }
 
 // Before the first room has started the room rows read 0 and refuse writes.

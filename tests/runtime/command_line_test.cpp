@@ -30,7 +30,7 @@ protected:
         g_pGameName = nullptr;
         MemoryManager::Free(g_pIO_RecordFileName);
         g_pIO_RecordFileName = nullptr;
-        g_ScriptEngine.vm.g_fVMTrace = g_CommandLine.g_fNoErrors = g_SteamWorkshop = false;
+        g_ScriptEngine.vm.g_fVMTrace = g_OptionSwitches.g_fNoErrors = g_SteamWorkshop = false;
         g_Options.option_displayerrors = true;
         ProcessCommandLine({});
     }
@@ -42,28 +42,28 @@ TEST_F(CommandLine, EachSwitchSetsItsPartOfTheConfiguration)
 {
     ProcessCommandLine(
         {"runner", "-debug", "-trace", "-ext", "-noerrors", "-oldexec", "-noaudio", "-inawindow", "-steam"});
-    EXPECT_TRUE(g_CommandLine.DebugMode);
+    EXPECT_TRUE(g_OptionSwitches.DebugMode);
     EXPECT_EQ(GraphicsPerf::ms_DisplayFlags, 2);
     EXPECT_TRUE(g_ScriptEngine.vm.g_fVMTrace);
     EXPECT_TRUE(g_ScriptEngine.extensions.ExtDisabled);
     EXPECT_FALSE(g_Options.option_displayerrors);
-    EXPECT_TRUE(g_CommandLine.g_fNoErrors);
+    EXPECT_TRUE(g_OptionSwitches.g_fNoErrors);
     EXPECT_FALSE(g_ScriptEngine.compiler.g_fVMUse);
     EXPECT_TRUE(g_fNoAudio);
-    EXPECT_TRUE(g_CommandLine.g_fInAWindow);
+    EXPECT_TRUE(g_OptionSwitches.g_fInAWindow);
     EXPECT_TRUE(g_SteamWorkshop);
 
     // A parse starts from the defaults again, except for what outlives it.
     ProcessCommandLine({"runner"});
-    EXPECT_FALSE(g_CommandLine.DebugMode);
+    EXPECT_FALSE(g_OptionSwitches.DebugMode);
     EXPECT_EQ(GraphicsPerf::ms_DisplayFlags, 0);
     EXPECT_FALSE(g_ScriptEngine.extensions.ExtDisabled);
     EXPECT_TRUE(g_ScriptEngine.compiler.g_fVMUse);
     EXPECT_FALSE(g_fNoAudio);
-    EXPECT_FALSE(g_CommandLine.g_fInAWindow);
+    EXPECT_FALSE(g_OptionSwitches.g_fInAWindow);
     EXPECT_TRUE(g_ScriptEngine.vm.g_fVMTrace);
     EXPECT_FALSE(g_Options.option_displayerrors);
-    EXPECT_TRUE(g_CommandLine.g_fNoErrors);
+    EXPECT_TRUE(g_OptionSwitches.g_fNoErrors);
     EXPECT_TRUE(g_SteamWorkshop);
 }
 
@@ -89,7 +89,7 @@ TEST_F(CommandLine, FileSwitchesTakeTheNextArgumentWhole)
         EXPECT_EQ(RecordFile(), c.record) << c.arguments[0];
         EXPECT_EQ(g_IO.record, c.recording) << c.arguments[0];
         EXPECT_EQ(g_IO.playback, c.playing) << c.arguments[0];
-        EXPECT_FALSE(g_CommandLine.DebugMode) << c.arguments[0];
+        EXPECT_FALSE(g_OptionSwitches.DebugMode) << c.arguments[0];
     }
 }
 

@@ -118,14 +118,14 @@ protected:
     {
         Input::SetUp();
         IO_Init();
-        g_DesktopWindow.g_DeviceWidth = 320;
-        g_DesktopWindow.g_DeviceHeight = 240;
+        g_Display.g_DeviceWidth = 320;
+        g_Display.g_DeviceHeight = 240;
     }
     void TearDown() override
     {
         Input::TearDown();
-        g_DesktopWindow.g_DeviceWidth = 1024;
-        g_DesktopWindow.g_DeviceHeight = 768;
+        g_Display.g_DeviceWidth = 1024;
+        g_Display.g_DeviceHeight = 768;
     }
     // A touch at (x, y) in window pixels for the next step (as the mouse gives it).
     static void Touch(int x, int y) { g_IO.inputEvents[0] = {static_cast<int32_t>(0x80000002u), x, y}; }

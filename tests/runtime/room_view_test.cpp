@@ -52,9 +52,9 @@ TEST(RoomViews, AFollowingViewKeepsItsInstanceWithinTheBorder)
 
 TEST(RoomViews, TheDisplayScaleComesFromTheVisiblePorts)
 {
-    const int width = g_DesktopWindow.g_DeviceWidth, height = g_DesktopWindow.g_DeviceHeight;
-    g_DesktopWindow.g_DeviceWidth = 1280;
-    g_DesktopWindow.g_DeviceHeight = 480;
+    const int width = g_Display.g_DeviceWidth, height = g_Display.g_DeviceHeight;
+    g_Display.g_DeviceWidth = 1280;
+    g_Display.g_DeviceHeight = 480;
     TestRoom test;
     CRoom& room = test.room;
     room.m_width = 640;
@@ -78,8 +78,8 @@ TEST(RoomViews, TheDisplayScaleComesFromTheVisiblePorts)
     UpdateViews();
     EXPECT_FLOAT_EQ(g_Run.g_DisplayScaleX, 2.0f);
     EXPECT_FLOAT_EQ(g_Run.g_DisplayScaleY, 1.0f);
-    g_DesktopWindow.g_DeviceWidth = width;
-    g_DesktopWindow.g_DeviceHeight = height;
+    g_Display.g_DeviceWidth = width;
+    g_Display.g_DeviceHeight = height;
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ bool SoundHardware::Active() const { return m_deviceOpen && !g_fNoAudio; }
 int SoundHardware::Init()
 {
     if (g_fNoAudio || m_deviceOpen) return 0;
-    Mac_InitAudio();
+    Music_InitAudio();
     m_MP3_FileName.clear();
     // freealut opens the default device and makes its context current.
     m_deviceOpen = alutInit(nullptr, nullptr) == AL_TRUE;
@@ -60,7 +60,7 @@ int SoundHardware::Init()
 void SoundHardware::Quit()
 {
     if (!m_deviceOpen) return;
-    Mac_CloseAudio();
+    Music_CloseAudio();
     Audio_Quit();
     // Every source before the buffers bound to it, then the device.
     AudioState& audio = Audio();
@@ -70,7 +70,7 @@ void SoundHardware::Quit()
         if (asset) asset->m_buffer.Reset();
     alutExit();
     m_deviceOpen = false;
-    Mac_QuitAudio();
+    Music_QuitAudio();
 }
 
 std::unique_ptr<HardwareSample> SoundHardware::Load(const uint8_t* image, uint32_t length, const char* what)
@@ -155,7 +155,7 @@ void SoundHardware::PlayMP3(const std::string& fileName, bool loop)
     if (!Active()) return;
     if (!m_MP3_FileName.empty()) StopMusic();
     m_MP3_FileName = fileName;
-    Mac_PlayMP3(m_MP3_FileName, loop);
+    Music_Play(m_MP3_FileName, loop);
 }
 
 void SoundHardware::PlayMIDI(const std::string& fileName, bool loop)
@@ -164,33 +164,33 @@ void SoundHardware::PlayMIDI(const std::string& fileName, bool loop)
     if (!m_MP3_FileName.empty()) StopMusic();
     const size_t dot = fileName.rfind('.');
     m_MP3_FileName = (dot == std::string::npos ? fileName : fileName.substr(0, dot)) + ".mp3";
-    Mac_PlayMP3(m_MP3_FileName, loop);
+    Music_Play(m_MP3_FileName, loop);
 }
 
 void SoundHardware::StopMusic()
 {
     if (!Active()) return;
     m_MP3_FileName.clear();
-    Mac_StopMP3();
+    Music_Stop();
 }
 
 void SoundHardware::PauseMusic()
 {
-    if (Active()) Mac_PauseMP3();
+    if (Active()) Music_Pause();
 }
 
 void SoundHardware::ResumeMusic()
 {
-    if (Active()) Mac_ResumeMP3();
+    if (Active()) Music_Resume();
 }
 
-bool SoundHardware::PlayingMP3() { return Active() && Mac_PlayingMP3(); }
+bool SoundHardware::PlayingMP3() { return Active() && Music_IsPlaying(); }
 
 void SoundHardware::Tick()
 {
     if (!Active()) return;
     CheckALError();
-    Mac_Tick();
+    Music_Tick();
     for (RSoundSample& slot : Audio().samples.list) {
         HardwareSample* sample = slot.sample.get();
         if (!slot.used || sample == nullptr || sample->fadeSteps <= 0) continue;
@@ -207,6 +207,6 @@ void SoundHardware::Tick()
     if (m_MP3VolumeNumSteps >= 1) {
         m_MP3UpdateVolume += m_MP3VolumeStep;
         --m_MP3VolumeNumSteps;
-        Mac_MP3_SetVolume(m_MP3UpdateVolume);
+        Music_SetVolume(m_MP3UpdateVolume);
     }
 }

@@ -35,7 +35,7 @@ bool Forbidden(unsigned char c) { return c < 0x21 || c == 0x7F || std::strchr("\
 void LeaveFullScreen()
 {
     SDL_Window* window = g_Display.desktop.window;
-    wind_fullscreen = false;
+    g_Window.wind_fullscreen = false;
     if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0)
         g_Display.desktop.setFullScreen(false);
 }

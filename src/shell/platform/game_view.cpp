@@ -248,10 +248,10 @@ void KVGLView::beginRender(bool splash)
     pushRenderBufferStack(0);
     bindFrameTarget();
     pushRenderBufferStack(g_Device.g_defaultFramebuffer);
-    g_DesktopWindow.g_DeviceWidth = static_cast<int>(m_RenderWidth);
-    g_DesktopWindow.g_DeviceHeight = static_cast<int>(m_RenderHeight);
-    glViewport(0, 0, g_DesktopWindow.g_DeviceWidth, g_DesktopWindow.g_DeviceHeight);
-    glScissor(0, 0, g_DesktopWindow.g_DeviceWidth, g_DesktopWindow.g_DeviceHeight);
+    g_Display.g_DeviceWidth = static_cast<int>(m_RenderWidth);
+    g_Display.g_DeviceHeight = static_cast<int>(m_RenderHeight);
+    glViewport(0, 0, g_Display.g_DeviceWidth, g_Display.g_DeviceHeight);
+    glScissor(0, 0, g_Display.g_DeviceWidth, g_Display.g_DeviceHeight);
     glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
     WithFullColourMask([&] {

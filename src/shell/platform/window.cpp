@@ -62,13 +62,13 @@ bool CreateDesktopWindow(int w, int h)
     }
     SDL_GL_MakeCurrent(desktop->window, desktop->context);
     g_pDesktop = desktop.release();
-    g_ClientWidth = w;
-    g_ClientHeight = h;
-    g_WindowWidth = w;
-    g_WindowHeight = h;
-    wind_regionwidth = w;
-    wind_regionheight = h;
-    g_Visible = true;
+    g_Display.g_ClientWidth = w;
+    g_Display.g_ClientHeight = h;
+    g_Display.g_WindowWidth = w;
+    g_Display.g_WindowHeight = h;
+    g_Window.wind_regionwidth = w;
+    g_Window.wind_regionheight = h;
+    g_Display.g_Visible = true;
     DesktopHooks& hooks = g_Display.desktop;
     hooks.window = g_pDesktop->window;
     hooks.resize = ResizeDesktopWindow;
@@ -122,19 +122,19 @@ bool DesktopFullScreen()
 void GraphicsResetM()
 {
     if (!g_pDesktop) return;
-    if (wind_fullscreen != DesktopFullScreen()) {
-        SetDesktopFullScreen(wind_fullscreen);
+    if (g_Window.wind_fullscreen != DesktopFullScreen()) {
+        SetDesktopFullScreen(g_Window.wind_fullscreen);
         // The game's size changed while the window filled the screen.
-        if (!wind_fullscreen && g_NeedsResizeAfterFullScreen) SetFittedContentSize(g_WindowWidth, g_WindowHeight);
+        if (!g_Window.wind_fullscreen && g_DesktopWindow.g_NeedsResizeAfterFullScreen) SetFittedContentSize(g_Display.g_WindowWidth, g_Display.g_WindowHeight);
     }
-    SDL_GL_SetSwapInterval(g_Sync ? 1 : 0);
+    SDL_GL_SetSwapInterval(g_Device.g_Sync ? 1 : 0);
 }
 
 void ResizeDesktopWindow(int w, int h)
 {
     if (g_pDesktop == nullptr || w <= 0 || h <= 0) return;
     // The game view takes the new size at the next frame; the window's content now.
-    if (DesktopFullScreen()) g_NeedsResizeAfterFullScreen = true;
+    if (DesktopFullScreen()) g_DesktopWindow.g_NeedsResizeAfterFullScreen = true;
     SetFittedContentSize(w, h);
     RefreshDesktopDrawable();
 }

@@ -20,7 +20,6 @@ struct DesktopWindowState {
 };
 extern DesktopWindowState g_DesktopWindow;
 
-inline bool& g_NeedsResizeAfterFullScreen = g_DesktopWindow.g_NeedsResizeAfterFullScreen;
 
 // Opens the main window of the given client size with its GL context current, stores
 // the window and drawing-region sizes and fills in the desktop hooks; false (after

@@ -100,10 +100,10 @@ void KeepProportions(int h)
     SDL_Window* window = DesktopWindow();
     const uint32_t wanted = kFlagKeepProportions | kFlagResizable;
     if (window == nullptr || (g_Loader.g_InitialScreenFlags & wanted) != wanted ||
-        g_DesktopWindow.g_WindowHeight <= 0 || DesktopFullScreen())
+        g_Display.g_WindowHeight <= 0 || DesktopFullScreen())
         return;
-    const int w = static_cast<int>(static_cast<float>(h) * static_cast<float>(g_DesktopWindow.g_WindowWidth) /
-                                   static_cast<float>(g_DesktopWindow.g_WindowHeight));
+    const int w = static_cast<int>(static_cast<float>(h) * static_cast<float>(g_Display.g_WindowWidth) /
+                                   static_cast<float>(g_Display.g_WindowHeight));
     int current = 0, currentH = 0;
     SDL_GetWindowSize(window, &current, &currentH);
     if (w > 0 && w != current) SDL_SetWindowSize(window, w, h);
