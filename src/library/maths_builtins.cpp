@@ -12,7 +12,6 @@
 #include "script/vm.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 
 namespace {
