@@ -4,7 +4,7 @@
 
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
-#include "gamedata/resource_files.h"
+#include "foundation/resource_files.h"
 #include "gamedata/resource_slots.h"
 #include "gamedata/texture_pages.h"
 #include "graphics/bitmap.h"

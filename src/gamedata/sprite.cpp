@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <cstring>
 
-bool CSprite::ms_ignoreCull = false;
-
 namespace {
 // Record fields of the sprite chunk, by byte offset.
 enum : uint32_t {

@@ -132,9 +132,6 @@ public:
     bool MasksPresent() const { return m_maskExists; }
     int MaskCount() const { return int(m_masks.size()); }
 
-    // Draws skip the culling test while this is set.
-    static bool ms_ignoreCull;
-
 private:
     void ComputeMaxRadius();
     void FreeLocalTPE();

@@ -4,7 +4,7 @@
 
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
-#include "gamedata/resource_files.h"
+#include "foundation/resource_files.h"
 #include "graphics/bitmap.h"
 #include "graphics/bitmap32.h"
 #include "graphics/png_decode.h"

@@ -29,7 +29,7 @@ void CSprite::Draw(int frame, float x, float y, float xscale, float yscale, floa
                    float alpha) const
 {
     if (m_numb <= 0) return;
-    if (!g_3D.GR_3DMode && !ms_ignoreCull) {
+    if (!g_3D.GR_3DMode && !g_3D.ignoreCull) {
         const float r = std::max(std::fabs(float(m_maxradius) * xscale), std::fabs(float(m_maxradius) * yscale));
         if (!NearArea(x, y, r, r)) return;
     }
@@ -46,7 +46,7 @@ void CSprite::Draw(int frame, float x, float y, float xscale, float yscale, floa
 void CSprite::DrawSimple(int frame, float x, float y) const
 {
     if (m_numb <= 0) return;
-    if (DrawingToScreen() && !ms_ignoreCull && !NearArea(x, y, float(m_maxradius), float(m_maxradius))) return;
+    if (DrawingToScreen() && !g_3D.ignoreCull && !NearArea(x, y, float(m_maxradius), float(m_maxradius))) return;
     const int index = WrapFrame(frame);
     const float left = x - float(m_xorigin), top = y - float(m_yorigin);
     if (HasPageEntries())
@@ -82,7 +82,7 @@ void CSprite::DrawGeneral(int frame, float left, float top, float w, float h, fl
                           float alpha) const
 {
     if (m_numb <= 0) return;
-    if (DrawingToScreen() && !ms_ignoreCull &&
+    if (DrawingToScreen() && !g_3D.ignoreCull &&
         !NearArea(x, y, std::fabs(float(m_maxradius) * xscale), std::fabs(float(m_maxradius) * yscale)))
         return;
     const int index = WrapFrame(frame);

@@ -4,8 +4,8 @@
 
 #include "foundation/console.h"
 #include "foundation/load_save.h"
+#include "foundation/resource_files.h"
 #include "gamedata/resource_builtins.h"
-#include "gamedata/resource_files.h"
 #include "gamedata/resource_slots.h"
 #include "graphics/png_decode.h"
 #include "library/ds_map.h"

@@ -2,19 +2,10 @@
 #pragma once
 
 #include "foundation/game_file.h"
+#include "graphics/texture_page_entry.h"
 
 #include <cstdint>
 #include <vector>
-
-// One texture-page entry, read in place from the game file (2-byte aligned there).
-struct KVTPageEntry {
-    int16_t x, y, w, h;             // source rectangle on the page texture
-    int16_t xoffset, yoffset;       // where the cropped picture sits in the full frame
-    int16_t cropWidth, cropHeight;  // the size it is drawn at
-    int16_t ow, oh;                 // the full frame's size
-    int16_t tp;                     // texture index; the texture's id once TXTR has loaded
-};
-static_assert(sizeof(KVTPageEntry) == 22, "a texture-page entry is eleven int16");
 
 // The texture pages of the loaded game; TPAG_Reset starts them again.
 struct TexturePageState {

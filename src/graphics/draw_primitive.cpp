@@ -1,11 +1,11 @@
 // The free-form primitive: vertices collect in a fixed array and go to the batch at end.
 #include "graphics/draw_primitive.h"
 
-#include "gamedata/texture_pages.h"
 #include "graphics/draw_colour.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
 #include "graphics/texture_handles.h"
+#include "graphics/texture_page_entry.h"
 #include "graphics/texture_table.h"
 
 #include <cstring>

@@ -2,7 +2,6 @@
 // definitions of the lights (their GL side is platform/light_gl.cpp).
 #include "graphics/graphics_3d.h"
 
-#include "gamedata/sprite.h"
 #include "graphics/graphics.h"
 #include "graphics/prim_builder.h"
 #include "graphics/render_device.h"
@@ -73,7 +72,6 @@ void GR_3D_Reset()
     Graphics::Flush();
     g_3D = Graphics3DState{};
     g_PrimBuilder = PrimBuilderState{};
-    CSprite::ms_ignoreCull = false;
     SetZBuffer(g_RenderSettings.set_zbuffer);  // no depth test in 2D mode
     GR_3D_Transform_Set_Identity();
     GR_3D_Light_Reset();
@@ -109,7 +107,7 @@ void GR_3D_Projection_LookAt_Ext(float xfrom, float yfrom, float zfrom, float xt
     Matrix::LookAtLH(view, {xfrom, yfrom, zfrom}, {xto, yto, zto}, {xup, yup, zup});
     Matrix::PerspectiveFovLH(projection, angle * kDegreesToRadians, aspect, znear, zfar);
     SetViewAndProjection(view, projection);
-    CSprite::ms_ignoreCull = false;
+    g_3D.ignoreCull = false;
 }
 
 void GR_3D_Projection_Ortho(float x, float y, float w, float h, float angle)
@@ -122,7 +120,7 @@ void GR_3D_Projection_Ortho(float x, float y, float w, float h, float angle)
     Matrix::OrthoLH(projection, w, -h * static_cast<float>(g_Device.g_RenderTargetActive), 1.0f, 32000.0f);
     SetViewAndProjection(view, projection);
     // A 2D view may show anything: sprites outside the room's visible area are drawn too.
-    CSprite::ms_ignoreCull = true;
+    g_3D.ignoreCull = true;
 }
 
 void GR_3D_Projection_Perspective(float x, float y, float w, float h, float angle)
@@ -132,7 +130,7 @@ void GR_3D_Projection_Perspective(float x, float y, float w, float h, float angl
     Matrix::LookAtLH(view, {x + w / 2, y + h / 2, -w}, {x + w / 2, y + h / 2, 0.0f}, {std::sin(a), std::cos(a), 0});
     Matrix::PerspectiveLH(projection, w / w, h / w, 1.0f, 32000.0f);
     SetViewAndProjection(view, projection);
-    CSprite::ms_ignoreCull = false;
+    g_3D.ignoreCull = false;
 }
 
 void GR_3D_Transform_Set_Identity() { SetWorld(Translation(0, 0, 0)); }

@@ -23,6 +23,9 @@ struct Graphics3DState {
     float g_LightRange[kLightCount] = {};
     uint32_t g_LightFlags = 0;  // bit i: light i enabled
     float g_LightAmbient[4] = {0, 0, 0, 1};
+    // Sprite draws skip their culling test against the room's visible area while this is set:
+    // a 2D projection or a surface target may show anything.
+    bool ignoreCull = false;
 };
 extern Graphics3DState g_3D;
 

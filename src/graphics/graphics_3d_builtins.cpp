@@ -14,7 +14,7 @@
 
 #include "foundation/console.h"
 #include "foundation/load_save.h"
-#include "gamedata/resource_files.h"
+#include "foundation/resource_files.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 

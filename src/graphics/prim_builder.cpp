@@ -2,10 +2,10 @@
 // batch or to the active recorder, continued in a fresh buffer when it fills.
 #include "graphics/prim_builder.h"
 
-#include "gamedata/texture_pages.h"
 #include "graphics/draw_colour.h"
 #include "graphics/graphics_recorder.h"
 #include "graphics/texture_handles.h"
+#include "graphics/texture_page_entry.h"
 #include "graphics/texture_table.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 // The surface table, the drawing target and the drawing and reading of surfaces.
 #include "graphics/surface.h"
 
-#include "gamedata/sprite.h"
 #include "graphics/bitmap.h"
 #include "graphics/graphics.h"
+#include "graphics/graphics_3d.h"
 #include "graphics/matrix.h"
 #include "graphics/render_device.h"
 #include "graphics/texture.h"
@@ -133,7 +133,7 @@ bool GR_Surface_Set_Target(int id)
     GR_Device_Set_View_Area(0, 0, static_cast<float>(record->width), static_cast<float>(record->height), 0);
     GR_Device_Set_View_Port(0, 0, record->width, record->height);
     // Sprites are culled against the room view, which says nothing about a surface.
-    CSprite::ms_ignoreCull = true;
+    g_3D.ignoreCull = true;
     s.currenttarget = id;
     return true;
 }
@@ -151,7 +151,7 @@ bool GR_Surface_Reset_Target()
     GR_Device_Set_View_Area(s.g_PrevViewAreaX, s.g_PrevViewAreaY, s.g_PrevViewAreaW, s.g_PrevViewAreaH,
                             s.g_PrevViewAreaA);
     s.currenttarget = -1;
-    CSprite::ms_ignoreCull = false;
+    g_3D.ignoreCull = false;
     return true;
 }
 

@@ -4,10 +4,10 @@
 // texture page share a batch.
 #include "graphics/texture_table.h"
 
-#include "gamedata/texture_pages.h"
 #include "graphics/draw_colour.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
+#include "graphics/texture_page_entry.h"
 
 #include <algorithm>
 #include <cmath>

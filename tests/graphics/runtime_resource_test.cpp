@@ -4,8 +4,8 @@
 // completion of a sprite download.
 #include "graphics/resource_draw_fixture.h"
 
+#include "foundation/resource_files.h"
 #include "gamedata/game_paths.h"
-#include "gamedata/resource_files.h"
 #include "gamedata/texture_pages.h"
 #include "graphics/bitmap32.h"
 #include "graphics/builtin_calls.h"

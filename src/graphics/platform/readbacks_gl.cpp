@@ -1,6 +1,5 @@
 // Reading pixels back from the screen, textures and surfaces, and copying between
 // render targets. Every result holds bytes R, G, B, A per pixel, rows top first.
-#include "gamedata/sprite.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
 #include "graphics/platform/device_gl.h"
@@ -124,9 +123,9 @@ void Graphics::SurfaceCopy(Texture* destination, int x, int y, Texture* source, 
     int targetSign = g_Device.g_RenderTargetActive;
     g_Device.g_RenderTargetActive = -1;
     // The copy's own projection leaves the sprites' culling as the game's projection has it.
-    const bool ignoreCull = CSprite::ms_ignoreCull;
+    const bool ignoreCull = g_3D.ignoreCull;
     GR_3D_Projection_Ortho(0, 0, static_cast<float>(destination->width), static_cast<float>(destination->height), 0);
-    CSprite::ms_ignoreCull = ignoreCull;
+    g_3D.ignoreCull = ignoreCull;
     g_Device.g_RenderTargetActive = targetSign;
     glViewport(0, 0, destination->width, destination->height);
     glScissor(0, 0, destination->width, destination->height);

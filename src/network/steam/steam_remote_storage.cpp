@@ -8,7 +8,7 @@
 #include "foundation/console.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
-#include "gamedata/resource_files.h"
+#include "foundation/resource_files.h"
 #include "network/steam/steam_callbacks.h"
 #include "network/steam/steam_session.h"
 #include "network/steam/steam_state.h"

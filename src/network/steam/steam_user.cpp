@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "foundation/console.h"
+#include "foundation/resource_files.h"
 #include "gamedata/loader.h"
-#include "gamedata/resource_files.h"
 #include "network/steam/steam_callbacks.h"
 #include "network/steam/steam_session.h"
 #include "network/steam/steam_state.h"

@@ -1,5 +1,5 @@
 // Finding and reading the files that scripts add as resources.
-#include "gamedata/resource_files.h"
+#include "foundation/resource_files.h"
 
 #include "foundation/load_save.h"
 
