@@ -7,9 +7,9 @@
 #include "foundation/rect.h"
 #include "foundation/timing.h"
 #include "gamedata/sprite.h"
+#include "gamedata/text.h"
 #include "graphics/bitmap.h"
 #include "graphics/render_device.h"
-#include "graphics/text.h"
 #include "shell/platform/game_view.h"
 
 #include <cstdio>

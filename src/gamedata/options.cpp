@@ -17,7 +17,6 @@
 
 OptionState g_Options;
 OptionSwitches g_OptionSwitches;
-int gMainWindowCursor = 0;
 
 namespace {
 
@@ -55,11 +54,10 @@ void Option_Reset()
 void Option_ResetChunk()
 {
     FreeConstants();
-    // options.ini is read before the chunk walk, and the creation order and the IDE
-    // version outlive a walk; "-noerrors" was parsed before the game loads.
+    // options.ini is read before the chunk walk, and the creation order outlives a walk;
+    // "-noerrors" was parsed before the game loads.
     OptionState fresh;
     fresh.option_CreationEventOrder = g_Options.option_CreationEventOrder;
-    fresh.g_IDE_Version = g_Options.g_IDE_Version;
     fresh.ini = g_Options.ini;
     fresh.option_displayerrors = !g_OptionSwitches.g_fNoErrors;
     g_Options = fresh;

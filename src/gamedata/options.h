@@ -8,9 +8,6 @@
 
 class IniFile;
 
-// The window's cursor kind, -1 for none (set through GR_Window_Set_Cursor).
-extern int gMainWindowCursor;
-
 // The command line's switches that the options respect, which the command line
 // (runtime/command_line.h) sets before the game loads; a load keeps them.
 struct OptionSwitches {
@@ -70,9 +67,6 @@ struct OptionState {
     char** option_const_val = nullptr;
 
     int g_GameVersionMajor = 0, g_GameVersionMinor = 0;  // from the constants VersionMajor / VersionMinor
-    // The development environment's version recorded in the game file (0 until the header
-    // gives it); window_set_caption titles the window only for 2 and 3.
-    int g_IDE_Version = 0;
 
     OptionIniSettings ini;
 };
@@ -81,7 +75,7 @@ extern OptionState g_Options;
 // Every option back to its start value, options.ini's settings too (the owned texts freed).
 void Option_Reset();
 // The options chunk's start values, before the chunk is read: options.ini's settings,
-// option_CreationEventOrder and g_IDE_Version are kept, and "-noerrors" respected.
+// option_CreationEventOrder is kept, and "-noerrors" respected.
 void Option_ResetChunk();
 bool Option_Load(GameFileView& file, uint32_t body, uint32_t size);
 // Applies the "Mac" section of options.ini.

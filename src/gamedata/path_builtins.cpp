@@ -1,5 +1,5 @@
 // Built-ins of the path resources: queries of the points and the curve, settings, copies,
-// point edits and the transforms about the centre of the points.
+// point edits and the transforms about the centre of the points; and draw_path.
 #include "gamedata/resource_builtins.h"
 
 #include "gamedata/path.h"
@@ -133,6 +133,19 @@ constexpr TRoutine F_PathFlip = F_PathTransform<&CPath::Flip>;
 constexpr TRoutine F_PathReScale = F_PathTransformXY<&CPath::Scale>;
 constexpr TRoutine F_PathShift = F_PathTransformXY<&CPath::Shift>;
 
+BUILTIN(F_DrawPath)
+{
+    const int path = Arg_RoundFloat(argc, args, 0);
+    if (!Path_Exists(path)) {
+        Error_Show_Action("Trying to drawn non-existing path.", false);
+        return;
+    }
+    if (Arg_FlagFloat(argc, args, 3))
+        Path_Draw(path, 0, 0, true);
+    else
+        Path_Draw(path, Arg_Float(argc, args, 1), Arg_Float(argc, args, 2), false);
+}
+
 const FunctionEntry kPathFunctions[] = {
     {"path_name", F_PathGetName, 1},
     {"path_exists", F_PathExists, 1},
@@ -168,6 +181,12 @@ const FunctionEntry kPathFunctions[] = {
     {"path_rescale", F_PathReScale, 3},
     {"path_shift", F_PathShift, 3},
 };
+
+// Registered in the drawing family, between its shapes and its coloured shapes.
+const FunctionEntry kPathDrawFunctions[] = {
+    {"draw_path", F_DrawPath, 4},
+};
 }  // namespace
 
 void InitPathFunctions() { Function_Add_Table(kPathFunctions); }
+void InitPathDrawFunctions() { Function_Add_Table(kPathDrawFunctions); }

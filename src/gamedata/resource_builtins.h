@@ -16,6 +16,9 @@ void InitObjectFunctions();
 void InitRoomFunctions();
 void InitAssetFunctions();
 
+// The path drawing row, which the registration pass puts in the drawing family.
+void InitPathDrawFunctions();
+
 // Marks the bounding boxes of the current room's instances that use the sprite (as their
 // sprite_index or their mask_index) to be recomputed before their next use. Every change
 // of a sprite's frames, origin, box or masks, and of the sprite in a slot, calls it.

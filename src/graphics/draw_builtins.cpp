@@ -1,5 +1,5 @@
 // Built-ins of blending, alpha test, colour mask and clearing, the 2D shapes, the circle
-// precision and the free-form primitives.
+// precision and the free-form primitives, in two tables with the path drawing row between.
 #include "graphics/graphic_functions.h"
 
 #include "graphics/colour.h"
@@ -10,8 +10,6 @@
 #include "graphics/shapes.h"
 #include "script/builtin_args.h"
 
-#include "gamedata/path.h"
-#include "script/error.h"
 #include "script/function_registry.h"
 
 namespace {
@@ -95,19 +93,6 @@ BUILTIN(F_DrawHealthbar)
                       Arg_Float(argc, args, 3), Arg_Float(argc, args, 4), Arg_Colour(argc, args, 5), cmin,
                       Color_Merge(cmin, cmax, 0.5f), cmax, Arg_RoundFloat(argc, args, 8), Arg_FlagFloat(argc, args, 9),
                       Arg_FlagFloat(argc, args, 10));
-}
-
-BUILTIN(F_DrawPath)
-{
-    const int path = Arg_RoundFloat(argc, args, 0);
-    if (!Path_Exists(path)) {
-        Error_Show_Action("Trying to drawn non-existing path.", false);
-        return;
-    }
-    if (Arg_FlagFloat(argc, args, 3))
-        Path_Draw(path, 0, 0, true);
-    else
-        Path_Draw(path, Arg_Float(argc, args, 1), Arg_Float(argc, args, 2), false);
 }
 
 BUILTIN(F_DrawPointExt)
@@ -207,7 +192,10 @@ const FunctionEntry kDrawFunctions[] = {
     {"draw_arrow", F_DrawArrow, 5},
     {"draw_button", F_DrawButton, 5},
     {"draw_healthbar", F_DrawHealthbar, 11},
-    {"draw_path", F_DrawPath, 4},
+};
+
+// After the path drawing row (gamedata/path_builtins.cpp).
+const FunctionEntry kColouredShapeAndPrimitiveFunctions[] = {
     {"draw_point_color", F_DrawPointExt, 3},
     {"draw_line_color", F_DrawLineExt, 6},
     {"draw_line_width_color", F_DrawLineWidthExt, 7},
@@ -228,3 +216,4 @@ const FunctionEntry kDrawFunctions[] = {
 }  // namespace
 
 void InitDrawFunctions() { Function_Add_Table(kDrawFunctions); }
+void InitColouredShapeAndPrimitiveFunctions() { Function_Add_Table(kColouredShapeAndPrimitiveFunctions); }

@@ -1,15 +1,16 @@
 // The drawing family of built-ins: the registration pass (runtime/tsl_functions.cpp)
-// registers its tables in their fixed order (window and display, screen, colour, shapes
-// and states, textures, text, the runtime's sprites, backgrounds and tiles, surfaces).
+// registers its tables in their fixed order (the runtime's window and display, screen,
+// colour, shapes and states, the game data's path drawing, coloured shapes and primitives,
+// the runtime's texture queries of sprites and backgrounds, textures, the game data's text,
+// the runtime's sprites, backgrounds and tiles, surfaces).
 #pragma once
 
 // Each table is registered by the file that holds its bindings.
-void InitWindowFunctions();
 void InitScreenFunctions();
 void InitColourFunctions();
 void InitDrawFunctions();
+void InitColouredShapeAndPrimitiveFunctions();
 void InitTextureFunctions();
-void InitTextFunctions();
 void InitSurfaceFunctions();
 
 // The region the tiled drawing built-ins cover: the running room's size, which the run
@@ -19,10 +20,3 @@ typedef void (*TiledRegionProvider)(float* width, float* height);
 TiledRegionProvider Graphics_SetTiledRegionProvider(TiledRegionProvider provider);
 float TiledRegionWidth();
 float TiledRegionHeight();
-
-struct RValue;
-
-// The text of an argument for drawing: a string's text (empty without one); a real as a
-// whole number when single precision holds one exactly, else with two decimals of its
-// single-precision value. Cut to size - 1 characters.
-void GetTextFromArg(const RValue* value, int size, char* buffer);

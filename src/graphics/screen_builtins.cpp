@@ -9,7 +9,6 @@
 #include "script/builtin_args.h"
 
 #include "foundation/memory_manager.h"
-#include "runtime/run_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 
@@ -64,7 +63,7 @@ BUILTIN(F_ScreenSavePart)
 BUILTIN(F_DrawGetPixel)
 {
     int wx, wy;
-    GR_Window_View_Convert_World(g_Run.Current_View, Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), wx, wy);
+    GR_Window_View_Convert_World(g_Window.Current_View, Arg_Float(argc, args, 0), Arg_Float(argc, args, 1), wx, wy);
     // Nothing can be read outside the screen.
     if (wx < 0 || wy < 0 || wx >= GR_Window_Get_Width() || wy >= GR_Window_Get_Height()) return;
     Result_Real(result, GR_Device_GetPixel(wx, wy));

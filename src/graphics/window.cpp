@@ -1,13 +1,9 @@
-// The window state, the window's view table and the conversions between window and
-// room positions.
+// The window state, the window's view table and the conversion of room positions to
+// window positions through it.
 #include "graphics/window.h"
 
-#include "gamedata/options.h"
-#include "gamedata/room.h"
 #include "graphics/display.h"
 #include "graphics/game_name.h"
-#include "runtime/input.h"
-#include "runtime/run_state.h"
 
 #include <cmath>
 #include <cstdint>
@@ -24,21 +20,6 @@ int RoundInt(double v)
     double r = std::nearbyint(v);
     return (r >= -2147483648.0 && r <= 2147483647.0) ? static_cast<int>(r) : INT32_MIN;
 }
-
-void RawToRoom(int wx, int wy, int& rx, int& ry)
-{
-    rx = TruncInt(static_cast<float>(wx) / g_Run.g_DisplayScaleX);
-    ry = TruncInt(static_cast<float>(wy) / g_Run.g_DisplayScaleY);
-}
-
-// The room's view v when a room runs and has one.
-const CViewTS* RoomView(int v)
-{
-    if (g_Run.Run_Room == nullptr || v < 0 || v >= kRoomViews) return nullptr;
-    return g_Run.Run_Room->views[v];
-}
-
-bool DeviceInRange(int d) { return d >= 0 && d < kPointerDevices; }
 }  // namespace
 
 void INITIALIZE_Graphics_Window() { GR_View_Undefine_All(); }
@@ -46,14 +27,14 @@ void INITIALIZE_Graphics_Window() { GR_View_Undefine_All(); }
 void GR_Window_Set_FullScreen(bool on)
 {
     g_Window.wind_fullscreen = on;
-    g_Run.g_DoReset = true;
+    g_Window.g_DoReset = true;
 }
 
 bool GR_Window_Get_FullScreen() { return g_Window.wind_fullscreen; }
 
 void GR_Window_Set_Caption(const char* text, bool force)
 {
-    if (g_Options.g_IDE_Version == 2 || g_Options.g_IDE_Version == 3 || force) PropagateGameName(text);
+    if (g_Window.g_IDE_Version == 2 || g_Window.g_IDE_Version == 3 || force) PropagateGameName(text);
 }
 
 const char* GR_Window_Get_Caption() { return nullptr; }
@@ -80,14 +61,14 @@ uint32_t GR_Window_Get_Color() { return g_Window.g_OutsideViewColour & 0xFFFFFFu
 
 void GR_Window_Set_Cursor(int kind)
 {
-    gMainWindowCursor = kind;
+    g_Window.gMainWindowCursor = kind;
     if (kind == -1 || kind == -5)
         g_Display.desktop.hideCursor();
     else
         g_Display.desktop.showCursor();
 }
 
-int GR_Window_Get_Cursor() { return gMainWindowCursor; }
+int GR_Window_Get_Cursor() { return g_Window.gMainWindowCursor; }
 void GR_Window_Center() {}
 void GR_Window_Set_Position(int, int) {}
 void GR_Window_Set_Rectangle(int, int, int, int) {}
@@ -124,40 +105,6 @@ void GR_View_Undefine_All()
     g_Window._views_count = 0;
 }
 
-void GR_Window_View_Convert(const CViewTS* view, int wx, int wy, int& rx, int& ry)
-{
-    RawToRoom(wx, wy, rx, ry);
-    if (view == nullptr || view->wport == 0 || view->hport == 0) return;
-    const int cy = static_cast<int>(static_cast<int64_t>(ry - view->yport) * view->hview / view->hport);
-    const int cx = static_cast<int>(static_cast<int64_t>(rx - view->xport) * view->wview / view->wport);
-    if (TruncInt(view->angle) == 0) {
-        rx = view->xview + cx;
-        ry = view->yview + cy;
-        return;
-    }
-    // Turned about the view's centre.
-    const double theta = view->angle * -kPi / 180, c = std::cos(theta), s = std::sin(theta);
-    const int hw = view->wview / 2, hh = view->hview / 2;
-    const double dx = cx - hw, dy = cy - hh;
-    rx = RoundInt(view->xview + hw + c * dx + s * dy);
-    ry = RoundInt(view->yview + hh - s * dx + c * dy);
-}
-
-void GR_Window_Views_Convert(int wx, int wy, int& rx, int& ry)
-{
-    if (g_Run.Run_Room != nullptr && g_Run.Run_Room->enable_views) {
-        for (int v = kRoomViews - 1; v >= 0; --v) {
-            const CViewTS* view = RoomView(v);
-            if (view == nullptr || !view->visible) continue;
-            GR_Window_View_Convert(view, wx, wy, rx, ry);
-            if (rx >= view->xview && rx < view->xview + view->wview && ry >= view->yview &&
-                ry < view->yview + view->hview)
-                return;
-        }
-    }
-    RawToRoom(wx, wy, rx, ry);
-}
-
 void GR_Window_View_Convert_World(int i, float x, float y, int& wx, int& wy)
 {
     wx = RoundInt(x);
@@ -175,43 +122,4 @@ void GR_Window_View_Convert_World(int i, float x, float y, int& wx, int& wy)
     const double hx = view.portW * 0.5, u = ay - view.portH * 0.5;
     wx = RoundInt(view.portX + hx + c * (ax - hx) + s * u);
     wy = RoundInt(view.portY + 0.5 * view.portH - s * (ax - hx) + c * u);
-}
-
-int GR_Window_Mouse_Get_X() { return g_IO.mouseX; }
-int GR_Window_Mouse_Get_Y() { return g_IO.mouseY; }
-
-int GR_Window_View_Mouse_Get_X(int v)
-{
-    const CViewTS* view = RoomView(v);
-    if (view == nullptr) return g_IO.mouseX;
-    int rx, ry;
-    GR_Window_View_Convert(view, g_IO.mouseX, g_IO.mouseY, rx, ry);
-    return rx;
-}
-
-int GR_Window_View_Mouse_Get_Y(int v)
-{
-    const CViewTS* view = RoomView(v);
-    if (view == nullptr) return g_IO.mouseY;
-    int rx, ry;
-    GR_Window_View_Convert(view, g_IO.mouseX, g_IO.mouseY, rx, ry);
-    return ry;
-}
-
-int GR_Window_Views_Mouse_Get_X(int d)
-{
-    if (!DeviceInRange(d)) return 0;
-    if (g_Run.Run_Room == nullptr) return g_IO.mousePosX[d];
-    int rx, ry;
-    GR_Window_Views_Convert(g_IO.mousePosX[d], g_IO.mousePosY[d], rx, ry);
-    return rx;
-}
-
-int GR_Window_Views_Mouse_Get_Y(int d)
-{
-    if (!DeviceInRange(d)) return 0;
-    if (g_Run.Run_Room == nullptr) return g_IO.mousePosY[d];
-    int rx, ry;
-    GR_Window_Views_Convert(g_IO.mousePosX[d], g_IO.mousePosY[d], rx, ry);
-    return ry;
 }

@@ -1,11 +1,10 @@
 // The game window as the runner sees it: size and drawing region, full-screen wish,
-// caption, pointer and the colour outside the views; and the mapping between window
-// positions and room positions through the room's views and the window's view table.
+// caption, pointer and the colour outside the views; and the mapping of room positions to
+// window positions through the window's view table (runtime/view_mapping.h maps back
+// through the running room's views).
 #pragma once
 
 #include <cstdint>
-
-class CViewTS;
 
 // The window's copy of a room view, filled by the room drawing.
 struct RWindowView {
@@ -24,6 +23,13 @@ struct WindowState {
     uint32_t g_OutsideViewColour = 0xFF000000u;  // always opaque
     RWindowView _views[kWindowViews] = {};
     int _views_count = 0;
+    int Current_View = 0;       // the view being drawn; 0 outside the room drawing
+    int gMainWindowCursor = 0;  // the cursor kind, -1 for none (set through GR_Window_Set_Cursor)
+    // Set by the full-screen wish and the display built-ins: the next frame resets the device first.
+    bool g_DoReset = false;
+    // The development environment's version recorded in the game file (0 until the header
+    // gives it); window_set_caption titles the window only for 2 and 3.
+    int g_IDE_Version = 0;
 };
 extern WindowState g_Window;
 
@@ -61,19 +67,5 @@ void GR_Window_View_Define(int i, int portX, int portY, int portW, int portH, in
 void GR_Window_View_UnDefine(int i);
 void GR_View_Undefine_All();
 
-// Window position to room position through one room view.
-void GR_Window_View_Convert(const CViewTS* view, int wx, int wy, int& rx, int& ry);
-// Through the running room's views, the highest visible one that holds the result
-// first; without one, the window position over the display scale.
-void GR_Window_Views_Convert(int wx, int wy, int& rx, int& ry);
 // Room position to window position through entry i of the view table.
 void GR_Window_View_Convert_World(int i, float x, float y, int& wx, int& wy);
-
-int GR_Window_Mouse_Get_X();
-int GR_Window_Mouse_Get_Y();
-// The main pointer in room coordinates through view v of the running room (raw without one).
-int GR_Window_View_Mouse_Get_X(int v);
-int GR_Window_View_Mouse_Get_Y(int v);
-// Pointer device d (0..4) in room coordinates through the running room's views.
-int GR_Window_Views_Mouse_Get_X(int d);
-int GR_Window_Views_Mouse_Get_Y(int d);

@@ -1,8 +1,8 @@
 // The virtual-key built-ins, and the mouse checks and positions by device.
 #include "runtime/device_input_builtins.h"
 
-#include "graphics/window.h"
 #include "runtime/input.h"
+#include "runtime/view_mapping.h"
 #include "runtime/virtual_keys.h"
 
 namespace {

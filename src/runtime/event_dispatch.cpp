@@ -8,7 +8,6 @@
 #include "gamedata/room.h"
 #include "gamedata/sprite.h"
 #include "gamedata/timeline.h"
-#include "graphics/window.h"
 #include "library/ds_map.h"
 #include "network/http_request.h"
 #include "network/store/purchase_events.h"
@@ -17,6 +16,7 @@
 #include "runtime/input.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
+#include "runtime/view_mapping.h"
 
 #include <algorithm>
 #include <cstdint>

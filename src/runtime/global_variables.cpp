@@ -26,6 +26,7 @@
 #include "runtime/room_commands.h"
 #include "runtime/run_state.h"
 #include "runtime/variable_rows.h"
+#include "runtime/view_mapping.h"
 #include "script/arguments.h"
 #include "script/engine_state.h"
 #include "script/error.h"
@@ -421,7 +422,7 @@ const VariableRow kGlobalRows[] = {
     {"background_alpha", LAYER(float, alpha, Var_Single)},
     // views
     {"view_enabled", ROOM(bool, enable_views, Flag)},
-    {"view_current", GetGlobal<GLOBAL_REF(g_Run.Current_View)>, nullptr},
+    {"view_current", GetGlobal<GLOBAL_REF(g_Window.Current_View)>, nullptr},
     {"view_visible", VIEW(bool, visible, Flag)},
     {"view_xview", VIEW(int, xview, Var_Round)},
     {"view_yview", VIEW(int, yview, Var_Round)},

@@ -9,7 +9,7 @@
 #include "gamedata/background.h"
 #include "gamedata/loader.h"
 #include "gamedata/sprite.h"
-#include "graphics/text.h"
+#include "gamedata/text.h"
 #include "runtime/high_score.h"
 #include "runtime/input.h"
 #include "runtime/input_builtins.h"

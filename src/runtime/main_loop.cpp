@@ -11,6 +11,7 @@
 #include "graphics/graphics_perf.h"
 #include "graphics/render_device.h"
 #include "graphics/transition.h"
+#include "graphics/window.h"
 #include "network/debugger_link.h"
 #include "network/kavo_builtins.h"
 #include "network/socket_pool.h"
@@ -185,9 +186,9 @@ int MainLoop_Process()
 
     Sound_Tick();
     if (!g_Run.Run_Paused) {
-        if (g_Run.g_DoReset) {
+        if (g_Window.g_DoReset) {
             GR_Device_Reset();
-            g_Run.g_DoReset = false;
+            g_Window.g_DoReset = false;
         }
         // While a room transition plays, each frame shows its next picture and the
         // game does not step.

@@ -21,6 +21,7 @@
 #include "runtime/input.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
+#include "runtime/view_mapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,7 +213,7 @@ void Draw_Room()
         GR_Device_Set_View_Port(0, 0, deviceW, deviceH);
         GR_Draw_Clear(GR_Window_Get_Color());
         for (int i = 0; i < kRoomViews; ++i) {
-            g_Run.Current_View = i;
+            g_Window.Current_View = i;
             const CViewTS* v = room->views[i];
             if (!v->visible) continue;
             const float scaleX = g_Run.g_DisplayScaleX, scaleY = g_Run.g_DisplayScaleY;
@@ -235,7 +236,7 @@ void Draw_Room()
         GR_Device_Set_View_Area(0, 0, static_cast<float>(deviceW), static_cast<float>(deviceH), 0);
         g_roomExtents = {0, 0, deviceW, deviceH};
     } else {
-        g_Run.Current_View = 0;
+        g_Window.Current_View = 0;
         Graphics::Flush();
         GR_Device_Set_View_Port(0, 0, deviceW, deviceH);
         GR_Device_Set_View_Area(0, 0, static_cast<float>(room->m_width), static_cast<float>(room->m_height), 0);
@@ -260,7 +261,7 @@ void Draw_Room()
         Sprite_Data(g_Run.game.Cursor_Sprite)
             ->Draw(g_Run.game.Cursor_Subimage, static_cast<float>(x), static_cast<float>(y), 1, 1, 0, 0xFFFFFF, 1);
     }
-    g_Run.Current_View = 0;
+    g_Window.Current_View = 0;
 }
 
 void DrawTheRoom(const tagKVRECT& area)

@@ -45,14 +45,11 @@ struct RunState {
     char* Score_Caption = nullptr;      // managed texts, null for none ("Health: " from the start)
     char* Lives_Caption = nullptr;
     char* Health_Caption = nullptr;
-    int Current_View = 0;        // the view being drawn; 0 outside the room drawing
     bool Draw_Automatic = true;  // the room is drawn every step
     bool Secure_Mode = false;
     int Fps = 0;                                      // frames in the last whole second
     char* Load_GameName = nullptr;                    // managed; the saved game of ROOM_CHANGE_LOAD
     int64_t g_TSL_DeltaTime = 0, g_TSL_LastTime = 0;  // microseconds between the last two step starts
-    // Set by the display built-ins: the next frame resets the device first.
-    bool g_DoReset = false;
     // Window pixels per room pixel, worked out by the room drawing; the window's mouse
     // positions are divided by them.
     float g_DisplayScaleX = 1.0f, g_DisplayScaleY = 1.0f;

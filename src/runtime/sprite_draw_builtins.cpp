@@ -191,6 +191,32 @@ BUILTIN(F_DrawSelf)
     if (self != nullptr) KVTSL_draw_self(self);
 }
 
+BUILTIN(F_SpriteGetTexture)
+{
+    const int sprite = Arg_RoundFloat(argc, args, 0);
+    int subimage = Arg_RoundFloat(argc, args, 1);
+    // A negative frame means the calling instance's current one.
+    if (subimage < 0 && self != nullptr) {
+        float frame = std::floor(self->i_image_index);
+        subimage = (frame > -2147483648.0f && frame < 2147483648.0f) ? static_cast<int>(frame) : 0;
+    }
+    if (!Sprite_Exists(sprite)) {
+        Error_Show_Action("Trying to get texture from non-existing sprite.", false);
+        return;
+    }
+    Result_Real(result, static_cast<double>(Sprite_GetTexture(sprite, subimage)));
+}
+
+BUILTIN(F_BackgroundGetTexture)
+{
+    const int background = Arg_RoundFloat(argc, args, 0);
+    if (!Background_Exists(background)) {
+        Error_Show_Action("Trying to get texture from non-existing background.", false);
+        return;
+    }
+    Result_Real(result, static_cast<double>(Background_GetTexture(background)));
+}
+
 const FunctionEntry kSpriteDrawFunctions[] = {
     {"draw_self", F_DrawSelf, 0},
     {"draw_sprite", F_DrawSprite, 4},
@@ -213,6 +239,13 @@ const FunctionEntry kSpriteDrawFunctions[] = {
     {"draw_background_tiled", F_DrawBackgroundTiled, 3},
     {"draw_background_tiled_ext", F_DrawBackgroundTiledExt, 7},
 };
+
+// The texture queries of sprites and backgrounds, the first rows of the texture table.
+const FunctionEntry kResourceTextureFunctions[] = {
+    {"sprite_get_texture", F_SpriteGetTexture, 2},
+    {"background_get_texture", F_BackgroundGetTexture, 1},
+};
 }  // namespace
 
 void InitSpriteDrawFunctions() { Function_Add_Table(kSpriteDrawFunctions); }
+void InitResourceTextureFunctions() { Function_Add_Table(kResourceTextureFunctions); }

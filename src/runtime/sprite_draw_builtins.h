@@ -5,6 +5,8 @@
 class CInstance;
 
 void InitSpriteDrawFunctions();
+// sprite_get_texture and background_get_texture, which stand before the texture table.
+void InitResourceTextureFunctions();
 
 // Direct entries for natively compiled game code: draw_self for the instance;
 // draw_sprite_ext of an existing sprite, the frame as given.

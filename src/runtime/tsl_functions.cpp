@@ -6,6 +6,7 @@
 #include "audio/sound_builtins.h"
 #include "foundation/console.h"
 #include "gamedata/resource_builtins.h"
+#include "gamedata/text_builtins.h"
 #include "graphics/graphic_functions.h"
 #include "graphics/graphics_3d_builtins.h"
 #include "library/buffer_builtins.h"
@@ -28,6 +29,7 @@
 #include "runtime/interaction_builtins.h"
 #include "runtime/sprite_draw_builtins.h"
 #include "runtime/tile_builtins.h"
+#include "runtime/window_builtins.h"
 #include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/misc_builtins.h"
@@ -35,14 +37,18 @@
 
 namespace {
 
-// The drawing family: the tables of graphics, with the runtime's sprite, background and
-// tile rows in their places among them.
+// The drawing family: the tables of graphics, with the game data's path drawing and text
+// rows and the runtime's sprite and background texture queries, drawing and tile rows in
+// their places among them.
 void InitGraphicFunctions()
 {
     InitWindowFunctions();
     InitScreenFunctions();
     InitColourFunctions();
     InitDrawFunctions();
+    InitPathDrawFunctions();
+    InitColouredShapeAndPrimitiveFunctions();
+    InitResourceTextureFunctions();
     InitTextureFunctions();
     InitTextFunctions();
     InitSpriteDrawFunctions();

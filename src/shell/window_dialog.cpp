@@ -4,11 +4,11 @@
 
 #include "gamedata/background.h"
 #include "gamedata/sprite.h"
+#include "gamedata/text.h"
 #include "graphics/draw_colour.h"
 #include "graphics/graphics.h"
 #include "graphics/render_device.h"
 #include "graphics/shapes.h"
-#include "graphics/text.h"
 #include "graphics/window.h"
 #include "runtime/input.h"
 #include "runtime/run_state.h"

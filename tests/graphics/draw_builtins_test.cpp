@@ -6,11 +6,12 @@
 
 #include "gamedata/path.h"
 #include "gamedata/resource_lookup.h"
+#include "gamedata/text.h"
+#include "gamedata/text_builtins.h"
 #include "graphics/draw_colour.h"
 #include "graphics/draw_entries.h"
 #include "graphics/graphic_functions.h"
 #include "graphics/render_device.h"
-#include "graphics/text.h"
 #include "runtime/run_state.h"
 #include "script/rvalue.h"
 #include "support/script_harness.h"

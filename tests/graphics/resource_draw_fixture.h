@@ -9,8 +9,8 @@
 #include "gamedata/font.h"
 #include "gamedata/room.h"
 #include "gamedata/sprite.h"
+#include "gamedata/text.h"
 #include "graphics/rom_disk.h"
-#include "graphics/text.h"
 #include "runtime/run_state.h"
 #include "support/resource_game.h"
 

@@ -101,9 +101,9 @@ TEST_F(ScreenSave, GetPixelReadsThroughTheViewBeingDrawn)
     EXPECT_EQ(RunExpression("draw_getpixel(-5, 30)").real, 0) << "outside the screen";
     // A view showing the room from (100, 50) at the window's top-left.
     GR_Window_View_Define(1, 0, 0, 320, 240, 100, 50, 320, 240, 0, -1);
-    g_Run.Current_View = 1;
+    g_Window.Current_View = 1;
     EXPECT_EQ(RunExpression("draw_getpixel(120, 80)").real, 255) << "room (120, 80) is window (20, 30)";
-    g_Run.Current_View = 0;
+    g_Window.Current_View = 0;
     GR_View_Undefine_All();
     EXPECT_EQ(RunExpression("draw_getpixel(120, 80)").real, 0xFF00);
 }

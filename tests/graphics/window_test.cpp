@@ -9,6 +9,7 @@
 #include "gamedata/room.h"
 #include "runtime/input.h"
 #include "runtime/run_state.h"
+#include "runtime/view_mapping.h"
 #include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/rvalue.h"
@@ -222,17 +223,17 @@ TEST(WindowBuiltins, ColourCursorAndFullScreen)
     for (const auto& c : cursors) {
         g_Options.option_showcursor = !c.showCursor;
         EXPECT_EQ(Real(std::string("window_set_cursor(") + c.kind + ") + window_get_cursor()"), c.cursor);
-        EXPECT_EQ(gMainWindowCursor, c.cursor);
+        EXPECT_EQ(g_Window.gMainWindowCursor, c.cursor);
         EXPECT_EQ(g_Options.option_showcursor, c.showCursor) << c.kind;
     }
     RunExpression("window_set_cursor(cr_default)");
 
-    g_Run.g_DoReset = false;
+    g_Window.g_DoReset = false;
     EXPECT_EQ(Real("window_set_fullscreen(1) + window_get_fullscreen()"), 1);
     EXPECT_TRUE(g_Window.wind_fullscreen);
-    EXPECT_TRUE(g_Run.g_DoReset) << "the wish takes effect at the next reset";
+    EXPECT_TRUE(g_Window.g_DoReset) << "the wish takes effect at the next reset";
     EXPECT_EQ(Real("window_set_fullscreen(0.4) + window_get_fullscreen()"), 0);
-    g_Run.g_DoReset = false;
+    g_Window.g_DoReset = false;
 }
 
 TEST(WindowBuiltins, DrawEventSwitchAndItsErrors)
@@ -261,10 +262,10 @@ TEST(WindowBuiltins, DrawEventSwitchAndItsErrors)
 
 TEST(WindowBuiltins, DisplayResetAsksForAResetAtTheNextFrame)
 {
-    g_Run.g_DoReset = false;
+    g_Window.g_DoReset = false;
     EXPECT_EQ(Real("display_reset(4)"), 0);
-    EXPECT_TRUE(g_Run.g_DoReset);
-    g_Run.g_DoReset = false;
+    EXPECT_TRUE(g_Window.g_DoReset);
+    g_Window.g_DoReset = false;
 }
 
 // The built-ins that reach the SDL window.
@@ -288,19 +289,19 @@ TEST_F(WindowDevice, CaptionSizeAndMouse)
     SDL_Window* window = DesktopWindow();
     ASSERT_NE(window, nullptr);
     SDL_SetWindowTitle(window, "before");
-    g_Options.g_IDE_Version = 0;
+    g_Window.g_IDE_Version = 0;
     RunExpression("window_set_caption('ignored')");
     EXPECT_STREQ(SDL_GetWindowTitle(window), "before") << "only games of IDE versions 2 and 3 set the caption";
-    g_Options.g_IDE_Version = 2;
+    g_Window.g_IDE_Version = 2;
     RunExpression("window_set_caption('\"Quoted Game\"')");
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Quoted Game");
     RunExpression("window_set_caption('\"Half quoted')");
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Half quote");
-    g_Options.g_IDE_Version = 3;
+    g_Window.g_IDE_Version = 3;
     RunExpression("window_set_caption('Plain')");
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Plain");
     GR_Window_Set_Caption("Forced", true);
-    g_Options.g_IDE_Version = 0;
+    g_Window.g_IDE_Version = 0;
     GR_Window_Set_Caption("Forced", true);
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Forced");
     EXPECT_EQ(GR_Window_Get_Caption(), nullptr);

@@ -2,8 +2,8 @@
 // xdotool moves the pointer, clicks and types while the box blocks the test's thread.
 #include "shell/window_dialog.h"
 
+#include "gamedata/text.h"
 #include "runtime/run_state.h"
-#include "graphics/text.h"
 #include "shell/platform/input_capture.h"
 #include "xdotool_person.h"
 

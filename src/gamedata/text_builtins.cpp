@@ -1,8 +1,8 @@
 // Built-ins of the font and alignment, text measuring and the eight text drawing forms.
-#include "graphics/graphic_functions.h"
+#include "gamedata/text_builtins.h"
 
+#include "gamedata/text.h"
 #include "graphics/draw_entries.h"
-#include "graphics/text.h"
 #include "script/builtin_args.h"
 
 #include "foundation/memory_manager.h"

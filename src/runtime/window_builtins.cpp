@@ -1,14 +1,15 @@
-// Built-ins of the display and the window, and draw_enable_drawevent.
-#include "graphics/graphic_functions.h"
+// Built-ins of the display and the window, and draw_enable_drawevent. Their table stands
+// first in the drawing family (runtime/tsl_functions.cpp).
+#include "runtime/window_builtins.h"
 
+#include "gamedata/options.h"
 #include "graphics/display.h"
 #include "graphics/graphics.h"
 #include "graphics/render_device.h"
 #include "graphics/window.h"
-#include "script/builtin_args.h"
-
-#include "gamedata/options.h"
 #include "runtime/run_state.h"
+#include "runtime/view_mapping.h"
+#include "script/builtin_args.h"
 #include "script/error.h"
 #include "script/function_registry.h"
 
@@ -39,7 +40,7 @@ BUILTIN(F_DisplayReset)
     Graphics::SetMultiSample(static_cast<uint8_t>(Arg_Trunc(argc, args, 0)));
     // The one argument carries no vertical-sync wish: the current setting stays.
     Graphics::SetVSync(g_Device.g_Sync);
-    g_Run.g_DoReset = true;
+    g_Window.g_DoReset = true;
 }
 
 BUILTIN(F_DrawEnableDrawevent)

@@ -1,6 +1,6 @@
 // Text layout: the font choice and alignments, line splitting with word wrap, measuring,
 // and drawing line by line through the current font.
-#include "graphics/text.h"
+#include "gamedata/text.h"
 
 #include "foundation/text.h"
 #include "gamedata/font.h"
