@@ -5,9 +5,6 @@
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
 #include "foundation/timing.h"
-#include "gamedata/loader.h"
-#include "gamedata/options.h"
-#include "gamedata/room.h"
 #include "graphics/display.h"
 #include "graphics/graphics.h"
 #include "graphics/matrix.h"
@@ -15,8 +12,6 @@
 #include "graphics/rom_disk.h"
 #include "graphics/texture.h"
 #include "graphics/window.h"
-#include "runtime/input.h"
-#include "runtime/run_state.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -68,7 +63,17 @@ void OutlinedPrint(float x, float y, unsigned outline, unsigned colour, const ch
 }
 
 int RegionWidth() { return GR_Window_Get_Region_Width(); }
+
+PerfGame NoGame() { return PerfGame{}; }
+PerfGameProvider s_gameProvider = NoGame;
 }  // namespace
+
+PerfGameProvider GraphicsPerf_SetGameProvider(PerfGameProvider provider)
+{
+    PerfGameProvider previous = s_gameProvider;
+    s_gameProvider = provider ? provider : NoGame;
+    return previous;
+}
 
 #define FORMAT_INTO(buffer, format)                                                                                    \
     char buffer[kPerfFormatBuffer];                                                                                    \
@@ -200,16 +205,13 @@ void GraphicsPerf::SetDebugFont() { Graphics::SetTexture(0, g_pDebugFont); }
 void GraphicsPerf::HandleInput()
 {
     PerfState& p = g_Perf;
+    const PerfGame game = s_gameProvider();
     int roomW = g_Display.g_DeviceWidth, roomH = g_Display.g_DeviceHeight;
-    if (CRoom* room = g_Run.Run_Room) {
-        roomW = room->m_width, roomH = room->m_height;
-        const CViewTS* view = room->views[0];
-        if (room->enable_views && view != nullptr && view->visible) roomW = view->wport, roomH = view->hport;
-    }
+    if (game.room) roomW = game.areaWidth, roomH = game.areaHeight;
     if (g_Display.g_DeviceWidth <= 0 || g_Display.g_DeviceHeight <= 0) return;
-    p.g_PerfPosX = static_cast<int>(int64_t{roomW} * g_IO.mouseX / g_Display.g_DeviceWidth);
-    p.g_PerfPosY = static_cast<int>(int64_t{roomH} * g_IO.mouseY / g_Display.g_DeviceHeight);
-    if (!IO_Button_Released(1, 0)) return;
+    p.g_PerfPosX = static_cast<int>(int64_t{roomW} * game.mouseX / g_Display.g_DeviceWidth);
+    p.g_PerfPosY = static_cast<int>(int64_t{roomH} * game.mouseY / g_Display.g_DeviceHeight);
+    if (!game.tapped) return;
     const int w = RegionWidth();
     if (p.ms_DisplayFlags & 1) {
         if (w - 80 < p.g_PerfPosX && p.g_PerfPosX < w - 16 && p.g_PerfPosY >= 81 && p.g_PerfPosY <= 95)
@@ -261,7 +263,7 @@ void AddPerfBar(SVertex_Float* v, float x0, float x1, unsigned colour)
 
 void GraphicsPerf::BuildPerfDisplay()
 {
-    if (g_Run.Run_Paused) return;
+    if (s_gameProvider().paused) return;
     const PerfState& p = g_Perf;
     const float w = static_cast<float>(RegionWidth());
     if (p.g_PerfCurrentBlock > 0) {
@@ -300,10 +302,10 @@ void GraphicsPerf::DisplayVersionInfo()
     const int w = RegionWidth();
     RenderRectangle(0, 0, static_cast<float>(w), 100, 0xC0000000);
     cprintf(40, static_cast<float>(w), kWhite, "Kavo Games Runner v%d.%d(%d)[%s]", 1, 2, 929, "r24504");
-    if (g_Loader.g_pKVHeader != nullptr)
-        cprintf(54, static_cast<float>(w), kWhite, "Game : %s v%d.%d",
-                g_Loader.g_pKVHeader->pName != nullptr ? g_Loader.g_pKVHeader->pName : "", g_Options.g_GameVersionMajor,
-                g_Options.g_GameVersionMinor);
+    const PerfGame game = s_gameProvider();
+    if (game.gameName != nullptr)
+        cprintf(54, static_cast<float>(w), kWhite, "Game : %s v%d.%d", game.gameName, game.versionMajor,
+                game.versionMinor);
     printf(static_cast<float>(w - 80), 80, kWhite, "CLOSE");
     if (g_Perf.ms_DisplayFlags & 8) printf(10, 10, kWhite, (g_Perf.ms_DisplayFlags & 2) ? "FPS : ON" : "FPS : OFF");
 }
@@ -333,7 +335,7 @@ void GraphicsPerf::AddMemoryBar(int bytes, unsigned colour, void* vertices)
 void GraphicsPerf::GenerateMemoryPerf()
 {
     const int64_t total = MemoryManager::Total(), inUse = MemoryManager::InUse();
-    const int64_t standard = MemoryManager::StandardSize(), file = g_Loader.g_GameFileSize;
+    const int64_t standard = MemoryManager::StandardSize(), file = s_gameProvider().gameFileSize;
     while (total > g_Perf.g_MaxMemory) g_Perf.g_MaxMemory *= 3;
     auto* v =
         static_cast<SVertex_Float*>(Graphics::AllocVerts(ePrimType_TriangleList, nullptr, sizeof(SVertex_Float), 24));

@@ -45,6 +45,24 @@ struct PerfState {
 };
 extern PerfState g_Perf;
 
+// What the overlay reads of the running game; PerfGame{} is no room, no game and the
+// pointer at the corner.
+struct PerfGame {
+    bool room = false;                  // a room runs: the pointer maps over the area below
+    int areaWidth = 0, areaHeight = 0;  // the room's size, or its first view's port while it shows
+    int mouseX = 0, mouseY = 0;         // the pointer in window pixels
+    bool tapped = false;                // the left button was released this step
+    bool paused = false;                // the game is paused: no timing bar
+    const char* gameName = nullptr;     // the game file's name; null before a game loads
+    int versionMajor = 0, versionMinor = 0;
+    int64_t gameFileSize = 0;
+};
+// The run state installs the provider (runtime/run_state.cpp), which the overlay asks once
+// for each part it draws; without one it sees PerfGame{}.
+typedef PerfGame (*PerfGameProvider)();
+// Installs the provider (null: none); returns the one it replaces.
+PerfGameProvider GraphicsPerf_SetGameProvider(PerfGameProvider provider);
+
 class GraphicsPerf {
 public:
     // Loads the debug font page unless it is loaded; called when the device opens.
