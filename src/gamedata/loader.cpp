@@ -11,7 +11,7 @@
 #include "gamedata/game_paths.h"
 #include "gamedata/loader_chunks.h"
 #include "gamedata/options.h"
-#include "runtime/run_state.h"
+#include "script/external.h"
 
 #include <cstdio>
 #include <cstring>

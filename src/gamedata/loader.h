@@ -104,7 +104,7 @@ struct LoaderState {
     const char* g_pKavoConfig = nullptr;  // the configuration name
     const char* g_pGameDisplayName = "Tessellon";
     uint32_t g_SteamAppId = 0;
-    // g_SteamWorkshop (runtime/run_state.h) is also set by bit 12 of the window flags.
+    // g_SteamWorkshop (script/external.h) is also set by bit 12 of the window flags.
     int g_InitialScreenWidth = gamefile::kDefaultWindowWidth;  // unless the header says
     int g_InitialScreenHeight = gamefile::kDefaultWindowHeight;
     uint32_t g_InitialScreenFlags = gamefile::kDefaultWindowFlags;
