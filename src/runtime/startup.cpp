@@ -97,6 +97,9 @@ const UnitStep kInitialisers[] = {
 
 void QuitVM() { VM::Quit(); }
 
+// The running room is forgotten before the room table goes.
+void ForgetRunningRoom() { Run_Room_Set(nullptr); }
+
 // The unit teardown, in order.
 const UnitStep kFinalisers[] = {
     {QuitKavoFunctions},
@@ -109,6 +112,7 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Code_Phase4},
     {FINALIZE_Code_Variable},
     {FINALIZE_Motion_Grid},
+    {ForgetRunningRoom},
     {FINALIZE_Room_Main},
     {FINALIZE_Instance_Class},
     {FINALIZE_Physics},
