@@ -128,6 +128,12 @@ bool RunnerLoadGame();
 typedef void (*LoaderOptionsReader)(IniFile* options);
 // Installs the reader (null: none); returns the one it replaces.
 LoaderOptionsReader Loader_SetInputSetUp(LoaderOptionsReader reader);
+// What registers every built-in function in its fixed order at the header pass: the shell
+// hands it down when it composes the runner (InitTSLFunctions, shell/tsl_functions.h);
+// without it no built-in is registered.
+typedef void (*LoaderFunctionRegistration)();
+// Installs the registration (null: none); returns the one it replaces.
+LoaderFunctionRegistration Loader_SetFunctionRegistration(LoaderFunctionRegistration registration);
 // The header pre-pass. False when the file is damaged (a message says how): start-up
 // stops there. A file whose container length is wrong is left alone (the walk fails).
 bool GetResolution(uint8_t* buffer, int length);

@@ -1,4 +1,4 @@
-// The drawing family of built-ins: the registration pass (runtime/tsl_functions.cpp)
+// The drawing family of built-ins: the registration pass (shell/tsl_functions.cpp)
 // registers its tables in their fixed order (window and display, screen, colour, shapes
 // and states, textures, text, the runtime's sprites, backgrounds and tiles, surfaces).
 #pragma once
