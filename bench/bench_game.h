@@ -5,6 +5,7 @@
 #include "foundation/memory_manager.h"
 #include "gamedata/loader.h"
 #include "project.h"
+#include "shell/composition.h"
 #include "writer.h"
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 // fails. The caller then registers what it adds and prepares the game.
 inline bool LoadBenchGame(const gamepack::Project& project, const gamepack::WriteOptions& options)
 {
+    Runner_Compose();
     std::vector<uint8_t> bytes;
     std::string error;
     if (!gamepack::WriteGame(project, options, bytes, error)) {

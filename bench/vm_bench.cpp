@@ -23,7 +23,6 @@
 #include "runtime/instance_lists.h"
 #include "runtime/instance_variables.h"
 #include "runtime/run_state.h"
-#include "runtime/tsl_functions.h"
 #include "script/code.h"
 #include "script/constants.h"
 #include "script/error.h"
@@ -31,6 +30,8 @@
 #include "script/variable_registry.h"
 #include "script/vm.h"
 #include "script/vm_disasm.h"
+#include "shell/composition.h"
+#include "shell/tsl_functions.h"
 #include "support/script_setup.h"
 
 namespace {
@@ -158,6 +159,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_vm PROGRAMS_DIR [NAME...]\n");
         return 2;
     }
+    Runner_Compose();
     QuietConsole quiet;
     tagIConsole* console = dbg_csol;
     dbg_csol = &quiet;

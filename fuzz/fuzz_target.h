@@ -1,5 +1,5 @@
 // What every fuzz target shares: the runner set up as for a run with nobody there, its
-// console quiet (set FUZZ_VERBOSE=1 to see it), and the heap ready.
+// console quiet (set FUZZ_VERBOSE=1 to see it), the heap ready and the runner composed.
 //
 // A target is fuzz/<reader>_fuzz.cpp: it calls FuzzInit from LLVMFuzzerInitialize and
 // hands each input to one reader of outside input. fuzz/CMakeLists.txt builds every such
@@ -8,6 +8,7 @@
 #pragma once
 
 #include "foundation/memory_manager.h"
+#include "shell/composition.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@ inline void FuzzInit()
     // The readers print a line per refusal; at fuzzing speed that is noise.
     if (!std::getenv("FUZZ_VERBOSE")) std::freopen("/dev/null", "w", stdout);
     MemoryManager::Init();
+    Runner_Compose();
 }
 
 // The input as a text: the bytes up to the first zero byte.

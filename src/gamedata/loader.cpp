@@ -11,7 +11,7 @@
 #include "gamedata/game_paths.h"
 #include "gamedata/loader_chunks.h"
 #include "gamedata/options.h"
-#include "runtime/run_state.h"
+#include "script/external.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +24,8 @@ namespace {
 
 // The header read last.
 KVHeader& s_header = g_Loader.header;
+
+LoaderFunctionRegistration s_registration = nullptr;
 
 char* ManagedCopy(const char* text)
 {
@@ -151,7 +153,7 @@ bool PrePassHeader(GameFileView& file, uint32_t body, uint32_t size)
     TakeWindowWords(file, s_header);
     g_Loader.g_fileVersion = 800;
     log_csol->Output("InitTSLFunctions\n");
-    InitTSLFunctions();
+    if (s_registration) s_registration();
     return true;
 }
 
@@ -191,6 +193,13 @@ const ChunkRoute kRoutes[] = {
 };
 
 }  // namespace
+
+LoaderFunctionRegistration Loader_SetFunctionRegistration(LoaderFunctionRegistration registration)
+{
+    LoaderFunctionRegistration replaced = s_registration;
+    s_registration = registration;
+    return replaced;
+}
 
 bool MemoryInWad(const void* p)
 {

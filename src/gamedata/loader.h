@@ -104,7 +104,7 @@ struct LoaderState {
     const char* g_pKavoConfig = nullptr;  // the configuration name
     const char* g_pGameDisplayName = "Tessellon";
     uint32_t g_SteamAppId = 0;
-    // g_SteamWorkshop (runtime/run_state.h) is also set by bit 12 of the window flags.
+    // g_SteamWorkshop (script/external.h) is also set by bit 12 of the window flags.
     int g_InitialScreenWidth = gamefile::kDefaultWindowWidth;  // unless the header says
     int g_InitialScreenHeight = gamefile::kDefaultWindowHeight;
     uint32_t g_InitialScreenFlags = gamefile::kDefaultWindowFlags;
@@ -128,6 +128,12 @@ bool RunnerLoadGame();
 typedef void (*LoaderOptionsReader)(IniFile* options);
 // Installs the reader (null: none); returns the one it replaces.
 LoaderOptionsReader Loader_SetInputSetUp(LoaderOptionsReader reader);
+// What registers every built-in function in its fixed order at the header pass: the shell
+// hands it down when it composes the runner (InitTSLFunctions, shell/tsl_functions.h);
+// without it no built-in is registered.
+typedef void (*LoaderFunctionRegistration)();
+// Installs the registration (null: none); returns the one it replaces.
+LoaderFunctionRegistration Loader_SetFunctionRegistration(LoaderFunctionRegistration registration);
 // The header pre-pass. False when the file is damaged (a message says how): start-up
 // stops there. A file whose container length is wrong is left alone (the walk fails).
 bool GetResolution(uint8_t* buffer, int length);

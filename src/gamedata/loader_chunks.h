@@ -11,6 +11,5 @@
 #include "gamedata/sprite.h"
 #include "gamedata/texture_pages.h"
 #include "gamedata/timeline.h"
-#include "runtime/tsl_functions.h"
 #include "script/extension_table.h"
 #include "script/script_table.h"

@@ -4,7 +4,6 @@
 #include "foundation/memory_manager.h"
 #include "gamedata/loader.h"
 #include "gamedata/room.h"
-#include "runtime/run_state.h"
 #include "script/code.h"
 #include "script/error.h"
 
@@ -162,7 +161,6 @@ int Room_Next(int room)
 
 void FINALIZE_Room_Main()
 {
-    g_Run.Run_Room = nullptr;
     g_RoomTable.g_RoomItems.clear();
     g_RoomTable.g_RoomNames.clear();
     g_RoomTable.g_RoomList.clear();

@@ -1,4 +1,4 @@
-// The drawing family of built-ins: the registration pass (runtime/tsl_functions.cpp)
+// The drawing family of built-ins: the registration pass (shell/tsl_functions.cpp)
 // registers its tables in their fixed order (the runtime's window and display, screen,
 // colour, shapes and states, the game data's path drawing, coloured shapes and primitives,
 // the runtime's texture queries of sprites and backgrounds, textures, the game data's text,

@@ -12,12 +12,7 @@
 #include "graphics/render_device.h"
 #include "graphics/transition.h"
 #include "graphics/window.h"
-#include "network/debugger_link.h"
-#include "network/kavo_builtins.h"
-#include "network/socket_pool.h"
-#include "network/steam/steam_session.h"
 #include "particles/particle_system.h"
-#include "physics/physics_world.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/game_restart.h"
@@ -26,6 +21,7 @@
 #include "runtime/instance_lists.h"
 #include "runtime/room_draw.h"
 #include "runtime/run_state.h"
+#include "runtime/runtime_hooks.h"
 #include "runtime/saved_game.h"
 #include "runtime/startup.h"
 
@@ -199,7 +195,7 @@ int MainLoop_Process()
             return 60;
         }
     }
-    TickDebugger();
+    RuntimeHook(g_RuntimeHooks.frameDone);
     return g_Run.Run_Room == nullptr ? 60 : RoomSpeed();
 }
 
@@ -249,7 +245,7 @@ void DoAStep()
 
     GraphicsPerf::Push(0xFF00FF00, "IO&Kavo");
     IO_Start_Step();
-    UpdateKavoFunctions();
+    RuntimeHook(g_RuntimeHooks.inputTaken);
     GraphicsPerf::Pop();
     GraphicsPerf::Push(0xFF0000FF, "Update");
 
@@ -257,8 +253,7 @@ void DoAStep()
     AdvanceImages(pathRunning, timelineRunning);
 
     HandleStep(STEP_BEGIN);
-    ProcessNetworking();
-    Steam_Process();
+    RuntimeHook(g_RuntimeHooks.beginStepDone);
     if (StepInterrupted()) return;
     if (timelineRunning) {
         HandleTimeLine();
@@ -304,7 +299,7 @@ void DoAStep()
 bool HandleInstanceMovement(bool pathRunning)
 {
     if (CPhysicsWorld* world = g_Run.Run_Room->m_pPhysicsWorld.get()) {
-        world->Update(g_Run.Run_Room->m_speed, pathRunning);
+        if (g_RuntimeHooks.physicsStep) g_RuntimeHooks.physicsStep(world, g_Run.Run_Room->m_speed, pathRunning);
         return true;
     }
     const uint64_t mark = CInstance::ms_CurrentCreateCounter++;

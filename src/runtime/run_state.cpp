@@ -16,7 +16,6 @@
 #include <cstring>
 
 RunState g_Run;
-bool g_SteamWorkshop = false;
 
 namespace {
 void SetText(char*& target, const char* text) { ManagedText_Set(target, text); }

@@ -1,7 +1,7 @@
 // Built-ins that draw sprites and backgrounds: each checks its resource, converts its
 // arguments and calls the resource's draw routine. Plain variants draw white with the
 // current alpha; tiled ones cover the current room. Their table stands in the drawing
-// family (runtime/tsl_functions.cpp).
+// family (shell/tsl_functions.cpp).
 #include "runtime/sprite_draw_builtins.h"
 
 #include "gamedata/background.h"

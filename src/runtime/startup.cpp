@@ -27,12 +27,7 @@
 #include "graphics/window.h"
 #include "library/file_builtins.h"
 #include "library/ini_builtins.h"
-#include "network/debugger_link.h"
-#include "network/kavo_builtins.h"
-#include "network/network_builtins.h"
-#include "network/steam/steam_session.h"
 #include "particles/particle_system.h"
-#include "physics/physics_state.h"
 #include "runtime/command_line.h"
 #include "runtime/events.h"
 #include "runtime/high_score.h"
@@ -42,6 +37,7 @@
 #include "runtime/main_loop.h"
 #include "runtime/motion_planning.h"
 #include "runtime/run_state.h"
+#include "runtime/runtime_hooks.h"
 #include "script/arguments.h"
 #include "script/constants.h"
 #include "script/function_registry.h"
@@ -49,7 +45,6 @@
 #include "script/script.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
-#include "shell/main_window.h"
 
 #include <cstdlib>
 #include <memory>
@@ -97,11 +92,14 @@ const UnitStep kInitialisers[] = {
 
 void QuitVM() { VM::Quit(); }
 
+void QuitAbove() { RuntimeHook(g_RuntimeHooks.quitting); }
+// The running room is forgotten before the room table goes.
+void ForgetRunningRoom() { Run_Room_Set(nullptr); }
+void RoomsGone() { RuntimeHook(g_RuntimeHooks.roomsGone); }
+
 // The unit teardown, in order.
 const UnitStep kFinalisers[] = {
-    {QuitKavoFunctions},
-    {QuitNetworkingFunctions},
-    {Steam_Shutdown},
+    {QuitAbove},
     {FINALIZE_Score},
     {FINALIZE_Code_Constant},
     {FINALIZE_Code_Function},
@@ -109,9 +107,10 @@ const UnitStep kFinalisers[] = {
     {FINALIZE_Code_Phase4},
     {FINALIZE_Code_Variable},
     {FINALIZE_Motion_Grid},
+    {ForgetRunningRoom},
     {FINALIZE_Room_Main},
     {FINALIZE_Instance_Class},
-    {FINALIZE_Physics},
+    {RoomsGone},
     {FINALIZE_Run_Main},
     {FINALIZE_Object_Lists},
     {FINALIZE_Object_Main},
@@ -184,7 +183,9 @@ bool BeginToEnd()
     log_csol->Output("Get Resolution\n");
     if (!GetResolution(g_Loader.g_pGameFileBuffer, g_Loader.g_GameFileLength)) return StartupFailed();
     log_csol->Output("Create Window\n");
-    if (!CreateMainWindow(g_Loader.g_InitialScreenWidth, g_Loader.g_InitialScreenHeight)) return StartupFailed();
+    const RuntimeHooks& hooks = g_RuntimeHooks;
+    if (!hooks.openWindow || !hooks.openWindow(g_Loader.g_InitialScreenWidth, g_Loader.g_InitialScreenHeight))
+        return StartupFailed();
     log_csol->Output("Init Graphics\n");
     if (!InitGraphics()) return StartupFailed();
     log_csol->Output("IO Init\n");
@@ -198,7 +199,7 @@ bool BeginToEnd()
     log_csol->Output("Part Create Textures\n");
     Part_CreateTextures();
     log_csol->Output("Debug Init Remote Interface\n");
-    Debug_InitRemoteInterface();
+    RuntimeHook(hooks.started);
     log_csol->Output("VM Init\n");
     VM::Init();
     log_csol->Output("Create Score Form\n");

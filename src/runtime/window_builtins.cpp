@@ -1,5 +1,5 @@
 // Built-ins of the display and the window, and draw_enable_drawevent. Their table stands
-// first in the drawing family (runtime/tsl_functions.cpp).
+// first in the drawing family (shell/tsl_functions.cpp).
 #include "runtime/window_builtins.h"
 
 #include "gamedata/options.h"

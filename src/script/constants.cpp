@@ -16,6 +16,7 @@
 #include "network/kavo_constants.h"
 #include "runtime/run_state.h"
 #include "script/engine_state.h"
+#include "script/external.h"
 #include "script/function_registry.h"
 
 namespace {

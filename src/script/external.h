@@ -34,6 +34,10 @@ struct DLL_RFunction {
     DLL_RFunction& operator=(const DLL_RFunction&) = delete;
 };
 
+// Set by "-steam" before start-up, or by the game file's header: the workshop build
+// leaves out the external-call constants and built-ins.
+extern bool g_SteamWorkshop;
+
 // The defined functions are g_ScriptEngine.extensions.function_loaded: a handle
 // is an index, valid from 0 to function_number - 1; with ExtDisabled ("-ext")
 // no native function is called.

@@ -19,6 +19,7 @@
 #include "script/code.h"
 #include "script/engine_state.h"
 #include "script/error.h"
+#include "script/external.h"
 #include "script/external_builtins.h"
 #include "script/function_registry.h"
 #include "script/misc_builtins.h"

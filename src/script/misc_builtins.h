@@ -5,7 +5,7 @@
 
 // Registers the first 48 of the family's 95 built-ins in their fixed order; the 47
 // date rows (src/library/date_builtins.h) follow under the family's label
-// (src/runtime/tsl_functions.cpp puts them there). Under the workshop flag
-// (g_SteamWorkshop, run_state.h) external_*, execute_string and execute_file are
+// (src/shell/tsl_functions.cpp puts them there). Under the workshop flag
+// (g_SteamWorkshop, script/external.h) external_*, execute_string and execute_file are
 // left out (72 of the 95 remain).
 void InitMiscFunctions();

@@ -14,6 +14,7 @@
 #include "graphics/texture_table.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
+#include "script/external.h"
 #include "script/script.h"
 #include "script/script_table.h"
 #include "script/vm.h"

@@ -13,6 +13,7 @@
 #include "runtime/run_state.h"
 #include "script/arguments.h"
 #include "script/engine_state.h"
+#include "script/external.h"
 #include "script/function_registry.h"
 #include "script/misc_builtins.h"
 #include "script/variable_registry.h"

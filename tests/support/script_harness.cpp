@@ -10,7 +10,6 @@
 #include "gamedata/options.h"
 #include "runtime/instance.h"
 #include "runtime/instance_variables.h"
-#include "runtime/tsl_functions.h"
 #include "script/arguments.h"
 #include "script/code.h"
 #include "script/constants.h"
@@ -20,6 +19,7 @@
 #include "script/script.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
+#include "shell/tsl_functions.h"
 
 ConsoleCapture::ConsoleCapture() : m_savedDbg(dbg_csol), m_savedRel(rel_csol), m_savedLog(log_csol)
 {

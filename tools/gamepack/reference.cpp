@@ -7,11 +7,11 @@
 
 #include "runtime/global_variables.h"
 #include "runtime/instance_variables.h"
-#include "runtime/tsl_functions.h"
 #include "script/constants.h"
 #include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/variable_registry.h"
+#include "shell/tsl_functions.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,6 @@
 #include "foundation/memory_manager.h"
 #include "gamedata/loader.h"
 #include "runtime/instance_variables.h"
-#include "runtime/tsl_functions.h"
 #include "script/code.h"
 #include "script/compile_error.h"
 #include "script/constants.h"
@@ -18,6 +17,8 @@
 #include "script/script.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
+#include "shell/composition.h"
+#include "shell/tsl_functions.h"
 
 #include <cstring>
 #include <strings.h>
@@ -89,6 +90,8 @@ void InitialiseRunnerTables()
 {
     static bool initialised = false;
     if (initialised) return;
+    // The runner as it is composed: the header pass registers its built-ins.
+    Runner_Compose();
     Quiet quiet;
     MemoryManager::Init();
     INITIALIZE_Code_Constant();

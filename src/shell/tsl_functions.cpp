@@ -1,7 +1,7 @@
 // The registration pass of the built-in functions. Each family prints its label and
 // registers its table; the order of the rows is the order of the indexes, so a family
 // that is built takes its own row here, never a new one.
-#include "runtime/tsl_functions.h"
+#include "shell/tsl_functions.h"
 
 #include "audio/sound_builtins.h"
 #include "foundation/console.h"
