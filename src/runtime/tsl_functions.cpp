@@ -25,13 +25,13 @@
 #include "runtime/action_builtins.h"
 #include "runtime/game_builtins.h"
 #include "runtime/high_score.h"
-#include "runtime/interaction_builtins.h"
 #include "runtime/sprite_draw_builtins.h"
 #include "runtime/tile_builtins.h"
 #include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/misc_builtins.h"
 #include "shell/gamepad_builtins.h"
+#include "shell/interaction_builtins.h"
 
 namespace {
 
