@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     room.m_speed = 30;
     g_Run.Run_Room = &room;
     g_RoomTable.room_maxid = INSTANCE_ID_BASE;
-    room.m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(0.1f, 30);
+    room.m_pPhysicsWorld.reset(new CPhysicsWorld(0.1f, 30));
     RValue zero;
     zero.SetReal(0);
     Variable_Global_SetVar(Code_Variable_Find("hits"), 0, &zero);

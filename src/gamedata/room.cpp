@@ -7,7 +7,6 @@
 #include "gamedata/loader.h"
 #include "gamedata/object.h"
 #include "gamedata/room_table.h"
-#include "physics/physics_world.h"
 #include "script/buffer.h"
 #include "script/builtin_args.h"
 #include "script/code.h"
@@ -276,8 +275,8 @@ bool CRoom::LoadFromChunk(const GameFileView& file, uint32_t record)
         m_gravityY = Trunc_Int32(file.f32(record + 0x50));
         m_pixelToMetres = file.f32(record + 0x54);
         if (m_physics) {
-            m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(m_pixelToMetres, m_speed);
-            m_pPhysicsWorld->SetGravity(float(m_gravityX), float(m_gravityY));
+            m_pPhysicsWorld.reset(
+                Physics_Hooks().createWorld(m_pixelToMetres, m_speed, float(m_gravityX), float(m_gravityY)));
         }
     }
 
@@ -381,7 +380,7 @@ void CRoom::Assign(const CRoom* source, bool instantiate, bool live)
         *views[i] = *source->views[i];
         views[i]->surface_id = surface;
     }
-    if (source->m_pPhysicsWorld) m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(source->m_pPhysicsWorld.get());
+    if (source->m_pPhysicsWorld) m_pPhysicsWorld.reset(Physics_Hooks().copyWorld(source->m_pPhysicsWorld.get()));
     m_pRecord = source->m_pRecord;
 
     // Ids this room already holds: a resource room made by Room_Assign holds copies of

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "foundation/game_file.h"
+#include "gamedata/physics_hooks.h"
 #include "runtime/instance.h"
 
 #include <cstdint>
@@ -202,7 +203,7 @@ public:
     CInstanceList m_Active;
     CInstanceChain m_Deactive;
     std::shared_ptr<CRoomStorage> m_pRecord;
-    std::unique_ptr<CPhysicsWorld> m_pPhysicsWorld;
+    PhysicsWorldPtr m_pPhysicsWorld;
     std::vector<RTile> m_tiles;
     int m_lastTile = -1;
     char* m_pName = nullptr;  // managed

@@ -10,6 +10,7 @@
 #include "library/ds_map.h"
 #include "network/network_state.h"
 #include "network/platform/http_client.h"
+#include "runtime/event_dispatch.h"
 
 namespace {
 
@@ -177,4 +178,19 @@ int HttpPostAsync(HTTP_REQ_CONTEXT* record, void*, int* mapId)
                     0.0, text.c_str(), "http_status", double(record->m_HttpStatus), nullptr, "status", status, nullptr);
     if (mapId) *mapId = map;
     return kHttpEvent;
+}
+
+void HTTP_DispatchFinished()
+{
+    while (HTTP_REQ_CONTEXT* record = HTTP_TakeFinished()) {
+        g_HTTP_AsyncLoad = -1;
+        if (record->m_pCompletion) {
+            const int number = record->m_pCompletion(record, record->m_pUserData, &g_HTTP_AsyncLoad);
+            if (number >= 60) HandleWebEvent(number);
+        }
+        if (g_HTTP_AsyncLoad >= 0) DestroyDsMap(g_HTTP_AsyncLoad);
+        g_HTTP_AsyncLoad = -1;
+        if (record->m_pCleanup) record->m_pCleanup(record);
+        delete record;
+    }
 }

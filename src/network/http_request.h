@@ -54,6 +54,10 @@ bool HTTP_FinishRecord(int id, const std::function<void(HTTP_REQ_CONTEXT& record
 HTTP_REQ_CONTEXT* HTTP_TakeFinished();
 // Forgets every record (calling each cleanup) and stops the transfers in flight.
 void HTTP_ClearRequests();
+// The asynchronous phase's pass over the finished requests, newest first: each one's
+// completion fills its map and names its event, which runs with the map as async_load;
+// the map lives exactly while its event runs.
+void HTTP_DispatchFinished();
 // The id the next record will take.
 int HTTP_PeekNextId();
 

@@ -9,6 +9,8 @@
 #include "library/digest_builtins.h"
 #include "network/achievement_builtins.h"
 #include "network/achievement_cache.h"
+#include "network/kavo_constants.h"
+#include "network/kavo_variables.h"
 #include "network/network_state.h"
 #include "network/platform/achievement_service.h"
 #include "network/platform/host_system.h"
@@ -16,8 +18,10 @@
 #include "network/service_builtins.h"
 #include "network/store/iap_builtins.h"
 #include "runtime/device_input_builtins.h"
+#include "runtime/global_variables.h"
 #include "runtime/input.h"
 #include "runtime/room_draw.h"
+#include "script/constants.h"
 #include "script/function_registry.h"
 
 #include <cstring>
@@ -345,6 +349,17 @@ const FunctionEntry kKavoFunctions[] = {
     {"immersion_play_effect", F_Immersion_Play_Effect, 1},
     {"immersion_stop", F_Service_Nothing, 0},
 };
+
+// The system's constants and variables follow the built-in ones in their tables, which
+// start-up fills before any game loads: every program with the built-ins links this file,
+// so they are handed in before.
+struct KavoRowsInstaller {
+    KavoRowsInstaller()
+    {
+        Constant_SetTrailingRows(InitKavoFunctionConstants);
+        GlobalVariables_SetTrailingRows(InitKavoBuiltInVariables);
+    }
+} g_installKavoRows;
 
 }  // namespace
 

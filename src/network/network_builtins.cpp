@@ -4,10 +4,13 @@
 #include "network/network_builtins.h"
 
 #include "library/buffer_table.h"
+#include "network/http_request.h"
 #include "network/network_state.h"
 #include "network/platform/server.h"
 #include "network/platform/socket.h"
 #include "network/socket_pool.h"
+#include "network/store/purchase_events.h"
+#include "runtime/async_sources.h"
 #include "script/buffer.h"
 #include "script/builtin_args.h"
 #include "script/function_registry.h"
@@ -211,6 +214,10 @@ void InitNetworkingFunctions()
 {
     Network_Reset();
     Function_Add_Table(kNetworkFunctions);
+    // The step's asynchronous phase: the store's alerts and event 66 first, then the
+    // finished requests (and the dialogs' answers); a restart forgets the requests.
+    Async_AddSource({KVIAPEventsDispatch, nullptr});
+    Async_AddSource({HTTP_DispatchFinished, HTTP_ClearRequests});
 }
 
 void QuitNetworkingFunctions() { Network_Reset(); }

@@ -116,7 +116,7 @@ BUILTIN(F_PhysicsCreateWorld)
         world->m_pixelToMetres = scale;
         world->m_updateSpeed = g_Run.Run_Room->m_speed;
     } else {
-        g_Run.Run_Room->m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(scale, g_Run.Run_Room->m_speed);
+        g_Run.Run_Room->m_pPhysicsWorld.reset(new CPhysicsWorld(scale, g_Run.Run_Room->m_speed));
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include "gamedata/object.h"
 #include "gamedata/object_lists.h"
+#include "gamedata/physics_hooks.h"
 #include "gamedata/room.h"
+#include "physics/physics_body_values.h"
 #include "physics/physics_contacts.h"
 #include "physics/physics_debug_render.h"
 #include "physics/physics_fixture.h"
@@ -293,3 +295,31 @@ void CPhysicsWorld::UpdateInstantiatedShapesCollisionBits()
         }
     }
 }
+
+namespace {
+
+CPhysicsWorld* CreateRoomWorld(float pixelToMetres, int speed, float gravityX, float gravityY)
+{
+    auto* world = new CPhysicsWorld(pixelToMetres, speed);
+    world->SetGravity(gravityX, gravityY);
+    return world;
+}
+
+// The rooms make and free their worlds, the instances their bodies and the phy_* variables
+// read them through hooks; every program with physics links this file, so they are set
+// before any game loads.
+struct PhysicsHooksInstaller {
+    PhysicsHooksInstaller()
+    {
+        Physics_SetHooks({
+            CreateRoomWorld,
+            [](const CPhysicsWorld* source) { return new CPhysicsWorld(source); },
+            [](CPhysicsWorld* world) { delete world; },
+            Physics_CreateInstanceBody,
+            [](CPhysicsObject* body) { delete body; },
+        });
+        InstanceVariables_SetBodyValues({Physics_ReadBodyValue, Physics_WriteBodyValue});
+    }
+} g_installPhysicsHooks;
+
+}  // namespace

@@ -16,13 +16,13 @@
 #include "gamedata/room_table.h"
 #include "gamedata/sprite.h"
 #include "graphics/render_device.h"
+#include "runtime/dialog_hooks.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/game_builtins.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
 #include "runtime/instance_commands.h"
-#include "runtime/interaction_builtins.h"
 #include "runtime/motion_planning.h"
 #include "runtime/room_commands.h"
 #include "runtime/room_draw.h"
@@ -33,8 +33,6 @@
 #include "script/engine_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
-#include "shell/dialogs.h"
-#include "shell/platform_hooks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -307,7 +305,7 @@ BUILTIN(F_ActionMessage)
         std::snprintf(number, sizeof number, "%e", Arg_Real(argc, args, 0));
         text = number;
     }
-    Message_ShowMessage(text.c_str(), "", "OK", "");
+    Dialog_Hooks().message(text.c_str(), "", "OK", "");
     IO_Clear();
 }
 
@@ -315,10 +313,8 @@ BUILTIN(F_ActionShowInfo) { IO_Clear(); }
 
 BUILTIN(F_ActionShowVideo)
 {
-    const bool fullScreen = Arg_Real(argc, args, 1) > 0;
-    g_Splash.fullscreen = fullScreen;
-    g_Splash.inmain = !fullScreen;
-    if (!Splash_Show_Movie(Arg_TextOrEmpty(argc, args, 0), Arg_Real(argc, args, 2) > 0))
+    if (!Dialog_Hooks().showVideo(Arg_TextOrEmpty(argc, args, 0), Arg_Real(argc, args, 1) > 0,
+                                  Arg_Real(argc, args, 2) > 0))
         Error_Show_Action("Video file not found (or name too long).", false);
     IO_Clear();
 }

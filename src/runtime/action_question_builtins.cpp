@@ -11,6 +11,7 @@
 #include "gamedata/sprite.h"
 #include "gamedata/text.h"
 #include "graphics/shapes.h"
+#include "runtime/dialog_hooks.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/game_builtins.h"
@@ -18,7 +19,6 @@
 #include "runtime/input.h"
 #include "runtime/instance.h"
 #include "runtime/instance_commands.h"
-#include "runtime/interaction_builtins.h"
 #include "runtime/run_state.h"
 #include "script/arguments.h"
 #include "script/builtin_args.h"
@@ -27,7 +27,6 @@
 #include "script/function_registry.h"
 #include "script/script.h"
 #include "script/vm.h"
-#include "shell/dialogs.h"
 
 #include <cmath>
 #include <cstdint>
@@ -83,7 +82,7 @@ BUILTIN(F_ActionIfObject)
 BUILTIN(F_ActionIfQuestion)
 {
     const std::string text = String_With_Hash_Breaks(Arg_TextOrEmpty(argc, args, 0));
-    Result_Bool(result, InputQuery::Question("", text.c_str()));
+    Result_Bool(result, Dialog_Hooks().question("", text.c_str()));
     IO_Clear();
 }
 

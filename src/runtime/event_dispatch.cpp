@@ -8,9 +8,7 @@
 #include "gamedata/room.h"
 #include "gamedata/sprite.h"
 #include "gamedata/timeline.h"
-#include "library/ds_map.h"
-#include "network/http_request.h"
-#include "network/store/purchase_events.h"
+#include "runtime/async_sources.h"
 #include "runtime/broad_phase.h"
 #include "runtime/events.h"
 #include "runtime/input.h"
@@ -313,20 +311,8 @@ void ProcessTSLCallbacks() {}
 
 void HandleAsyncEvents()
 {
-    KVIAPEventsDispatch();
     ProcessTSLCallbacks();
-    // Finished requests, newest first; each map lives exactly while its event runs.
-    while (HTTP_REQ_CONTEXT* record = HTTP_TakeFinished()) {
-        g_HTTP_AsyncLoad = -1;
-        if (record->m_pCompletion) {
-            const int number = record->m_pCompletion(record, record->m_pUserData, &g_HTTP_AsyncLoad);
-            if (number >= 60) HandleWebEvent(number);
-        }
-        if (g_HTTP_AsyncLoad >= 0) DestroyDsMap(g_HTTP_AsyncLoad);
-        g_HTTP_AsyncLoad = -1;
-        if (record->m_pCleanup) record->m_pCleanup(record);
-        delete record;
-    }
+    Async_DispatchSources();
 }
 
 namespace {

@@ -56,6 +56,7 @@ void HandleEnter();
 // One asynchronous-event pass (other, number) for numbers 60 to 64, 67 and 69.
 void HandleWebEvent(int number);
 // The store's pass of event (other, 66), which carries no map.
+constexpr int kPurchaseEvent = 66;
 void HandlePurchaseEvent();
 // Script calls queued from other threads.
 void ProcessTSLCallbacks();

@@ -9,7 +9,7 @@
 #include "library/ds_ids.h"
 #include "library/file_builtins.h"
 #include "library/ini_builtins.h"
-#include "network/http_request.h"
+#include "runtime/async_sources.h"
 #include "runtime/main_loop.h"
 #include "runtime/motion_planning.h"
 #include "runtime/saved_game.h"
@@ -28,7 +28,7 @@ void Game_ResetRunState()
     Audio_StopAll();
     Audio_StopMusic();
     SND_StopAll();
-    HTTP_ClearRequests();
+    Async_RestartSources();  // the requests in flight
     SaveGame_Reset();
 }
 

@@ -18,7 +18,6 @@
 #include "gamedata/room_table.h"
 #include "graphics/transition.h"
 #include "graphics/window.h"
-#include "network/kavo_variables.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/input.h"
@@ -486,8 +485,15 @@ static_assert(sizeof kGlobalRows / sizeof kGlobalRows[0] == GLOBAL_VARIABLE_ROWS
 
 }  // namespace
 
+namespace {
+using RowsAdder = void (*)();
+constinit RowsAdder g_TrailingGlobalRows = nullptr;
+}  // namespace
+
+void GlobalVariables_SetTrailingRows(void (*adds)()) { g_TrailingGlobalRows = adds; }
+
 void InitGlobalVariables()
 {
     Variable_Rows_Add(kGlobalRows);
-    InitKavoBuiltInVariables();
+    if (g_TrailingGlobalRows) g_TrailingGlobalRows();
 }

@@ -9,3 +9,7 @@ constexpr int GLOBAL_VARIABLE_ROWS = 106;
 
 // Called by INITIALIZE_Variable_BuiltIn after the instance rows.
 void InitGlobalVariables();
+// The rows InitGlobalVariables adds after the global rows: the networking layer's, which
+// it hands in at program start (a static installer in src/network/kavo_builtins.cpp).
+// Null: none.
+void GlobalVariables_SetTrailingRows(void (*adds)());

@@ -1,11 +1,15 @@
-// The high-score table: its entries and settings, insertion, and the hiscore.dat file.
+// The high-score table: its entries and settings, insertion, the hiscore.dat file and
+// the drawing of the table.
 #include "runtime/high_score.h"
 
 #include "foundation/console.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
+#include "graphics/text.h"
+#include "script/builtin_args.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 HighScoreTable g_hiScores;
@@ -193,3 +197,16 @@ const char* HighScore_Name(int index)
 }
 
 void HighScore_Show(int) {}
+
+void HighScore_Draw(double x1, double y1, double x2, double y2)
+{
+    const int left = Round_Int32(x1), width = Round_Int32(x2 - x1), step = Round_Int32((y2 - y1) / 10);
+    int y = Round_Int32(y1);
+    for (int place = 1; place <= HIGHSCORE_ENTRIES; ++place, y += step) {
+        const char* name = HighScore_Name(place);
+        GR_Text_Draw(float(left), float(y), name ? name : "", -1, -1);
+        char score[256];
+        std::snprintf(score, sizeof score, "%d", HighScore_Value(place));
+        GR_Text_Draw(float(left + width - GR_Text_Width(score, -1, -1)), float(y), score, -1, -1);
+    }
+}

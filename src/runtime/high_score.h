@@ -60,6 +60,9 @@ int HighScore_Value(int index);
 const char* HighScore_Name(int index);
 // Shows the table: nothing on this platform.
 void HighScore_Show(int index);
+// Draws the ten entries of the table in the box: names from the left, scores ending at
+// the right edge, one row every tenth of the height.
+void HighScore_Draw(double x1, double y1, double x2, double y2);
 
 // The bytes of hiscore.dat for the table as it stands.
 std::vector<uint8_t> HighScore_FileBytes();

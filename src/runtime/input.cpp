@@ -7,7 +7,6 @@
 #include "foundation/text.h"
 #include "runtime/input_record.h"
 #include "runtime/virtual_keys.h"
-#include "shell/gamepad.h"
 
 #include <sys/stat.h>
 
@@ -132,6 +131,17 @@ void IO_Reset()
     IO_Keymap_Clear();
 }
 
+namespace {
+void NoGamepads() {}
+constinit GamepadHooks g_GamepadHooks = {NoGamepads, NoGamepads};
+}  // namespace
+
+void IO_SetGamepadHooks(const GamepadHooks& hooks)
+{
+    g_GamepadHooks.update = hooks.update ? hooks.update : NoGamepads;
+    g_GamepadHooks.quit = hooks.quit ? hooks.quit : NoGamepads;
+}
+
 void IO_Init()
 {
     for (SInputEvent& slot : g_IO.inputEvents) slot = SInputEvent{};
@@ -143,7 +153,7 @@ void IO_Init()
 
 void IO_Quit()
 {
-    GamepadQuitM();
+    g_GamepadHooks.quit();
     CloseRecording();
     FreeVirtualKeyTable();
 }
@@ -157,7 +167,7 @@ void IO_Start_Step()
         return;
     }
     IO_UpdateM();
-    GamepadUpdateM();  // the pads are read once per step, but not from a recording
+    g_GamepadHooks.update();  // the pads are read once per step, but not from a recording
     ProcessVirtualKeys();
     if (g_IO.record) RecordOneStep();
 }

@@ -144,5 +144,14 @@ void IO_UpdateM();
 // the next copy keeps it until a key or a button changes it.
 void IO_SyncM();
 void IO_SetupM(IniFile* options);
+
+// The gamepads are the shell's: it hands the input the step's read of the pads and their
+// release at teardown (a static installer in src/shell/gamepad.cpp); until then both do
+// nothing. A null member keeps that default.
+struct GamepadHooks {
+    void (*update)();
+    void (*quit)();
+};
+void IO_SetGamepadHooks(const GamepadHooks& hooks);
 void FakeKeyDown(int key);
 void FakeKeyUp(int key);

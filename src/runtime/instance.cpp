@@ -3,11 +3,10 @@
 #include "runtime/instance.h"
 
 #include "gamedata/object.h"
+#include "gamedata/physics_hooks.h"
 #include "gamedata/resource_builtins.h"
 #include "gamedata/room.h"
 #include "gamedata/sprite.h"
-#include "physics/physics_object.h"
-#include "physics/physics_world.h"
 #include "runtime/angles.h"
 #include "runtime/broad_phase.h"
 #include "runtime/instance_lists.h"
@@ -45,7 +44,7 @@ CInstance::~CInstance()
     // An object change not yet relinked still has the instance in the former lists.
     if (m_pPreviousObject && Object_Data(m_previousBoundObject) == m_pPreviousObject)
         m_pPreviousObject->RemoveInstance(this);
-    delete m_pPhysicsObject;
+    if (m_pPhysicsObject) Physics_Hooks().destroyBody(m_pPhysicsObject);
     delete &m_variables;
 }
 
@@ -281,7 +280,7 @@ void MarkInstancesAsDirty(int sprite)
 
 void CInstance::CreatePhysicsBody(CRoom* room)
 {
-    if (room != nullptr) Physics_CreateInstanceBody(room->m_pPhysicsWorld.get(), this);
+    if (room != nullptr) Physics_Hooks().createBody(room->m_pPhysicsWorld.get(), this);
 }
 
 void CInstance::BoxChanged() { BroadPhase_BoxChanged(this); }

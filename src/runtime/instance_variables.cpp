@@ -5,11 +5,11 @@
 #include "runtime/instance_variables.h"
 
 #include "gamedata/sprite.h"
-#include "physics/physics_body_values.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/global_variables.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
+#include "runtime/physics_variables.h"
 #include "runtime/run_state.h"
 #include "runtime/variable_rows.h"
 
@@ -121,19 +121,23 @@ bool GV_GetDisplayAA(CInstance*, int, RValue* out) { return Var_Real(out, 0); }
 bool GV_GetDeltaTime(CInstance*, int, RValue* out) { return Var_Real(out, double(g_Run.g_TSL_DeltaTime)); }
 bool GV_GetWebGLEnabled(CInstance*, int, RValue* out) { return Var_Real(out, 1); }
 
-// ---- physics: the body and world answer through the physics unit
+// ---- physics: the body and world answer through the physics layer's provider
+
+bool NoBodyRead(CInstance*, PhysicsBodyValue, int, double*) { return false; }
+bool NoBodyWrite(CInstance*, PhysicsBodyValue, double) { return false; }
+constinit BodyValueProvider g_BodyValues = {NoBodyRead, NoBodyWrite};
 
 template <PhysicsBodyValue Row>
 bool GetPhysics(CInstance* inst, int index, RValue* out)
 {
     double value = 0;
-    if (!Physics_ReadBodyValue(inst, Row, index, &value)) return false;
+    if (!g_BodyValues.read(inst, Row, index, &value)) return false;
     return Var_Real(out, value);
 }
 template <PhysicsBodyValue Row>
 bool SetPhysics(CInstance* inst, int, RValue* v)
 {
-    return Physics_WriteBodyValue(inst, Row, Var_Value(v));
+    return g_BodyValues.write(inst, Row, Var_Value(v));
 }
 
 using I = CInstance;
@@ -238,6 +242,12 @@ static_assert(sizeof kInstanceRows / sizeof kInstanceRows[0] == INSTANCE_VARIABL
 #undef READ
 
 }  // namespace
+
+void InstanceVariables_SetBodyValues(const BodyValueProvider& provider)
+{
+    g_BodyValues.read = provider.read ? provider.read : NoBodyRead;
+    g_BodyValues.write = provider.write ? provider.write : NoBodyWrite;
+}
 
 void InitLocalVariables() { Variable_Rows_Add(kInstanceRows); }
 

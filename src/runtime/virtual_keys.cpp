@@ -4,6 +4,7 @@
 #include "foundation/ini_file.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/loader.h"
+#include "graphics/display.h"
 #include "graphics/graphics.h"
 #include "graphics/graphics_3d.h"
 #include "graphics/render_device.h"
@@ -11,7 +12,6 @@
 #include "runtime/room_draw.h"
 #include "script/builtin_args.h"
 #include "script/constants.h"
-#include "shell/platform/window.h"
 
 #include <algorithm>
 #include <cctype>

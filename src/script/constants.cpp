@@ -13,7 +13,6 @@
 #include "foundation/text.h"
 #include "gamedata/options.h"
 #include "gamedata/resource_lookup.h"
-#include "network/kavo_constants.h"
 #include "runtime/run_state.h"
 #include "script/engine_state.h"
 #include "script/external.h"
@@ -508,6 +507,13 @@ const RValue* Code_Constant_Find_IgnoreCase(const char* name)
     return nullptr;
 }
 
+namespace {
+using RowsAdder = void (*)();
+constinit RowsAdder g_TrailingConstantRows = nullptr;
+}  // namespace
+
+void Constant_SetTrailingRows(void (*adds)()) { g_TrailingConstantRows = adds; }
+
 void INITIALIZE_Code_Constant()
 {
     for (const RealConstant& c : kBuiltinConstants) {
@@ -515,7 +521,7 @@ void INITIALIZE_Code_Constant()
             continue;
         AddRealConstant(c.name, c.value);
     }
-    InitKavoFunctionConstants();
+    if (g_TrailingConstantRows) g_TrailingConstantRows();
 }
 
 void FINALIZE_Code_Constant()

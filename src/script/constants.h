@@ -31,6 +31,10 @@ bool Code_Constant_Find(const char* name, RValue* value);
 const RValue* Code_Constant_Find_IgnoreCase(const char* name);
 void INITIALIZE_Code_Constant();
 void FINALIZE_Code_Constant();
+// The rows INITIALIZE_Code_Constant appends last, after the built-in constants: the
+// networking layer's device and system constants, which it hands in at program start (a
+// static installer in src/network/kavo_builtins.cpp). Null: none.
+void Constant_SetTrailingRows(void (*adds)());
 
 // How value texts are evaluated: compile the text as an expression block
 // named name and run it with a temporary instance as self and other.

@@ -17,6 +17,7 @@
 #include "script/arguments.h"
 #include "script/builtin_args.h"
 #include "script/code.h"
+#include "script/desktop_builtins.h"
 #include "script/engine_state.h"
 #include "script/error.h"
 #include "script/external.h"
@@ -24,7 +25,6 @@
 #include "script/function_registry.h"
 #include "script/misc_builtins.h"
 #include "script/variable_registry.h"
-#include "shell/desktop_builtins.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "foundation/text.h"
-#include "physics/physics_body_values.h"
 #include "runtime/instance.h"
 #include "script/buffer.h"
 #include "script/code.h"
@@ -201,28 +200,25 @@ const StateField kPath[] = {
 };
 // The body's values in their rows; 0 for an instance without a body, and for the values
 // that need a world in a room without one.
-const struct {
-    PhysicsBodyValue value;
-    bool isFloat;
-} kPhysics[] = {
-    {PhysicsBodyValue::Active, false},
-    {PhysicsBodyValue::FixedRotation, false},
-    {PhysicsBodyValue::AngularVelocity, true},
-    {PhysicsBodyValue::LinearVelocityX, true},
-    {PhysicsBodyValue::LinearVelocityY, true},
-    {PhysicsBodyValue::SpeedX, true},
-    {PhysicsBodyValue::SpeedY, true},
-    {PhysicsBodyValue::PositionX, true},
-    {PhysicsBodyValue::PositionY, true},
-    {PhysicsBodyValue::Rotation, true},
-    {PhysicsBodyValue::Bullet, false},
-    {PhysicsBodyValue::CentreOfMassX, true},
-    {PhysicsBodyValue::CentreOfMassY, true},
-    {PhysicsBodyValue::Dynamic, false},
-    {PhysicsBodyValue::Kinematic, false},
-    {PhysicsBodyValue::Inertia, true},
-    {PhysicsBodyValue::Mass, true},
-    {PhysicsBodyValue::Sleeping, false},
+const StateField kPhysics[] = {
+    {"phy_active", false},
+    {"phy_fixed_rotation", false},
+    {"phy_angular_velocity", true},
+    {"phy_linear_velocity_x", true},
+    {"phy_linear_velocity_y", true},
+    {"phy_speed_x", true},
+    {"phy_speed_y", true},
+    {"phy_position_x", true},
+    {"phy_position_y", true},
+    {"phy_rotation", true},
+    {"phy_bullet", false},
+    {"phy_com_x", true},
+    {"phy_com_y", true},
+    {"phy_dynamic", false},
+    {"phy_kinematic", false},
+    {"phy_inertia", true},
+    {"phy_mass", true},
+    {"phy_sleeping", false},
 };
 const StateField kTimeline[] = {
     {"timeline_index", false},   {"timeline_running", false}, {"timeline_speed", true},
@@ -248,14 +244,7 @@ void VM::WriteInstanceBuiltInVariables(IBuffer* buffer, CInstance* instance)
     WriteFields(buffer, instance, kBeforeAlarms);
     for (int i = 0; i < 12; ++i) WriteU32(buffer, BuiltIn(instance, "alarm", i));
     WriteFields(buffer, instance, kPath);
-    for (const auto& row : kPhysics) {
-        double v = 0;
-        if (!Physics_ReadBodyValue(instance, row.value, 0, &v)) v = 0;
-        if (row.isFloat)
-            WriteF32(buffer, v);
-        else
-            WriteU32(buffer, v);
-    }
+    WriteFields(buffer, instance, kPhysics);
     WriteFields(buffer, instance, kTimeline);
 }
 

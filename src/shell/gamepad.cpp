@@ -1,6 +1,7 @@
 // The pads and their table, and the per-step copy of the device table into them.
 #include "shell/gamepad.h"
 
+#include "runtime/input.h"
 #include "shell/platform/gamepad_devices.h"
 
 #include <algorithm>
@@ -147,3 +148,11 @@ int TranslateGamepadAxisM(int, int axis)
     if (axis >= kFirstAxisConstant && axis <= kLastAxisConstant) return axis - kFirstAxisConstant;
     return axis;
 }
+
+namespace {
+// The input reads the pads every step and releases them at teardown through its hooks;
+// every program with gamepads links this file, so they are set before the first step.
+struct GamepadHooksInstaller {
+    GamepadHooksInstaller() { IO_SetGamepadHooks({GamepadUpdateM, GamepadQuitM}); }
+} g_installGamepadHooks;
+}  // namespace

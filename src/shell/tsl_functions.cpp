@@ -26,7 +26,6 @@
 #include "runtime/action_builtins.h"
 #include "runtime/game_builtins.h"
 #include "runtime/high_score.h"
-#include "runtime/interaction_builtins.h"
 #include "runtime/sprite_draw_builtins.h"
 #include "runtime/tile_builtins.h"
 #include "runtime/window_builtins.h"
@@ -34,6 +33,7 @@
 #include "script/function_registry.h"
 #include "script/misc_builtins.h"
 #include "shell/gamepad_builtins.h"
+#include "shell/interaction_builtins.h"
 
 namespace {
 

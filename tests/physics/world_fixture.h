@@ -59,7 +59,7 @@ protected:
         g_Physics.Reset();
         m_room = std::make_unique<TestRoom>();
         m_room->room.m_speed = roomSpeed;
-        m_room->room.m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(0.1f, roomSpeed);
+        m_room->room.m_pPhysicsWorld.reset(new CPhysicsWorld(0.1f, roomSpeed));
     }
     void TearDown() override
     {

@@ -3,9 +3,9 @@
 // at their places.
 #include "runtime/action_builtins.h"
 #include "runtime/game_builtins.h"
-#include "runtime/interaction_builtins.h"
 #include "script/engine_state.h"
 #include "script/function_registry.h"
+#include "shell/interaction_builtins.h"
 #include "support/script_harness.h"
 
 #include <gtest/gtest.h>

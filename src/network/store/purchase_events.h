@@ -7,8 +7,6 @@
 
 #include <string>
 
-constexpr int kPurchaseEvent = 66;
-
 // Queues a value for event 66.
 void KVIAPEvent(int value);
 // The controller's way to raise one (the same).

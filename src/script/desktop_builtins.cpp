@@ -1,5 +1,5 @@
 // Desktop built-ins that do nothing on this platform: the result stays the real 0.
-#include "shell/desktop_builtins.h"
+#include "script/desktop_builtins.h"
 
 BUILTIN(F_WindowHandle) {}
 BUILTIN(F_SetProgramPriority) {}

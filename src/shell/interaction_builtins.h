@@ -39,9 +39,6 @@ extern InteractionState g_Interaction;
 // The start values of the splash settings and the path lists (the caption stays).
 void Interaction_Reset();
 
-// Takes the caption, then registers the 102 built-ins in their order.
+// Takes the caption, registers the 102 built-ins in their order and hands the action
+// built-ins their dialogs (Dialog_SetHooks, src/runtime/dialog_hooks.h).
 void InitInteractionFunctions();
-
-// Draws the ten entries of the high-score table in the box: names from the left, scores
-// ending at the right edge, one row every tenth of the height.
-void HighScore_Draw(double x1, double y1, double x2, double y2);

@@ -1,7 +1,7 @@
 // The interaction built-ins up to the input rows: splash settings and shows, messages,
 // questions and text entry through the shell's dialogs, notices, the high-score table
 // and its settings, the message box, menus and the file and directory choosers.
-#include "runtime/interaction_builtins.h"
+#include "shell/interaction_builtins.h"
 
 #include "foundation/console.h"
 #include "foundation/managed_text.h"
@@ -10,6 +10,7 @@
 #include "gamedata/loader.h"
 #include "gamedata/sprite.h"
 #include "gamedata/text.h"
+#include "runtime/dialog_hooks.h"
 #include "runtime/high_score.h"
 #include "runtime/input.h"
 #include "runtime/input_builtins.h"
@@ -111,6 +112,14 @@ void SetFullScreen(int argc, RValue* args)
 {
     g_Splash.fullscreen = Arg_Round(argc, args, 1) > 0;
     g_Splash.inmain = !g_Splash.fullscreen;
+}
+
+// The action library's video: full screen or inside the main window as asked.
+bool ShowActionVideo(const char* name, bool fullScreen, bool loop)
+{
+    g_Splash.fullscreen = fullScreen;
+    g_Splash.inmain = !fullScreen;
+    return Splash_Show_Movie(name, loop) != 0;
 }
 
 BUILTIN(F_SplashShowVideo) { ShowVideo(argc, args, 1); }
@@ -451,22 +460,10 @@ const FunctionEntry kInteractionFunctions[] = {
 
 }  // namespace
 
-void HighScore_Draw(double x1, double y1, double x2, double y2)
-{
-    const int left = Round_Int32(x1), width = Round_Int32(x2 - x1), step = Round_Int32((y2 - y1) / 10);
-    int y = Round_Int32(y1);
-    for (int place = 1; place <= HIGHSCORE_ENTRIES; ++place, y += step) {
-        const char* name = HighScore_Name(place);
-        GR_Text_Draw(float(left), float(y), name ? name : "", -1, -1);
-        char score[256];
-        std::snprintf(score, sizeof score, "%d", HighScore_Value(place));
-        GR_Text_Draw(float(left + width - GR_Text_Width(score, -1, -1)), float(y), score, -1, -1);
-    }
-}
-
 void InitInteractionFunctions()
 {
     g_Interaction.windowCaption = g_Loader.g_pGameDisplayName ? g_Loader.g_pGameDisplayName : "";
     Function_Add_Table(kInteractionFunctions);
     InitInteractionInputFunctions();
+    Dialog_SetHooks({Message_ShowMessage, InputQuery::Question, ShowActionVideo});
 }
