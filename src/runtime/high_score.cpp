@@ -5,7 +5,7 @@
 #include "foundation/console.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
-#include "graphics/text.h"
+#include "gamedata/text.h"
 #include "script/builtin_args.h"
 
 #include <atomic>
