@@ -46,6 +46,16 @@ struct DynamicArrayOfRValue {
     RValue* items;
 };
 
+// What the innermost call level of a frame runs: its block and its call
+// record on the value stack. Each level keeps its own (the first part of
+// VMCallLevel, vm_calls.h; the frame's own block has the level below the
+// first call's), so a script call writes the callee's once and its return
+// only steps back to the caller's level.
+struct VMRunState {
+    VMBuffer* codeBuffer = nullptr;  // the running block (its words and size are read through it)
+    uint8_t* frameRecord = nullptr;  // the innermost call record on the value stack (the stack's top at depth 0)
+};
+
 // The part of an interpreter frame that names the running code. A script
 // call saves what its return cannot find again (see VMCallRecord); the words
 // and size follow from the block. The running script (its name and debug
@@ -55,18 +65,21 @@ struct VMContext {
     CInstance* self = nullptr;
     CInstance* other = nullptr;
     CVariableList* selfVars = nullptr;  // self's variables (an empty list without self); see VM_SetSelf
-    VMBuffer* codeBuffer = nullptr;     // the running block (its words and size are read through it)
     // The records of the running call's local variables that the decoded code
     // reaches by slot (see vm_calls.h); the shared unset records when none.
     // They are the topmost records of the frame's record stack (the next
     // call's begin where the running call's end), so their number needs no
     // field of its own.
     RVariable* localRecords = nullptr;
-    uint8_t* frameRecord = nullptr;  // the innermost call record on the value stack (the stack's top at depth 0)
-    int pc = 0;                      // byte offset of the next instruction word
+    // The innermost call level's running state (VMCallLevel::run; the
+    // frame's own level at depth 0).
+    VMRunState* running = nullptr;
+    int pc = 0;  // byte offset of the next instruction word
 
-    const uint32_t* Code() const { return codeBuffer->m_pBuffer; }  // the running block's words
-    int CodeSize() const { return codeBuffer->m_size; }             // and their bytes
+    VMBuffer* CodeBuffer() const { return running->codeBuffer; }               // the running block
+    const uint32_t* Code() const { return running->codeBuffer->m_pBuffer; }  // its words
+    int CodeSize() const { return running->codeBuffer->m_size; }             // and their bytes
+    uint8_t* FrameRecord() const { return running->frameRecord; }
 };
 
 // The interpreter frame of one VM::Exec call. Positions saved inside the stack
@@ -75,10 +88,6 @@ struct VMContext {
 struct VMExec : VMContext {
     uint8_t* stack = nullptr;  // lowest address of the value-stack block
     int stackSize = 0;         // bytes the stack may use (grows in 16 KB steps)
-    int depth = 0;             // script calls in progress in this frame
-    // The call level the next script call takes (the storage's levels + depth):
-    // a call and its return reach their record through it without an index.
-    struct VMCallLevel* callLevel = nullptr;
 
     // Layout of this platform (64-bit): the parts of call records and with
     // loops that hold pointers live beside the value stack, which keeps the

@@ -24,10 +24,13 @@
 static_assert(sizeof(ArgumentSlots) == 16 && offsetof(ArgumentSlots, count) == offsetof(ArgumentSlots, used) + 4,
               "an argument window is two words, its bound and count the second");
 
-// One call depth of a frame: the call's record, the script it entered (the
-// running script while it is the innermost call) and the callee's argument
-// slots (unused ones are zero), found by one index.
+// One call depth of a frame: what it runs (its block and call record, written
+// once by the call that enters it), the caller's state that the return puts
+// back (record), the script it entered (the running script while it is the
+// innermost call) and the callee's argument slots (unused ones are zero),
+// found by one index. Level 0 is the frame's own block (no record, no script).
 struct VMCallLevel {
+    VMRunState run;  // first: VMExec::running points at it
     VMCallRecord record;
     const CCode* script;
     RValue slots[vm::kArgumentSlots];
@@ -65,7 +68,7 @@ private:
 // kept for reuse so that running a block allocates nothing once warm.
 struct VMFrameStorage {
     uint8_t* block = nullptr;
-    VMCallLevel* levels = nullptr;  // one per call depth (the frame's depth counts them)
+    VMCallLevel* levels = nullptr;  // the frame's own level, then one per call depth (kMaxCallsPerFrame + 1)
     VMWithStack withs;
     // The slotted locals of the calls in progress, taken in call order:
     // kLocalRecordCapacity records, made on first use; those below `ready`
@@ -84,15 +87,18 @@ inline void VM_SetSelf(VMExec* exec, CInstance* self)
 
 namespace vm {
 
+// The innermost call level of the frame (its own block's at depth 0).
+inline VMCallLevel* RunningLevel(const VMExec* e) { return reinterpret_cast<VMCallLevel*>(e->running); }
+// The script calls in progress in the frame (the running level's index), and
+// whether there are none: only the frame's own level has no script.
+inline int CallDepth(const VMExec* e) { return static_cast<int>(RunningLevel(e) - e->storage->levels); }
+inline bool AtTopLevel(const VMExec* e) { return RunningLevel(e)->script == nullptr; }
 // The record of the call at depth d of the frame (0 the outermost).
-inline VMCallRecord& CallRecord(const VMExec* e, int d) { return e->storage->levels[d].record; }
+inline VMCallRecord& CallRecord(const VMExec* e, int d) { return e->storage->levels[d + 1].record; }
 // The record of the innermost call in progress (the frame's depth above 0).
-inline VMCallRecord& InnermostCall(const VMExec* e) { return e->callLevel[-1].record; }
+inline VMCallRecord& InnermostCall(const VMExec* e) { return RunningLevel(e)->record; }
 // The script whose code runs at depth d (null at 0: the frame's own block).
-inline const CCode* ScriptAtDepth(const VMExec* e, int d)
-{
-    return d == 0 ? nullptr : e->storage->levels[d - 1].script;
-}
+inline const CCode* ScriptAtDepth(const VMExec* e, int d) { return e->storage->levels[d].script; }
 
 // Bytes a with loop's record takes on the value stack: saved self and other,
 // then the state words (a 0; or the next instance above a 0; or -1, cursor, array).
@@ -103,7 +109,7 @@ inline uint8_t* WithRecordLow(const VMExec* e, const VMWithRecord& w)
     return e->stackTop - w.recordPos - WithRecordBytes(w);
 }
 // The with loops of the running script (those above its caller's).
-inline int WithBase(const VMExec* e) { return e->depth == 0 ? 0 : InnermostCall(e).withCount; }
+inline int WithBase(const VMExec* e) { return AtTopLevel(e) ? 0 : InnermostCall(e).withCount; }
 
 // Drops with loops above the given count (script returns, exits, aborted runs).
 void TrimWiths(VMExec* e, int count);
@@ -162,8 +168,9 @@ __attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e, int count)
 // `kept`: the call kept its caller's locals (CallerLocalsKept of its record).
 inline uint8_t* LeaveScript(VMExec* e, bool kept)
 {
-    const VMCallRecord& rec = (--e->callLevel)->record;
-    uint8_t* const end = e->frameRecord + kCallRecordSize;
+    VMCallLevel* const level = RunningLevel(e);
+    const VMCallRecord& rec = level->record;
+    uint8_t* const end = level->run.frameRecord + kCallRecordSize;
     if (!kept) {
         if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
         e->locals = rec.locals;
@@ -172,11 +179,8 @@ inline uint8_t* LeaveScript(VMExec* e, bool kept)
     ReleaseSlots(rec);
     --g_ScriptEngine.vm.g_localVarsSP;
     if (__builtin_expect(WithCount(e) > rec.withCount, 0)) LeaveWithsOfCall(e, rec.withCount);
-    VMBuffer* const code = rec.codeBuffer;
-    e->codeBuffer = code;
-    e->frameRecord = rec.frameRecord;
     e->pc = rec.pc;
-    --e->depth;
+    e->running = &(level - 1)->run;
     return end;
 }
 inline uint8_t* LeaveScript(VMExec* e) { return LeaveScript(e, CallerLocalsKept(InnermostCall(e))); }
@@ -187,7 +191,7 @@ inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result, bool kept)
 {
     // The result takes the place of the record's last word first, so that the
     // caller's state is stored last and the loop goes on with it in registers.
-    uint8_t* const sp = e->frameRecord + kCallRecordSize - 16;
+    uint8_t* const sp = e->FrameRecord() + kCallRecordSize - 16;
     Store(sp, result);
     LeaveScript(e, kept);
     return sp;
@@ -225,7 +229,7 @@ template <bool FromSlots>
 inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
                                 const void* resume, bool noLocals, const void* first, const void* second)
 {
-    VMCallLevel& level = *e->callLevel++;
+    VMCallLevel& level = RunningLevel(e)[1];
     VMBuffer* const words = code->m_pVM;  // read before the stores below, which the compiler cannot see past
     // The callee's arguments move into its own slots (the others are zero
     // already); those past the 16 slots are dropped. The call record takes
@@ -238,7 +242,6 @@ inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n
 
     VMCallRecord& rec = level.record;
     const bool keep = noLocals;  // (only decoded code, which gives a resume, enters code without locals)
-    rec.codeBuffer = e->codeBuffer;
     if (!keep) {
         rec.locals = e->locals;
         rec.localRecords = e->localRecords;
@@ -246,7 +249,6 @@ inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n
     CopyWords16(&rec.arguments, &g_ScriptEngine.arguments.Argument);
     rec.resume = keep ? reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(resume) | kCallerLocalsKept) : resume;
     rec.pc = returnPc;
-    rec.frameRecord = e->frameRecord;
     rec.withCount = WithCount(e);
     // The callee's slots, their bound and its count (one 8-byte word).
     g_ScriptEngine.arguments.Argument.slots = slots;
@@ -254,15 +256,15 @@ inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n
                     static_cast<uint32_t>(kept) | static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32);
     // The decoded code takes the callee's slot records once it runs it.
     if (!keep) e->localRecords = g_unsetLocalRecords;
-    e->codeBuffer = words;
+    level.run.codeBuffer = words;
+    level.run.frameRecord = record;
     level.script = code;
     e->pc = 0;
-    e->frameRecord = record;
+    e->running = &level.run;
     if (keep)
         ++g_ScriptEngine.vm.g_localVarsSP;
     else
         e->locals = TakeLocals();
-    ++e->depth;
     return record;
 }
 

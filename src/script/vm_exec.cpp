@@ -67,7 +67,7 @@ VMFrameStorage* AcquireStorage()
     if (g_frameStorageInUse == static_cast<int>(pool.size())) {
         VMFrameStorage* s = new VMFrameStorage;
         s->block = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockBytes, __FILE__, __LINE__, true));
-        s->levels = new VMCallLevel[kMaxCallsPerFrame];
+        s->levels = new VMCallLevel[kMaxCallsPerFrame + 1];
         pool.push_back(s);
     }
     VMFrameStorage* s = pool[g_frameStorageInUse++];
@@ -343,7 +343,7 @@ void ReleaseLocalRecords(VMExec* e)
 
 void LinkLocalRecord(VMExec* e, int id)
 {
-    const int slot = VM_LocalSlot(e->codeBuffer, id);
+    const int slot = VM_LocalSlot(e->CodeBuffer(), id);
     if (slot < 0 || slot >= LocalRecordCount(e)) return;
     RVariable* r = e->localRecords + slot;
     if (r->m_value.kind != kUnsetKind || e->locals->Find(id)) return;
@@ -573,7 +573,7 @@ static inline int64_t BranchTarget(const VMExec* e, uint32_t word)
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
 {
     const int type = VM_Type1(word);
-    if (e->depth == 0) {
+    if (AtTopLevel(e)) {
         // The block's value stays on top, as a variable, for VM::Exec to take.
         sp = MakeVariable(type, sp);
         e->pc = e->CodeSize();
@@ -586,7 +586,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
 
 uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMExec* e)
 {
-    if (e->depth > 0) return PerformReturn(sp, e);
+    if (!AtTopLevel(e)) return PerformReturn(sp, e);
     e->pc = e->CodeSize();
     e->exited = true;
     return sp;
@@ -752,15 +752,13 @@ namespace {
 // locals and with loops go back to where the block started.
 void UnwindCalls(VMExec* e)
 {
-    while (e->depth > 0) {
+    while (!AtTopLevel(e)) {
         const VMCallRecord& rec = InnermostCall(e);
         const bool kept = CallerLocalsKept(rec);
         if (!kept && e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
-        --e->depth;
-        --e->callLevel;
+        e->running = &(RunningLevel(e) - 1)->run;
         ReleaseSlots(rec);
         --g_ScriptEngine.vm.g_localVarsSP;
-        e->frameRecord = rec.frameRecord;
         if (!kept) {
             e->locals = rec.locals;
             e->localRecords = rec.localRecords;
@@ -774,17 +772,16 @@ bool ProvideErrorContext(ErrorCodeContext* context)
     if (!e) return false;
     context->name = VM_RunningName(e);
     context->line = VM::DebugLineNumber(VM::DebugInfo(VM_RunningDebugTable(e), e->pc), VM_RunningDebugText(e));
-    context->depth = e->depth;
+    context->depth = e->storage ? CallDepth(e) : 0;
     context->callers.clear();
     if (e->storage) {
-        for (int d = e->depth - 1; d >= 0; --d) {
-            if (!CallRecord(e, d).codeBuffer) break;
+        for (int d = context->depth - 1; d >= 0; --d) {
             const CCode* caller = ScriptAtDepth(e, d);
             context->callers.push_back(caller ? caller->m_pName : e->name);
         }
     }
     // Code that names no local shows none, also while its caller's are kept.
-    context->locals = e->depth > 0 && CallerLocalsKept(InnermostCall(e)) ? g_noLocals : e->locals;
+    context->locals = context->depth > 0 && CallerLocalsKept(InnermostCall(e)) ? g_noLocals : e->locals;
     context->self = e->self;
     return true;
 }
@@ -799,17 +796,17 @@ uint8_t* PerformReturn(uint8_t* sp, VMExec* e) { return ReturnFromScript(e, RVal
 
 const char* VM_RunningName(const VMExec* exec)
 {
-    const CCode* script = ScriptAtDepth(exec, exec->depth);
+    const CCode* script = RunningLevel(exec)->script;
     return script ? script->m_pName : exec->name;
 }
 VMBuffer* VM_RunningDebugTable(const VMExec* exec)
 {
-    const CCode* script = ScriptAtDepth(exec, exec->depth);
+    const CCode* script = RunningLevel(exec)->script;
     return script ? script->m_pDebugInfo : exec->debugTable;
 }
 const char* VM_RunningDebugText(const VMExec* exec)
 {
-    const CCode* script = ScriptAtDepth(exec, exec->depth);
+    const CCode* script = RunningLevel(exec)->script;
     return script ? script->m_pDebugText : exec->debugText;
 }
 
@@ -892,18 +889,20 @@ ExecStatus VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffe
     if (!code) return ExecStatus::Ran;
     VMExec frame;
     frame.storage = AcquireStorage();
-    frame.callLevel = frame.storage->levels;
+    VMCallLevel& own = frame.storage->levels[0];  // the frame's own block's level
+    own.run.codeBuffer = code;
+    own.script = nullptr;
+    frame.running = &own.run;
     frame.stackTop = frame.storage->block + kBelowMargin + kStackMax;
+    own.run.frameRecord = frame.stackTop - kStackTopPad;
     frame.stackSize = kStackStart;
     frame.stack = frame.stackTop - frame.stackSize;
     VM_SetSelf(&frame, self);
     VM_RefreshGlobals(&frame);
     frame.other = other;
-    frame.codeBuffer = code;
     frame.name = name;
     frame.debugTable = debugTable;
     frame.debugText = debugText;
-    frame.frameRecord = frame.stackTop - kStackTopPad;
     frame.localRecords = g_unsetLocalRecords;
     const int savedArgumentCount = g_ArgumentCount;
     VMExec* const outer = g_ScriptEngine.vm.g_pCurrentExec;
@@ -931,7 +930,7 @@ ExecStatus VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffe
     const bool done = fast && VM_RunFast(&frame, &sp);
     while (!done) {
         if (frame.pc >= frame.CodeSize()) {
-            if (frame.depth == 0 || frame.aborted) break;
+            if (AtTopLevel(&frame) || frame.aborted) break;
             sp = PerformReturn(sp, &frame);  // a script ran off its end
             continue;
         }

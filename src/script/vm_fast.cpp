@@ -125,7 +125,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     uint8_t* const empty = e->stackTop - kStackTopPad;
     uint8_t* low = e->stack + kStackLowWater;
     uintptr_t span = static_cast<uintptr_t>(empty - low);  // the stack pointer's room above `low`
-    VMBuffer* current = e->codeBuffer;
+    VMBuffer* current = e->CodeBuffer();
     VMFastCode* fc = nullptr;
     FInsn* ip = nullptr;
     int index = 0;              // the array index a push or pop took
@@ -203,12 +203,12 @@ resync:
     if (e->aborted) goto finish;
     if (VM_StopPending()) goto stop;
     if (e->pc >= e->CodeSize()) {
-        if (e->depth == 0) goto finish;
+        if (AtTopLevel(e)) goto finish;
         sp = PerformReturn(sp, e);  // a script ran off its end
         goto resync;
     }
-    if (e->codeBuffer != current || !fc) {
-        current = e->codeBuffer;
+    if (e->CodeBuffer() != current || !fc) {
+        current = e->CodeBuffer();
         fc = VM_FastCode(current, kLabels);
         if (fc->builtinGeneration != g_ScriptEngine.variables.g_builtinVariablesGeneration) goto stale;
     }
@@ -259,7 +259,7 @@ L_Generic:
         sp = ip->handler(ip->word, sp, reinterpret_cast<const uint8_t*>(current->m_pBuffer) + ip->pos + 4, e);
     if (e->aborted) goto finish;
     locals = reinterpret_cast<uint8_t*>(e->localRecords);
-    if (e->codeBuffer == current && e->pc == ip->next) ADVANCE();
+    if (e->CodeBuffer() == current && e->pc == ip->next) ADVANCE();
     goto resync;
 
 #include "script/vm_fast_stack.inc"

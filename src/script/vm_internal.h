@@ -15,12 +15,11 @@
 // stack depth counts as it always has; the callee's slots themselves live in
 // the call level of its depth (VMCallLevel), and the caller's are found again through
 // `arguments`. The record keeps only what the return cannot find again: the
-// caller's words and size follow from its block, its script is the one the
-// call below entered (none at the outermost), and self and other are the
-// callee's own (a with loop that a return cuts short gives back the ones it
-// saved).
+// caller's block and call record stay in the caller's own level, its script
+// is the one the call below entered (none at the outermost), and self and
+// other are the callee's own (a with loop that a return cuts short gives back
+// the ones it saved).
 struct VMCallRecord {
-    VMBuffer* codeBuffer;     // the caller's block
     CVariableList* locals;    // the caller's locals (unset when kCallerLocalsKept marks `resume`)
     RVariable* localRecords;  // and its slot records (the same)
     ArgumentSlots arguments;  // the caller's argument slots, their bound and its g_ArgumentCount
@@ -29,7 +28,6 @@ struct VMCallRecord {
     // the return stores the result itself (kResultToSlot, vm_fast_code.h); null when the
     // call was not made by decoded code.
     const void* resume;
-    uint8_t* frameRecord;  // the caller's
     int pc;                // the caller's pc after the call
     int withCount;         // with loops of the caller
 };
