@@ -8,6 +8,7 @@
 
 #include "foundation/console.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -192,6 +193,40 @@ void StartRenderingWhenHeavy(int count)
 // An offset into the bound buffer, in the pointer argument GL takes it in.
 const void* AtOffset(size_t offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); }
 
+// Triangle lists go to the driver in runs of at most this many corners, a whole number of
+// quads: Mesa's software rasterizer sees two triangles that make an axis-aligned
+// rectangle as one (filled without edge tests) only inside a run of up to about a
+// thousand corners that holds whole pairs, and it cuts a longer draw into runs of 1,023.
+constexpr int kTriangleRun = 1020;
+static_assert(kTriangleRun % 6 == 0, "a run holds whole quads");
+
+// The batch's index list as written, kept for the ranges of its runs (the mapped copy is
+// for writing only).
+uint16_t g_Indices[kMaxBatchVertices];
+
+// Draws `count` indices of the bound index buffer from byte `indexAt`, run by run, each
+// run with the range of vertices it names.
+void DrawIndexedRuns(int count, size_t indexAt)
+{
+    for (int first = 0; first < count; first += kTriangleRun) {
+        const int n = std::min(kTriangleRun, count - first);
+        const auto [low, high] = std::minmax_element(g_Indices + first, g_Indices + first + n);
+        glDrawRangeElements(GL_TRIANGLES, *low, *high, n, GL_UNSIGNED_SHORT,
+                            AtOffset(indexAt + static_cast<size_t>(first) * sizeof(uint16_t)));
+    }
+}
+
+// Draws `count` vertices of the arrays; triangle lists go run by run.
+void DrawArrays(GLenum primitive, int count)
+{
+    if (primitive != GL_TRIANGLES) {
+        glDrawArrays(primitive, 0, count);
+        return;
+    }
+    for (int first = 0; first < count; first += kTriangleRun)
+        glDrawArrays(GL_TRIANGLES, first, std::min(kTriangleRun, count - first));
+}
+
 // Draws the batch's store through the streams; a triangle list goes out indexed when its
 // quads share corners. The buffers are unbound after, so that other code's vertex arrays
 // are client arrays again.
@@ -209,16 +244,16 @@ void DrawBatch(ePrimType kind, int count, int vertexSize)
     if (kind == ePrimType_TriangleList && count >= 6) {
         auto* indices = static_cast<uint16_t*>(g_IndexStream.Map(static_cast<size_t>(count) * sizeof(uint16_t), &indexAt));
         if (indices != nullptr) {
-            const int kept = ShareQuadCornersOfSize(SrcVerts, count, size, vertices, indices);
+            const int kept = ShareQuadCornersOfSize(SrcVerts, count, size, vertices, g_Indices);
             const bool indexed = kept < count;
+            if (indexed) std::memcpy(indices, g_Indices, static_cast<size_t>(count) * sizeof(uint16_t));
             const bool stored = g_VertexStream.Unmap(static_cast<size_t>(kept) * size);
             if (g_IndexStream.Unmap(indexed ? static_cast<size_t>(count) * sizeof(uint16_t) : 0) && stored) {
                 PointArraysAt(static_cast<uintptr_t>(at), vertexSize);
                 if (indexed)
-                    glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(kept - 1), count, GL_UNSIGNED_SHORT,
-                                        AtOffset(indexAt));
+                    DrawIndexedRuns(count, indexAt);
                 else
-                    glDrawArrays(GL_TRIANGLES, 0, count);
+                    DrawArrays(GL_TRIANGLES, count);
             }
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
             glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -229,7 +264,7 @@ void DrawBatch(ePrimType kind, int count, int vertexSize)
     std::memcpy(vertices, SrcVerts, bytes);
     if (g_VertexStream.Unmap(bytes)) {
         PointArraysAt(static_cast<uintptr_t>(at), vertexSize);
-        glDrawArrays(PrimitiveOf(kind), 0, count);
+        DrawArrays(PrimitiveOf(kind), count);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
