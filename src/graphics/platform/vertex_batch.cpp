@@ -227,10 +227,77 @@ void DrawArrays(GLenum primitive, int count)
         glDrawArrays(GL_TRIANGLES, first, std::min(kTriangleRun, count - first));
 }
 
+// The program for the plainest and commonest drawing: 2D, textured, texels times the
+// vertex colour, no fog, no lighting. It computes what the fixed-function pipeline
+// computes there (the same transform, texel and product), but as a texture lookup where
+// the fixed-function one divides by the coordinates' q (always 1 here) for every pixel,
+// which a software rasterizer pays in full. 0 until made; kNoProgram when it cannot be.
+constexpr GLuint kNoProgram = ~GLuint(0);
+GLuint g_PlainProgram = 0;
+
+GLuint CompiledShader(GLenum kind, const char* source)
+{
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return shader;
+    glDeleteShader(shader);
+    return 0;
+}
+
+GLuint PlainProgram()
+{
+    if (g_PlainProgram != 0) return g_PlainProgram;
+    g_PlainProgram = kNoProgram;
+    if (!CheckGLVersion(2, 0)) return kNoProgram;
+    const GLuint vertex = CompiledShader(GL_VERTEX_SHADER,
+                                         "varying vec2 uv; varying vec4 colour;\n"
+                                         "void main() { gl_Position = ftransform(); uv = gl_MultiTexCoord0.xy;"
+                                         " colour = gl_Color; }\n");
+    const GLuint fragment = CompiledShader(GL_FRAGMENT_SHADER,
+                                           "uniform sampler2D tex; varying vec2 uv; varying vec4 colour;\n"
+                                           "void main() { gl_FragColor = texture2D(tex, uv) * colour; }\n");
+    if (vertex != 0 && fragment != 0) {
+        const GLuint program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok == GL_TRUE)
+            g_PlainProgram = program;  // its sampler reads unit 0, the default
+        else
+            glDeleteProgram(program);
+    }
+    if (vertex != 0) glDeleteShader(vertex);
+    if (fragment != 0) glDeleteShader(fragment);
+    return g_PlainProgram;
+}
+
+// Whether the batch about to go draws the plain way (GL's state is the batch's now).
+bool DrawsPlain()
+{
+    return g_Batch.g_pLastTexture != nullptr && !g_3D.GR_3DMode && g_GLStates.g_TextureModulate &&
+           g_GLStates.g_FogState == 0 && g_GLStates.g_LightingEnable == 0;
+}
+
+void DrawBatchStreamed(ePrimType kind, int count, int vertexSize);
+
+// Draws the batch's store, through the plain program when it applies.
+void DrawBatch(ePrimType kind, int count, int vertexSize)
+{
+    const GLuint program = DrawsPlain() ? PlainProgram() : kNoProgram;
+    if (program != kNoProgram) glUseProgram(program);
+    DrawBatchStreamed(kind, count, vertexSize);
+    if (program != kNoProgram) glUseProgram(0);
+}
+
 // Draws the batch's store through the streams; a triangle list goes out indexed when its
 // quads share corners. The buffers are unbound after, so that other code's vertex arrays
 // are client arrays again.
-void DrawBatch(ePrimType kind, int count, int vertexSize)
+void DrawBatchStreamed(ePrimType kind, int count, int vertexSize)
 {
     const size_t size = static_cast<size_t>(vertexSize), bytes = static_cast<size_t>(count) * size;
     size_t at = 0, indexAt = 0;
@@ -274,6 +341,7 @@ void Graphics::ForgetVertexStreams()
 {
     g_VertexStream.name = g_IndexStream.name = 0;
     g_VertexStream.used = g_IndexStream.used = 0;
+    g_PlainProgram = 0;
 }
 
 alignas(16) unsigned char SrcVerts[kMaxBatchVertices * kMaxVertexSize];
