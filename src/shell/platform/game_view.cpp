@@ -181,10 +181,11 @@ void KVGLView::depthWanted()
     // cleared (the window had none to clear), and the frame goes on there.
     carryPictureOver(false);
     m_IntoWindow = false;
-    const bool windowBound = g_Device.g_CurrentFrameBuffer == g_Device.g_defaultFramebuffer;
     const auto target = static_cast<int>(m_pRenderTarget->renderBuffer());
     GLint draw = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    // Drawing that went into the window goes on in the target; a surface stays bound.
+    const bool windowBound = draw == 0;
     SetScreenFramebuffer(target);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     GLboolean depthMask = GL_TRUE;
