@@ -5,6 +5,7 @@
 #include "graphics/graphics_3d.h"
 #include "graphics/platform/gl.h"
 #include "graphics/render_states.h"
+#include "graphics/texture.h"
 
 #include "foundation/console.h"
 
@@ -276,11 +277,13 @@ GLuint PlainProgram()
     return g_PlainProgram;
 }
 
-// Whether the batch about to go draws the plain way (GL's state is the batch's now).
+// Whether the batch about to go draws the plain way (GL's state is the batch's now). A
+// texture without a GL name is drawn as untextured by the fixed-function pipeline.
 bool DrawsPlain()
 {
-    return g_Batch.g_pLastTexture != nullptr && !g_3D.GR_3DMode && g_GLStates.g_TextureModulate &&
-           g_GLStates.g_FogState == 0 && g_GLStates.g_LightingEnable == 0;
+    const Texture* texture = g_Batch.g_pLastTexture;
+    return texture != nullptr && texture->glTexture != kNoGLName && texture->glTexture != 0 && !g_3D.GR_3DMode &&
+           g_GLStates.g_TextureModulate && g_GLStates.g_FogState == 0 && g_GLStates.g_LightingEnable == 0;
 }
 
 void DrawBatchStreamed(ePrimType kind, int count, int vertexSize);
