@@ -21,6 +21,9 @@ struct DesktopHooks {
     // Applies the full-screen wish and the vertical-sync setting after a graphics reset.
     void (*afterGraphicsReset)() = [] {};
     void (*setFullScreen)(bool on) = [](bool) {};
+    // Depth testing was turned on: a frame being drawn straight into the window (which has
+    // no depth buffer) moves to the render target, which has one.
+    void (*depthWanted)() = [] {};
 };
 
 // The game window's sizes and hooks; DisplayState{} is before the window opens.

@@ -87,5 +87,6 @@ struct GLStateMirror {
     unsigned g_AlphaFunc = 0x0204;        // GL_GREATER
     // Texture settings of stage 0, applied to every texture when it is bound.
     unsigned g_TextureFilterMag = 0, g_TextureFilterMin = 0, g_TextureWrapModeU = 1, g_TextureWrapModeV = 1;
+    bool g_TextureModulate = true;  // texels times the vertex colour (else the texel alone)
 };
 extern GLStateMirror g_GLStates;

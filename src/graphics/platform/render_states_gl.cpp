@@ -1,4 +1,5 @@
 // Render and sampler states applied to OpenGL at once, and the D3D-to-GL conversions.
+#include "graphics/display.h"
 #include "graphics/graphics.h"
 #include "graphics/platform/gl.h"
 #include "graphics/render_states.h"
@@ -69,6 +70,7 @@ void Graphics::SetRenderState(eRenderState state, unsigned value)
     switch (state) {
     case eRS_ZEnable:
         g_GLStates.g_ZEnable = value != 0;
+        if (value != 0) g_Display.desktop.depthWanted();
         GL_Switch(GL_DEPTH_TEST, value != 0);
         break;
     case eRS_ZWriteEnable: glDepthMask(value != 0 ? GL_TRUE : GL_FALSE); break;

@@ -388,6 +388,7 @@ void Graphics::SetTexture(int, Texture* texture)
 void Graphics::SetTextureBlending(bool modulate)
 {
     Flush();
+    g_GLStates.g_TextureModulate = modulate;
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, modulate ? GL_MODULATE : GL_REPLACE);
 }
 

@@ -5,9 +5,11 @@
 #include "graphics/graphics_3d.h"
 #include "graphics/platform/gl.h"
 #include "graphics/render_states.h"
+#include "graphics/texture.h"
 
 #include "foundation/console.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -192,10 +194,113 @@ void StartRenderingWhenHeavy(int count)
 // An offset into the bound buffer, in the pointer argument GL takes it in.
 const void* AtOffset(size_t offset) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)); }
 
+// Triangle lists go to the driver in runs of at most this many corners, a whole number of
+// quads: Mesa's software rasterizer sees two triangles that make an axis-aligned
+// rectangle as one (filled without edge tests) only inside a run of up to about a
+// thousand corners that holds whole pairs, and it cuts a longer draw into runs of 1,023.
+constexpr int kTriangleRun = 1020;
+static_assert(kTriangleRun % 6 == 0, "a run holds whole quads");
+
+// The batch's index list as written, kept for the ranges of its runs (the mapped copy is
+// for writing only).
+uint16_t g_Indices[kMaxBatchVertices];
+
+// Draws `count` indices of the bound index buffer from byte `indexAt`, run by run, each
+// run with the range of vertices it names.
+void DrawIndexedRuns(int count, size_t indexAt)
+{
+    for (int first = 0; first < count; first += kTriangleRun) {
+        const int n = std::min(kTriangleRun, count - first);
+        const auto [low, high] = std::minmax_element(g_Indices + first, g_Indices + first + n);
+        glDrawRangeElements(GL_TRIANGLES, *low, *high, n, GL_UNSIGNED_SHORT,
+                            AtOffset(indexAt + static_cast<size_t>(first) * sizeof(uint16_t)));
+    }
+}
+
+// Draws `count` vertices of the arrays; triangle lists go run by run.
+void DrawArrays(GLenum primitive, int count)
+{
+    if (primitive != GL_TRIANGLES) {
+        glDrawArrays(primitive, 0, count);
+        return;
+    }
+    for (int first = 0; first < count; first += kTriangleRun)
+        glDrawArrays(GL_TRIANGLES, first, std::min(kTriangleRun, count - first));
+}
+
+// The program for the plainest and commonest drawing: 2D, textured, texels times the
+// vertex colour, no fog, no lighting. It computes what the fixed-function pipeline
+// computes there (the same transform, texel and product), but as a texture lookup where
+// the fixed-function one divides by the coordinates' q (always 1 here) for every pixel,
+// which a software rasterizer pays in full. 0 until made; kNoProgram when it cannot be.
+constexpr GLuint kNoProgram = ~GLuint(0);
+GLuint g_PlainProgram = 0;
+
+GLuint CompiledShader(GLenum kind, const char* source)
+{
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return shader;
+    glDeleteShader(shader);
+    return 0;
+}
+
+GLuint PlainProgram()
+{
+    if (g_PlainProgram != 0) return g_PlainProgram;
+    g_PlainProgram = kNoProgram;
+    if (!CheckGLVersion(2, 0)) return kNoProgram;
+    const GLuint vertex = CompiledShader(GL_VERTEX_SHADER,
+                                         "varying vec2 uv; varying vec4 colour;\n"
+                                         "void main() { gl_Position = ftransform(); uv = gl_MultiTexCoord0.xy;"
+                                         " colour = gl_Color; }\n");
+    const GLuint fragment = CompiledShader(GL_FRAGMENT_SHADER,
+                                           "uniform sampler2D tex; varying vec2 uv; varying vec4 colour;\n"
+                                           "void main() { gl_FragColor = texture2D(tex, uv) * colour; }\n");
+    if (vertex != 0 && fragment != 0) {
+        const GLuint program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok == GL_TRUE)
+            g_PlainProgram = program;  // its sampler reads unit 0, the default
+        else
+            glDeleteProgram(program);
+    }
+    if (vertex != 0) glDeleteShader(vertex);
+    if (fragment != 0) glDeleteShader(fragment);
+    return g_PlainProgram;
+}
+
+// Whether the batch about to go draws the plain way (GL's state is the batch's now). A
+// texture without a GL name is drawn as untextured by the fixed-function pipeline.
+bool DrawsPlain()
+{
+    const Texture* texture = g_Batch.g_pLastTexture;
+    return texture != nullptr && texture->glTexture != kNoGLName && texture->glTexture != 0 && !g_3D.GR_3DMode &&
+           g_GLStates.g_TextureModulate && g_GLStates.g_FogState == 0 && g_GLStates.g_LightingEnable == 0;
+}
+
+void DrawBatchStreamed(ePrimType kind, int count, int vertexSize);
+
+// Draws the batch's store, through the plain program when it applies.
+void DrawBatch(ePrimType kind, int count, int vertexSize)
+{
+    const GLuint program = DrawsPlain() ? PlainProgram() : kNoProgram;
+    if (program != kNoProgram) glUseProgram(program);
+    DrawBatchStreamed(kind, count, vertexSize);
+    if (program != kNoProgram) glUseProgram(0);
+}
+
 // Draws the batch's store through the streams; a triangle list goes out indexed when its
 // quads share corners. The buffers are unbound after, so that other code's vertex arrays
 // are client arrays again.
-void DrawBatch(ePrimType kind, int count, int vertexSize)
+void DrawBatchStreamed(ePrimType kind, int count, int vertexSize)
 {
     const size_t size = static_cast<size_t>(vertexSize), bytes = static_cast<size_t>(count) * size;
     size_t at = 0, indexAt = 0;
@@ -209,16 +314,16 @@ void DrawBatch(ePrimType kind, int count, int vertexSize)
     if (kind == ePrimType_TriangleList && count >= 6) {
         auto* indices = static_cast<uint16_t*>(g_IndexStream.Map(static_cast<size_t>(count) * sizeof(uint16_t), &indexAt));
         if (indices != nullptr) {
-            const int kept = ShareQuadCornersOfSize(SrcVerts, count, size, vertices, indices);
+            const int kept = ShareQuadCornersOfSize(SrcVerts, count, size, vertices, g_Indices);
             const bool indexed = kept < count;
+            if (indexed) std::memcpy(indices, g_Indices, static_cast<size_t>(count) * sizeof(uint16_t));
             const bool stored = g_VertexStream.Unmap(static_cast<size_t>(kept) * size);
             if (g_IndexStream.Unmap(indexed ? static_cast<size_t>(count) * sizeof(uint16_t) : 0) && stored) {
                 PointArraysAt(static_cast<uintptr_t>(at), vertexSize);
                 if (indexed)
-                    glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(kept - 1), count, GL_UNSIGNED_SHORT,
-                                        AtOffset(indexAt));
+                    DrawIndexedRuns(count, indexAt);
                 else
-                    glDrawArrays(GL_TRIANGLES, 0, count);
+                    DrawArrays(GL_TRIANGLES, count);
             }
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
             glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -229,7 +334,7 @@ void DrawBatch(ePrimType kind, int count, int vertexSize)
     std::memcpy(vertices, SrcVerts, bytes);
     if (g_VertexStream.Unmap(bytes)) {
         PointArraysAt(static_cast<uintptr_t>(at), vertexSize);
-        glDrawArrays(PrimitiveOf(kind), 0, count);
+        DrawArrays(PrimitiveOf(kind), count);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -239,6 +344,7 @@ void Graphics::ForgetVertexStreams()
 {
     g_VertexStream.name = g_IndexStream.name = 0;
     g_VertexStream.used = g_IndexStream.used = 0;
+    g_PlainProgram = 0;
 }
 
 alignas(16) unsigned char SrcVerts[kMaxBatchVertices * kMaxVertexSize];

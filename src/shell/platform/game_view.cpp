@@ -153,13 +153,51 @@ bool SaveFramebuffer(const std::string& path, int w, int h)
     return ok;
 }
 
+// The view that takes a frame over when depth testing is wanted.
+KVGLView* g_DepthView = nullptr;
+void DepthWanted()
+{
+    if (g_DepthView != nullptr) g_DepthView->depthWanted();
+}
 }  // namespace
 
-KVGLView::KVGLView() { prepareGL(); }
+KVGLView::KVGLView()
+{
+    prepareGL();
+    g_DepthView = this;
+}
 
 KVGLView::~KVGLView()
 {
+    if (g_DepthView == this) g_DepthView = nullptr;
     if (m_Splash.tid != 0) glDeleteTextures(1, &m_Splash.tid);
+}
+
+void KVGLView::depthWanted()
+{
+    m_DepthUsed = true;
+    if (!m_IntoWindow || !m_pRenderTarget || !m_pRenderTarget->isOk()) return;
+    // What the frame has drawn so far goes into the target, whose depth buffer starts
+    // cleared (the window had none to clear), and the frame goes on there.
+    carryPictureOver(false);
+    m_IntoWindow = false;
+    const auto target = static_cast<int>(m_pRenderTarget->renderBuffer());
+    GLint draw = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    // Drawing that went into the window goes on in the target; a surface stays bound.
+    const bool windowBound = draw == 0;
+    SetScreenFramebuffer(target);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    GLboolean depthMask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDepthMask(depthMask);
+    GL_Switch(GL_SCISSOR_TEST, scissor == GL_TRUE);
+    glBindFramebuffer(GL_FRAMEBUFFER, windowBound ? static_cast<GLuint>(target) : static_cast<GLuint>(draw));
 }
 
 void KVGLView::prepareGL()
@@ -168,6 +206,7 @@ void KVGLView::prepareGL()
     m_Splash = LoadTextureFile("splash.png");
     windowCopyMethod = WindowCopy::Choose();
     framesIntoWindow = WindowCopy::FramesIntoWindow();
+    g_Display.desktop.depthWanted = DepthWanted;
     m_RequiresClear = true;
 }
 
@@ -236,7 +275,7 @@ void KVGLView::beginRender(bool splash)
         readWindowSize();
         // A panel drawn over the frames (the debug window) needs the target, which gets its
         // own pixels back under the panel once the frame is shown.
-        const bool intoWindow = framesIntoWindow && overlay == nullptr &&
+        const bool intoWindow = framesIntoWindow && overlay == nullptr && !m_DepthUsed &&
                                 m_ViewWidth == static_cast<int>(m_RenderWidth) &&
                                 m_ViewHeight == static_cast<int>(m_RenderHeight);
         if (intoWindow != m_IntoWindow) {

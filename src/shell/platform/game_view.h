@@ -86,6 +86,11 @@ public:
     // are put back once the frame is shown, so the game's own picture never holds it.
     void (*overlay)(int width, int height) = nullptr;
 
+    // Depth testing was turned on (DesktopHooks::depthWanted): the window has no depth
+    // buffer, so from then on frames are drawn into the target, which has one, the frame
+    // under way included.
+    void depthWanted();
+
 private:
     void renderSplash();
     void readWindowSize();
@@ -103,6 +108,7 @@ private:
     float m_RenderWidth = 0, m_RenderHeight = 0;
     bool m_RequiresClear = true;
     bool m_IntoWindow = false;  // this tick draws straight into the window
+    bool m_DepthUsed = false;   // depth testing has been on: frames need the target
     KVTexture m_Splash;
     int m_ViewWidth = 0, m_ViewHeight = 0;  // the window's drawable area, in pixels
     std::string m_CapturePath;
