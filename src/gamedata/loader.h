@@ -93,7 +93,6 @@ struct LoaderState {
     const uint8_t* g_pWADEndAddress = nullptr;   // one past its last byte
     int g_fileVersion = 800;                     // 800; 700 for a GEN7 or GENL header
     int g_wadVersion = 0;                        // header version
-    bool g_fCompiledToVM = false;                // the file has a bytecode chunk
     KVHeader header = {};                        // the header read last
     KVHeader* g_pKVHeader = nullptr;             // &header once a header was read
 
@@ -104,7 +103,7 @@ struct LoaderState {
     const char* g_pKavoConfig = nullptr;  // the configuration name
     const char* g_pGameDisplayName = "Tessellon";
     uint32_t g_SteamAppId = 0;
-    // g_SteamWorkshop (runtime/run_state.h) is also set by bit 12 of the window flags.
+    // g_SteamWorkshop (script/external.h) is also set by bit 12 of the window flags.
     int g_InitialScreenWidth = gamefile::kDefaultWindowWidth;  // unless the header says
     int g_InitialScreenHeight = gamefile::kDefaultWindowHeight;
     uint32_t g_InitialScreenFlags = gamefile::kDefaultWindowFlags;

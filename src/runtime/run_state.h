@@ -65,7 +65,3 @@ void INITIALIZE_Run_Global();
 // in transit, score, lives, cursor and transition as a new game has them.
 void Run_Game_Reset();
 void Run_Room_Set(CRoom* room);
-
-// Set by "-steam" before start-up: the workshop build leaves out the
-// external-call constants and built-ins.
-extern bool g_SteamWorkshop;

@@ -23,6 +23,7 @@
 #include "particles/particle_builtins.h"
 #include "physics/physics_builtins.h"
 #include "runtime/action_builtins.h"
+#include "runtime/event_builtins.h"
 #include "runtime/game_builtins.h"
 #include "runtime/high_score.h"
 #include "runtime/interaction_builtins.h"
@@ -58,9 +59,10 @@ void InitFileAndHttpFunctions()
     InitJsonFunctions();
 }
 
-// The misc family, then its date rows.
+// The misc family: its event rows, its own, then its date rows.
 void InitMiscAndDateFunctions()
 {
+    InitEventFunctions();
     InitMiscFunctions();
     InitDateFunctions();
 }

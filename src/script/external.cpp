@@ -6,6 +6,8 @@
 
 #include "foundation/memory_manager.h"
 
+bool g_SteamWorkshop = false;
+
 DLL_RFunction::~DLL_RFunction()
 {
     MemoryManager::Free(m_pLibraryName);

@@ -17,6 +17,10 @@ constexpr int DLL_KIND_STRING = 1;
 constexpr int DLL_CDECL = 0;
 constexpr int DLL_STDCALL = 1;
 
+// Set by "-steam" before start-up (and by the game file's window flags): the workshop
+// build leaves out the external-call constants and built-ins.
+extern bool g_SteamWorkshop;
+
 // One defined native function.
 struct DLL_RFunction {
     char* m_pLibraryName = nullptr;                // managed; what DLL_Free is given

@@ -13,6 +13,7 @@
 #include "runtime/run_state.h"
 #include "script/constants.h"
 #include "script/engine_state.h"
+#include "script/external.h"
 #include "script/function_registry.h"
 
 namespace {
