@@ -16,6 +16,7 @@
 #include "script/opcodes.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
+#include "script/vm_gamefile.h"
 
 #include <cstdio>
 #include <vector>
@@ -132,6 +133,15 @@ bool LoadReferenceChunk(GameFileView& file, uint32_t body, uint32_t size, const 
 }  // namespace
 
 void Code_ResetTables() { g_Loader.code = CodeTableState{}; }
+
+namespace {
+
+// Code blocks read the tables from the start (tests fill them by hand, without a load).
+struct CodeBlockReaderInstaller {
+    CodeBlockReaderInstaller() { GameFile_SetCodeBlockReader(Loader_CodeBlock); }
+} s_codeBlockReaderInstaller;
+
+}  // namespace
 
 bool Code_Load(GameFileView& file, uint32_t body, uint32_t size)
 {

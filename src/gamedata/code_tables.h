@@ -14,6 +14,11 @@ bool String_Load(GameFileView& file, uint32_t body, uint32_t size);
 bool Code_CheckResolved(GameFileView& file);
 void Code_ResetTables();
 
+struct GameFileCodeBlock;
+// A code block of the tables, checked against the game file's block
+// (src/gamedata/code_blocks.cpp): the reader of GameFile_CodeBlock, installed here.
+bool Loader_CodeBlock(int index, GameFileCodeBlock* out);
+
 // Walk: the globalvar chunk, the names that the game's compiled code declared with
 // globalvar ({count, count x name offset}).
 bool GLOB_Load(GameFileView& file, uint32_t body, uint32_t size);

@@ -33,7 +33,7 @@ bool CEvent::LoadFromChunk(const GameFileView& file, uint32_t record)
     if (!file.Contains(record, 8)) return file.Fault("an event record lies outside the file");
     const uint32_t action = file.u32(record + 4);
     if (!file.Contains(action, 4 * (kActionTextWord + 1))) return file.Fault("an action record lies outside the file");
-    if (g_Loader.g_fCompiledToVM) {
+    if (g_ScriptEngine.code.g_fCompiledToVM) {
         m_pSource = kBytecodeMarker;
         m_pCode = new CCode(file.s32(action + 4 * kActionCodeIndexWord), false);
     } else {
@@ -45,7 +45,7 @@ bool CEvent::LoadFromChunk(const GameFileView& file, uint32_t record)
 
 bool CEvent::Compile()
 {
-    if (g_Loader.g_fCompiledToVM || !m_pCode) return true;
+    if (g_ScriptEngine.code.g_fCompiledToVM || !m_pCode) return true;
     char name[512];
     // Object_Name and the short event name use different buffers, so both can stand in one call.
     std::snprintf(name, sizeof name, "Object.%s.%s.%d", Object_Name(g_EventContext.Current_Object),

@@ -11,6 +11,7 @@
 #include "gamedata/game_paths.h"
 #include "gamedata/loader_chunks.h"
 #include "gamedata/options.h"
+#include "script/engine_state.h"
 #include "script/external.h"
 
 #include <cstdio>
@@ -245,7 +246,7 @@ bool GetResolution(uint8_t* buffer, int length)
             if (!PrePassHeader(file, body, size)) break;
         } else if (tag == Tag("CODE")) {
             log_csol->Output("Code_Load()\n");
-            g_Loader.g_fCompiledToVM = true;
+            g_ScriptEngine.code.g_fCompiledToVM = true;
             if (!Code_Load(file, body, size)) break;
         } else if (tag == Tag("STRG")) {
             log_csol->Output("ID_STRG\n");
@@ -340,6 +341,7 @@ void Loader_Reset()
     MemoryManager::Free(g_Loader.g_pGameDBGName);
     MemoryManager::Free(g_Loader.g_pGameProjectName);
     g_Loader = LoaderState{};
+    g_ScriptEngine.code.g_fCompiledToVM = false;
     g_SteamWorkshop = false;
 }
 

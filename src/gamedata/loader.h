@@ -93,7 +93,6 @@ struct LoaderState {
     const uint8_t* g_pWADEndAddress = nullptr;   // one past its last byte
     int g_fileVersion = 800;                     // 800; 700 for a GEN7 or GENL header
     int g_wadVersion = 0;                        // header version
-    bool g_fCompiledToVM = false;                // the file has a bytecode chunk
     KVHeader header = {};                        // the header read last
     KVHeader* g_pKVHeader = nullptr;             // &header once a header was read
 

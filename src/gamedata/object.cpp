@@ -2,6 +2,7 @@
 // and the object table.
 #include "gamedata/object.h"
 
+#include "audio/sound_lookup.h"
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/event.h"
@@ -9,6 +10,8 @@
 #include "gamedata/loader.h"
 #include "gamedata/resource_lookup.h"
 #include "runtime/instance.h"
+#include "script/constants.h"
+#include "script/script.h"
 #include "script/vm.h"
 
 #include <algorithm>
@@ -416,3 +419,26 @@ void FINALIZE_Object_Main()
 }
 
 void FINALIZE_Object_Class() {}
+
+namespace {
+
+// Resource kinds in the order their names shadow each other and the constants.
+int FindResourceByName(const char* name)
+{
+    int (*const finders[])(const char*) = {
+        Object_Find, Sprite_Find, Sound_Find,    Audio_Find,  Background_Find,
+        Path_Find,   Font_Find,   TimeLine_Find, Script_Find, Room_Find,
+    };
+    for (auto find : finders) {
+        int index = find(name);
+        if (index >= 0) return index;
+    }
+    return -1;
+}
+
+// The script's constants see the resources' names from the start.
+struct ResourceFinderInstaller {
+    ResourceFinderInstaller() { Code_Constant_SetResourceFinder(FindResourceByName); }
+} s_resourceFinderInstaller;
+
+}  // namespace

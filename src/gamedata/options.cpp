@@ -9,6 +9,7 @@
 #include "gamedata/loader.h"
 #include "graphics/game_name.h"
 #include "graphics/graphics_perf.h"
+#include "script/constants.h"
 #include "script/engine_state.h"
 #include "script/vm.h"
 
@@ -151,4 +152,11 @@ void Platform_Setup(IniFile* options)
         if (g_OptionSwitches.DebugMode) GraphicsPerf::ms_DisplayFlags = 2;
     }
     if (options->GetKey("Mac", "Trace")) g_ScriptEngine.vm.g_fVMTrace = options->ReadInt("Mac", "Trace", 0) != 0;
+}
+
+bool Code_Constant_Prepare()
+{
+    for (int i = 0; i < g_Options.option_const_numb; ++i)
+        if (!Code_Constant_Add(g_Options.option_const_name[i], g_Options.option_const_val[i])) return false;
+    return true;
 }

@@ -78,5 +78,7 @@ void Option_Reset();
 // option_CreationEventOrder is kept, and "-noerrors" respected.
 void Option_ResetChunk();
 bool Option_Load(GameFileView& file, uint32_t body, uint32_t size);
+// Defines every user constant of the game options; false at the first refused name.
+bool Code_Constant_Prepare();
 // Applies the "Mac" section of options.ini.
 void Platform_Setup(IniFile* options);

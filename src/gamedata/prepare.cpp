@@ -9,6 +9,7 @@
 #include "gamedata/font.h"
 #include "gamedata/loader.h"
 #include "gamedata/object.h"
+#include "gamedata/options.h"
 #include "gamedata/room_table.h"
 #include "gamedata/sprite.h"
 #include "gamedata/timeline.h"

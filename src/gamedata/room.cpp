@@ -10,6 +10,7 @@
 #include "script/buffer.h"
 #include "script/builtin_args.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 #include "script/vm.h"
 
@@ -70,7 +71,7 @@ bool BackgroundSize(int index, int& width, int& height)
 // A code block from a stored code word: a bytecode index (-1 none) or a text offset (0 none).
 CCode* CodeFromWord(const GameFileView& file, uint32_t word)
 {
-    if (g_Loader.g_fCompiledToVM) return int32_t(word) == -1 ? nullptr : new CCode(int32_t(word), false);
+    if (g_ScriptEngine.code.g_fCompiledToVM) return int32_t(word) == -1 ? nullptr : new CCode(int32_t(word), false);
     const char* text = file.String(word);
     return text ? new CCode(text, false) : nullptr;
 }
@@ -261,7 +262,7 @@ bool CRoom::LoadFromChunk(const GameFileView& file, uint32_t record)
     m_persistent = word(0x14) != 0;
     m_colour = word(0x18);
     m_showColour = word(0x1C) != 0;
-    if (g_Loader.g_fCompiledToVM) {
+    if (g_ScriptEngine.code.g_fCompiledToVM) {
         SetCode("");
     } else {
         SetCode(file.StringAt(record + 0x20));

@@ -5,6 +5,7 @@
 #include "gamedata/loader.h"
 #include "gamedata/room.h"
 #include "script/code.h"
+#include "script/engine_state.h"
 #include "script/error.h"
 
 #include <cstdio>
@@ -63,7 +64,7 @@ bool CompileOrReport(CCode* code, const char* name)
 
 bool Room_Prepare()
 {
-    if (g_Loader.g_fCompiledToVM) return true;
+    if (g_ScriptEngine.code.g_fCompiledToVM) return true;
     char name[512];
     for (const std::unique_ptr<CRoom>& room : g_RoomTable.g_RoomItems) {
         if (!room) continue;

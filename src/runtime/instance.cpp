@@ -12,6 +12,7 @@
 #include "runtime/instance_lists.h"
 #include "runtime/run_state.h"
 #include "script/builtin_args.h"
+#include "script/scratch_instance.h"
 #include "script/variable_list.h"
 
 #include <algorithm>
@@ -338,3 +339,16 @@ void FINALIZE_Instance_Class()
     }
     table->Clear(eDelete_None);
 }
+
+namespace {
+
+CInstance* MakeScratchInstance() { return new CInstance(0.0f, 0.0f, 0, 0, false); }
+void DestroyScratchInstance(CInstance* instance) { delete instance; }
+
+// Code that runs outside every instance (constant values, extension set-up) runs
+// with one of these as self and other.
+struct ScratchInstanceInstaller {
+    ScratchInstanceInstaller() { Code_SetScratchInstanceMaker({MakeScratchInstance, DestroyScratchInstance}); }
+} s_scratchInstanceInstaller;
+
+}  // namespace

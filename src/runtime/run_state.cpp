@@ -7,11 +7,15 @@
 #include "particles/particle_effect.h"
 #include "foundation/managed_text.h"
 #include "foundation/memory_manager.h"
+#include "gamedata/event_context.h"
 #include "gamedata/loader.h"
 #include "gamedata/options.h"
+#include "gamedata/resource_lookup.h"
 #include "gamedata/room.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
+#include "runtime/startup.h"
+#include "script/error.h"
 
 #include <cstring>
 
@@ -73,6 +77,46 @@ struct RoomProvidersInstaller {
         GraphicsPerf_SetGameProvider(PerfGameNow);
     }
 } g_installRoomProviders;
+
+// Error reports name the running event (or time line moment) and the instance's
+// variables; a shown error clears the input, and one that ends the game leaves the room
+// loop at the end of the step with status 1 (also when it comes while the game ends).
+void ErrorPlaceNow(ErrorPlace* place)
+{
+    place->action = g_EventContext.Current_Action_Index;
+    if (g_EventContext.Current_Event_Type == EVENT_TIMELINE) {
+        place->timeline = true;
+        place->moment = g_EventContext.Current_Event_Number;
+        place->owner = TimeLine_Name(g_EventContext.Current_Object);
+        return;
+    }
+    place->event = Get_Event_Name(g_EventContext.Current_Event_Type, g_EventContext.Current_Event_Number);
+    place->owner = Object_Name(g_EventContext.Current_Object);
+}
+
+ErrorOptions ErrorOptionsNow()
+{
+    ErrorOptions options;
+    options.display = g_Options.option_displayerrors;
+    options.abort = g_Options.option_aborterrors;
+    options.variables = g_Options.option_variableerrors;
+    return options;
+}
+
+CVariableList* InstanceVariables(CInstance* self) { return &self->m_variables; }
+
+void EndGameAfterError()
+{
+    g_Run.New_Room = ROOM_CHANGE_ABORT;
+    g_ExitStatus = 1;
+}
+
+struct ErrorHooksInstaller {
+    ErrorHooksInstaller()
+    {
+        Error_SetGameHooks({ErrorPlaceNow, ErrorOptionsNow, InstanceVariables, IO_Clear, EndGameAfterError});
+    }
+} g_installErrorHooks;
 }  // namespace
 
 void INITIALIZE_Run_Global()

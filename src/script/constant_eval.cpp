@@ -2,15 +2,15 @@
 // compiled as an expression and run once with a temporary instance.
 #include "script/constants.h"
 
-#include "runtime/instance.h"
 #include "script/code.h"
 #include "script/rvalue.h"
+#include "script/scratch_instance.h"
 
 bool Code_Constant_EvaluateText(const char* text, const char* name, RValue* value)
 {
     CCode code(text, true);
-    CInstance instance(0.0f, 0.0f, 0, 0, false);
+    ScratchInstance instance;
     if (!code.Compile(name)) return false;
-    Code_Execute(&instance, &instance, &code, value);
+    Code_Execute(instance.get(), instance.get(), &code, value);
     return true;
 }

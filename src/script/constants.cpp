@@ -7,13 +7,9 @@
 #include <string>
 #include <strings.h>
 
-#include "audio/sound_lookup.h"
 #include "foundation/memory_manager.h"
 #include "foundation/message.h"
 #include "foundation/text.h"
-#include "gamedata/options.h"
-#include "gamedata/resource_lookup.h"
-#include "runtime/run_state.h"
 #include "script/engine_state.h"
 #include "script/external.h"
 #include "script/function_registry.h"
@@ -393,19 +389,9 @@ static_assert(sizeof kBuiltinConstants / sizeof kBuiltinConstants[0] == BUILTIN_
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Resource kinds in the order their names shadow each other and the constants.
-int FindResource(const char* name)
-{
-    int (*const finders[])(const char*) = {
-        Object_Find, Sprite_Find, Sound_Find,    Audio_Find,  Background_Find,
-        Path_Find,   Font_Find,   TimeLine_Find, Script_Find, Room_Find,
-    };
-    for (auto find : finders) {
-        int index = find(name);
-        if (index >= 0) return index;
-    }
-    return -1;
-}
+int NoResource(const char*) { return -1; }
+
+ConstantResourceFinder g_resourceFinder = NoResource;
 
 }  // namespace
 
@@ -473,18 +459,18 @@ bool Code_Constant_Add(const char* name, const char* valueText)
     return true;
 }
 
-bool Code_Constant_Prepare()
+ConstantResourceFinder Code_Constant_SetResourceFinder(ConstantResourceFinder finder)
 {
-    for (int i = 0; i < g_Options.option_const_numb; ++i)
-        if (!Code_Constant_Add(g_Options.option_const_name[i], g_Options.option_const_val[i])) return false;
-    return true;
+    ConstantResourceFinder previous = g_resourceFinder;
+    g_resourceFinder = finder ? finder : NoResource;
+    return previous;
 }
 
 bool Code_Constant_Find(const char* name, RValue* value)
 {
     if (value->kind == VALUE_STRING) value->Free();
     if (!name) return false;
-    int resource = FindResource(name);
+    int resource = g_resourceFinder(name);
     if (resource >= 0) {
         value->real = resource;
         return true;

@@ -21,12 +21,15 @@ bool CheckConstName(const char* name);
 bool ComputeConstValue(const char* text, RValue* value);
 // A user or extension constant; false (after a message) for an invalid name.
 bool Code_Constant_Add(const char* name, const char* valueText);
-// Defines every user constant of the game options; false at the first refused name.
-bool Code_Constant_Prepare();
 // A resource index by name (objects, sprites, sounds, audio, backgrounds,
 // paths, fonts, timelines, scripts, rooms), else the newest constant of that
 // name. On failure the value is left a real (a string it held is released).
 bool Code_Constant_Find(const char* name, RValue* value);
+// How Code_Constant_Find looks a name up among the resources: an index, -1 when
+// none. The game data installs its finder (src/gamedata/object.cpp); until then no
+// name is a resource. Returns the finder it replaces; null puts back the one that finds none.
+typedef int (*ConstantResourceFinder)(const char* name);
+ConstantResourceFinder Code_Constant_SetResourceFinder(ConstantResourceFinder finder);
 // The newest constant whose name matches ignoring case; resources are not consulted.
 const RValue* Code_Constant_Find_IgnoreCase(const char* name);
 void INITIALIZE_Code_Constant();

@@ -115,10 +115,12 @@ struct CompilerState {
 };
 
 // Every live code block, newest first (code.cpp): the debugger checks addresses
-// against them. The blocks own their links, so a reset keeps them.
+// against them. The blocks own their links, so a reset keeps them; and whether the
+// loaded game's code is bytecode, which the loader sets and resets.
 struct CodeBlockState {
     CCode* ms_pFirstCode = nullptr;
     int ms_TotalCodeBlocks = 0;
+    bool g_fCompiledToVM = false;  // the game file has a bytecode chunk
 };
 
 // The interpreter (vm_exec.cpp, vm_fast.cpp, vm_operators.cpp).

@@ -10,13 +10,6 @@
 
 #include "foundation/memory_manager.h"
 #include "foundation/message.h"
-#include "gamedata/event_context.h"
-#include "gamedata/options.h"
-#include "gamedata/resource_lookup.h"
-#include "runtime/input.h"
-#include "runtime/instance.h"
-#include "runtime/run_state.h"
-#include "runtime/startup.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
 
@@ -26,6 +19,7 @@ Code_Error* ErrorForm = nullptr;
 namespace {
 
 ErrorCodeContextProvider g_contextProvider = nullptr;
+ErrorGameHooks g_gameHooks;
 
 const std::string kHashLine = std::string(92, '#') + "\n";
 const std::string kDashLine = std::string(92, '-') + "\n";
@@ -179,21 +173,29 @@ ErrorCodeContextProvider Error_SetCodeContextProvider(ErrorCodeContextProvider p
     return previous;
 }
 
+ErrorGameHooks Error_SetGameHooks(const ErrorGameHooks& hooks)
+{
+    ErrorGameHooks previous = g_gameHooks;
+    g_gameHooks = hooks;
+    return previous;
+}
+
+ErrorOptions Error_Options() { return g_gameHooks.options ? g_gameHooks.options() : ErrorOptions(); }
+
 void Error_Show_Action(const char* message, bool fatal)
 {
     if (g_Errors.aborterror) return;  // the game is ending through an error: nothing more is shown
     const char* prefix = fatal ? "FATAL " : "";
     if (!message) message = "";
     static char head[32768];
-    if (g_EventContext.Current_Event_Type == EVENT_TIMELINE)
+    ErrorPlace place;
+    if (g_gameHooks.place) g_gameHooks.place(&place);
+    if (place.timeline)
         std::snprintf(head, sizeof head, "%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s",
-                      prefix, g_EventContext.Current_Action_Index + 1, g_EventContext.Current_Event_Number,
-                      TimeLine_Name(g_EventContext.Current_Object), message);
+                      prefix, place.action + 1, place.moment, place.owner, message);
     else
         std::snprintf(head, sizeof head, "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix,
-                      g_EventContext.Current_Action_Index + 1,
-                      Get_Event_Name(g_EventContext.Current_Event_Type, g_EventContext.Current_Event_Number),
-                      Object_Name(g_EventContext.Current_Object), message);
+                      place.action + 1, place.event, place.owner, message);
 
     ErrorCodeContext context;
     bool running = g_contextProvider && g_contextProvider(&context);
@@ -224,10 +226,12 @@ void Error_Show_Action(const char* message, bool fatal)
             rel_csol->Output("Local Variables : \n");
             context.locals->Dump(*rel_csol);
         }
-        if (context.self && context.self->m_variables.Count() > 0) {
+        CVariableList* self =
+            context.self && g_gameHooks.instanceVariables ? g_gameHooks.instanceVariables(context.self) : nullptr;
+        if (self && self->Count() > 0) {
             rel_csol->Output("%s", kDashLine.c_str());
             rel_csol->Output("Self Variables : \n");
-            context.self->m_variables.Dump(*rel_csol);
+            self->Dump(*rel_csol);
         }
     }
     if (g_ScriptEngine.variables.Variable_Global && g_ScriptEngine.variables.Variable_Global->Count() > 0) {
@@ -240,19 +244,19 @@ void Error_Show_Action(const char* message, bool fatal)
 void Error_Show(const char* message, bool abort)
 {
     if (g_Errors.aborterror) return;
-    if (g_Options.option_aborterrors) abort = true;
+    const ErrorOptions options = Error_Options();
+    if (options.abort) abort = true;
     // Leaving full-screen mode and refreshing the debug form do nothing on this platform.
-    if (g_Options.option_displayerrors) {
+    if (options.display) {
         ShowForm(message ? message : "", !abort);
         abort = true;  // the window's only answer is "abort"
     }
-    IO_Clear();
+    if (g_gameHooks.shown) g_gameHooks.shown();
     StoreManaged(g_Errors.Display_Error_Message, message);
     if (!g_Errors.g_fSuppressErrors) dbg_csol->Output("ERROR!!! :: %s\n", message ? message : "");
     g_Errors.Display_Error_Occurred = true;
     if (abort) {
         g_Errors.aborterror = true;
-        g_Run.New_Room = ROOM_CHANGE_ABORT;
-        g_ExitStatus = 1;  // also when the error comes while the game ends
+        if (g_gameHooks.abort) g_gameHooks.abort();
     }
 }

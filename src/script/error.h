@@ -86,3 +86,31 @@ struct ErrorCodeContext {
 typedef bool (*ErrorCodeContextProvider)(ErrorCodeContext* context);
 // Installs the provider; returns the one it replaces.
 ErrorCodeContextProvider Error_SetCodeContextProvider(ErrorCodeContextProvider provider);
+
+// Where in the game a run-time error happened: an object's event, or a time line's moment.
+struct ErrorPlace {
+    bool timeline = false;
+    int action = 0;                     // the running action, from 0
+    int moment = 0;                     // the time line's moment
+    const char* event = "";             // the event's name
+    const char* owner = "<undefined>";  // the object's or the time line's name
+};
+// The game's options about errors.
+struct ErrorOptions {
+    bool display = true;     // errors are shown in the error window
+    bool abort = false;      // every error ends the game
+    bool variables = false;  // reading a never-written variable is an error
+};
+// What error reports need of the game around the code and what a shown error does
+// to it; the runtime installs them when it starts (src/runtime/run_state.cpp). Until
+// then a report names no place, the options are the ones above, and nothing more happens.
+struct ErrorGameHooks {
+    void (*place)(ErrorPlace* place) = nullptr;
+    ErrorOptions (*options)() = nullptr;
+    CVariableList* (*instanceVariables)(CInstance* self) = nullptr;  // the "Self Variables" of a report
+    void (*shown)() = nullptr;                                       // after every error shown
+    void (*abort)() = nullptr;  // an error ends the game (at the end of the step, with status 1)
+};
+// Installs the hooks; returns the ones they replace.
+ErrorGameHooks Error_SetGameHooks(const ErrorGameHooks& hooks);
+ErrorOptions Error_Options();

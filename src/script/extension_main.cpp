@@ -6,7 +6,6 @@
 
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
-#include "runtime/instance.h"
 #include "script/arguments.h"
 #include "script/code.h"
 #include "script/constants.h"
@@ -15,6 +14,7 @@
 #include "script/extension.h"
 #include "script/external.h"
 #include "script/function_registry.h"
+#include "script/scratch_instance.h"
 #include "script/script.h"
 #include "script/vm.h"
 
@@ -140,14 +140,14 @@ const LifecyclePass kFinalize = {&CExtensionFile::GetFinalFunction, "Could not l
 // as self and other: the script of that name, else the package's own function.
 bool RunLifecycleFunction(const CExtensionPackage* package, const char* name, const LifecyclePass& pass)
 {
-    CInstance instance(0, 0, 0, 0, false);
+    ScratchInstance instance;
     RValue values[ARGUMENT_SLOTS];
     DynamicArrayOfRValue arguments = {ARGUMENT_SLOTS, values};
     RValue result;
     bool ok = true;
     const int script = Script_Find(name);
     if (script >= 0) {
-        if (!Script_Perform(script, &instance, &instance, 0, &result, &arguments)) {
+        if (!Script_Perform(script, instance.get(), instance.get(), 0, &result, &arguments)) {
             Error_Show(g_Errors.Code_Error_String ? g_Errors.Code_Error_String : "", true);
             ok = false;
         }

@@ -17,6 +17,10 @@ constexpr int DLL_KIND_STRING = 1;
 constexpr int DLL_CDECL = 0;
 constexpr int DLL_STDCALL = 1;
 
+// Set by "-steam" before start-up (and by the game file's window flags): the workshop
+// build leaves out the external-call constants and built-ins.
+extern bool g_SteamWorkshop;
+
 // One defined native function.
 struct DLL_RFunction {
     char* m_pLibraryName = nullptr;                // managed; what DLL_Free is given
@@ -33,10 +37,6 @@ struct DLL_RFunction {
     DLL_RFunction(const DLL_RFunction&) = delete;
     DLL_RFunction& operator=(const DLL_RFunction&) = delete;
 };
-
-// Set by "-steam" before start-up, or by the game file's header: the workshop build
-// leaves out the external-call constants and built-ins.
-extern bool g_SteamWorkshop;
 
 // The defined functions are g_ScriptEngine.extensions.function_loaded: a handle
 // is an index, valid from 0 to function_number - 1; with ExtDisabled ("-ext")

@@ -1,6 +1,6 @@
-// The misc built-ins: running events, compiling and running code from a string
-// or a file, the debug message, and global and instance variables by name.
-// InitMiscFunctions also registers the external_* and desktop families.
+// The misc built-ins: compiling and running code from a string or a file, the
+// debug message, and global and instance variables by name. InitMiscFunctions
+// also registers the external_* and desktop families.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,11 +9,6 @@
 #include "foundation/console.h"
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
-#include "gamedata/event_context.h"
-#include "gamedata/object.h"
-#include "gamedata/resource_lookup.h"
-#include "runtime/events.h"
-#include "runtime/run_state.h"
 #include "script/arguments.h"
 #include "script/builtin_args.h"
 #include "script/code.h"
@@ -27,25 +22,6 @@
 #include "script/variable_registry.h"
 
 namespace {
-
-// ---- events -------------------------------------------------------------
-
-BUILTIN(F_EventPerform) { Perform_Event(self, other, Arg_Round(argc, args, 0), Arg_Round(argc, args, 1)); }
-
-BUILTIN(F_EventUser) { Perform_Event(self, other, 7, Arg_Round(argc, args, 0) + 10); }
-
-BUILTIN(F_EventObject)
-{
-    Perform_Event_Object(self, other, Arg_Round(argc, args, 0), Arg_Round(argc, args, 1), Arg_Round(argc, args, 2));
-}
-
-BUILTIN(F_EventInherited)
-{
-    if (!Object_Exists(g_EventContext.Current_Object)) return;
-    int parent = Object_Parent(g_EventContext.Current_Object);
-    if (!Object_Exists(parent)) return;
-    Perform_Event_Object(self, other, parent, g_EventContext.Current_Event_Type, g_EventContext.Current_Event_Number);
-}
 
 // ---- execute_string / execute_file ----------------------------------------
 
@@ -271,15 +247,9 @@ VARIABLE_FAMILY(Global, GlobalGet, GlobalSet)
 VARIABLE_FAMILY(Local, LocalGet, LocalSet)
 #undef VARIABLE_FAMILY
 
-// Registered first; then the external_* family and the execute built-ins
-// (both left out under the workshop flag), then kMiscRest (the date_* family follows).
-const FunctionEntry kMiscEvents[] = {
-    {"event_inherited", F_EventInherited, 0},
-    {"event_perform", F_EventPerform, 2},
-    {"event_user", F_EventUser, 1},
-    {"event_perform_object", F_EventObject, 3},
-};
-
+// After the event rows (src/runtime/event_builtins.h) the external_* family and the
+// execute built-ins (both left out under the workshop flag), then kMiscRest (the date_*
+// family follows).
 const FunctionEntry kMiscExecute[] = {
     {"execute_string", F_ExecuteString, -1},
     {"execute_file", F_ExecuteFile, -1},
@@ -313,7 +283,6 @@ const FunctionEntry kMiscRest[] = {
 
 void InitMiscFunctions()
 {
-    Function_Add_Table(kMiscEvents);
     if (!g_SteamWorkshop) {
         InitExternalFunctions();
         Function_Add_Table(kMiscExecute);

@@ -8,7 +8,6 @@
 
 #include "foundation/game_file.h"
 #include "foundation/memory_manager.h"
-#include "gamedata/loader.h"
 #include "script/arguments.h"
 #include "script/code.h"
 #include "script/error.h"
@@ -33,7 +32,7 @@ bool CScript::LoadFromChunk(const GameFileView& file, uint32_t record)
 {
     m_pName = file.StringAt(record);
     Clear();
-    if (g_Loader.g_fCompiledToVM) {
+    if (g_ScriptEngine.code.g_fCompiledToVM) {
         m_index = file.s32(record + 4);
     } else {
         m_pText = KVStrDup(file.StringAt(record + 4));
@@ -50,7 +49,7 @@ const char* CScript::GetText()
 bool CScript::Compile()
 {
     delete m_pCode;
-    if (g_Loader.g_fCompiledToVM) {
+    if (g_ScriptEngine.code.g_fCompiledToVM) {
         m_pCode = new CCode(m_index, false);
         return true;
     }

@@ -7,8 +7,8 @@
 
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
-#include "gamedata/options.h"
 #include "script/buffer.h"
+#include "script/error.h"
 #include "script/variable_registry.h"
 
 RVariable* CVariableList::ms_freeEntries = nullptr;
@@ -181,7 +181,7 @@ bool CVariableList::GetVar(int id, int index, RValue* out)
     RVariable* var = Find(id);
     if (!var) {
         out->kind = VALUE_REAL;
-        if (g_Options.option_variableerrors) {
+        if (Error_Options().variables) {
             out->real = 12345678.9;
             return false;
         }

@@ -17,3 +17,9 @@ struct GameFileCodeBlock {
 // False for an index outside the table, an empty entry, or a record that does
 // not lie inside the file.
 bool GameFile_CodeBlock(int index, GameFileCodeBlock* out);
+
+// The reader behind GameFile_CodeBlock: the game data installs the one of its tables
+// (src/gamedata/code_blocks.cpp); until then no block is found. Returns the reader it
+// replaces; null puts back the one that finds none.
+typedef bool (*GameFileCodeBlockReader)(int index, GameFileCodeBlock* out);
+GameFileCodeBlockReader GameFile_SetCodeBlockReader(GameFileCodeBlockReader reader);

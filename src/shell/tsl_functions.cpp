@@ -24,6 +24,7 @@
 #include "particles/particle_builtins.h"
 #include "physics/physics_builtins.h"
 #include "runtime/action_builtins.h"
+#include "runtime/event_builtins.h"
 #include "runtime/game_builtins.h"
 #include "runtime/high_score.h"
 #include "runtime/sprite_draw_builtins.h"
@@ -64,9 +65,10 @@ void InitFileAndHttpFunctions()
     InitJsonFunctions();
 }
 
-// The misc family, then its date rows.
+// The misc family: its event rows, its own, then its date rows.
 void InitMiscAndDateFunctions()
 {
+    InitEventFunctions();
     InitMiscFunctions();
     InitDateFunctions();
 }

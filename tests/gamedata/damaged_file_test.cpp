@@ -5,6 +5,7 @@
 
 #include "foundation/console.h"
 #include "gamedata/code_tables.h"
+#include "script/engine_state.h"
 #include "script/function_registry.h"
 #include "script/opcodes.h"
 #include "script/variable_registry.h"
@@ -66,7 +67,7 @@ TEST(DamagedFile, TheUndamagedFileLoadsAndResolvesItsCode)
     GameLoad load = LoadGameBytes(good);
     ASSERT_TRUE(load.walk) << load.console;
     EXPECT_TRUE(load.prepared);
-    EXPECT_TRUE(g_Loader.g_fCompiledToVM);
+    EXPECT_TRUE(g_ScriptEngine.code.g_fCompiledToVM);
     ASSERT_EQ(g_Loader.code.g_nKVCode, 2);
     EXPECT_STREQ(g_Loader.code.g_ppKVCode[0]->pName, "scr_one");
     EXPECT_NE(load.console.find("Code_Load()\nVARI_Load()\nID_STRG\n"), std::string::npos) << load.console;

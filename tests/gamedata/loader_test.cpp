@@ -14,6 +14,7 @@
 #include "graphics/texture_table.h"
 #include "runtime/instance.h"
 #include "runtime/run_state.h"
+#include "script/engine_state.h"
 #include "script/external.h"
 #include "script/script.h"
 #include "script/script_table.h"
@@ -83,7 +84,7 @@ TEST(Loader, MinimalGamePrintsTheSequenceChunkByChunk)
     EXPECT_EQ(Object_Find("obj_main"), 0);
     EXPECT_EQ(Room_Find("room0"), 0);
     EXPECT_STREQ(g_Loader.g_pGameProjectName, "t");
-    EXPECT_FALSE(g_Loader.g_fCompiledToVM);
+    EXPECT_FALSE(g_ScriptEngine.code.g_fCompiledToVM);
 }
 
 gamepack::Project ThreeRooms(int version)
@@ -318,7 +319,7 @@ TEST(Loader, CompiledScriptsRunFromTheLoadedFile)
         options.source = source;
         GameLoad load = LoadGameBytes(PackGame(p, options));
         ASSERT_TRUE(load.prepared) << load.console;
-        EXPECT_EQ(g_Loader.g_fCompiledToVM, !source);
+        EXPECT_EQ(g_ScriptEngine.code.g_fCompiledToVM, !source);
         CInstance self(0, 0, 100001, 0, false);
         RValue result;
         DynamicArrayOfRValue args{0, nullptr};

@@ -6,6 +6,7 @@
 #include "gamedata/loader.h"
 #include "gamedata/sprite.h"
 #include "gamedata/texture_pages.h"
+#include "script/engine_state.h"
 #include "support/game_loading.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ TEST_F(GamepackCommand, PacksTheSmallestProjectIntoAFileTheLoaderReads)
     GameLoad compiled = LoadGameBytes(
         std::vector<uint8_t>((std::istreambuf_iterator<char>(compiledIn)), std::istreambuf_iterator<char>()));
     EXPECT_TRUE(compiled.prepared) << compiled.console;
-    EXPECT_TRUE(g_Loader.g_fCompiledToVM);
+    EXPECT_TRUE(g_ScriptEngine.code.g_fCompiledToVM);
     EXPECT_EQ(g_Loader.code.g_nKVCode, 2);  // scr_fib and the create event
     EXPECT_NE(compiled.console.find("Process Chunk: FUNC"), std::string::npos);
 

@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "foundation/file_fixture.h"
-#include "library/date_builtins.h"
-#include "runtime/run_state.h"
+#include "shell/tsl_functions.h"
 #include "script/arguments.h"
 #include "script/engine_state.h"
 #include "script/external.h"
 #include "script/function_registry.h"
-#include "script/misc_builtins.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
 #include "support/script_harness.h"
@@ -142,18 +140,31 @@ void CheckNumbers(const NumberCase (&cases)[N])
     }
 }
 
-std::vector<Registered> RegisterAndRead(bool workshop)
+struct Read {
+    std::string name;
+    int argc;
+};
+
+// The misc family as the runner's registration pass makes it, with or without the
+// workshop flag: the rows from its label to the next family's.
+std::vector<Read> RegisterAndRead(bool workshop)
 {
-    ScriptHarness_Init();
-    int first = g_ScriptEngine.functions.the_numb;
+    ScriptEngine_Reset();
     g_SteamWorkshop = workshop;
-    InitMiscFunctions();
-    InitDateFunctions();  // the family's date rows, which the registration puts after it
+    ScriptHarness_Init();
     g_SteamWorkshop = false;
-    std::vector<Registered> out;
-    for (int i = first; i < g_ScriptEngine.functions.the_numb; ++i)
+    const std::vector<TSLFamily>& families = TSLFunction_Families();
+    int first = -1, end = g_ScriptEngine.functions.the_numb;
+    for (size_t i = 0; i < families.size(); ++i) {
+        if (std::string(families[i].label) != "Misc..") continue;
+        first = families[i].first;
+        if (i + 1 < families.size()) end = families[i + 1].first;
+    }
+    std::vector<Read> out;
+    for (int i = first; first >= 0 && i < end; ++i)
         out.push_back(
             {g_ScriptEngine.functions.the_functions[i].f_name, g_ScriptEngine.functions.the_functions[i].f_argnumb});
+    ScriptEngine_Reset();  // the script harness registers every family again for later tests
     return out;
 }
 
@@ -164,24 +175,24 @@ bool RemovedByWorkshop(const std::string& name)
 
 TEST(MiscBuiltins, RegistersTheFamilyInOrder)
 {
-    std::vector<Registered> got = RegisterAndRead(false);
+    std::vector<Read> got = RegisterAndRead(false);
     ASSERT_EQ(got.size(), std::size(kMiscTable));
     ASSERT_EQ(got.size(), 95u);
     for (size_t i = 0; i < got.size(); ++i) {
-        EXPECT_STREQ(got[i].name, kMiscTable[i].name) << i;
+        EXPECT_EQ(got[i].name, kMiscTable[i].name) << i;
         EXPECT_EQ(got[i].argc, kMiscTable[i].argc) << kMiscTable[i].name;
     }
 }
 
 TEST(MiscBuiltins, WorkshopLeavesOutExternalAndExecute)
 {
-    std::vector<Registered> got = RegisterAndRead(true);
+    std::vector<Read> got = RegisterAndRead(true);
     std::vector<Registered> expected;
     for (const Registered& r : kMiscTable)
         if (!RemovedByWorkshop(r.name)) expected.push_back(r);
     ASSERT_EQ(got.size(), expected.size());
     EXPECT_EQ(got.size(), 72u);
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_STREQ(got[i].name, expected[i].name) << i;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].name, expected[i].name) << i;
 }
 
 TEST(ExecuteString, RunsWithItsOwnArgumentsAndRestoresTheCallers)

@@ -64,7 +64,7 @@ protected:
     }
     void TearDown() override
     {
-        g_Loader.g_fCompiledToVM = false;
+        g_ScriptEngine.code.g_fCompiledToVM = false;
         VMTest::TearDown();
     }
     // Calls a built-in binding with the given arguments.
@@ -134,7 +134,7 @@ TEST_P(Scripts, AScriptThatDoesNotCompileStopsThePreparation)
 
 TEST_P(Scripts, BytecodeGameScriptsHoldAnIndexAndNoText)
 {
-    g_Loader.g_fCompiledToVM = true;
+    g_ScriptEngine.code.g_fCompiledToVM = true;
     image = Chunk({{"scr_b", "7"}}, true);
     ASSERT_TRUE(Script_Load(image.data(), static_cast<int>(image.size()), image.data()));
     EXPECT_EQ(Script_Data(0)->m_index, 7);

@@ -4,6 +4,7 @@
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/loader.h"
+#include "gamedata/options.h"
 #include "runtime/instance_variables.h"
 #include "script/code.h"
 #include "script/compile_error.h"
