@@ -5,7 +5,6 @@
 
 #include "foundation/text.h"
 #include "physics/physics_body_values.h"
-#include "runtime/instance.h"
 #include "script/buffer.h"
 #include "script/code.h"
 #include "script/engine_state.h"
@@ -268,7 +267,7 @@ void VM::GetRuntimeState(IBuffer* buffer)
     }
     WriteU32(buffer, CodeHandle(e->Code()));
     WriteU32(buffer, e->pc);
-    WriteU32(buffer, e->self ? e->self->i_id : 0);
-    WriteU32(buffer, e->other ? e->other->i_id : 0);
+    WriteU32(buffer, e->self ? BuiltIn(e->self, "id") : 0);
+    WriteU32(buffer, e->other ? BuiltIn(e->other, "id") : 0);
     WriteInstanceBuiltInVariables(buffer, e->self);
 }
