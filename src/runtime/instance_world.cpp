@@ -11,6 +11,8 @@ CInstanceBase* Find(int id) { return Instance_Find(id); }
 
 CInstanceBase* Base(CInstance* inst) { return inst; }
 
+int Id(CInstance* inst) { return inst->i_id; }
+
 uint64_t ActiveStamp() { return g_Run.Run_Room != nullptr ? g_Run.Run_Room->m_Active.Stamp() : 0; }
 
 void ActiveCopy(std::vector<CInstanceBase*>* out)
@@ -51,5 +53,5 @@ bool Visit(int selector, InstanceVisitor visit, void* context)
 
 void Instance_InstallWorld()
 {
-    Script_SetInstanceWorld({Find, Base, ActiveStamp, ActiveCopy, ObjectStamp, ObjectCopy, ChangedInto, Visit});
+    Script_SetInstanceWorld({Find, Base, Id, ActiveStamp, ActiveCopy, ObjectStamp, ObjectCopy, ChangedInto, Visit});
 }

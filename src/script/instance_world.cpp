@@ -6,6 +6,7 @@ namespace {
 
 CInstanceBase* NoInstance(int) { return nullptr; }
 CInstanceBase* NoBase(CInstance*) { return nullptr; }
+int NoId(CInstance*) { return 0; }
 uint64_t NoList() { return 0; }
 void NoCopy(std::vector<CInstanceBase*>*) {}
 uint64_t NoObjectList(int) { return 0; }
@@ -15,7 +16,7 @@ bool NoVisit(int, InstanceVisitor, void*) { return false; }
 }  // namespace
 
 // Constant-initialised, so that it stands before any installer runs.
-constinit InstanceWorld g_InstanceWorld = {NoInstance,   NoBase,       NoList,       NoCopy,
+constinit InstanceWorld g_InstanceWorld = {NoInstance,   NoBase,       NoId,         NoList, NoCopy,
                                            NoObjectList, NoObjectCopy, NoObjectCopy, NoVisit};
 
 InstanceWorld Script_SetInstanceWorld(const InstanceWorld& world)

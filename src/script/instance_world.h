@@ -51,8 +51,9 @@ typedef bool (*InstanceVisitor)(CInstanceBase* inst, void* context);
 struct InstanceWorld {
     // The live instance with this id, or null.
     CInstanceBase* (*find)(int id);
-    // The base of an instance (not null).
+    // The base of an instance (not null), and its id.
     CInstanceBase* (*base)(CInstance* inst);
+    int (*id)(CInstance* inst);
     // The current room's active list: its stamp (0 without a room), and its instances
     // in list order appended to `out`.
     uint64_t (*activeStamp)();

@@ -8,6 +8,7 @@
 #include "script/buffer.h"
 #include "script/code.h"
 #include "script/engine_state.h"
+#include "script/instance_world.h"
 #include "script/opcodes.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
@@ -267,7 +268,7 @@ void VM::GetRuntimeState(IBuffer* buffer)
     }
     WriteU32(buffer, CodeHandle(e->Code()));
     WriteU32(buffer, e->pc);
-    WriteU32(buffer, e->self ? BuiltIn(e->self, "id") : 0);
-    WriteU32(buffer, e->other ? BuiltIn(e->other, "id") : 0);
+    WriteU32(buffer, e->self ? g_InstanceWorld.id(e->self) : 0);
+    WriteU32(buffer, e->other ? g_InstanceWorld.id(e->other) : 0);
     WriteInstanceBuiltInVariables(buffer, e->self);
 }
