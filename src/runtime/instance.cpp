@@ -21,19 +21,25 @@
 Hash<CInstance>* const CInstance::ms_ID2Instance = new Hash<CInstance>(INSTANCE_ID_BUCKETS);
 uint64_t CInstance::ms_CurrentCreateCounter = 0;
 
+namespace {
+struct InstanceWorldInstaller {
+    InstanceWorldInstaller() { Instance_InstallWorld(); }
+} g_installInstanceWorld;
+}  // namespace
+
 CInstance::CInstance(float x, float y, int id, int objectIndex, bool joinObject)
-    : m_pNext(nullptr), i_create_counter(ms_CurrentCreateCounter), i_x(x), i_y(y), i_xprevious(x), i_yprevious(y),
-      i_hspeed(0), i_vspeed(0), i_image_index(0), i_image_speed(1), i_bbox_dirty(true), i_visible(false),
-      i_solid(false), i_persistent(false), i_marked(false), i_deactivated(false), i_destroyed(false), i_created(false),
-      m_pPrev(nullptr), i_sprite_index(-1), i_path_index(-1), i_path_position(0), i_path_positionprevious(0),
-      i_speed(0), i_friction(0), i_gravity(0), i_objectindex(objectIndex), m_pObject(nullptr), i_carried_over(false),
-      i_timeline_running(false), i_timeline_loop(false), i_precise(false), i_timeline_index(-1), i_image_xscale(1),
-      i_image_yscale(1), i_image_angle(0), i_image_alpha(1), i_image_blend(0xFFFFFF), i_mask_index(-1), i_depth(0),
+    : CInstanceBase(this, *new CVariableList()), i_bbox_dirty(true), i_visible(false), i_solid(false),
+      i_persistent(false), i_destroyed(false), i_created(false), m_pNext(nullptr),
+      i_create_counter(ms_CurrentCreateCounter), i_x(x), i_y(y), i_xprevious(x), i_yprevious(y), i_hspeed(0),
+      i_vspeed(0), i_image_index(0), i_image_speed(1), m_pPrev(nullptr), i_sprite_index(-1), i_path_index(-1),
+      i_path_position(0), i_path_positionprevious(0), i_speed(0), i_friction(0), i_gravity(0),
+      i_objectindex(objectIndex), m_pObject(nullptr), i_carried_over(false), i_timeline_running(false),
+      i_timeline_loop(false), i_precise(false), i_timeline_index(-1), i_image_xscale(1), i_image_yscale(1),
+      i_image_angle(0), i_image_alpha(1), i_image_blend(0xFFFFFF), i_mask_index(-1), i_depth(0),
       i_sort_depth(0), i_bbox{0, 0, 0, 0}, i_id(id), i_xstart(x), i_ystart(y), i_direction(0),
       i_gravity_direction(270), i_alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, m_pPhysicsObject(nullptr),
       i_path_speed(0), i_path_scale(1), i_path_orientation(0), i_path_endaction(0), i_path_xstart(0), i_path_ystart(0),
-      i_timeline_position(0), i_timeline_speed(1), m_pCreationCode(nullptr), m_pPreviousObject(nullptr),
-      m_variables(*new CVariableList())
+      i_timeline_position(0), i_timeline_speed(1), m_pCreationCode(nullptr), m_pPreviousObject(nullptr)
 {
     SetObjectIndex(objectIndex, joinObject);
 }

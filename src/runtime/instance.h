@@ -7,6 +7,7 @@
 #include "foundation/hash.h"
 #include "foundation/linked_list.h"
 #include "foundation/rect.h"
+#include "script/instance_world.h"
 
 #include <cstdint>
 
@@ -16,18 +17,6 @@ class CPhysicsObject;
 class CRoom;
 class CVariableList;
 class IBuffer;
-
-// Instance selectors of game code.
-enum : int {
-    INSTANCE_SELF = -1,
-    INSTANCE_OTHER = -2,
-    INSTANCE_ALL = -3,
-    INSTANCE_NOONE = -4,
-    INSTANCE_GLOBAL = -5,
-    INSTANCE_UNQUALIFIED = -6,
-    INSTANCE_LOCAL = -7,
-    INSTANCE_ID_BASE = 100000,
-};
 
 constexpr int INSTANCE_ALARMS = 12;
 // Buckets of the id table; an id's bucket is its low nine bits.
@@ -39,7 +28,8 @@ constexpr int INSTANCE_NO_BOX = -100000;
 enum : int { PATH_END_STOP = 0, PATH_END_RESTART = 1, PATH_END_CONTINUE = 2, PATH_END_REVERSE = 3 };
 
 // Aligned to a cache line, so that the fields read first lie in as few lines as possible.
-class alignas(64) CInstance {
+// The script engine's part (the variables, the marked and deactivated flags) comes first.
+class alignas(64) CInstance : public CInstanceBase {
 public:
     // An instance with the default fields and an empty variable list, bound to its
     // object (SetObjectIndex); with joinObject false it is not entered in the object's
@@ -150,9 +140,16 @@ public:
     bool DeSerialise(IBuffer* buffer);
 
     // The fields every step reads of every instance come first, so that a pass over the
-    // room touches one or two cache lines of each: the forward link, creation mark,
-    // position, motion, image and the flags every pass tests (the first 64 bytes, with
-    // the table pointer; a with loop's collection of its candidates reads nothing else)...
+    // room touches one or two cache lines of each: after the base's variables and flags,
+    // the flags every pass tests (in the base's tail), the forward link, creation mark,
+    // position (the first 64 bytes, with the table pointer; a with loop's collection of
+    // its candidates reads nothing else), motion and image...
+    bool i_bbox_dirty;
+    bool i_visible;
+    bool i_solid;
+    bool i_persistent;
+    bool i_destroyed;  // the destroy event has started
+    bool i_created;    // the create event has run
     CInstance* m_pNext;
     uint64_t i_create_counter;
     float i_x;
@@ -161,14 +158,6 @@ public:
     float i_hspeed, i_vspeed;
     float i_image_index;
     float i_image_speed;
-    bool i_bbox_dirty;
-    bool i_visible;
-    bool i_solid;
-    bool i_persistent;
-    bool i_marked;  // marked for removal after the step
-    bool i_deactivated;
-    bool i_destroyed;  // the destroy event has started
-    bool i_created;    // the create event has run
     // ... then what the passes test before acting and the event code's way in...
     CInstance* m_pPrev;  // the backward link (the drawing walks, list changes)
     int i_sprite_index;
@@ -210,10 +199,6 @@ public:
     float i_timeline_speed;
     CCode* m_pCreationCode;  // not owned: the room's
     CObjectTS* m_pPreviousObject;
-    // The user variables, owned, in a block of their own rather than inside
-    // the instance: a larger instance slows every pass over thousands of them
-    // (their step and drawing) by more than a with loop would gain.
-    CVariableList& m_variables;
 
     // Where the instance stands in the lists that collision questions walk, kept so that
     // the broad phase can put the instances it finds back in their walking order:
@@ -269,6 +254,10 @@ inline CInstance* Instance_Find(int id) { return CInstance::ms_ID2Instance->Find
 void Instance_Register(CInstance* instance);
 // Removes the id's entry when it names this instance.
 void Instance_Unregister(CInstance* instance);
+
+// Hands the script engine the instance world (runtime/instance_world.cpp); an installer
+// in instance.cpp does it when the program starts.
+void Instance_InstallWorld();
 
 // Run teardown: deletes every instance the id table still holds, then empties it.
 void FINALIZE_Instance_Class();

@@ -21,6 +21,7 @@
 class CCode;
 class CExtensionPackage;
 class CInstance;
+class CInstanceBase;
 class CScript;
 class CVariableList;
 struct RFunction;
@@ -134,7 +135,7 @@ struct VMState {
     int g_numLocalVars = 0;
     // Candidates of the with loops of every frame: each loop over three or more
     // instances owns a run that starts with a null entry.
-    std::vector<CInstance*> g_withInstances;
+    std::vector<CInstanceBase*> g_withInstances;
     bool g_VMPlainLoopOnly = false;  // decoded code never runs (tests of the plain loop)
     // Moves whenever a decoded block is freed, the script table changes or the
     // built-in variables do: a decoded call keeps its callee while it stays.

@@ -8,9 +8,8 @@
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
 #include "foundation/message.h"
-#include "runtime/instance.h"
-#include "runtime/instance_lists.h"
 #include "script/buffer.h"
+#include "script/instance_world.h"
 #include "script/variable_list.h"
 #include "script/vm_fast.h"
 
@@ -38,7 +37,39 @@ CVariableList* GlobalList()
 }
 
 // An instance that selector access may read or write.
-bool Addressable(const CInstance* inst) { return !inst->i_marked && !inst->i_deactivated; }
+bool Addressable(const CInstanceBase* inst) { return !inst->i_marked && !inst->i_deactivated; }
+
+bool GetBuiltIn(CInstance* inst, int id, int index, RValue* out)
+{
+    if (id < 0 || id >= g_ScriptEngine.variables.builtin_numb ||
+        !g_ScriptEngine.variables.builtin_variables[id].f_getroutine)
+        return false;
+    return g_ScriptEngine.variables.builtin_variables[id].f_getroutine(inst, index, out);
+}
+
+bool SetBuiltIn(CInstance* inst, int id, int index, RValue* value)
+{
+    if (id < 0 || id >= g_ScriptEngine.variables.builtin_numb) return false;
+    const RBuiltinVariable& slot = g_ScriptEngine.variables.builtin_variables[id];
+    if (!slot.f_canset || !slot.f_setroutine) return false;
+    return slot.f_setroutine(inst, index, value);
+}
+
+// Variable_GetValue_Direct and Variable_SetValue_Direct of an instance the world handed over.
+bool GetOf(CInstanceBase* inst, int id, int index, RValue* out)
+{
+    if (id >= BUILTIN_VARIABLE_LIMIT) return inst->m_variables.GetVar(id, index, out);
+    return GetBuiltIn(inst->m_pInstance, id, index, out);
+}
+
+bool SetOf(CInstanceBase* inst, int id, int index, RValue* value)
+{
+    if (id >= BUILTIN_VARIABLE_LIMIT) {
+        inst->m_variables.SetVar(id, index, value);
+        return true;
+    }
+    return SetBuiltIn(inst->m_pInstance, id, index, value);
+}
 
 }  // namespace
 
@@ -127,70 +158,73 @@ void FINALIZE_Code_Variable() {}
 
 bool Variable_GetValue_Direct(CInstance* inst, int id, int index, RValue* out)
 {
-    if (id >= BUILTIN_VARIABLE_LIMIT) return inst->m_variables.GetVar(id, index, out);
-    if (id < 0 || id >= g_ScriptEngine.variables.builtin_numb ||
-        !g_ScriptEngine.variables.builtin_variables[id].f_getroutine)
-        return false;
-    return g_ScriptEngine.variables.builtin_variables[id].f_getroutine(inst, index, out);
+    if (id >= BUILTIN_VARIABLE_LIMIT) return g_InstanceWorld.base(inst)->m_variables.GetVar(id, index, out);
+    return GetBuiltIn(inst, id, index, out);
 }
 
 bool Variable_SetValue_Direct(CInstance* inst, int id, int index, RValue* value)
 {
     if (id >= BUILTIN_VARIABLE_LIMIT) {
-        inst->m_variables.SetVar(id, index, value);
+        g_InstanceWorld.base(inst)->m_variables.SetVar(id, index, value);
         return true;
     }
-    if (id < 0 || id >= g_ScriptEngine.variables.builtin_numb) return false;
-    const RBuiltinVariable& slot = g_ScriptEngine.variables.builtin_variables[id];
-    if (!slot.f_canset || !slot.f_setroutine) return false;
-    return slot.f_setroutine(inst, index, value);
+    return SetBuiltIn(inst, id, index, value);
 }
+
+namespace {
+
+// One access by selector: the variable, and what its visits leave.
+struct SelectorAccess {
+    int id;
+    int index;
+    RValue* value;
+    bool result;
+};
+
+// The sets of several instances: -3 all, 0..99999 an object index.
+bool NamesSet(int selector) { return selector == INSTANCE_ALL || (selector >= 0 && selector < INSTANCE_ID_BASE); }
+
+}  // namespace
 
 bool Variable_GetValue(int selector, int id, int index, RValue* out)
 {
-    // The first addressable instance of the set is read.
-    bool result = false;
-    auto read = [&](CInstance* inst) {
-        if (!Addressable(inst)) return false;
-        result = Variable_GetValue_Direct(inst, id, index, out);
-        return true;
-    };
-    if (selector == INSTANCE_ALL) {
-        Room_VisitActive(read);
-        return result;
-    }
-    if (selector >= 0 && selector < INSTANCE_ID_BASE) {
-        Object_VisitInstances(selector, read);
-        return result;
+    if (NamesSet(selector)) {
+        // The first addressable instance of the set is read.
+        SelectorAccess access{id, index, out, false};
+        auto read = [](CInstanceBase* inst, void* context) {
+            if (!Addressable(inst)) return false;
+            auto* a = static_cast<SelectorAccess*>(context);
+            a->result = GetOf(inst, a->id, a->index, a->value);
+            return true;
+        };
+        g_InstanceWorld.visit(selector, read, &access);
+        return access.result;
     }
     if (selector >= INSTANCE_ID_BASE) {
-        CInstance* inst = Instance_Find(selector);
+        CInstanceBase* inst = g_InstanceWorld.find(selector);
         if (!inst || inst->i_marked) return false;
-        return Variable_GetValue_Direct(inst, id, index, out);
+        return GetOf(inst, id, index, out);
     }
     return false;
 }
 
 bool Variable_SetValue(int selector, int id, int index, RValue* value)
 {
-    // Every addressable instance of the set is written; the last write's result counts.
-    bool result = true;
-    auto write = [&](CInstance* inst) {
-        if (Addressable(inst)) result = Variable_SetValue_Direct(inst, id, index, value);
-        return false;
-    };
-    if (selector == INSTANCE_ALL) {
-        Room_VisitActive(write);
-        return result;
-    }
-    if (selector >= 0 && selector < INSTANCE_ID_BASE) {
-        Object_VisitInstances(selector, write);
-        return result;
+    if (NamesSet(selector)) {
+        // Every addressable instance of the set is written; the last write's result counts.
+        SelectorAccess access{id, index, value, true};
+        auto write = [](CInstanceBase* inst, void* context) {
+            auto* a = static_cast<SelectorAccess*>(context);
+            if (Addressable(inst)) a->result = SetOf(inst, a->id, a->index, a->value);
+            return false;
+        };
+        g_InstanceWorld.visit(selector, write, &access);
+        return access.result;
     }
     if (selector >= INSTANCE_ID_BASE) {
-        CInstance* inst = Instance_Find(selector);
+        CInstanceBase* inst = g_InstanceWorld.find(selector);
         if (!inst || inst->i_marked) return true;
-        return Variable_SetValue_Direct(inst, id, index, value);
+        return SetOf(inst, id, index, value);
     }
     return false;
 }

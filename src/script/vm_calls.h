@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "foundation/console.h"
-#include "runtime/instance.h"
 #include "script/arguments.h"
 #include "script/code.h"
 #include "script/engine_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
+#include "script/instance_world.h"
 #include "script/rvalue.h"
 #include "script/script.h"
 #include "script/variable_registry.h"
@@ -82,7 +82,13 @@ struct VMFrameStorage {
 inline void VM_SetSelf(VMExec* exec, CInstance* self)
 {
     exec->self = self;
-    exec->selfVars = self ? &self->m_variables : VM_EmptyList();
+    exec->selfVars = self ? &g_InstanceWorld.base(self)->m_variables : VM_EmptyList();
+}
+// The same for an instance the world handed over (not null): a with loop's next.
+inline void VM_SetSelfBase(VMExec* exec, CInstanceBase* self)
+{
+    exec->selfVars = &self->m_variables;
+    exec->self = self->m_pInstance;
 }
 
 namespace vm {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "foundation/text.h"
-#include "runtime/instance.h"
 #include "script/buffer.h"
 #include "script/code.h"
 #include "script/engine_state.h"
+#include "script/instance_world.h"
 #include "script/opcodes.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
@@ -257,7 +257,7 @@ void VM::GetRuntimeState(IBuffer* buffer)
     }
     WriteU32(buffer, CodeHandle(e->Code()));
     WriteU32(buffer, e->pc);
-    WriteU32(buffer, e->self ? e->self->i_id : 0);
-    WriteU32(buffer, e->other ? e->other->i_id : 0);
+    WriteU32(buffer, e->self ? g_InstanceWorld.id(e->self) : 0);
+    WriteU32(buffer, e->other ? g_InstanceWorld.id(e->other) : 0);
     WriteInstanceBuiltInVariables(buffer, e->self);
 }

@@ -9,13 +9,12 @@
 
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
-#include "runtime/instance.h"
-#include "runtime/instance_lists.h"
 #include "script/arguments.h"
 #include "script/code.h"
 #include "script/engine_state.h"
 #include "script/error.h"
 #include "script/function_registry.h"
+#include "script/instance_world.h"
 #include "script/script.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
@@ -110,7 +109,7 @@ namespace {
 
 // The with loops of the running script (those above its caller's).
 
-inline bool Countable(const CInstance* inst) { return inst && !inst->i_marked && !inst->i_deactivated; }
+inline bool Countable(const CInstanceBase* inst) { return inst && !inst->i_marked && !inst->i_deactivated; }
 
 // Copies of the instance lists that with loops walk (the room's active list, an
 // object's instances with its descendants'), each in its list's order and good
@@ -120,7 +119,7 @@ inline bool Countable(const CInstance* inst) { return inst && !inst->i_marked &&
 // gone is never taken again.
 struct InstanceListCopy {
     uint64_t stamp = 0;
-    std::vector<CInstance*> items;
+    std::vector<CInstanceBase*> items;
 };
 constexpr int kInstanceListCopies = 8;
 InstanceListCopy g_instanceListCopies[kInstanceListCopies];
@@ -128,7 +127,7 @@ int g_nextInstanceListCopy = 0;
 
 // The copy of the list with this stamp, made by fill when there is none.
 template <class Fill>
-const std::vector<CInstance*>& InstanceListCopyOf(uint64_t stamp, Fill fill)
+const std::vector<CInstanceBase*>& InstanceListCopyOf(uint64_t stamp, Fill fill)
 {
     for (InstanceListCopy& copy : g_instanceListCopies)
         if (copy.stamp == stamp) return copy.items;
@@ -136,29 +135,25 @@ const std::vector<CInstance*>& InstanceListCopyOf(uint64_t stamp, Fill fill)
     g_nextInstanceListCopy = (g_nextInstanceListCopy + 1) % kInstanceListCopies;
     copy.stamp = stamp;
     copy.items.clear();
-    fill(copy.items);
+    fill(&copy.items);
     return copy.items;
 }
 
 // The room's active instances, in list order.
-const std::vector<CInstance*>* ActiveInstances()
+const std::vector<CInstanceBase*>* ActiveInstances()
 {
-    if (g_Run.Run_Room == nullptr) return nullptr;
-    const CInstanceList& list = g_Run.Run_Room->m_Active;
-    return &InstanceListCopyOf(list.Stamp(), [&](std::vector<CInstance*>& items) {
-        for (CInstance* inst = list.GetFirst(); inst != nullptr; inst = inst->m_pNext) items.push_back(inst);
-    });
+    const uint64_t stamp = g_InstanceWorld.activeStamp();
+    if (stamp == 0) return nullptr;
+    return &InstanceListCopyOf(stamp, g_InstanceWorld.activeCopy);
 }
 
 // The instances of the object and its descendants in the order they joined.
-const std::vector<CInstance*>* ListedInstances(int index)
+const std::vector<CInstanceBase*>* ListedInstances(int index)
 {
-    const CObjectTS* object = Object_Data(index);
-    if (object == nullptr) return nullptr;
-    const SLinkedList<CInstance>& list = object->m_InstancesRecursive;
-    return &InstanceListCopyOf(list.Stamp(), [&](std::vector<CInstance*>& items) {
-        for (auto* node = list.GetFirst(); node != nullptr; node = node->next) items.push_back(node->item);
-    });
+    const uint64_t stamp = g_InstanceWorld.objectStamp(index);
+    if (stamp == 0) return nullptr;
+    return &InstanceListCopyOf(
+        stamp, [index](std::vector<CInstanceBase*>* items) { g_InstanceWorld.objectCopy(index, items); });
 }
 
 // ---- Variables ------------------------------------------------------------
@@ -176,6 +171,21 @@ inline bool WriteDirect(CInstance* inst, int id, int index, RValue* value)
     return Variable_SetValue_Direct(inst, id, index, value);
 }
 
+// The same for self, whose variables the frame holds (VM_SetSelf).
+inline bool ReadSelf(VMExec* e, int id, int index, RValue* out)
+{
+    if (id >= BUILTIN_VARIABLE_LIMIT) return e->self && e->selfVars->GetVar(id, index, out);
+    return Variable_GetValue_Direct(e->self, id, index, out);
+}
+
+inline bool WriteSelf(VMExec* e, int id, int index, RValue* value)
+{
+    if (id < BUILTIN_VARIABLE_LIMIT) return Variable_SetValue_Direct(e->self, id, index, value);
+    if (!e->self) return false;
+    e->selfVars->SetVar(id, index, value);
+    return true;
+}
+
 inline bool DeclaredGlobal(int id) { return id >= USER_VARIABLE_BASE && Variable_Global_Declared(id); }
 
 }  // namespace
@@ -188,8 +198,8 @@ bool ReadVariable(VMExec* e, int selector, int id, int index, RValue* out)
     case INSTANCE_LOCAL: return e->locals && e->locals->GetVar(id, index, out);
     case INSTANCE_UNQUALIFIED:
         if (DeclaredGlobal(id)) return Variable_Global_GetVar(id, index, out);
-        return ReadDirect(e->self, id, index, out);
-    case INSTANCE_SELF: return ReadDirect(e->self, id, index, out);
+        return ReadSelf(e, id, index, out);
+    case INSTANCE_SELF: return ReadSelf(e, id, index, out);
     case INSTANCE_OTHER: return ReadDirect(e->other, id, index, out);
     case INSTANCE_GLOBAL: return Variable_Global_GetVar(id, index, out);
     case INSTANCE_NOONE: return true;
@@ -207,8 +217,8 @@ bool WriteVariable(VMExec* e, int selector, int id, int index, RValue* value)
         return true;
     case INSTANCE_UNQUALIFIED:
         if (DeclaredGlobal(id)) return Variable_Global_SetVar(id, index, value);
-        return WriteDirect(e->self, id, index, value);
-    case INSTANCE_SELF: return WriteDirect(e->self, id, index, value);
+        return WriteSelf(e, id, index, value);
+    case INSTANCE_SELF: return WriteSelf(e, id, index, value);
     case INSTANCE_OTHER: return WriteDirect(e->other, id, index, value);
     case INSTANCE_GLOBAL: return Variable_Global_SetVar(id, index, value);
     case INSTANCE_NOONE: return true;
@@ -400,7 +410,9 @@ int VM_BuiltInSlots(int index, int n)
 {
     // Code from a game file is not checked against the registered count: a binding
     // always has its registered arguments to read, the missing ones as the real 0.
-    if (index < 0 || index >= g_ScriptEngine.functions.the_numb || g_ScriptEngine.functions.the_functions[index].f_argnumb <= n) return n;
+    if (index < 0 || index >= g_ScriptEngine.functions.the_numb ||
+        g_ScriptEngine.functions.the_functions[index].f_argnumb <= n)
+        return n;
     return g_ScriptEngine.functions.the_functions[index].f_argnumb;
 }
 
@@ -634,42 +646,46 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
         return sp;
     }
     VMWithRecord w{e->self, e->other, Distance(e, sp), 0, {nullptr}};
-    CInstance* first = nullptr;
+    CInstanceBase* first = nullptr;
     int count = 0;
     if (selector == INSTANCE_SELF || selector == INSTANCE_UNQUALIFIED) {
-        first = e->self;
+        first = Instance_Base(e->self);
         count = 1;
     } else if (selector == INSTANCE_OTHER) {
-        first = e->other;
+        first = Instance_Base(e->other);
         count = 1;
     } else if (selector == INSTANCE_ALL || selector >= 0) {
         const int base = static_cast<int>(g_ScriptEngine.vm.g_withInstances.size());
         g_ScriptEngine.vm.g_withInstances.push_back(nullptr);
-        auto collect = [](const std::vector<CInstance*>* instances) {
-            if (!instances) return;
-            // Copied in whole, then packed down to the countable ones (a list holds no null).
-            const size_t at = g_ScriptEngine.vm.g_withInstances.size();
-            g_ScriptEngine.vm.g_withInstances.insert(g_ScriptEngine.vm.g_withInstances.end(), instances->begin(),
-                                                     instances->end());
-            CInstance** const all = g_ScriptEngine.vm.g_withInstances.data();
-            CInstance** kept = all + at;
-            for (CInstance** p = kept; p != all + g_ScriptEngine.vm.g_withInstances.size(); ++p) {
-                CInstance* const inst = *p;
+        // Packs the candidates from `at` on down to the countable ones (a list holds no null).
+        auto keepCountable = [](size_t at) {
+            CInstanceBase** const all = g_ScriptEngine.vm.g_withInstances.data();
+            CInstanceBase** kept = all + at;
+            for (CInstanceBase** p = kept; p != all + g_ScriptEngine.vm.g_withInstances.size(); ++p) {
+                CInstanceBase* const inst = *p;
                 *kept = inst;
                 kept += !inst->i_marked & !inst->i_deactivated;
             }
             g_ScriptEngine.vm.g_withInstances.resize(kept - all);
+        };
+        auto collect = [&](const std::vector<CInstanceBase*>* instances) {
+            if (!instances) return;
+            // Copied in whole, then packed.
+            const size_t at = g_ScriptEngine.vm.g_withInstances.size();
+            g_ScriptEngine.vm.g_withInstances.insert(g_ScriptEngine.vm.g_withInstances.end(), instances->begin(),
+                                                     instances->end());
+            keepCountable(at);
         };
         if (selector == INSTANCE_ALL) {
             collect(ActiveInstances());
         } else if (selector < INSTANCE_ID_BASE) {
             // The object's instances, then those changed into exactly this object during the phase.
             collect(ListedInstances(selector));
-            for (CInstance* inst : g_MainLoop.g_InstanceChangeArray)
-                if (inst->i_objectindex == selector && Countable(inst))
-                    g_ScriptEngine.vm.g_withInstances.push_back(inst);
+            const size_t at = g_ScriptEngine.vm.g_withInstances.size();
+            g_InstanceWorld.changedInto(selector, &g_ScriptEngine.vm.g_withInstances);
+            keepCountable(at);
         } else {
-            CInstance* inst = Instance_Find(selector);
+            CInstanceBase* inst = g_InstanceWorld.find(selector);
             if (Countable(inst)) g_ScriptEngine.vm.g_withInstances.push_back(inst);
         }
         count = static_cast<int>(g_ScriptEngine.vm.g_withInstances.size()) - base - 1;
@@ -696,7 +712,10 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
         return sp;
     }
     e->other = w.savedSelf;
-    VM_SetSelf(e, first);
+    if (first)
+        VM_SetSelfBase(e, first);
+    else
+        VM_SetSelf(e, nullptr);
     return sp;
 }
 
@@ -707,11 +726,11 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
     if (word == VM_POPENV_BREAK_OUT) return LeaveWith(e);
     VMWithRecord& w = withs.Back();
     if (w.mode == -1) {
-        CInstance* inst = g_ScriptEngine.vm.g_withInstances[--w.cursor];
+        CInstanceBase* inst = g_ScriptEngine.vm.g_withInstances[--w.cursor];
         if (!inst) return LeaveWith(e);
-        VM_SetSelf(e, inst);
+        VM_SetSelfBase(e, inst);
     } else if (w.mode == 1) {
-        VM_SetSelf(e, w.next);
+        VM_SetSelfBase(e, w.next);
         w.mode = 0;
     } else {
         return LeaveWith(e);

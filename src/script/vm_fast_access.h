@@ -9,11 +9,10 @@
 #include <cstring>
 
 #include "foundation/memory_manager.h"
-#include "runtime/instance.h"
-#include "runtime/instance_lists.h"
 #include "script/arguments.h"
 #include "script/engine_state.h"
 #include "script/function_registry.h"
+#include "script/instance_world.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
 #include "script/vm_arith.h"
@@ -263,7 +262,7 @@ ALWAYS_INLINE inline const CVariableList* ListOfSelector(VMExec* e, int selector
     case INSTANCE_GLOBAL: return e->globalVars;
     default:
         if (selector >= INSTANCE_ID_BASE && !write) {
-            CInstance* inst = Instance_Find(selector);
+            CInstanceBase* inst = g_InstanceWorld.find(selector);
             if (inst && !inst->i_marked) return &inst->m_variables;
         }
         return nullptr;

@@ -10,6 +10,8 @@
 #include "script/opcodes.h"
 #include "script/vm.h"
 
+class CInstanceBase;
+
 // The part of a script call record that holds pointers. The value stack keeps
 // the record's 296 bytes (a 40-byte head and room for 16 argument slots), so
 // stack depth counts as it always has; the callee's slots themselves live in
@@ -52,7 +54,7 @@ struct VMWithRecord {
     int mode;       // 0: no further instance; 1: `next` follows; -1: walk the candidates down
     // The state of mode 1, or of mode -1 (32 bytes a record).
     union {
-        CInstance* next;
+        CInstanceBase* next;
         struct {
             int arrayBase;  // first entry of this loop in the shared candidate array (a null)
             int cursor;     // the candidate running now
