@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using gamerun::WindowInput;
@@ -103,7 +105,11 @@ TEST_P(PanelsGame, TheDebugWindowPausesStepsRunsAndStops)
             Keys("| step 18 ", 50, "ctrl+shift+F1"),
             look("| step 18 ", 1000,
                  [&](unsigned long) {
-                     aboutWindow = xprobe::WindowNamed("About Panels");
+                     // A loaded machine may take a while to show the panel: look for it for up to 20 s.
+                     for (int tries = 0; tries < 200 && aboutWindow == 0; ++tries) {
+                         aboutWindow = xprobe::WindowNamed("About Panels");
+                         if (aboutWindow == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                     }
                      if (aboutWindow != 0) ShellOutput("xdotool key --window " + std::to_string(aboutWindow) + " Return");
                  }),
             Keys("| step 22 ", 50, "ctrl+shift+F12"),
