@@ -36,7 +36,15 @@ public:
     };
 
     SLinkedList() = default;
-    ~SLinkedList() { Clear(eDelete_None); }
+    // Forgets its items without touching them, so a list of a type only declared can go.
+    ~SLinkedList()
+    {
+        for (Node* n = m_first; n != nullptr;) {
+            Node* next = n->next;
+            MemoryManager::Free(n);
+            n = next;
+        }
+    }
     SLinkedList(const SLinkedList&) = delete;
     SLinkedList& operator=(const SLinkedList&) = delete;
 

@@ -9,7 +9,6 @@
 #include "gamedata/event_context.h"
 #include "gamedata/loader.h"
 #include "gamedata/resource_lookup.h"
-#include "runtime/instance.h"
 #include "script/constants.h"
 #include "script/script.h"
 #include "script/vm.h"
@@ -26,6 +25,11 @@ namespace {
 // Event numbers beyond this are taken for a damaged record (collision numbers are
 // object indices, every other kind stays below 256).
 constexpr uint32_t kMaxEventNumber = 0xFFFFF;
+
+void NoObjectHook(CObjectTS*) {}
+void NoReparentHook(CObjectTS*, CObjectTS*) {}
+
+ObjectInstanceHooks s_instanceHooks = {NoObjectHook, NoObjectHook, NoReparentHook};
 
 Hash<CObjectTS>& Table()
 {
@@ -55,15 +59,7 @@ CObjectTS::~CObjectTS()
     Clear();
 }
 
-void CObjectTS::DetachInstances()
-{
-    // Live instances of a deleted object keep no pointer to it.
-    while (auto* node = m_Instances.GetFirst()) {
-        CInstance* instance = node->item;
-        RemoveInstance(instance);
-        instance->m_pObject = nullptr;
-    }
-}
+void CObjectTS::DetachInstances() { s_instanceHooks.detach(this); }
 
 void CObjectTS::Clear()
 {
@@ -78,10 +74,7 @@ void CObjectTS::Clear()
     m_PhysicsPoints.clear();
     m_pParent = nullptr;
     for (auto& list : m_Events) list.clear();
-    for (auto* node = m_Instances.GetFirst(); node; node = node->next)
-        if (node->item->m_pListedObject == this) node->item->m_pListedObject = nullptr;
-    m_Instances.Clear(eDelete_None);
-    m_InstancesRecursive.Clear(eDelete_None);
+    s_instanceHooks.empty(this);
 }
 
 void CObjectTS::SetName(const char* name)
@@ -224,42 +217,17 @@ bool CObjectTS::IsDecendentOf(int index) const
 
 void CObjectTS::SetParent(int index)
 {
-    // The instances of this object and its descendants sit in the with-descendants
-    // lists of every ancestor: they leave the old chain's lists and join the new one's.
-    std::vector<CInstance*> moved;
-    for (auto* node = m_InstancesRecursive.GetFirst(); node; node = node->next) moved.push_back(node->item);
-    int steps = g_ObjectTable.number + 1;
-    for (CObjectTS* o = m_pParent; o && o != this && steps-- > 0; o = o->m_pParent)
-        for (CInstance* instance : moved) o->m_InstancesRecursive.Delete(instance, eDelete_None);
+    CObjectTS* parent = index >= 0 && index <= 999999 ? Object_Data(index) : nullptr;
+    s_instanceHooks.reparent(this, parent);
     m_ParentIndex = index;
-    m_pParent = index >= 0 && index <= 999999 ? Object_Data(index) : nullptr;
-    steps = g_ObjectTable.number + 1;
-    for (CObjectTS* o = m_pParent; o && o != this && steps-- > 0; o = o->m_pParent)
-        for (CInstance* instance : moved) o->m_InstancesRecursive.AddLast(instance);
-    // They are the last members of the new ancestors' lists now, in the order they keep
-    // in every other list that holds them.
-    for (CInstance* instance : moved) instance->m_objectOrder = ++g_ObjectTable.joins;
+    m_pParent = parent;
 }
 
-void CObjectTS::AddInstance(CInstance* instance)
+void Object_SetInstanceHooks(const ObjectInstanceHooks& hooks)
 {
-    // A deleted object takes no instances: one kept in a persistent room or held by a
-    // resource room may still point at it when it comes back into play.
-    if (Object_Data(m_ID) != this) return;
-    instance->m_pListedObject = this;
-    instance->m_objectOrder = ++g_ObjectTable.joins;
-    m_Instances.AddLast(instance);
-    int steps = g_ObjectTable.number + 1;
-    for (CObjectTS* o = this; o && steps-- > 0; o = o->m_pParent) o->m_InstancesRecursive.AddLast(instance);
-}
-
-void CObjectTS::RemoveInstance(CInstance* instance)
-{
-    if (instance->m_pListedObject == this) instance->m_pListedObject = nullptr;
-    m_Instances.Delete(instance, eDelete_None);
-    int steps = g_ObjectTable.number + 1;
-    for (CObjectTS* o = this; o && steps-- > 0; o = o->m_pParent)
-        o->m_InstancesRecursive.Delete(instance, eDelete_None);
+    if (hooks.detach) s_instanceHooks.detach = hooks.detach;
+    if (hooks.empty) s_instanceHooks.empty = hooks.empty;
+    if (hooks.reparent) s_instanceHooks.reparent = hooks.reparent;
 }
 
 // ---- The object table ----

@@ -61,12 +61,6 @@ public:
     CEvent* AddEvent(int type, int number);
     int GetEventCount(int type) const;
 
-    // The live instance joins this object's list and the with-descendants lists of
-    // this object and every ancestor (not once the object is deleted), as their last
-    // member; RemoveInstance leaves the same lists.
-    void AddInstance(CInstance* instance);
-    void RemoveInstance(CInstance* instance);
-
     bool IsSolid() const { return (m_Flags & OBJECT_SOLID) != 0; }
     bool IsVisible() const { return (m_Flags & OBJECT_VISIBLE) != 0; }
     bool IsPersistent() const { return (m_Flags & OBJECT_PERSISTENT) != 0; }
@@ -94,9 +88,27 @@ public:
 
     CObjectTS* m_pParent = nullptr;
     std::vector<std::unique_ptr<CEvent>> m_Events[OBJECT_EVENT_TYPES];
+    // The runtime's instances join and leave them (Object_AddInstance, runtime/instance.h).
     SLinkedList<CInstance> m_Instances;           // exactly this object
     SLinkedList<CInstance> m_InstancesRecursive;  // this object and its descendants
 };
+
+// What an object does to the instances its lists hold, through their fields, which the
+// runtime installs when it starts (runtime/instance.cpp); until then no instance exists
+// and each does nothing.
+struct ObjectInstanceHooks {
+    // Every instance of the object leaves its lists and keeps no pointer to it.
+    void (*detach)(CObjectTS* object);
+    // The object's lists are emptied, and the instances it lists keep no pointer to it
+    // as their lister.
+    void (*empty)(CObjectTS* object);
+    // The parent becomes `parent`: the instances of the object and its descendants leave
+    // the with-descendants lists of the former ancestors and join those of the new ones.
+    void (*reparent)(CObjectTS* object, CObjectTS* parent);
+};
+
+// Takes the runtime's hooks; a null member keeps the default.
+void Object_SetInstanceHooks(const ObjectInstanceHooks& hooks);
 
 // ---- The object table ----
 // The table's state, which Object_Reset empties: the objects by index, the count of indices

@@ -463,7 +463,7 @@ void CRoom::UpdateActive()
         if (!in->i_deactivated) {
             m_Deactive.Delete(in, eDelete_None);
             m_Active.Add(in);
-            if (in->m_pObject) in->m_pObject->AddInstance(in);
+            if (in->m_pObject) Object_AddInstance(in->m_pObject, in);
         }
         in = next;
     }
@@ -472,7 +472,7 @@ void CRoom::UpdateActive()
         if (in->i_deactivated) {
             m_Active.Delete(in, eDelete_None);
             m_Deactive.AddLast(in);
-            if (in->m_pObject) in->m_pObject->RemoveInstance(in);
+            if (in->m_pObject) Object_RemoveInstance(in->m_pObject, in);
         }
         in = next;
     }
@@ -573,7 +573,7 @@ bool CRoom::DeSerialise(IBuffer* b)
 void CRoom::JoinInstances()
 {
     for (CInstance* in = m_Active.GetFirst(); in; in = CInstanceList::NextOf(in)) {
-        if (in->m_pObject && !in->i_deactivated) in->m_pObject->AddInstance(in);
+        if (in->m_pObject && !in->i_deactivated) Object_AddInstance(in->m_pObject, in);
         Instance_Register(in);
     }
     for (CInstance* in = m_Deactive.GetFirst(); in; in = CInstanceChain::NextOf(in)) Instance_Register(in);

@@ -50,7 +50,7 @@ CInstance::~CInstance()
     LeaveObject();
     // An object change not yet relinked still has the instance in the former lists.
     if (m_pPreviousObject && Object_Data(m_previousBoundObject) == m_pPreviousObject)
-        m_pPreviousObject->RemoveInstance(this);
+        Object_RemoveInstance(m_pPreviousObject, this);
     if (m_pPhysicsObject) Physics_Hooks().destroyBody(m_pPhysicsObject);
     delete &m_variables;
 }
@@ -61,7 +61,7 @@ void CInstance::LeaveObject()
 {
     // Only while the object is still in the table: an object deleted before its
     // instances has no lists left to leave.
-    if (m_pObject && Object_Data(m_boundObject) == m_pObject) m_pObject->RemoveInstance(this);
+    if (m_pObject && Object_Data(m_boundObject) == m_pObject) Object_RemoveInstance(m_pObject, this);
     m_pObject = nullptr;
     m_boundObject = -1;
 }
@@ -86,7 +86,7 @@ void CInstance::SetObjectIndex(int index, bool joinObject)
     if (!object) return;
     m_pObject = object;
     m_boundObject = index;
-    if (joinObject) object->AddInstance(this);
+    if (joinObject) Object_AddInstance(object, this);
     TakeObjectDefaults(object);
 }
 
@@ -111,10 +111,10 @@ void CInstance::ChangeObjectIndex(int index)
 void CInstance::RelinkObjectTypes()
 {
     if (m_pPreviousObject && Object_Data(m_previousBoundObject) == m_pPreviousObject)
-        m_pPreviousObject->RemoveInstance(this);
+        Object_RemoveInstance(m_pPreviousObject, this);
     m_pPreviousObject = nullptr;
     m_previousBoundObject = -1;
-    if (m_pObject) m_pObject->AddInstance(this);
+    if (m_pObject) Object_AddInstance(m_pObject, this);
     // Refiled under the new depth, when it is in the running room's active list.
     if (!i_deactivated && g_Run.Run_Room && (m_pPrev != nullptr || g_Run.Run_Room->m_Active.GetFirst() == this)) {
         g_Run.Run_Room->m_Active.Delete(this, eDelete_None);
@@ -160,7 +160,7 @@ void CInstance::Assign(const CInstance* other, bool joinObject)
     i_objectindex = other->i_objectindex;
     m_pObject = other->m_pObject;
     m_boundObject = other->m_boundObject;
-    if (m_pObject && joinObject) m_pObject->AddInstance(this);
+    if (m_pObject && joinObject) Object_AddInstance(m_pObject, this);
     std::copy(std::begin(other->i_alarm), std::end(other->i_alarm), std::begin(i_alarm));
     m_variables.Assign(&other->m_variables);
     i_marked = other->i_marked;
@@ -346,7 +346,72 @@ void FINALIZE_Instance_Class()
     table->Clear(eDelete_None);
 }
 
+// ---- Object lists ----
+
+void Object_AddInstance(CObjectTS* object, CInstance* instance)
+{
+    // A deleted object takes no instances: one kept in a persistent room or held by a
+    // resource room may still point at it when it comes back into play.
+    if (Object_Data(object->m_ID) != object) return;
+    instance->m_pListedObject = object;
+    instance->m_objectOrder = ++g_ObjectTable.joins;
+    object->m_Instances.AddLast(instance);
+    int steps = g_ObjectTable.number + 1;
+    for (CObjectTS* o = object; o && steps-- > 0; o = o->m_pParent) o->m_InstancesRecursive.AddLast(instance);
+}
+
+void Object_RemoveInstance(CObjectTS* object, CInstance* instance)
+{
+    if (instance->m_pListedObject == object) instance->m_pListedObject = nullptr;
+    object->m_Instances.Delete(instance, eDelete_None);
+    int steps = g_ObjectTable.number + 1;
+    for (CObjectTS* o = object; o && steps-- > 0; o = o->m_pParent)
+        o->m_InstancesRecursive.Delete(instance, eDelete_None);
+}
+
 namespace {
+
+void DetachObjectInstances(CObjectTS* object)
+{
+    // Live instances of a deleted object keep no pointer to it.
+    while (auto* node = object->m_Instances.GetFirst()) {
+        CInstance* instance = node->item;
+        Object_RemoveInstance(object, instance);
+        instance->m_pObject = nullptr;
+    }
+}
+
+void EmptyObjectLists(CObjectTS* object)
+{
+    for (auto* node = object->m_Instances.GetFirst(); node; node = node->next)
+        if (node->item->m_pListedObject == object) node->item->m_pListedObject = nullptr;
+    object->m_Instances.Clear(eDelete_None);
+    object->m_InstancesRecursive.Clear(eDelete_None);
+}
+
+void ReparentObjectInstances(CObjectTS* object, CObjectTS* parent)
+{
+    // The instances of this object and its descendants sit in the with-descendants
+    // lists of every ancestor: they leave the old chain's lists and join the new one's.
+    std::vector<CInstance*> moved;
+    for (auto* node = object->m_InstancesRecursive.GetFirst(); node; node = node->next) moved.push_back(node->item);
+    int steps = g_ObjectTable.number + 1;
+    for (CObjectTS* o = object->m_pParent; o && o != object && steps-- > 0; o = o->m_pParent)
+        for (CInstance* instance : moved) o->m_InstancesRecursive.Delete(instance, eDelete_None);
+    steps = g_ObjectTable.number + 1;
+    for (CObjectTS* o = parent; o && o != object && steps-- > 0; o = o->m_pParent)
+        for (CInstance* instance : moved) o->m_InstancesRecursive.AddLast(instance);
+    // They are the last members of the new ancestors' lists now, in the order they keep
+    // in every other list that holds them.
+    for (CInstance* instance : moved) instance->m_objectOrder = ++g_ObjectTable.joins;
+}
+
+struct ObjectInstanceInstaller {
+    ObjectInstanceInstaller()
+    {
+        Object_SetInstanceHooks({DetachObjectInstances, EmptyObjectLists, ReparentObjectInstances});
+    }
+} s_objectInstanceInstaller;
 
 CInstance* MakeScratchInstance() { return new CInstance(0.0f, 0.0f, 0, 0, false); }
 void DestroyScratchInstance(CInstance* instance) { delete instance; }

@@ -246,6 +246,12 @@ private:
 };
 typedef LinkedList<CInstance> CInstanceChain;
 
+// The live instance joins the object's list and the with-descendants lists of the object
+// and every ancestor (not once the object is deleted), as their last member;
+// Object_RemoveInstance leaves the same lists.
+void Object_AddInstance(CObjectTS* object, CInstance* instance);
+void Object_RemoveInstance(CObjectTS* object, CInstance* instance);
+
 // The live instance with this id, or null.
 inline CInstance* Instance_Find(int id) { return CInstance::ms_ID2Instance->Find(static_cast<uint32_t>(id)); }
 

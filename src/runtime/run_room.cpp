@@ -51,7 +51,7 @@ void Resume(CRoom* room)
 {
     for (CInstance* inst = room->m_Active.GetFirst(); inst != nullptr; inst = inst->m_pNext) {
         if (inst->i_marked || inst->i_deactivated) continue;
-        if (inst->m_pObject != nullptr) inst->m_pObject->AddInstance(inst);
+        if (inst->m_pObject != nullptr) Object_AddInstance(inst->m_pObject, inst);
         Instance_Register(inst);
     }
 }
@@ -124,7 +124,7 @@ void TakePersistentInstances(CRoom* room)
             persinst.push_back(std::move(copy));
             room->m_Active.Delete(inst, eDelete_None);
             inst->i_marked = true;
-            if (inst->m_pObject != nullptr) inst->m_pObject->RemoveInstance(inst);
+            if (inst->m_pObject != nullptr) Object_RemoveInstance(inst->m_pObject, inst);
             Instance_Unregister(inst);
             // No list holds it any more: nothing else would ever free it.
             delete inst;
@@ -221,7 +221,7 @@ void EndRoom(bool gameEnd)
         // The room stays live with its instances, out of their objects' lists and the id table.
         for (CInstance* inst = room->m_Active.GetFirst(); inst != nullptr; inst = inst->m_pNext) {
             if (inst->i_marked || inst->i_deactivated || inst->i_persistent) continue;
-            if (inst->m_pObject != nullptr) inst->m_pObject->RemoveInstance(inst);
+            if (inst->m_pObject != nullptr) Object_RemoveInstance(inst->m_pObject, inst);
             Instance_Unregister(inst);
         }
         return;
