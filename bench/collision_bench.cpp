@@ -12,11 +12,11 @@
 #include "gamedata/loader.h"
 #include "gamedata/object_lists.h"
 #include "gamedata/prepare.h"
-#include "gamedata/room.h"
 #include "gamedata/room_table.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/instance.h"
 #include "runtime/instance_commands.h"
+#include "runtime/live_room.h"
 #include "runtime/main_loop.h"
 #include "runtime/run_state.h"
 #include "script/function_registry.h"
@@ -114,7 +114,7 @@ int main(int argc, char** argv)
     }
     InitRandom(1);
 
-    CRoom room;
+    CRunRoom room;
     room.m_width = room.m_height = kRoomSize;
     g_Run.Run_Room = &room;
     g_RoomTable.room_maxid = INSTANCE_ID_BASE;

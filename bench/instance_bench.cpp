@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "foundation/timing.h"
-#include "gamedata/room.h"
 #include "gamedata/room_table.h"
 #include "gamedata/sprite.h"
 #include "graphics/bitmap.h"
 #include "runtime/game_builtins.h"
 #include "runtime/instance.h"
+#include "runtime/live_room.h"
 #include "runtime/main_loop.h"
 #include "runtime/run_state.h"
 #include "script/engine_state.h"
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     Timing_Init();
     const int sprite = MakeSprite();
 
-    CRoom room;
+    CRunRoom room;
     g_Run.Run_Room = &room;
     g_RoomTable.room_maxid = INSTANCE_ID_BASE;
     // Room instances without an object: all of depth 0, each filed last.

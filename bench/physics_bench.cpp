@@ -18,13 +18,13 @@
 #include "gamedata/loader.h"
 #include "gamedata/object_lists.h"
 #include "gamedata/prepare.h"
-#include "gamedata/room.h"
 #include "gamedata/room_table.h"
 #include "physics/physics_fixture.h"
 #include "physics/physics_object.h"
 #include "physics/physics_world.h"
 #include "project.h"
 #include "runtime/instance.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "script/constants.h"
 #include "script/rvalue.h"
@@ -61,7 +61,7 @@ bool LoadObjects()
     return true;
 }
 
-CInstance* Bind(CRoom& room, int object, float x, float y, float halfWidth, float halfHeight, float density)
+CInstance* Bind(CRunRoom& room, int object, float x, float y, float halfWidth, float halfHeight, float density)
 {
     CInstance* inst = room.AddInstance(x, y, object);
     CPhysicsFixture* f = CPhysicsFixtureFactory::CreateFixture();
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     INITIALIZE_Code_Constant();
     if (!LoadObjects()) return 1;
 
-    CRoom room;
+    CRunRoom room;
     room.m_speed = 30;
     g_Run.Run_Room = &room;
     g_RoomTable.room_maxid = INSTANCE_ID_BASE;

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "foundation/console.h"
-#include "gamedata/room.h"
 #include "gamedata/room_table.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
 #include "runtime/instance_variables.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "script/code.h"
 #include "script/constants.h"
@@ -65,7 +65,7 @@ public:
     }
 
 private:
-    CRoom m_room;
+    CRunRoom m_room;
 };
 
 bool ReadFile(const std::string& path, std::string* text)

@@ -3,9 +3,9 @@
 // file, by the reader the load uses, into its staging area, which is then dropped. Built
 // and run by scripts/fuzz.sh.
 #include "foundation/memory_manager.h"
-#include "gamedata/room.h"
 #include "library/buffer_table.h"
 #include "runtime/instance.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "runtime/saved_game.h"
 #include "script/buffer.h"
@@ -34,8 +34,8 @@ void MakeRun()
     Variable_Global_Declare(Variable_FindName("fuzz_declared"));
     g_Run.game.Run_Room_List.resize(3);
     for (int r : {0, 2}) {
-        g_Run.game.Run_Room_List[size_t(r)] = std::make_unique<CRoom>();
-        CRoom* room = g_Run.game.Run_Room_List[size_t(r)].get();
+        g_Run.game.Run_Room_List[size_t(r)] = std::make_unique<CRunRoom>();
+        CRunRoom* room = g_Run.game.Run_Room_List[size_t(r)].get();
         room->SetCaption("room");
         for (int i = 0; i < 3; ++i) {
             CInstance* in = room->AddInstance(float(i * 10), float(r), -1);

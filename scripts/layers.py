@@ -4,7 +4,8 @@
 The folders stand in the order that the numbered list of the "Layers" section of
 DEVELOPERS.md gives, lowest first; the folders of one line are peers. A file may
 include its own folder and the folders below it, never one above it nor a peer,
-and the include lines among the files of one folder form no cycle.
+and the include lines among the files of one folder form no cycle. An include spelt
+with a `..` step is refused, since it would hide the folder it reaches.
 
 Prints every offending include line and exits with 1; exits with 0 when there is
 none, and with 2 when the order cannot be read.
@@ -149,7 +150,10 @@ def check(root):
         edges = graphs.setdefault(folder, {}).setdefault(path, {})
         for number, included in include_lines(src, path):
             target = included.split('/')[0]
-            if target == folder:
+            if '..' in included.split('/'):
+                problems.append('src/%s:%d: #include "%s": a relative path hides the folder it reaches' % (
+                    path, number, included))
+            elif target == folder:
                 if os.path.isfile(os.path.join(src, included)):
                     edges.setdefault(included, number)
             elif target in rank and rank[target] > rank[folder]:

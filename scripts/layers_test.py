@@ -60,6 +60,10 @@ class LayersCheck(unittest.TestCase):
              'src/middle/p/b.h:1: #include "top/t.h": top is above middle'),
             ('peer', {'left/l.cpp': '#include "right/r.h"\n'},
              'src/left/l.cpp:1: #include "right/r.h": right and left are peers'),
+            ('relative spelling', {'base/a.cpp': '#include "../top/t.h"\n'},
+             'src/base/a.cpp:1: #include "../top/t.h": a relative path hides the folder it reaches'),
+            ('relative spelling inside the folder', {'middle/b.cpp': '#include "middle/../base/a.h"\n'},
+             'src/middle/b.cpp:1: #include "middle/../base/a.h": a relative path hides the folder it reaches'),
             ('folder without a place', {'extra/x.cpp': '#include "base/a.h"\n'},
              'src/extra/: the folder has no place in the order of DEVELOPERS.md'),
         ]

@@ -1,5 +1,5 @@
-// Rooms: reading the ROOM record, copying and instantiating, the instance lists, the
-// stored lists and the save records.
+// Rooms: reading the ROOM record, copying and instantiating the tiles, the stored lists
+// and the save records.
 #include "gamedata/room.h"
 
 #include "foundation/memory_manager.h"
@@ -232,8 +232,6 @@ void CRoom::Clear()
     m_gravityX = m_gravityY = 0;
     m_pixelToMetres = 0;
     m_pRecord.reset();
-    ClearInstances();
-    ClearDeactiveInstances();
     ClearTiles();
 }
 
@@ -341,22 +339,6 @@ bool CRoom::LoadFromChunk(const GameFileView& file, uint32_t record)
     return !file.Failed();
 }
 
-void CRoom::Activate(CInstance* instance)
-{
-    m_Active.Add(instance);
-    Instance_Register(instance);
-}
-
-void CRoom::Take(CInstance* instance, bool live)
-{
-    if (live)
-        Activate(instance);
-    else
-        m_Active.Add(instance);
-}
-
-void CRoom::Unregister(CInstance* instance) { Instance_Unregister(instance); }
-
 void CRoom::Assign(const CRoom* source, bool instantiate, bool live)
 {
     Clear();
@@ -384,97 +366,13 @@ void CRoom::Assign(const CRoom* source, bool instantiate, bool live)
     if (source->m_pPhysicsWorld) m_pPhysicsWorld.reset(Physics_Hooks().copyWorld(source->m_pPhysicsWorld.get()));
     m_pRecord = source->m_pRecord;
 
-    // Ids this room already holds: a resource room made by Room_Assign holds copies of
-    // its stored instances, and those must not come in a second time.
-    std::unordered_set<int> present;
     if (instantiate && m_pRecord) {
-        for (const RRoomInstance& rec : m_pRecord->instances) {
-            if (rec.object < 0) continue;
-            CInstance* in = new CInstance(float(rec.x), float(rec.y), rec.id, rec.object, live);
-            in->m_pCreationCode = rec.code;
-            in->SetImageScaleX(rec.xscale);
-            in->SetImageScaleY(rec.yscale);
-            in->SetImageAngle(rec.angle);
-            in->i_image_blend = rec.colour & 0xFFFFFF;
-            in->i_image_alpha = float(rec.colour >> 24) / 255.0f;
-            if (live) in->CreatePhysicsBody(this);
-            Take(in, live);
-            present.insert(rec.id);
-        }
         m_tiles.reserve(m_pRecord->tiles.size());
         for (const RRoomTile& t : m_pRecord->tiles)
             m_tiles.push_back({float(t.x), float(t.y), t.background, t.left, t.top, t.width, t.height, float(t.depth),
                                t.id, t.xscale, t.yscale, t.colour & 0xFFFFFF, float(t.colour >> 24) / 255.0f, true});
     } else {
         m_tiles = source->m_tiles;
-    }
-
-    for (CInstance* from = source->m_Active.GetFirst(); from; from = CInstanceList::NextOf(from)) {
-        if (present.count(from->i_id)) continue;
-        CInstance* in = new CInstance(from->i_x, from->i_y, from->i_id, from->i_objectindex, false);
-        in->Assign(from, live);
-        Take(in, live);
-    }
-    for (CInstance* from = source->m_Deactive.GetFirst(); from; from = CInstanceChain::NextOf(from)) {
-        if (present.count(from->i_id)) continue;
-        CInstance* in = new CInstance(from->i_x, from->i_y, from->i_id, from->i_objectindex, false);
-        in->Assign(from, false);
-        m_Deactive.AddLast(in);
-        if (live) Instance_Register(in);
-    }
-}
-
-CInstance* CRoom::AddInstance(float x, float y, int object)
-{
-    CInstance* in = new CInstance(x, y, Room_NextInstanceId(), object, true);
-    in->CreatePhysicsBody(this);
-    Activate(in);
-    return in;
-}
-
-void CRoom::ClearInstances()
-{
-    for (CInstance* in = m_Active.GetFirst(); in; in = CInstanceList::NextOf(in)) Unregister(in);
-    m_Active.Clear(eDelete_Delete);
-}
-
-void CRoom::ClearDeactiveInstances()
-{
-    for (CInstance* in = m_Deactive.GetFirst(); in; in = CInstanceChain::NextOf(in)) Unregister(in);
-    m_Deactive.Clear(eDelete_Delete);
-}
-
-void CRoom::RemoveMarked()
-{
-    for (CInstance* in = m_Active.GetFirst(); in;) {
-        CInstance* next = CInstanceList::NextOf(in);
-        if (in->i_marked) {
-            Unregister(in);
-            m_Active.Delete(in, eDelete_Delete);
-        }
-        in = next;
-    }
-}
-
-void CRoom::UpdateActive()
-{
-    for (CInstance* in = m_Deactive.GetFirst(); in;) {
-        CInstance* next = CInstanceChain::NextOf(in);
-        if (!in->i_deactivated) {
-            m_Deactive.Delete(in, eDelete_None);
-            m_Active.Add(in);
-            if (in->m_pObject) Object_AddInstance(in->m_pObject, in);
-        }
-        in = next;
-    }
-    for (CInstance* in = m_Active.GetFirst(); in;) {
-        CInstance* next = CInstanceList::NextOf(in);
-        if (in->i_deactivated) {
-            m_Active.Delete(in, eDelete_None);
-            m_Deactive.AddLast(in);
-            if (in->m_pObject) Object_RemoveInstance(in->m_pObject, in);
-        }
-        in = next;
     }
 }
 
@@ -502,26 +400,26 @@ void CRoom::Serialise(IBuffer* b)
     for (CBackTS* layer : m_pBackgrounds) layer->Serialise(b);
     PutBool(b, enable_views);
     for (CViewTS* view : views) view->Serialise(b);
-    PutInt(b, GetTileCount());
+    WriteCount(b, GetTileCount());
     for (const RTile& t : m_tiles) t.Serialise(b);
-    PutInt(b, m_Active.GetCount());
-    for (CInstance* in = m_Active.GetFirst(); in; in = CInstanceList::NextOf(in)) in->Serialise(b);
-    PutInt(b, m_Deactive.GetCount());
-    for (CInstance* in = m_Deactive.GetFirst(); in; in = CInstanceChain::NextOf(in)) in->Serialise(b);
+}
+
+void CRoom::WriteCount(IBuffer* b, int count) { PutInt(b, count); }
+
+bool CRoom::ReadCount(IBuffer* b, int smallest, int* count)
+{
+    // Counts come from outside: a count the rest of the buffer cannot hold is damaged.
+    if (b->Remaining() < 4) return false;
+    *count = GetInt(b);
+    return *count >= 0 && int64_t(*count) * smallest <= b->Remaining();
 }
 
 bool CRoom::DeSerialise(IBuffer* b)
 {
     // Sizes of the fixed parts, so that a record cut short is refused rather than read as zeros.
     constexpr int kNumbers = 6 * 4, kLayers = kRoomLayers * 13 * 4, kViews = 4 + kRoomViews * 16 * 4;
-    constexpr int kTile = 14 * 4, kInstance = 61 * 4 + 4;
+    constexpr int kTile = 14 * 4;
     auto fits = [&](int64_t bytes) { return bytes <= b->Remaining(); };
-    // Counts come from outside: a count the rest of the buffer cannot hold is damaged.
-    auto count = [&](int smallest, int* n) {
-        if (!fits(4)) return false;
-        *n = GetInt(b);
-        return *n >= 0 && int64_t(*n) * smallest <= b->Remaining();
-    };
     if (!fits(1)) return false;
     MemoryManager::Free(m_pCaption);
     m_pCaption = b->ReadString();
@@ -541,7 +439,7 @@ bool CRoom::DeSerialise(IBuffer* b)
     for (CViewTS* view : views) view->DeSerialise(b);
 
     int tiles = 0;
-    if (!count(kTile, &tiles)) return false;
+    if (!ReadCount(b, kTile, &tiles)) return false;
     m_tiles.clear();
     m_tiles.reserve(size_t(tiles));
     for (int i = 0; i < tiles; ++i) {
@@ -549,34 +447,7 @@ bool CRoom::DeSerialise(IBuffer* b)
         t.DeSerialise(b);
         m_tiles.push_back(t);
     }
-    // The instances are bound to their objects but join no list and no id table yet:
-    // JoinInstances does that for the room that runs.
-    int active = 0;
-    if (!count(kInstance, &active)) return false;
-    for (int i = 0; i < active; ++i) {
-        CInstance* in = new CInstance(0, 0, 0, -1, false);
-        const bool read = in->DeSerialise(b);
-        m_Active.Add(in);
-        if (!read) return false;
-    }
-    int deactivated = 0;
-    if (!count(kInstance, &deactivated)) return false;
-    for (int i = 0; i < deactivated; ++i) {
-        CInstance* in = new CInstance(0, 0, 0, -1, false);
-        const bool read = in->DeSerialise(b);
-        m_Deactive.AddLast(in);
-        if (!read) return false;
-    }
     return true;
-}
-
-void CRoom::JoinInstances()
-{
-    for (CInstance* in = m_Active.GetFirst(); in; in = CInstanceList::NextOf(in)) {
-        if (in->m_pObject && !in->i_deactivated) Object_AddInstance(in->m_pObject, in);
-        Instance_Register(in);
-    }
-    for (CInstance* in = m_Deactive.GetFirst(); in; in = CInstanceChain::NextOf(in)) Instance_Register(in);
 }
 
 // ---- Stored lists ----

@@ -1,14 +1,16 @@
-// Rooms: settings, eight background layers, eight views, tiles, the live and
-// deactivated instance lists and the creation code; the stored instance and tile lists
-// that each start of the room instantiates; the save records of a room.
+// Rooms: settings, eight background layers, eight views, tiles and the creation code;
+// the stored instance and tile lists that each start of the room instantiates; the save
+// records of a room.
 //
 // Resource rooms sit in the room table (room_table.h) and hold the stored lists; a
-// run-time room is a copy made from one (Assign) when the room is entered.
+// run-time room is a copy made from one (Assign) when the room is entered. The instance
+// lists and their operations belong to the runtime's live room (CRunRoom,
+// runtime/live_room.h), which extends Clear, Assign and the save records with them; the
+// room table makes its rooms through the maker the runtime installs (Room_SetMaker).
 #pragma once
 
 #include "foundation/game_file.h"
 #include "gamedata/physics_hooks.h"
-#include "runtime/instance.h"
 
 #include <cstdint>
 #include <memory>
@@ -110,22 +112,22 @@ public:
 class CRoom {
 public:
     CRoom();
-    ~CRoom();
+    virtual ~CRoom();
     CRoom(const CRoom&) = delete;
     CRoom& operator=(const CRoom&) = delete;
 
-    // Every setting, layer and view back to its default (not the views' surfaces); all
-    // instances deleted (their ids removed first), tiles freed; caption and code text
-    // freed, code and record let go.
-    void Clear();
+    // Every setting, layer and view back to its default (not the views' surfaces); tiles
+    // freed; caption and code text freed, code and record let go.
+    virtual void Clear();
     // Fills a cleared room from the ROOM record at `record`; false when the record
     // does not fit the file.
     bool LoadFromChunk(const GameFileView& file, uint32_t record);
     // Makes this freshly constructed room a copy of source; with instantiate, the
-    // stored instances and tiles of the source's record come alive in it. With live
-    // (a room being entered) its instances join their objects' lists and the id table;
-    // otherwise (a resource room) it only holds them, and no event or id reaches them.
-    void Assign(const CRoom* source, bool instantiate, bool live = true);
+    // stored tiles of the source's record come alive in it (and in a live room its
+    // stored instances). With live (a room being entered) the instances join their
+    // objects' lists and the id table; otherwise (a resource room) it only holds them,
+    // and no event or id reaches them.
+    virtual void Assign(const CRoom* source, bool instantiate, bool live = true);
 
     void SetName(const char* name);
     void SetCaption(const char* caption);
@@ -136,25 +138,15 @@ public:
     const char* GetCodeText() const { return m_pCodeText; }
     CCode* GetCode() const { return m_pCode.get(); }
 
-    // A live instance with the next instance id, filed by depth and registered by id.
-    CInstance* AddInstance(float x, float y, int object);
-    void ClearInstances();
-    void ClearDeactiveInstances();
-    // Removes and deletes the instances marked for removal.
-    void RemoveMarked();
-    // Moves instances between the active and deactivated lists by their flags.
-    void UpdateActive();
     void ScrollBackground();
 
-    void Serialise(IBuffer* buffer);
-    // Reads a save record into a freshly constructed room; its instances are bound to
-    // their objects but not yet in their lists or the id table (tiles and instances keep
-    // their saved ids). False when the record is cut short or damaged: what was read so
-    // far stays in the room, which its owner then discards.
-    bool DeSerialise(IBuffer* buffer);
-    // Makes a restored room's instances live: every id registered, every active instance
-    // (not deactivated) in its object's lists.
-    void JoinInstances();
+    // The settings, layers, views and tiles of the save record (a live room writes its
+    // instances after them).
+    virtual void Serialise(IBuffer* buffer);
+    // Reads a save record into a freshly constructed room (tiles keep their saved ids).
+    // False when the record is cut short or damaged: what was read so far stays in the
+    // room, which its owner then discards.
+    virtual bool DeSerialise(IBuffer* buffer);
 
     // The stored lists: a record of its own for a room made at run time, and the
     // operations that extend them. The adders return the new instance or tile id.
@@ -200,21 +192,19 @@ public:
     bool m_physics = false;
     int m_gravityX = 0, m_gravityY = 0;
     float m_pixelToMetres = 0;
-    CInstanceList m_Active;
-    CInstanceChain m_Deactive;
     std::shared_ptr<CRoomStorage> m_pRecord;
     PhysicsWorldPtr m_pPhysicsWorld;
     std::vector<RTile> m_tiles;
     int m_lastTile = -1;
     char* m_pName = nullptr;  // managed
 
+protected:
+    // A count of the save record; the reader refuses one of items of at least `smallest`
+    // bytes that the rest of the buffer cannot hold.
+    static void WriteCount(IBuffer* buffer, int count);
+    static bool ReadCount(IBuffer* buffer, int smallest, int* count);
+
 private:
-    // Files the instance in the active list and registers its id.
-    void Activate(CInstance* instance);
-    // Activate for a live instance; a held one only enters the active list.
-    void Take(CInstance* instance, bool live);
-    // Drops the id from the id table when it still names this instance.
-    static void Unregister(CInstance* instance);
     template <class Match>
     void DeleteTilesWhere(Match match);
 };

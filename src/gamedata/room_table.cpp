@@ -12,6 +12,21 @@
 
 RoomTableState g_RoomTable;
 
+namespace {
+
+std::unique_ptr<CRoom> MakePlainRoom() { return std::make_unique<CRoom>(); }
+
+RoomMaker s_makeRoom = MakePlainRoom;
+
+}  // namespace
+
+RoomMaker Room_SetMaker(RoomMaker maker)
+{
+    RoomMaker replaced = s_makeRoom;
+    s_makeRoom = maker ? maker : MakePlainRoom;
+    return replaced;
+}
+
 void Room_Reset() { g_RoomTable = RoomTableState{}; }
 
 bool Room_Load(GameFileView& file, uint32_t body, uint32_t size)
@@ -25,7 +40,7 @@ bool Room_Load(GameFileView& file, uint32_t body, uint32_t size)
     for (uint32_t i = 0; i < list.Count(); ++i) {
         const uint32_t record = list.At(i);
         if (record == 0) continue;
-        auto room = std::make_unique<CRoom>();
+        std::unique_ptr<CRoom> room = s_makeRoom();
         if (!room->LoadFromChunk(file, record)) return false;
         g_RoomTable.g_RoomNames[i] = room->GetName() ? room->GetName() : "";
         g_RoomTable.g_RoomItems[i] = std::move(room);
@@ -119,7 +134,7 @@ int AppendRoom(std::unique_ptr<CRoom> room)
 
 int Room_Add()
 {
-    auto room = std::make_unique<CRoom>();
+    std::unique_ptr<CRoom> room = s_makeRoom();
     room->CreateWADStorage();
     return AppendRoom(std::move(room));
 }
@@ -127,7 +142,7 @@ int Room_Add()
 int Room_Duplicate(int index)
 {
     if (!Room_Exists(index)) return -1;
-    auto room = std::make_unique<CRoom>();
+    std::unique_ptr<CRoom> room = s_makeRoom();
     room->Assign(Room_Data(index), false, false);
     return AppendRoom(std::move(room));
 }
@@ -136,7 +151,7 @@ bool Room_Assign(int index, int source)
 {
     if (!Room_Exists(index) || !Room_Exists(source)) return false;
     if (index == source) return true;
-    auto room = std::make_unique<CRoom>();
+    std::unique_ptr<CRoom> room = s_makeRoom();
     room->Assign(Room_Data(source), true, false);
     g_RoomTable.g_RoomItems[size_t(index)] = std::move(room);
     return true;

@@ -52,3 +52,9 @@ int Room_Last();
 int Room_Previous(int room);
 int Room_Next(int room);
 void FINALIZE_Room_Main();
+
+// The maker of the table's rooms (loaded, added, duplicated and assigned): the runtime
+// installs one that makes its live rooms, which hold instances; until then a plain room.
+// Returns the maker it replaces.
+using RoomMaker = std::unique_ptr<CRoom> (*)();
+RoomMaker Room_SetMaker(RoomMaker maker);

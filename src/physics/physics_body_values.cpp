@@ -1,10 +1,10 @@
 // The phy_* variables' reads and writes of bodies.
 #include "physics/physics_body_values.h"
 
-#include "gamedata/room.h"
 #include "physics/physics_object.h"
 #include "physics/physics_world.h"
 #include "runtime/instance.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 
 namespace {

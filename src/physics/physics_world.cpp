@@ -5,7 +5,6 @@
 #include "gamedata/object.h"
 #include "gamedata/object_lists.h"
 #include "gamedata/physics_hooks.h"
-#include "gamedata/room.h"
 #include "physics/physics_body_values.h"
 #include "physics/physics_contacts.h"
 #include "physics/physics_debug_render.h"
@@ -15,6 +14,7 @@
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/instance.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 
 #include <algorithm>

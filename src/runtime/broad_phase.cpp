@@ -6,9 +6,9 @@
 // row, so the grid has no bounds and costs memory by its entries only.
 #include "runtime/broad_phase.h"
 
-#include "gamedata/room.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 
 #include <algorithm>

@@ -2,11 +2,11 @@
 // instance at a point, the nearest and furthest, and what self would meet elsewhere.
 // Where a member can only answer yes when its box overlaps the question's area, the broad
 // phase finds those members and only they are asked, in the order the set is walked.
-#include "gamedata/room.h"
 #include "runtime/broad_phase.h"
 #include "runtime/instance.h"
 #include "runtime/instance_commands.h"
 #include "runtime/instance_lists.h"
+#include "runtime/live_room.h"
 
 #include <algorithm>
 #include <climits>

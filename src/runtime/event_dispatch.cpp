@@ -5,7 +5,6 @@
 
 #include "gamedata/object.h"
 #include "gamedata/object_lists.h"
-#include "gamedata/room.h"
 #include "gamedata/sprite.h"
 #include "gamedata/timeline.h"
 #include "runtime/async_sources.h"
@@ -13,6 +12,7 @@
 #include "runtime/events.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "runtime/view_mapping.h"
 

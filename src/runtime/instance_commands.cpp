@@ -4,13 +4,13 @@
 #include "runtime/instance_commands.h"
 
 #include "gamedata/object.h"
-#include "gamedata/room.h"
 #include "gamedata/sprite.h"
 #include "runtime/broad_phase.h"
 #include "runtime/event_dispatch.h"
 #include "runtime/events.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "script/error.h"
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "gamedata/object.h"
-#include "gamedata/room.h"
 #include "runtime/instance.h"
+#include "runtime/live_room.h"
 #include "runtime/main_loop.h"
 #include "runtime/run_state.h"
 

@@ -1,10 +1,10 @@
 // Moves of an instance by rule: snapping to a grid, wrapping round the room, heading for
 // a point, sliding into contact or out of it, and bouncing off what blocks it.
-#include "gamedata/room.h"
 #include "gamedata/sprite.h"
 #include "runtime/angles.h"
 #include "runtime/instance.h"
 #include "runtime/instance_commands.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "script/builtin_args.h"
 

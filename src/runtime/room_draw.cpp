@@ -4,7 +4,6 @@
 
 #include "gamedata/background.h"
 #include "gamedata/object.h"
-#include "gamedata/room.h"
 #include "gamedata/sprite.h"
 #include "graphics/display.h"
 #include "graphics/draw_colour.h"
@@ -20,6 +19,7 @@
 #include "runtime/events.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "runtime/view_mapping.h"
 
@@ -266,7 +266,7 @@ void Draw_Room()
 
 void DrawTheRoom(const tagKVRECT& area)
 {
-    CRoom* room = g_Run.Run_Room;
+    CRunRoom* room = g_Run.Run_Room;
     g_roomExtents = area;
     GR_3D_Clear_Z();
     if (room->m_showColour) GR_Draw_Clear(room->m_colour | 0xFF000000u);
@@ -286,7 +286,7 @@ void DrawTheRoom(const tagKVRECT& area)
 
 void DoSlowDrawRoom(const tagKVRECT& area)
 {
-    CRoom* room = g_Run.Run_Room;
+    CRunRoom* room = g_Run.Run_Room;
     float particles = ParticleSystem_LargestDepth();
     const int tiles = room->GetTileCount();
     int t = 0;

@@ -9,7 +9,6 @@
 #include "gamedata/object.h"
 #include "gamedata/object_lists.h"
 #include "gamedata/options.h"
-#include "gamedata/room.h"
 #include "gamedata/room_table.h"
 #include "graphics/window.h"
 #include "particles/particle_effect.h"
@@ -18,6 +17,7 @@
 #include "runtime/input.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
+#include "runtime/live_room.h"
 #include "runtime/room_draw.h"
 #include "runtime/run_state.h"
 #include "script/code.h"
@@ -32,7 +32,7 @@ namespace {
 // The carried instances live in the run state.
 std::vector<std::unique_ptr<CInstance>>& persinst = g_Run.game.persinst;
 
-CInstance* FindInRoom(CRoom* room, int id)
+CInstance* FindInRoom(CRunRoom* room, int id)
 {
     for (CInstance* inst = room->m_Active.GetFirst(); inst != nullptr; inst = inst->m_pNext)
         if (inst->i_id == id) return inst;
@@ -47,7 +47,7 @@ void RunCreationCode(CInstance* inst)
 }
 
 // A room entered again: its instances rejoin their objects' lists and the id table.
-void Resume(CRoom* room)
+void Resume(CRunRoom* room)
 {
     for (CInstance* inst = room->m_Active.GetFirst(); inst != nullptr; inst = inst->m_pNext) {
         if (inst->i_marked || inst->i_deactivated) continue;
@@ -58,7 +58,7 @@ void Resume(CRoom* room)
 
 // The carried instances take their place in the room: a room instance of the same id
 // takes over the carried state, else a new instance does.
-void BringPersistentInstances(CRoom* room)
+void BringPersistentInstances(CRunRoom* room)
 {
     for (std::unique_ptr<CInstance>& copy : persinst) {
         CInstance* inst = FindInRoom(room, copy->i_id);
@@ -77,7 +77,7 @@ void BringPersistentInstances(CRoom* room)
 }
 
 // Create events and creation code of the room's instances, the last of the list first.
-void CreationPass(CRoom* room)
+void CreationPass(CRunRoom* room)
 {
     std::vector<CInstance*> snapshot;
     for (CInstance* inst = room->m_Active.GetLast(); inst != nullptr; inst = inst->m_pPrev) {
@@ -101,7 +101,7 @@ void CreationPass(CRoom* room)
     }
 }
 
-void RunRoomCode(CRoom* room)
+void RunRoomCode(CRunRoom* room)
 {
     CCode* code = room->GetCode();
     if (code == nullptr) return;
@@ -112,7 +112,7 @@ void RunRoomCode(CRoom* room)
 }
 
 // The persistent instances leave the room as copies; each original is deleted.
-void TakePersistentInstances(CRoom* room)
+void TakePersistentInstances(CRunRoom* room)
 {
     persinst.clear();
     persinst.reserve(10);
@@ -180,12 +180,12 @@ void StartRoom(int index, bool gameStart)
     if (static_cast<size_t>(index) >= g_Run.game.Run_Room_List.size())
         g_Run.game.Run_Room_List.resize(static_cast<size_t>(index) + 1);
     g_Run.Current_Room = index;
-    CRoom* room = g_Run.game.Run_Room_List[static_cast<size_t>(index)].get();
+    CRunRoom* room = g_Run.game.Run_Room_List[static_cast<size_t>(index)].get();
     const bool resumed = room != nullptr;
     if (resumed) {
         Resume(room);
     } else {
-        auto made = std::make_unique<CRoom>();
+        auto made = std::make_unique<CRunRoom>();
         room = made.get();
         g_Run.game.Run_Room_List[static_cast<size_t>(index)] = std::move(made);
         Run_Room_Set(room);
@@ -203,7 +203,7 @@ void StartRoom(int index, bool gameStart)
 
 void EndRoom(bool gameEnd)
 {
-    CRoom* room = g_Run.Run_Room;
+    CRunRoom* room = g_Run.Run_Room;
     if (room == nullptr) return;
     // Changes still queued belong to this room's instances.
     UpdateActiveLists();

@@ -11,9 +11,9 @@
 #include "gamedata/loader.h"
 #include "gamedata/options.h"
 #include "gamedata/resource_lookup.h"
-#include "gamedata/room.h"
 #include "runtime/input.h"
 #include "runtime/instance.h"
+#include "runtime/live_room.h"
 #include "runtime/startup.h"
 #include "script/error.h"
 
@@ -131,4 +131,4 @@ void INITIALIZE_Run_Global()
 
 void Run_Game_Reset() { g_Run.game = RunGameState{}; }
 
-void Run_Room_Set(CRoom* room) { g_Run.Run_Room = room; }
+void Run_Room_Set(CRunRoom* room) { g_Run.Run_Room = room; }

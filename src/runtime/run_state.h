@@ -8,7 +8,7 @@
 #include <vector>
 
 class CInstance;
-class CRoom;
+class CRunRoom;
 
 // Codes of New_Room other than a room index.
 constexpr int ROOM_CHANGE_NONE = -1;
@@ -25,7 +25,7 @@ struct RunGameState {
     int Cursor_Sprite = -1, Cursor_Subimage = 0;
     int Transition_Kind = 0;
     // Live rooms by room index; null where a room is not live.
-    std::vector<std::unique_ptr<CRoom>> Run_Room_List;
+    std::vector<std::unique_ptr<CRunRoom>> Run_Room_List;
     // Persistent instances between the room they left and the next one.
     std::vector<std::unique_ptr<CInstance>> persinst;
 };
@@ -36,7 +36,7 @@ struct RunState {
     bool Run_Paused = false;          // the main loop does not step
     int New_Room = ROOM_CHANGE_NONE;  // pending room change: a room index or one of the codes above
     int Current_Room = 0;
-    CRoom* Run_Room = nullptr;  // the current live room, null before the first room starts
+    CRunRoom* Run_Room = nullptr;  // the current live room, null before the first room starts
     RunGameState game;
 
     double Health = 100;
@@ -61,4 +61,4 @@ void INITIALIZE_Run_Global();
 // The game part of the run state back to its start values: no live rooms, no instances
 // in transit, score, lives, cursor and transition as a new game has them.
 void Run_Game_Reset();
-void Run_Room_Set(CRoom* room);
+void Run_Room_Set(CRunRoom* room);

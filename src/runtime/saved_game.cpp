@@ -10,11 +10,11 @@
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/loader.h"
-#include "gamedata/room.h"
 #include "gamedata/room_table.h"
 #include "library/buffer_table.h"
 #include "runtime/input.h"
 #include "runtime/instance_lists.h"
+#include "runtime/live_room.h"
 #include "runtime/room_draw.h"
 #include "runtime/run_state.h"
 #include "script/buffer.h"
@@ -84,7 +84,7 @@ void WriteGame(IBuffer* b)
     PutInt(b, int(g_Run.game.Run_Room_List.size()));
     PutInt(b, g_RoomTable.room_maxid);
     PutInt(b, g_RoomTable.room_maxtileid);
-    for (const std::unique_ptr<CRoom>& room : g_Run.game.Run_Room_List) {
+    for (const std::unique_ptr<CRunRoom>& room : g_Run.game.Run_Room_List) {
         PutBool(b, room != nullptr);
         if (room) room->Serialise(b);
     }
@@ -131,7 +131,7 @@ struct SavedGame {
     int cursorSprite = 0, cursorSubimage = 0;
     SavedGlobalScope globals;
     int maxId = 0, maxTileId = 0;
-    std::vector<std::unique_ptr<CRoom>> rooms;
+    std::vector<std::unique_ptr<CRunRoom>> rooms;
 };
 
 // Typed reads that note a read past the end of the buffer instead of taking a zero.
@@ -205,10 +205,10 @@ std::string ReadGame(IBuffer* buffer, SavedGame& g)
         const bool present = r.Bool();
         if (!r.ok) return "it is cut short in its rooms";
         if (!present) continue;
-        g.rooms[size_t(i)] = std::make_unique<CRoom>();
+        g.rooms[size_t(i)] = std::make_unique<CRunRoom>();
         if (!g.rooms[size_t(i)]->DeSerialise(buffer)) return "the record of room " + std::to_string(i) + " is damaged";
     }
-    CRoom* running = g.rooms[size_t(g.currentRoom)].get();
+    CRunRoom* running = g.rooms[size_t(g.currentRoom)].get();
     if (!running) return "it holds no record of its current room " + std::to_string(g.currentRoom);
     if (running->m_width <= 0 || running->m_height <= 0 || running->m_speed <= 0)
         return "its current room has a size or speed of 0 or less";
@@ -227,7 +227,7 @@ void RaiseCounters(const SavedGame& g)
 {
     g_RoomTable.room_maxid = g.maxId;
     g_RoomTable.room_maxtileid = g.maxTileId;
-    for (const std::unique_ptr<CRoom>& room : g.rooms) {
+    for (const std::unique_ptr<CRunRoom>& room : g.rooms) {
         if (!room) continue;
         for (const CInstance* in = room->m_Active.GetFirst(); in; in = CInstanceList::NextOf(in))
             if (in->i_id > g_RoomTable.room_maxid) g_RoomTable.room_maxid = in->i_id;

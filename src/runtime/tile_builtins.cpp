@@ -2,7 +2,7 @@
 #include "runtime/tile_builtins.h"
 
 #include "gamedata/background.h"
-#include "gamedata/room.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "script/builtin_args.h"
 #include "script/error.h"

@@ -2,8 +2,8 @@
 // in room coordinates.
 #include "runtime/view_mapping.h"
 
-#include "gamedata/room.h"
 #include "runtime/input.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "script/builtin_args.h"
 

@@ -1,9 +1,9 @@
 // Rooms from a game file: instantiation of layers, views, instances and tiles, the
 // stored lists, copies, the instance lists and the save record.
 #include "gamedata/object.h"
-#include "gamedata/room.h"
 #include "gamedata/room_table.h"
 #include "physics/physics_world.h"
+#include "runtime/live_room.h"
 #include "script/buffer.h"
 #include "script/variable_list.h"
 #include "script/variable_registry.h"
@@ -19,6 +19,9 @@
 #include <vector>
 
 namespace {
+
+// A room of the table, which the runtime's maker made a live room.
+CRunRoom* LiveRoom(int index) { return dynamic_cast<CRunRoom*>(Room_Data(index)); }
 
 gamepack::Image Solid(int width, int height)
 {
@@ -157,25 +160,26 @@ protected:
         CInstance::ms_ID2Instance->Clear(eDelete_None);
     }
     // A run-time copy of a resource room, as entering the room makes it.
-    CRoom* Enter(int index)
+    CRunRoom* Enter(int index)
     {
-        m_rooms.push_back(std::make_unique<CRoom>());
+        m_rooms.push_back(std::make_unique<CRunRoom>());
         m_rooms.back()->Assign(Room_Data(index), true);
         return m_rooms.back().get();
     }
-    static std::vector<int> Ids(const CRoom* room)
+    static std::vector<int> Ids(const CRunRoom* room)
     {
         std::vector<int> ids;
         for (CInstance* in = room->m_Active.GetFirst(); in; in = CInstanceList::NextOf(in)) ids.push_back(in->i_id);
         return ids;
     }
-    std::vector<std::unique_ptr<CRoom>> m_rooms;
+    std::vector<std::unique_ptr<CRunRoom>> m_rooms;
 };
 
 TEST_F(RoomsTest, ResourceRoomsHoldSettingsAndStoredLists)
 {
     ASSERT_EQ(Room_Number(), 3);
-    const CRoom* r = Room_Data(0);
+    const CRunRoom* r = LiveRoom(0);
+    ASSERT_TRUE(r) << "the table makes its rooms through the runtime's maker";
     EXPECT_STREQ(r->GetName(), "rm_main");
     EXPECT_STREQ(r->GetCaption(), "Main room");
     EXPECT_EQ(r->m_speed, 60);
@@ -203,7 +207,7 @@ TEST_F(RoomsTest, ResourceRoomsHoldSettingsAndStoredLists)
 
 TEST_F(RoomsTest, InstantiationMakesLayersViewsInstancesAndTiles)
 {
-    CRoom* room = Enter(0);
+    CRunRoom* room = Enter(0);
 
     struct LayerCase {
         int layer;
@@ -298,7 +302,7 @@ TEST_F(RoomsTest, StoredListsOfRoomsMadeAtRunTime)
     const int before = g_RoomTable.room_maxid;
     EXPECT_EQ(store->AddInstanceToStorage(7.9f, -2.5f, -1), before + 1);
     EXPECT_EQ(store->AddInstanceToStorage(5, 5, 0), before + 2);
-    CRoom* entered = Enter(1);
+    CRunRoom* entered = Enter(1);
     EXPECT_EQ(Ids(entered), (std::vector<int>{100021, 100020, before + 2}));
 
     // Two stored, cleared, one more: entering creates that one with the id it got.
@@ -310,7 +314,7 @@ TEST_F(RoomsTest, StoredListsOfRoomsMadeAtRunTime)
     const int id = fresh->AddInstanceToStorage(3.7f, 4.2f, 1);
     const int tileId = fresh->AddTileToStorage(1, 0, 0, 16, 16, 8, 9, 10, 1, 1, 0xFFFFFFFF);
     EXPECT_EQ(tileId, g_RoomTable.room_maxtileid);
-    CRoom* copy = Enter(added);
+    CRunRoom* copy = Enter(added);
     EXPECT_EQ(Ids(copy), (std::vector<int>{id}));
     const CInstance* made = Instance_Find(id);
     EXPECT_EQ(made->i_x, 3) << "stored positions are truncated";
@@ -331,18 +335,18 @@ TEST_F(RoomsTest, StoredListsOfRoomsMadeAtRunTime)
 TEST_F(RoomsTest, EnteringAnAssignedRoomGivesEachIdOnce)
 {
     ASSERT_TRUE(Room_Assign(2, 1));
-    const CRoom* assigned = Room_Data(2);
+    const CRunRoom* assigned = LiveRoom(2);
     EXPECT_EQ(Ids(assigned), (std::vector<int>{100021, 100020})) << "the stored instances are copied";
     // Held there, not in play: no event reaches them through their objects, no id finds them.
     EXPECT_EQ(Object_Data(0)->m_Instances.GetCount(), 0);
     EXPECT_EQ(Object_Data(1)->m_InstancesRecursive.GetCount(), 0);
     EXPECT_EQ(Instance_Find(100020), nullptr);
-    EXPECT_EQ(Room_Data(Room_Duplicate(2))->m_Active.GetCount(), 2) << "a duplicate holds copies of them";
+    EXPECT_EQ(LiveRoom(Room_Duplicate(2))->m_Active.GetCount(), 2) << "a duplicate holds copies of them";
     EXPECT_EQ(Object_Data(0)->m_Instances.GetCount(), 0);
     EXPECT_EQ(assigned->GetTileCount(), 1);
     EXPECT_EQ(assigned->GetStorage(), Room_Data(1)->GetStorage());
 
-    CRoom* entered = Enter(2);
+    CRunRoom* entered = Enter(2);
     const std::vector<int> ids = Ids(entered);
     EXPECT_EQ(ids, (std::vector<int>{100021, 100020}));
     EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size()) << "no id twice";
@@ -351,8 +355,8 @@ TEST_F(RoomsTest, EnteringAnAssignedRoomGivesEachIdOnce)
     EXPECT_EQ(entered->GetTileCount(), 1);
 
     // An instance added to the resource room's live list (not stored) is copied once.
-    Room_Data(2)->AddInstance(9, 9, 0);
-    CRoom* again = Enter(2);
+    LiveRoom(2)->AddInstance(9, 9, 0);
+    CRunRoom* again = Enter(2);
     EXPECT_EQ(again->m_Active.GetCount(), 3);
     EXPECT_TRUE(Room_Assign(1, 1));
     EXPECT_FALSE(Room_Assign(1, 9));
@@ -360,7 +364,7 @@ TEST_F(RoomsTest, EnteringAnAssignedRoomGivesEachIdOnce)
 
 TEST_F(RoomsTest, ListUpkeep)
 {
-    CRoom* room = Enter(0);
+    CRunRoom* room = Enter(0);
     CInstance* wall = Instance_Find(100010);
     wall->i_deactivated = true;
     room->UpdateActive();
@@ -386,7 +390,7 @@ TEST_F(RoomsTest, ListUpkeep)
 }
 
 // Everything a save record holds, compared field by field.
-void ExpectSameRoom(CRoom& a, CRoom& b)
+void ExpectSameRoom(CRunRoom& a, CRunRoom& b)
 {
     EXPECT_STREQ(a.GetCaption(), b.GetCaption());
     EXPECT_STREQ(a.GetCodeText(), b.GetCodeText());
@@ -422,7 +426,7 @@ void ExpectSameRoom(CRoom& a, CRoom& b)
                            y.blend, y.alpha, y.visible))
             << "tile " << i;
     }
-    auto instances = [](CRoom& r) {
+    auto instances = [](CRunRoom& r) {
         std::vector<CInstance*> list;
         for (CInstance* in = r.m_Active.GetFirst(); in; in = CInstanceList::NextOf(in)) list.push_back(in);
         for (CInstance* in = r.m_Deactive.GetFirst(); in; in = CInstanceChain::NextOf(in)) list.push_back(in);
@@ -449,7 +453,7 @@ std::vector<uint8_t> Bytes(const IBuffer& b) { return std::vector<uint8_t>(b.m_p
 
 TEST_F(RoomsTest, SaveRecordRoundTripIsExact)
 {
-    CRoom* room = Enter(0);
+    CRunRoom* room = Enter(0);
     room->m_pPhysicsWorld.reset();  // a room with a world cannot be saved (below)
     room->SetCaption(nullptr);      // a missing text comes back missing
     room->m_persistent = true;
@@ -475,11 +479,11 @@ TEST_F(RoomsTest, SaveRecordRoundTripIsExact)
     const std::vector<uint8_t> saved = Bytes(buffer);
 
     // The restored room replaces the saved one (as loading a game does): ids now name it.
-    std::unique_ptr<CRoom> kept = std::move(m_rooms.back());
+    std::unique_ptr<CRunRoom> kept = std::move(m_rooms.back());
     m_rooms.pop_back();
     g_RoomTable.room_maxtileid = 10000000;
     buffer.Seek(eBuffer_Start, 0);
-    auto restored = std::make_unique<CRoom>();
+    auto restored = std::make_unique<CRunRoom>();
     CInstance* const savedShip = Instance_Find(100011);
     ASSERT_TRUE(restored->DeSerialise(&buffer));
     EXPECT_EQ(buffer.m_Position, int(saved.size())) << "the record is read to its end";
@@ -513,7 +517,7 @@ TEST_F(RoomsTest, SaveRecordRoundTripIsExact)
 
 TEST_F(RoomsTest, ACutSaveRecordRestoresWhatItHolds)
 {
-    CRoom* room = Enter(0);
+    CRunRoom* room = Enter(0);
     room->m_pPhysicsWorld.reset();
     Buffer_Standard buffer(64, eBuffer_Format_Grow, 1);
     room->Serialise(&buffer);
@@ -526,7 +530,7 @@ TEST_F(RoomsTest, ACutSaveRecordRestoresWhatItHolds)
         SCOPED_TRACE(cut);
         Buffer_Standard part(cut, eBuffer_Format_Fixed, 1);
         std::copy(saved.begin(), saved.begin() + cut, part.m_pData);
-        CRoom restored;
+        CRunRoom restored;
         EXPECT_FALSE(restored.DeSerialise(&part)) << "a record cut short is refused";
         EXPECT_LE(restored.GetTileCount(), 2);
         EXPECT_LE(restored.m_Active.GetCount(), 3);
@@ -536,7 +540,7 @@ TEST_F(RoomsTest, ACutSaveRecordRestoresWhatItHolds)
     // A tile count far beyond what the rest holds restores no tiles.
     Buffer_Standard damaged(whole, eBuffer_Format_Fixed, 1);
     std::copy(saved.begin(), saved.end(), damaged.m_pData);
-    CRoom probe;
+    CRunRoom probe;
     ASSERT_TRUE(probe.DeSerialise(&damaged));
     ASSERT_EQ(probe.GetTileCount(), 2);
     // Caption and code text with their ends, six numbers, the layers and the views.
@@ -547,14 +551,14 @@ TEST_F(RoomsTest, ACutSaveRecordRestoresWhatItHolds)
     RValue huge(1e9);
     damaged.Write(eBuffer_S32, &huge);
     damaged.Seek(eBuffer_Start, 0);
-    CRoom refused;
+    CRunRoom refused;
     EXPECT_FALSE(refused.DeSerialise(&damaged));
     EXPECT_EQ(refused.GetTileCount(), 0);
 }
 
 TEST_F(RoomsTest, SavingARoomWithPhysicsIsAnError)
 {
-    CRoom* room = Enter(0);
+    CRunRoom* room = Enter(0);
     ErrorCapture errors;
     Buffer_Standard buffer(64, eBuffer_Format_Grow, 1);
     room->Serialise(&buffer);
@@ -563,7 +567,7 @@ TEST_F(RoomsTest, SavingARoomWithPhysicsIsAnError)
     errors.Reset();
     // The record was written all the same.
     buffer.Seek(eBuffer_Start, 0);
-    CRoom restored;
+    CRunRoom restored;
     EXPECT_TRUE(restored.DeSerialise(&buffer));
     EXPECT_STREQ(restored.GetCaption(), "Main room");
     EXPECT_EQ(restored.m_Active.GetCount(), 3);

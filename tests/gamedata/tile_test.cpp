@@ -2,6 +2,7 @@
 // changes, the depth sort, and the tile built-ins on the running room.
 #include "gamedata/room.h"
 #include "gamedata/room_table.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "script/engine_state.h"
 #include "script/function_registry.h"
@@ -166,7 +167,7 @@ protected:
         g_Run.Run_Room = &m_room;
     }
     void TearDown() override { g_Run.Run_Room = nullptr; }
-    CRoom m_room;
+    CRunRoom m_room;
 };
 
 TEST_F(TileBuiltins, AddFindGetAndSet)

@@ -7,10 +7,10 @@
 
 #include "gamedata/background.h"
 #include "gamedata/font.h"
-#include "gamedata/room.h"
 #include "gamedata/sprite.h"
 #include "gamedata/text.h"
 #include "graphics/rom_disk.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "support/resource_game.h"
 
@@ -122,7 +122,7 @@ protected:
         for (const Probe& p : probes)
             EXPECT_TRUE(Near(testgfx::Pixel(p.x, p.y), p.expected, p.tolerance)) << "at (" << p.x << ", " << p.y << ")";
     }
-    CRoom m_room;
+    CRunRoom m_room;
 };
 
 }  // namespace resdraw

@@ -4,12 +4,12 @@
 // table of defined transitions.
 #include "graphics/device_fixture.h"
 
-#include "gamedata/room.h"
 #include "graphics/builtin_calls.h"
 #include "graphics/draw_colour.h"
 #include "graphics/render_device.h"
 #include "graphics/surface.h"
 #include "graphics/transition.h"
+#include "runtime/live_room.h"
 #include "runtime/room_draw.h"
 #include "runtime/run_state.h"
 
@@ -148,7 +148,7 @@ TEST_F(TransitionTest, EveryBuiltInKindDrawsItsFrame)
 
 TEST_F(TransitionTest, TheTwoRoomsAreCapturedAndEveryFrameIsPlayed)
 {
-    CRoom room;
+    CRunRoom room;
     room.m_width = testgfx::kWidth;
     room.m_height = testgfx::kHeight;
     room.m_colour = 0x0000FF;  // red

@@ -6,8 +6,8 @@
 #include "graphics/window.h"
 
 #include "gamedata/options.h"
-#include "gamedata/room.h"
 #include "runtime/input.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "runtime/view_mapping.h"
 #include "script/engine_state.h"
@@ -55,7 +55,7 @@ protected:
         return &view;
     }
 
-    CRoom m_room;
+    CRunRoom m_room;
 };
 
 TEST_F(ViewMapping, WindowToRoomThroughOneView)

@@ -72,7 +72,7 @@ TEST_F(PhysicsBuiltins, ErrorTextsWithoutAWorld)
     };
     for (const Case& c : cases) EXPECT_EQ(Run(c.code), std::vector<std::string>{c.message}) << c.code;
     // No running room at all.
-    CRoom* running = g_Run.Run_Room;
+    CRunRoom* running = g_Run.Run_Room;
     g_Run.Run_Room = nullptr;
     for (const char* code : {"physics_world_create(0.1);", "physics_world_gravity(0, 1);"})
         EXPECT_EQ(Run(code), std::vector<std::string>{"No room is available to create a physics world for"}) << code;

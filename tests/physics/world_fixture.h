@@ -4,12 +4,12 @@
 
 #include "gamedata/object.h"
 #include "gamedata/object_lists.h"
-#include "gamedata/room.h"
 #include "physics/physics_fixture.h"
 #include "physics/physics_object.h"
 #include "physics/physics_state.h"
 #include "physics/physics_world.h"
 #include "runtime/instance.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "support/game_loading.h"
 #include "support/script_harness.h"

@@ -295,8 +295,8 @@ TEST_F(PhysicsWorld, ABodyIsDestroyedInItsOwnWorldWhateverRoomRuns)
     b2World* world = Physics()->Box2D();
     ASSERT_EQ(world->GetBodyCount(), 1);
     // Another room without a world runs when the instance goes.
-    CRoom elsewhere;
-    CRoom* running = g_Run.Run_Room;
+    CRunRoom elsewhere;
+    CRunRoom* running = g_Run.Run_Room;
     g_Run.Run_Room = &elsewhere;
     m_room->room.m_Active.Delete(ball, eDelete_None);
     Instance_Unregister(ball);
@@ -349,8 +349,8 @@ TEST_F(PhysicsWorld, TheDebuggerRecordShowsTheBody)
     EXPECT_NEAR(body[16].GetReal(), 0.64, 1e-5) << "mass of a 0.8 m square of density 1";
     for (const RValue& v : rows(plain)) EXPECT_EQ(v.GetReal(), 0);
     // Without a world the values in pixels are 0, the body's own ones stay.
-    CRoom elsewhere;
-    CRoom* running = g_Run.Run_Room;
+    CRunRoom elsewhere;
+    CRunRoom* running = g_Run.Run_Room;
     g_Run.Run_Room = &elsewhere;
     const std::vector<RValue> worldless = rows(ball);
     g_Run.Run_Room = running;

@@ -13,9 +13,9 @@
 #include "gamedata/event_context.h"
 #include "gamedata/object.h"
 #include "gamedata/prepare.h"
-#include "gamedata/room.h"
 #include "runtime/events.h"
 #include "runtime/instance.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "script/arguments.h"
 #include "script/engine_state.h"
@@ -287,7 +287,7 @@ TEST_F(Events, TheActionRelativeFlagIsClearedForEachHandlerAndRestored)
 
 TEST_F(Events, RaisingOnEveryInstanceOfTheRoom)
 {
-    CRoom room;
+    CRunRoom room;
     CInstance* deep = room.AddInstance(0, 0, LOOPER);
     CInstance* marked = room.AddInstance(0, 0, LOOPER);
     CInstance* off = room.AddInstance(0, 0, LOOPER);

@@ -11,12 +11,12 @@
 #include "gamedata/object.h"
 #include "gamedata/resource_builtins.h"
 #include "gamedata/resource_lookup.h"
-#include "gamedata/room.h"
 #include "gamedata/room_table.h"
 #include "gamedata/sprite.h"
 #include "graphics/bitmap.h"
 #include "runtime/instance.h"
 #include "runtime/instance_lists.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "script/buffer.h"
 #include "script/rvalue.h"
@@ -635,7 +635,7 @@ TEST_F(Instances, AnObjectChangeTakesEffectInTwoHalves)
     const int sprite = AddSprite({0, 0, 3, 3}, 0, 0, 2);
     to->m_SpriteIndex = sprite;
 
-    CRoom room;
+    CRunRoom room;
     g_RoomTable.room_maxid = 100000;
     g_Run.Run_Room = &room;
     CInstance* moving = room.AddInstance(0, 0, 0);

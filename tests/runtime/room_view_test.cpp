@@ -2,8 +2,8 @@
 // the visible views' ports.
 #include "runtime/room_draw.h"
 
-#include "gamedata/room.h"
 #include "runtime/instance.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "shell/platform/window.h"
 #include "support/test_room.h"

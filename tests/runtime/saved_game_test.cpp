@@ -17,10 +17,10 @@
 #include "foundation/load_save.h"
 #include "foundation/memory_manager.h"
 #include "gamedata/loader.h"
-#include "gamedata/room.h"
 #include "gamedata/room_table.h"
 #include "library/buffer_table.h"
 #include "runtime/instance.h"
+#include "runtime/live_room.h"
 #include "runtime/run_state.h"
 #include "runtime/saved_game.h"
 #include "script/buffer.h"
@@ -53,12 +53,12 @@ protected:
         g_Run.game.Run_Room_List.clear();
         g_Run.game.Run_Room_List.resize(3);
         for (int i : {0, 2}) {
-            g_Run.game.Run_Room_List[size_t(i)] = std::make_unique<CRoom>();
+            g_Run.game.Run_Room_List[size_t(i)] = std::make_unique<CRunRoom>();
             g_Run.game.Run_Room_List[size_t(i)]->m_width = 100 + i;
         }
         g_RoomTable.room_maxid = 100000;
         g_RoomTable.room_maxtileid = 10000000;
-        CRoom* other = g_Run.game.Run_Room_List[0].get();
+        CRunRoom* other = g_Run.game.Run_Room_List[0].get();
         other->AddInstance(1, 1, -1);  // 100001, in a room that does not run
         Instance_Unregister(other->m_Active.GetFirst());
         g_Run.game.Run_Room_List[2]->SetCaption("Two");

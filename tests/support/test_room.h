@@ -3,7 +3,7 @@
 // their object's lists, are filed by depth and registered by id, and are deleted with it.
 #pragma once
 
-#include "gamedata/room.h"
+#include "runtime/live_room.h"
 
 class CInstance;
 
@@ -16,8 +16,8 @@ public:
 
     CInstance* Add(int object, float x = 0, float y = 0);
 
-    CRoom room;
+    CRunRoom room;
 
 private:
-    CRoom* m_previous;
+    CRunRoom* m_previous;
 };
