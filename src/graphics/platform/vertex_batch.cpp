@@ -10,6 +10,7 @@
 #include "foundation/console.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -196,9 +197,13 @@ const void* AtOffset(size_t offset) { return reinterpret_cast<const void*>(stati
 
 // Triangle lists go to the driver in runs of at most this many corners, a whole number of
 // quads: Mesa's software rasterizer sees two triangles that make an axis-aligned
-// rectangle as one (filled without edge tests) only inside a run of up to about a
-// thousand corners that holds whole pairs, and it cuts a longer draw into runs of 1,023.
-constexpr int kTriangleRun = 1020;
+// rectangle as one (filled without edge tests) only when both reach it in one piece, and
+// it fills a tile of the picture by its quickest way only when every primitive there is
+// such a rectangle. Its draw module hands a run on whole only while the run's vertices fit
+// its vertex store (about 85 of the plain program's, measured: 21 quads); a longer run is
+// cut at places that part the two triangles of some quads, which then spoil their tiles.
+// Sixteen quads leave room for vertices of up to four attributes.
+constexpr int kTriangleRun = 96;
 static_assert(kTriangleRun % 6 == 0, "a run holds whole quads");
 
 // The batch's index list as written, kept for the ranges of its runs (the mapped copy is
@@ -228,13 +233,17 @@ void DrawArrays(GLenum primitive, int count)
         glDrawArrays(GL_TRIANGLES, first, std::min(kTriangleRun, count - first));
 }
 
-// The program for the plainest and commonest drawing: 2D, textured, texels times the
-// vertex colour, no fog, no lighting. It computes what the fixed-function pipeline
+// The programs for the plainest and commonest drawing: 2D, textured, texels times the
+// vertex colour, no fog, no lighting. They compute what the fixed-function pipeline
 // computes there (the same transform, texel and product), but as a texture lookup where
 // the fixed-function one divides by the coordinates' q (always 1 here) for every pixel,
-// which a software rasterizer pays in full. 0 until made; kNoProgram when it cannot be.
+// which a software rasterizer pays in full; their varyings are interpolated without the
+// perspective division too (w is 1 in 2D). A batch whose vertices are all opaque white
+// goes through the one that takes the texel as it is (its product with 1 is the texel).
+// 0 until made; kNoProgram when it cannot be.
 constexpr GLuint kNoProgram = ~GLuint(0);
-GLuint g_PlainProgram = 0;
+enum PlainKind { kPlainModulate, kPlainTexel, kPlainKinds };
+GLuint g_PlainPrograms[kPlainKinds] = {};
 
 GLuint CompiledShader(GLenum kind, const char* source)
 {
@@ -248,18 +257,11 @@ GLuint CompiledShader(GLenum kind, const char* source)
     return 0;
 }
 
-GLuint PlainProgram()
+GLuint LinkedProgram(const char* vertexSource, const char* fragmentSource)
 {
-    if (g_PlainProgram != 0) return g_PlainProgram;
-    g_PlainProgram = kNoProgram;
-    if (!CheckGLVersion(2, 0)) return kNoProgram;
-    const GLuint vertex = CompiledShader(GL_VERTEX_SHADER,
-                                         "varying vec2 uv; varying vec4 colour;\n"
-                                         "void main() { gl_Position = ftransform(); uv = gl_MultiTexCoord0.xy;"
-                                         " colour = gl_Color; }\n");
-    const GLuint fragment = CompiledShader(GL_FRAGMENT_SHADER,
-                                           "uniform sampler2D tex; varying vec2 uv; varying vec4 colour;\n"
-                                           "void main() { gl_FragColor = texture2D(tex, uv) * colour; }\n");
+    const GLuint vertex = CompiledShader(GL_VERTEX_SHADER, vertexSource);
+    const GLuint fragment = CompiledShader(GL_FRAGMENT_SHADER, fragmentSource);
+    GLuint linked = 0;
     if (vertex != 0 && fragment != 0) {
         const GLuint program = glCreateProgram();
         glAttachShader(program, vertex);
@@ -268,13 +270,54 @@ GLuint PlainProgram()
         GLint ok = GL_FALSE;
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
         if (ok == GL_TRUE)
-            g_PlainProgram = program;  // its sampler reads unit 0, the default
+            linked = program;  // its sampler reads unit 0, the default
         else
             glDeleteProgram(program);
     }
     if (vertex != 0) glDeleteShader(vertex);
     if (fragment != 0) glDeleteShader(fragment);
-    return g_PlainProgram;
+    return linked;
+}
+
+// The plain program of the kind: GLSL 1.30 for the interpolation without perspective, or
+// 1.10 where that is missing.
+GLuint PlainProgram(PlainKind kind)
+{
+    GLuint& program = g_PlainPrograms[kind];
+    if (program != 0) return program;
+    program = kNoProgram;
+    if (!CheckGLVersion(2, 0)) return kNoProgram;
+    static const char* const kVertex[] = {
+        "#version 130\nnoperspective out vec2 uv; noperspective out vec4 colour;\n"
+        "void main() { gl_Position = ftransform(); uv = gl_MultiTexCoord0.xy; colour = gl_Color; }\n",
+        "varying vec2 uv; varying vec4 colour;\n"
+        "void main() { gl_Position = ftransform(); uv = gl_MultiTexCoord0.xy; colour = gl_Color; }\n"};
+    static const char* const kFragment[kPlainKinds][2] = {
+        {"#version 130\nuniform sampler2D tex; noperspective in vec2 uv; noperspective in vec4 colour;\n"
+         "void main() { gl_FragColor = texture(tex, uv) * colour; }\n",
+         "uniform sampler2D tex; varying vec2 uv; varying vec4 colour;\n"
+         "void main() { gl_FragColor = texture2D(tex, uv) * colour; }\n"},
+        {"#version 130\nuniform sampler2D tex; noperspective in vec2 uv;\n"
+         "void main() { gl_FragColor = texture(tex, uv); }\n",
+         "uniform sampler2D tex; varying vec2 uv;\n"
+         "void main() { gl_FragColor = texture2D(tex, uv); }\n"}};
+    for (int version = 0; version < 2 && program == kNoProgram; ++version)
+        if (const GLuint linked = LinkedProgram(kVertex[version], kFragment[kind][version])) program = linked;
+    return program;
+}
+
+// Whether every vertex of the batch's store is opaque white.
+bool AllOpaqueWhite(int count, int vertexSize)
+{
+    const size_t size = static_cast<size_t>(vertexSize);
+    const size_t at = size == sizeof(SVertexNormal_Float) ? offsetof(SVertexNormal_Float, colour)
+                                                           : offsetof(SVertex_Float, colour);
+    for (const unsigned char *v = SrcVerts + at, *end = v + static_cast<size_t>(count) * size; v < end; v += size) {
+        uint32_t colour;
+        std::memcpy(&colour, v, sizeof colour);
+        if (colour != 0xFFFFFFFFu) return false;
+    }
+    return true;
 }
 
 // Whether the batch about to go draws the plain way (GL's state is the batch's now). A
@@ -291,7 +334,8 @@ void DrawBatchStreamed(ePrimType kind, int count, int vertexSize);
 // Draws the batch's store, through the plain program when it applies.
 void DrawBatch(ePrimType kind, int count, int vertexSize)
 {
-    const GLuint program = DrawsPlain() ? PlainProgram() : kNoProgram;
+    const GLuint program =
+        DrawsPlain() ? PlainProgram(AllOpaqueWhite(count, vertexSize) ? kPlainTexel : kPlainModulate) : kNoProgram;
     if (program != kNoProgram) glUseProgram(program);
     DrawBatchStreamed(kind, count, vertexSize);
     if (program != kNoProgram) glUseProgram(0);
@@ -344,7 +388,7 @@ void Graphics::ForgetVertexStreams()
 {
     g_VertexStream.name = g_IndexStream.name = 0;
     g_VertexStream.used = g_IndexStream.used = 0;
-    g_PlainProgram = 0;
+    for (GLuint& program : g_PlainPrograms) program = 0;
 }
 
 alignas(16) unsigned char SrcVerts[kMaxBatchVertices * kMaxVertexSize];
