@@ -101,7 +101,8 @@ inline int CallDepth(const VMExec* e) { return static_cast<int>(RunningLevel(e) 
 inline bool AtTopLevel(const VMExec* e) { return RunningLevel(e)->script == nullptr; }
 // The record of the call at depth d of the frame (0 the outermost).
 inline VMCallRecord& CallRecord(const VMExec* e, int d) { return e->storage->levels[d + 1].record; }
-// The record of the innermost call in progress (the frame's depth above 0).
+// The record of the innermost call in progress (the frame's depth above 0; at 0 the
+// frame's own level, whose record only keeps a with count of 0).
 inline VMCallRecord& InnermostCall(const VMExec* e) { return RunningLevel(e)->record; }
 // The script whose code runs at depth d (null at 0: the frame's own block).
 inline const CCode* ScriptAtDepth(const VMExec* e, int d) { return e->storage->levels[d].script; }
@@ -114,8 +115,10 @@ inline uint8_t* WithRecordLow(const VMExec* e, const VMWithRecord& w)
 {
     return e->stackTop - w.recordPos - WithRecordBytes(w);
 }
-// The with loops of the running script (those above its caller's).
-inline int WithBase(const VMExec* e) { return AtTopLevel(e) ? 0 : InnermostCall(e).withCount; }
+// The with loops of the running script (those above its caller's). The frame's own
+// level keeps a record whose with count is 0 (no call writes it), so the count is
+// read without asking whether a call is in progress.
+inline int WithBase(const VMExec* e) { return InnermostCall(e).withCount; }
 
 // Drops with loops above the given count (script returns, exits, aborted runs).
 void TrimWiths(VMExec* e, int count);

@@ -67,6 +67,7 @@ VMFrameStorage* AcquireStorage()
         VMFrameStorage* s = new VMFrameStorage;
         s->block = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockBytes, __FILE__, __LINE__, true));
         s->levels = new VMCallLevel[kMaxCallsPerFrame + 1];
+        s->levels[0].record.withCount = 0;  // the frame's own block: no caller's with loops (WithBase)
         pool.push_back(s);
     }
     VMFrameStorage* s = pool[g_frameStorageInUse++];
