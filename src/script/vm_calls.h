@@ -36,32 +36,19 @@ struct VMCallLevel {
     RValue slots[vm::kArgumentSlots];
 };
 
-// The with loops in progress of a frame, innermost last. Their number is kept
-// beside the records, so that a script call and its return read it with one load.
+// The records of a frame's with loops in progress, innermost last. Their
+// number is the frame's own (VMExec::withCount), so that a script call and its
+// return read it with one load; PushWith and PopWith keep the two together.
 class VMWithStack {
 public:
-    int Count() const { return m_count; }
-    void Push(const VMWithRecord& w)
-    {
-        m_records.push_back(w);
-        ++m_count;
-    }
-    void Pop()
-    {
-        m_records.pop_back();
-        --m_count;
-    }
-    void Clear()
-    {
-        m_records.clear();
-        m_count = 0;
-    }
+    void Push(const VMWithRecord& w) { m_records.push_back(w); }
+    void Pop() { m_records.pop_back(); }
+    void Clear() { m_records.clear(); }
     VMWithRecord& Back() { return m_records.back(); }
     VMWithRecord& operator[](int i) { return m_records[i]; }
 
 private:
     std::vector<VMWithRecord> m_records;
-    int m_count = 0;
 };
 
 // The stack block of one nesting level of VM::Exec and its side records,
@@ -159,7 +146,18 @@ inline void ReleaseSlots(const VMCallRecord& rec)
 }
 
 // The with loops of the frame, all scripts' (the call records count them).
-inline int WithCount(const VMExec* e) { return e->storage->withs.Count(); }
+inline int WithCount(const VMExec* e) { return e->withCount; }
+// Begins and ends the innermost with loop of the frame (its record and the count).
+inline void PushWith(VMExec* e, const VMWithRecord& w)
+{
+    e->storage->withs.Push(w);
+    ++e->withCount;
+}
+inline void PopWith(VMExec* e)
+{
+    e->storage->withs.Pop();
+    --e->withCount;
+}
 
 // Ends the with loops that a return cuts short: self and other come back
 // from the first of them, which saved the ones the call began with.
