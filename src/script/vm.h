@@ -94,6 +94,7 @@ struct VMExec : VMContext {
     // byte sizes game code relies on.
     uint8_t* stackTop = nullptr;               // one past the highest byte of the block
     struct VMFrameStorage* storage = nullptr;  // stack block and side records, pooled
+    int withCount = 0;                         // with loops in progress (their records in storage)
     CVariableList* globalVars = nullptr;       // the global scope's list (an empty list before there is one)
     VMExec* outer = nullptr;                   // the frame whose code ran this one (through a built-in)
     // The frame's own block: its name and debug table (the running script's

@@ -36,32 +36,19 @@ struct VMCallLevel {
     RValue slots[vm::kArgumentSlots];
 };
 
-// The with loops in progress of a frame, innermost last. Their number is kept
-// beside the records, so that a script call and its return read it with one load.
+// The records of a frame's with loops in progress, innermost last. Their
+// number is the frame's own (VMExec::withCount), so that a script call and its
+// return read it with one load; PushWith and PopWith keep the two together.
 class VMWithStack {
 public:
-    int Count() const { return m_count; }
-    void Push(const VMWithRecord& w)
-    {
-        m_records.push_back(w);
-        ++m_count;
-    }
-    void Pop()
-    {
-        m_records.pop_back();
-        --m_count;
-    }
-    void Clear()
-    {
-        m_records.clear();
-        m_count = 0;
-    }
+    void Push(const VMWithRecord& w) { m_records.push_back(w); }
+    void Pop() { m_records.pop_back(); }
+    void Clear() { m_records.clear(); }
     VMWithRecord& Back() { return m_records.back(); }
     VMWithRecord& operator[](int i) { return m_records[i]; }
 
 private:
     std::vector<VMWithRecord> m_records;
-    int m_count = 0;
 };
 
 // The stack block of one nesting level of VM::Exec and its side records,
@@ -101,7 +88,8 @@ inline int CallDepth(const VMExec* e) { return static_cast<int>(RunningLevel(e) 
 inline bool AtTopLevel(const VMExec* e) { return RunningLevel(e)->script == nullptr; }
 // The record of the call at depth d of the frame (0 the outermost).
 inline VMCallRecord& CallRecord(const VMExec* e, int d) { return e->storage->levels[d + 1].record; }
-// The record of the innermost call in progress (the frame's depth above 0).
+// The record of the innermost call in progress (the frame's depth above 0; at 0 the
+// frame's own level, whose record only keeps a with count of 0).
 inline VMCallRecord& InnermostCall(const VMExec* e) { return RunningLevel(e)->record; }
 // The script whose code runs at depth d (null at 0: the frame's own block).
 inline const CCode* ScriptAtDepth(const VMExec* e, int d) { return e->storage->levels[d].script; }
@@ -114,8 +102,10 @@ inline uint8_t* WithRecordLow(const VMExec* e, const VMWithRecord& w)
 {
     return e->stackTop - w.recordPos - WithRecordBytes(w);
 }
-// The with loops of the running script (those above its caller's).
-inline int WithBase(const VMExec* e) { return AtTopLevel(e) ? 0 : InnermostCall(e).withCount; }
+// The with loops of the running script (those above its caller's). The frame's own
+// level keeps a record whose with count is 0 (no call writes it), so the count is
+// read without asking whether a call is in progress.
+inline int WithBase(const VMExec* e) { return InnermostCall(e).withCount; }
 
 // Drops with loops above the given count (script returns, exits, aborted runs).
 void TrimWiths(VMExec* e, int count);
@@ -156,7 +146,18 @@ inline void ReleaseSlots(const VMCallRecord& rec)
 }
 
 // The with loops of the frame, all scripts' (the call records count them).
-inline int WithCount(const VMExec* e) { return e->storage->withs.Count(); }
+inline int WithCount(const VMExec* e) { return e->withCount; }
+// Begins and ends the innermost with loop of the frame (its record and the count).
+inline void PushWith(VMExec* e, const VMWithRecord& w)
+{
+    e->storage->withs.Push(w);
+    ++e->withCount;
+}
+inline void PopWith(VMExec* e)
+{
+    e->storage->withs.Pop();
+    --e->withCount;
+}
 
 // Ends the with loops that a return cuts short: self and other come back
 // from the first of them, which saved the ones the call began with.

@@ -67,6 +67,7 @@ VMFrameStorage* AcquireStorage()
         VMFrameStorage* s = new VMFrameStorage;
         s->block = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockBytes, __FILE__, __LINE__, true));
         s->levels = new VMCallLevel[kMaxCallsPerFrame + 1];
+        s->levels[0].record.withCount = 0;  // the frame's own block: no caller's with loops (WithBase)
         pool.push_back(s);
     }
     VMFrameStorage* s = pool[g_frameStorageInUse++];
@@ -85,9 +86,8 @@ inline int Distance(const VMExec* e, const uint8_t* p) { return static_cast<int>
 // Ends the innermost with loop: the candidates go, self and other come back.
 uint8_t* LeaveWith(VMExec* e)
 {
-    VMWithStack& withs = e->storage->withs;
-    VMWithRecord w = withs.Back();
-    withs.Pop();
+    VMWithRecord w = e->storage->withs.Back();
+    PopWith(e);
     if (w.mode == -1) g_ScriptEngine.vm.g_withInstances.resize(w.arrayBase);
     VM_SetSelf(e, w.savedSelf);
     e->other = w.savedOther;
@@ -99,9 +99,9 @@ uint8_t* LeaveWith(VMExec* e)
 void vm::TrimWiths(VMExec* e, int count)
 {
     VMWithStack& withs = e->storage->withs;
-    while (withs.Count() > count) {
+    while (WithCount(e) > count) {
         if (withs.Back().mode == -1) g_ScriptEngine.vm.g_withInstances.resize(withs.Back().arrayBase);
-        withs.Pop();
+        PopWith(e);
     }
 }
 
@@ -704,7 +704,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
             g_ScriptEngine.vm.g_withInstances.resize(base);
         }
     }
-    e->storage->withs.Push(w);
+    PushWith(e, w);
     sp = WithRecordLow(e, w);
     std::memset(sp, 0, WithRecordBytes(w));
     if (count == 0) {
@@ -721,10 +721,9 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
 
 uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
 {
-    VMWithStack& withs = e->storage->withs;
-    if (withs.Count() <= WithBase(e)) return sp;  // no loop of this script
+    if (WithCount(e) <= WithBase(e)) return sp;  // no loop of this script
     if (word == VM_POPENV_BREAK_OUT) return LeaveWith(e);
-    VMWithRecord& w = withs.Back();
+    VMWithRecord& w = e->storage->withs.Back();
     if (w.mode == -1) {
         CInstanceBase* inst = g_ScriptEngine.vm.g_withInstances[--w.cursor];
         if (!inst) return LeaveWith(e);
