@@ -20,9 +20,14 @@ if ! command -v clang++ >/dev/null; then
   exit 0
 fi
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+  # ccache, where the machine has it, spares a rebuild of every fuzz target each time the folder is new.
+  launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUNNER_SANITIZE=ON -DRUNNER_FUZZ=ON \
-    -DRUNNER_TESTS=OFF -DRUNNER_BENCH=OFF > /dev/null
+    -DRUNNER_TESTS=OFF -DRUNNER_BENCH=OFF "${launcher[@]}" > /dev/null
 fi
 cmake --build "$BUILD" -j "${RUNNER_JOBS:-4}" --target fuzz_all
 
