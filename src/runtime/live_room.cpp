@@ -161,23 +161,21 @@ bool CRunRoom::DeSerialise(IBuffer* b)
     if (!CRoom::DeSerialise(b)) return false;
     // The instances are bound to their objects but join no list and no id table yet:
     // JoinInstances does that for the room that runs.
-    int active = 0;
-    if (!ReadCount(b, kInstance, &active)) return false;
-    for (int i = 0; i < active; ++i) {
-        CInstance* in = new CInstance(0, 0, 0, -1, false);
-        const bool read = in->DeSerialise(b);
-        m_Active.Add(in);
-        if (!read) return false;
-    }
-    int deactivated = 0;
-    if (!ReadCount(b, kInstance, &deactivated)) return false;
-    for (int i = 0; i < deactivated; ++i) {
-        CInstance* in = new CInstance(0, 0, 0, -1, false);
-        const bool read = in->DeSerialise(b);
-        m_Deactive.AddLast(in);
-        if (!read) return false;
-    }
-    return true;
+    // A list's count and its instances; an instance cut short still joins the list, so
+    // that the room deletes it with the rest.
+    auto readList = [b](auto&& file) {
+        int count = 0;
+        if (!ReadCount(b, kInstance, &count)) return false;
+        for (int i = 0; i < count; ++i) {
+            CInstance* in = new CInstance(0, 0, 0, -1, false);
+            const bool read = in->DeSerialise(b);
+            file(in);
+            if (!read) return false;
+        }
+        return true;
+    };
+    return readList([this](CInstance* in) { m_Active.Add(in); }) &&
+           readList([this](CInstance* in) { m_Deactive.AddLast(in); });
 }
 
 void CRunRoom::JoinInstances()
