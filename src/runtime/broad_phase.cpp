@@ -2,8 +2,12 @@
 // the one cell that holds the top-left corner of its box, and a cell is at least as wide
 // and high as the boxes filed in it, so a question about an area looks at the cells from
 // one cell left of and above the area to its far corner; boxes larger than a cell are kept
-// in a list that every question reads. Cells are found through a hash of their column and
-// row, so the grid has no bounds and costs memory by its entries only.
+// in a list that every question reads. Cells are found through a hash of their row plus
+// their column (the cells of a row are neighbouring buckets), so the grid has no bounds
+// and costs memory by its entries only. The boxes of each bucket are packed side by side,
+// buckets in order, so that a question reads a few short runs of memory; an entry that
+// changes bucket leaves its packed place empty and waits in the bucket's linked chain
+// until enough have done so that the buckets are packed afresh.
 #include "runtime/broad_phase.h"
 
 #include "runtime/instance.h"
@@ -27,11 +31,15 @@ constexpr int kSmallestShift = 3, kLargestShift = 16;
 int64_t Low(int a, int b) { return std::min(a, b); }
 int64_t High(int a, int b) { return std::max(a, b); }
 
+uint32_t RowHash(int64_t row)
+{
+    uint32_t h = uint32_t(row) * 0x85EBCA77u;
+    return h ^ (h >> 15);
+}
+
 int32_t BucketOfCell(int64_t column, int64_t row)
 {
-    uint32_t h = uint32_t(column) * 0x9E3779B1u ^ uint32_t(row) * 0x85EBCA77u;
-    h ^= h >> 15;
-    return int32_t(h & uint32_t(S().buckets.size() - 1));
+    return int32_t((RowHash(row) + uint32_t(column)) & uint32_t(S().buckets.size() - 1));
 }
 
 // The bucket of the cell that holds the box's top-left corner, or BROAD_LARGE when the
@@ -47,7 +55,12 @@ int32_t BucketOf(const tagKVRECT& box)
 void Unfile(int32_t slot)
 {
     BroadPhaseEntry& e = S().entries[size_t(slot)];
-    if (e.bucket >= 0) {
+    if (e.packed >= 0) {
+        S().packed[size_t(e.packed)].inst = nullptr;
+        e.packed = -1;
+        ++S().packedGone;
+    } else if (e.bucket >= 0) {
+        --S().chained;
         if (e.prev >= 0)
             S().entries[size_t(e.prev)].next = e.next;
         else
@@ -72,6 +85,7 @@ void FileIn(int32_t slot, int32_t bucket)
         S().large.push_back(slot);
         return;
     }
+    ++S().chained;
     e.prev = -1;
     e.next = S().buckets[size_t(bucket)];
     if (e.next >= 0) S().entries[size_t(e.next)].prev = slot;
@@ -83,9 +97,34 @@ void File(int32_t slot, const tagKVRECT& box)
     BroadPhaseEntry& e = S().entries[size_t(slot)];
     e.box = box;
     const int32_t bucket = BucketOf(box);
-    if (bucket == e.bucket) return;
+    if (bucket == e.bucket) {
+        if (e.packed >= 0) S().packed[size_t(e.packed)].box = box;
+        return;
+    }
     Unfile(slot);
     FileIn(slot, bucket);
+}
+
+// Packs every entry filed in a bucket, bucket by bucket (a counting sort), and empties the
+// chains.
+void Pack()
+{
+    BroadPhaseState& s = S();
+    const size_t buckets = s.buckets.size();
+    s.packedStart.assign(buckets + 1, 0);
+    for (const BroadPhaseEntry& e : s.entries)
+        if (e.inst != nullptr && e.bucket >= 0) ++s.packedStart[size_t(e.bucket) + 1];
+    for (size_t b = 0; b < buckets; ++b) s.packedStart[b + 1] += s.packedStart[b];
+    s.packed.resize(size_t(s.packedStart[buckets]));
+    std::vector<int32_t> at(s.packedStart.begin(), s.packedStart.end() - 1);
+    for (BroadPhaseEntry& e : s.entries) {
+        if (e.inst == nullptr || e.bucket < 0) continue;
+        e.packed = at[size_t(e.bucket)]++;
+        s.packed[size_t(e.packed)] = {e.box, e.inst};
+    }
+    std::fill(s.buckets.begin(), s.buckets.end(), -1);
+    s.chained = 0;
+    s.packedGone = 0;
 }
 
 int Extent(const tagKVRECT& box)
@@ -118,10 +157,23 @@ void Refile()
     size_t buckets = 64;
     while (buckets < size_t(s.members) * 2) buckets *= 2;
     s.buckets.assign(buckets, -1);
+    s.seen.assign(buckets, 0);
     s.large.clear();
-    for (BroadPhaseEntry& e : s.entries) e.bucket = BROAD_UNFILED;
-    for (size_t slot = 0; slot < s.entries.size(); ++slot)
-        if (s.entries[slot].inst != nullptr) FileIn(int32_t(slot), BucketOf(s.entries[slot].box));
+    for (BroadPhaseEntry& e : s.entries) {
+        e.bucket = BROAD_UNFILED;
+        e.packed = -1;
+    }
+    // Into the large list, or marked with their buckets for the packing.
+    for (size_t slot = 0; slot < s.entries.size(); ++slot) {
+        BroadPhaseEntry& e = s.entries[slot];
+        if (e.inst == nullptr) continue;
+        const int32_t bucket = BucketOf(e.box);
+        if (bucket == BROAD_LARGE)
+            FileIn(int32_t(slot), bucket);
+        else
+            e.bucket = bucket;
+    }
+    Pack();
     s.largeFiled = s.large.size();
     s.refile = false;
 }
@@ -139,7 +191,7 @@ void Track(CInstance* inst)
         slot = int32_t(s.entries.size());
         s.entries.emplace_back();
     }
-    s.entries[size_t(slot)] = {inst->i_bbox, inst, BROAD_UNFILED, -1, -1, 0, true};
+    s.entries[size_t(slot)] = {inst->i_bbox, inst, BROAD_UNFILED, -1, -1, -1, true};
     s.queue.push_back(slot);
     inst->m_broadSlot = slot;
     ++s.members;
@@ -171,6 +223,10 @@ void Reset()
     s.queue.clear();
     s.large.clear();
     s.buckets.assign(64, -1);
+    s.seen.assign(64, 0);
+    s.packed.clear();
+    s.packedStart.clear();
+    s.chained = s.packedGone = 0;
     s.members = s.unordered = 0;
     s.largeFiled = 0;
     s.list = nullptr;
@@ -210,6 +266,9 @@ void Flush()
     if (s.refile || size_t(s.members) > s.buckets.size() || s.large.size() > largeEnough ||
         (s.buckets.size() > 1024 && size_t(s.members) * 8 < s.buckets.size()))
         Refile();
+    // Packed afresh once the chains and the empty places are an eighth of the packed ones.
+    else if (s.chained + s.packedGone > 16 + int(s.packed.size()) / 8)
+        Pack();
 }
 
 }  // namespace
@@ -226,34 +285,76 @@ bool BroadPhase_Ready()
 void BroadPhase_Overlapping(const tagKVRECT& area, std::vector<CInstance*>& found)
 {
     BroadPhaseState& s = S();
-    if (++s.question == 0) {
-        for (BroadPhaseEntry& e : s.entries) e.question = 0;
-        s.question = 1;
-    }
-    auto meet = [&](BroadPhaseEntry& e) {
-        if (e.question == s.question) return;
-        e.question = s.question;
-        if (e.box.left > area.right || area.left > e.box.right || e.box.top > area.bottom || area.top > e.box.bottom)
-            return;
-        found.push_back(e.inst);
+    auto meet = [&](const tagKVRECT& box, CInstance* inst) {
+        if (box.left > area.right || area.left > box.right || box.top > area.bottom || area.top > box.bottom) return;
+        found.push_back(inst);
     };
     // An entry's corner lies at most a cell's width less one left of (and above) the area.
     const int64_t size = int64_t(1) << s.shift;
     const int64_t c0 = (Low(area.left, area.right) - size + 1) >> s.shift, c1 = High(area.left, area.right) >> s.shift;
     const int64_t r0 = (Low(area.top, area.bottom) - size + 1) >> s.shift, r1 = High(area.top, area.bottom) >> s.shift;
     if ((c1 - c0 + 1) * (r1 - r0 + 1) > int64_t(s.buckets.size())) {
-        for (BroadPhaseEntry& e : s.entries)
-            if (e.inst != nullptr && e.bucket != BROAD_UNFILED) meet(e);
+        for (const BroadPhaseEntry& e : s.entries)
+            if (e.inst != nullptr && e.bucket != BROAD_UNFILED) meet(e.box, e.inst);
         return;
     }
-    for (int64_t r = r0; r <= r1; ++r)
-        for (int64_t c = c0; c <= c1; ++c)
-            for (int32_t slot = s.buckets[size_t(BucketOfCell(c, r))]; slot >= 0;) {
-                BroadPhaseEntry& e = s.entries[size_t(slot)];
-                slot = e.next;
-                meet(e);
+    // The packed entries and the chains of the buckets [from, to).
+    auto run = [&](uint32_t from, uint32_t to) {
+        if (!s.packedStart.empty())
+            for (int32_t i = s.packedStart[from], end = s.packedStart[to]; i < end; ++i) {
+                const BroadPhasePacked& p = s.packed[size_t(i)];
+                if (p.inst != nullptr) meet(p.box, p.inst);
             }
-    for (int32_t slot : s.large) meet(s.entries[size_t(slot)]);
+        if (s.chained > 0)
+            for (uint32_t b = from; b < to; ++b)
+                for (int32_t slot = s.buckets[b]; slot >= 0;) {
+                    const BroadPhaseEntry& e = s.entries[size_t(slot)];
+                    slot = e.next;
+                    meet(e.box, e.inst);
+                }
+    };
+    // The buckets of a row's cells follow one another (round the end): when no two rows'
+    // runs of buckets share one, each run of packed entries is read straight through.
+    const uint32_t mask = uint32_t(s.buckets.size() - 1);
+    const uint32_t columns = uint32_t(c1 - c0 + 1);
+    constexpr int64_t kFewRows = 8;
+    const int64_t rows = r1 - r0 + 1;
+    if (rows <= kFewRows) {
+        uint32_t first[kFewRows];
+        bool apart = true;
+        for (int64_t i = 0; i < rows; ++i) {
+            first[i] = (RowHash(r0 + i) + uint32_t(c0)) & mask;
+            for (int64_t j = 0; j < i && apart; ++j) {
+                const uint32_t d = (first[i] - first[j]) & mask;
+                apart = d >= columns && mask + 1 - d >= columns;
+            }
+        }
+        if (apart) {
+            for (int64_t i = 0; i < rows; ++i) {
+                if (first[i] + columns <= mask + 1) {
+                    run(first[i], first[i] + columns);
+                } else {
+                    run(first[i], mask + 1);
+                    run(0, first[i] + columns - (mask + 1));
+                }
+            }
+            for (int32_t slot : s.large) meet(s.entries[size_t(slot)].box, s.entries[size_t(slot)].inst);
+            return;
+        }
+    }
+    // Two cells of the area share a bucket: each bucket is read once a question.
+    if (++s.question == 0) {
+        std::fill(s.seen.begin(), s.seen.end(), 0);
+        s.question = 1;
+    }
+    for (int64_t r = r0; r <= r1; ++r)
+        for (int64_t c = c0; c <= c1; ++c) {
+            const uint32_t bucket = uint32_t(BucketOfCell(c, r));
+            if (s.seen[bucket] == s.question) continue;
+            s.seen[bucket] = s.question;
+            run(bucket, bucket + 1);
+        }
+    for (int32_t slot : s.large) meet(s.entries[size_t(slot)].box, s.entries[size_t(slot)].inst);
 }
 
 bool BroadPhase_AreaOf(double minx, double miny, double maxx, double maxy, tagKVRECT* area)

@@ -4,6 +4,8 @@
 // leave the list and as their boxes change. A question gives the integer box it covers and
 // gets the members whose boxes overlap it, found by integer comparisons over a few cells;
 // the callers ask the exact tests of those only, in the order of the set they walk.
+// The boxes of each cell lie side by side in one array, made afresh (a counting sort by
+// cell) once enough entries changed cell since; those that did wait in linked chains.
 #pragma once
 
 #include "foundation/rect.h"
@@ -16,13 +18,19 @@ class CInstance;
 class CInstanceList;
 
 struct BroadPhaseEntry {
-    tagKVRECT box;      // the box the entry is filed under
-    CInstance* inst;    // null once its instance left (the slot is reused after the queue)
-    int32_t bucket;     // its cell's bucket; BROAD_LARGE or BROAD_UNFILED otherwise
-    int32_t next;       // the next entry of the bucket; in the large list, its place there
-    int32_t prev;       // the previous entry of the bucket, -1 for the first
-    uint32_t question;  // the last question that met it
-    bool queued;        // its box is to be read again before the next question
+    tagKVRECT box;    // the box the entry is filed under
+    CInstance* inst;  // null once its instance left (the slot is reused after the queue)
+    int32_t bucket;   // its cell's bucket; BROAD_LARGE or BROAD_UNFILED otherwise
+    int32_t next;     // the next entry of the bucket's chain; in the large list, its place there
+    int32_t prev;     // the previous entry of the bucket's chain, -1 for the first
+    int32_t packed;   // its place in the packed cells, -1 when not there (then in a chain)
+    bool queued;      // its box is to be read again before the next question
+};
+
+// An entry as the packed cells hold it: inst null where the entry has left them.
+struct BroadPhasePacked {
+    tagKVRECT box;
+    CInstance* inst;
 };
 
 constexpr int32_t BROAD_UNFILED = -1;
@@ -32,10 +40,15 @@ struct BroadPhaseState {
     const CInstanceList* list = nullptr;  // the list the entries stand for; null: none yet
     std::vector<BroadPhaseEntry> entries;
     std::vector<int32_t> freeSlots;
-    std::vector<int32_t> queue;    // entries whose box changed since the last question
-    std::vector<int32_t> buckets;  // the first entry of each bucket, -1 none; a power of two long
-    std::vector<int32_t> large;    // entries wider or higher than a cell, met by every question
-    int shift = 4;                 // cells of 1 << shift pixels
+    std::vector<int32_t> queue;            // entries whose box changed since the last question
+    std::vector<int32_t> buckets;          // the first entry of each bucket's chain, -1 none; a power of two long
+    std::vector<BroadPhasePacked> packed;  // the entries of bucket b at packedStart[b] up to packedStart[b + 1]
+    std::vector<int32_t> packedStart;      // one more than the buckets; empty when nothing is packed
+    std::vector<uint32_t> seen;            // the last question that read each bucket
+    int chained = 0;                       // entries filed in chains
+    int packedGone = 0;                    // packed places whose entry left them
+    std::vector<int32_t> large;            // entries wider or higher than a cell, met by every question
+    int shift = 4;                         // cells of 1 << shift pixels
     uint32_t question = 0;
     int members = 0;
     int unordered = 0;      // members filed under a depth that compares unordered (NaN)

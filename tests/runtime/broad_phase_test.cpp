@@ -10,6 +10,7 @@
 
 #include "collision_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -162,6 +163,46 @@ TEST_F(BroadPhase, QuestionsAnswerAsWalksOfTheWholeSet)
         if (HasFailure()) return;
     }
     EXPECT_GT(m_found, 200) << "the questions meet instances often enough to tell";
+}
+
+// The broad phase's own answer: every member whose box overlaps the area, each once, as the
+// boxes of the room's list tell it, with the cells' entries packed, waiting in chains after
+// moves, or both, in small hashes where two rows of an area share buckets and in large ones.
+TEST_F(BroadPhase, OverlappingGivesEachMemberWhoseBoxOverlapsOnce)
+{
+    for (unsigned seed = 1; seed <= 9; ++seed) {
+        m_random.seed(seed);
+        NewRoom();
+        Crowd(seed % 3 == 0 ? 20 : seed % 3 == 1 ? 120 : 400);
+        for (int round = 0; round < 40; ++round) {
+            ASSERT_TRUE(BroadPhase_Ready());
+            for (int ask = 0; ask < 20; ++ask) {
+                const int x = int(Near()), y = int(Near());
+                const int reach = Chance(70) ? Pick(0, 40) : Chance(80) ? Pick(40, 400) : 6000;
+                const tagKVRECT area = {x, y, x + Pick(0, reach), y + Pick(0, reach)};
+                std::vector<CInstance*> found, expected;
+                BroadPhase_Overlapping(area, found);
+                for (CInstance* m = room->room.m_Active.GetFirst(); m != nullptr; m = CInstanceList::NextOf(m)) {
+                    const tagKVRECT& b = m->GetBoundingBox();
+                    if (!(b.left > area.right || area.left > b.right || b.top > area.bottom || area.top > b.bottom))
+                        expected.push_back(m);
+                }
+                std::sort(found.begin(), found.end());
+                std::sort(expected.begin(), expected.end());
+                ASSERT_EQ(found, expected) << "seed " << seed << " round " << round << " area " << area.left << ","
+                                           << area.top << " to " << area.right << "," << area.bottom;
+            }
+            // Moves of many, some across cells: enough to leave entries in the chains, at
+            // times enough to pack the cells again.
+            const int moves = Pick(0, int(m_crowd.size()) / 2);
+            for (int i = 0; i < moves; ++i) {
+                CInstance* inst = m_crowd[size_t(Pick(0, int(m_crowd.size()) - 1))];
+                inst->SetPosition(inst->i_x + Real(-20, 20), inst->i_y + Real(-20, 20));
+            }
+            Stir();
+        }
+        UpdateActiveLists();  // no change waits for instances of a room about to go
+    }
 }
 
 // A depth that compares unordered leaves the room's order to its list: questions over
