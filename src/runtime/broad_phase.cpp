@@ -111,17 +111,20 @@ void Pack()
 {
     BroadPhaseState& s = S();
     const size_t buckets = s.buckets.size();
+    // Counted at packedStart[b + 1], summed into the starts, then each start moves to its
+    // bucket's end as the bucket fills: packedStart[b] ends where b + 1 begins.
     s.packedStart.assign(buckets + 1, 0);
     for (const BroadPhaseEntry& e : s.entries)
         if (e.inst != nullptr && e.bucket >= 0) ++s.packedStart[size_t(e.bucket) + 1];
-    for (size_t b = 0; b < buckets; ++b) s.packedStart[b + 1] += s.packedStart[b];
-    s.packed.resize(size_t(s.packedStart[buckets]));
-    std::vector<int32_t> at(s.packedStart.begin(), s.packedStart.end() - 1);
+    for (size_t b = 1; b < buckets; ++b) s.packedStart[b] += s.packedStart[b - 1];
+    s.packed.resize(size_t(s.packedStart[buckets - 1] + s.packedStart[buckets]));
     for (BroadPhaseEntry& e : s.entries) {
         if (e.inst == nullptr || e.bucket < 0) continue;
-        e.packed = at[size_t(e.bucket)]++;
+        e.packed = s.packedStart[size_t(e.bucket)]++;
         s.packed[size_t(e.packed)] = {e.box, e.inst};
     }
+    std::copy_backward(s.packedStart.begin(), s.packedStart.end() - 1, s.packedStart.end());
+    s.packedStart[0] = 0;
     std::fill(s.buckets.begin(), s.buckets.end(), -1);
     s.chained = 0;
     s.packedGone = 0;
