@@ -74,6 +74,7 @@ void CObjectTS::Clear()
     m_PhysicsPoints.clear();
     m_pParent = nullptr;
     for (auto& list : m_Events) list.clear();
+    ++g_ObjectTable.handlersGeneration;
     s_instanceHooks.empty(this);
 }
 
@@ -157,6 +158,7 @@ bool CObjectTS::LoadFromChunk(const GameFileView& file, uint32_t record)
 
 CEvent* CObjectTS::AddEvent(int type, int number)
 {
+    ++g_ObjectTable.handlersGeneration;
     auto& list = m_Events[type];
     if (size_t(number) >= list.size()) list.resize(size_t(number) + 1);
     if (!list[size_t(number)]) list[size_t(number)] = std::make_unique<CEvent>();
@@ -221,6 +223,7 @@ void CObjectTS::SetParent(int index)
     s_instanceHooks.reparent(this, parent);
     m_ParentIndex = index;
     m_pParent = parent;
+    ++g_ObjectTable.handlersGeneration;
 }
 
 void Object_SetInstanceHooks(const ObjectInstanceHooks& hooks)
@@ -290,6 +293,7 @@ void Object_Reset()
     Table();
     g_ObjectTable.number = 0;
     g_ObjectTable.listsFollowParents = true;
+    ++g_ObjectTable.handlersGeneration;
 }
 
 bool Object_Load(GameFileView& file, uint32_t body, uint32_t size)
@@ -308,6 +312,7 @@ bool Object_Load(GameFileView& file, uint32_t body, uint32_t size)
         if (file.Failed()) return false;
     }
     PatchParents();
+    ++g_ObjectTable.handlersGeneration;  // the handlers' code was read after they were added
     return CheckParentCycles(file);
 }
 
@@ -359,6 +364,7 @@ int Object_Add()
     CObjectTS* object = new CObjectTS(index);
     object->SetName(("__newobject" + std::to_string(index)).c_str());
     Table().Add(uint32_t(index), object);
+    ++g_ObjectTable.handlersGeneration;
     return index;
 }
 
@@ -372,6 +378,7 @@ bool Object_Delete(int index)
             g_ObjectTable.listsFollowParents = false;
         }
     g_ObjectTable.hash->Delete(uint32_t(index), eDelete_None);
+    ++g_ObjectTable.handlersGeneration;
     gone->DetachInstances();
     gone->m_pParent = nullptr;
     g_ObjectTable.deleted.emplace_back(gone);

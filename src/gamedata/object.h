@@ -125,6 +125,10 @@ struct ObjectTableState {
     // and that object's ancestors; no longer once an object with descendants is deleted
     // (their instances stay in the lists of its former ancestors).
     bool listsFollowParents = true;
+    // Moves whenever what a handler lookup up the parent chains answers may change: an
+    // object's handlers or parent, an object added, deleted or the table emptied or
+    // loaded. Caches of found handlers are good while it stays the same.
+    uint64_t handlersGeneration = 1;
 };
 extern ObjectTableState g_ObjectTable;
 

@@ -73,7 +73,11 @@ bool RoomChangePending() { return g_Run.New_Room != ROOM_CHANGE_NONE; }
 
 }  // namespace
 
-CEvent* Find_Event(int object, int type, int number, int* owner)
+namespace {
+
+// The chains' answer for (object, type, number), as found (kept out of line: the
+// cached answer is the common case).
+__attribute__((noinline)) CEvent* FindThroughChains(int object, int type, int number, int* owner)
 {
     *owner = object;
     const CObjectTS* from = Object_Data(object);
@@ -88,6 +92,39 @@ CEvent* Find_Event(int object, int type, int number, int* owner)
         if (CEvent* event = FindUpChain(from, type, p->m_ID, owner)) return event;
     *owner = object;
     return nullptr;
+}
+
+// The answers found lately, absent handlers included (most instances have no handler
+// for most events), by (object, type, number) in a table of direct slots. An entry
+// holds while the object table's handlers generation is the one it was found under.
+struct FoundHandler {
+    uint64_t generation = 0;
+    int object = 0, type = 0, number = 0;
+    int owner = 0;
+    CEvent* event = nullptr;
+};
+constexpr uint32_t kFoundSlots = 512;
+FoundHandler g_found[kFoundSlots];
+
+inline FoundHandler& SlotOf(int object, int type, int number)
+{
+    const uint32_t h = uint32_t(object) * 0x9E3779B1u ^ uint32_t(number) * 0x85EBCA77u ^ uint32_t(type) * 0xC2B2AE3Du;
+    return g_found[(h ^ h >> 16) & (kFoundSlots - 1)];
+}
+
+}  // namespace
+
+CEvent* Find_Event(int object, int type, int number, int* owner)
+{
+    FoundHandler& slot = SlotOf(object, type, number);
+    if (slot.generation == g_ObjectTable.handlersGeneration && slot.object == object && slot.type == type &&
+        slot.number == number) {
+        *owner = slot.owner;
+        return slot.event;
+    }
+    CEvent* event = FindThroughChains(object, type, number, owner);
+    slot = {g_ObjectTable.handlersGeneration, object, type, number, *owner, event};
+    return event;
 }
 
 void Perform_Event_Object(CInstance* self, CInstance* other, int object, int type, int number)

@@ -81,22 +81,17 @@ bool CCode::IsInstructionAddress(const uint32_t* address)
     return false;
 }
 
-ExecStatus Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result)
+ExecStatus Code_ExecuteConstant(CCode* code, RValue* result)
 {
-    if (!code) return ExecStatus::Ran;
-    if (code->m_kind == CODE_CONSTANT) {
-        if (!result) return ExecStatus::Ran;
-        const RValue& constant = code->m_value;
-        if (constant.kind == VALUE_STRING) {
-            // An absent or empty constant text gives a string with no text.
-            RefString* text = constant.str && constant.str->m_length > 0 ? constant.str : nullptr;
-            if (text) text->AddRef();
-            result->SetStringRef(text);
-        } else {
-            result->SetReal(constant.real);
-        }
-        return ExecStatus::Ran;
+    if (!result) return ExecStatus::Ran;
+    const RValue& constant = code->m_value;
+    if (constant.kind == VALUE_STRING) {
+        // An absent or empty constant text gives a string with no text.
+        RefString* text = constant.str && constant.str->m_length > 0 ? constant.str : nullptr;
+        if (text) text->AddRef();
+        result->SetStringRef(text);
+    } else {
+        result->SetReal(constant.real);
     }
-    if (!code->m_pVM) return ExecStatus::Ran;
-    return VM::Exec(code->m_pName, self, other, code->m_pVM, result, code->m_pDebugInfo, code->m_pDebugText);
+    return ExecStatus::Ran;
 }

@@ -7,9 +7,9 @@
 #include "script/exec_status.h"
 #include "script/rvalue.h"
 #include "script/token.h"
+#include "script/vm.h"
 
 class CInstance;
-class VMBuffer;
 
 enum : int {
     CODE_PROGRAM = 1,     // statements
@@ -60,4 +60,12 @@ public:
 // constant block by copying its value (a block without bytecode does nothing).
 // Every event action, script, creation code, constant, extension script and
 // evaluation of the debugger runs through it.
-ExecStatus Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result);
+// Bytecode, the common case, goes straight to the interpreter from the caller.
+ExecStatus Code_ExecuteConstant(CCode* code, RValue* result);
+inline ExecStatus Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result)
+{
+    if (!code) return ExecStatus::Ran;
+    if (code->m_kind == CODE_CONSTANT) return Code_ExecuteConstant(code, result);
+    if (!code->m_pVM) return ExecStatus::Ran;
+    return VM::Exec(code->m_pName, self, other, code->m_pVM, result, code->m_pDebugInfo, code->m_pDebugText);
+}

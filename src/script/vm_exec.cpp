@@ -935,7 +935,7 @@ ExecStatus VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffe
         g_ScriptEngine.vm.g_pCurrentExec = outer;
         return StatusOf(frame);
     }
-    frame.locals = KVAllocLocalStack();
+    frame.locals = TakeLocals();
 
     uint8_t* sp = EmptyStack(&frame);
     uint8_t* const empty = sp;
@@ -991,7 +991,7 @@ ExecStatus VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffe
 
     if (frame.aborted) UnwindCalls(&frame);
     if (frame.localRecords != g_unsetLocalRecords) ReleaseLocalRecords(&frame);
-    TrimWiths(&frame, 0);
+    if (WithCount(&frame) > 0) TrimWiths(&frame, 0);  // most blocks end with no with loop open
     g_ArgumentCount = savedArgumentCount;
     if (result && !frame.aborted && !frame.exited && sp <= empty - 16) {
         RValue value = LoadV(sp);
