@@ -233,7 +233,7 @@ inline CVariableList* TakeLocals()
 // (kCallerLocalsKept), so that neither moves; it still counts toward the
 // nesting limit.
 template <bool FromSlots>
-inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
+__attribute__((always_inline)) inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
                                 const void* resume, bool noLocals, const void* first, const void* second)
 {
     VMCallLevel& level = RunningLevel(e)[1];
@@ -276,8 +276,8 @@ inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n
 }
 
 // The same with the n variables on top as the arguments, the first on top.
-inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
-                            const void* resume, bool noLocals)
+__attribute__((always_inline)) inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n,
+                                                           int bytes, int returnPc, const void* resume, bool noLocals)
 {
     return EnterScriptWith<false>(e, sp, code, n, bytes, returnPc, resume, noLocals, nullptr, nullptr);
 }
