@@ -173,7 +173,10 @@ __attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e, int count)
 // caller's state comes back. Returns the end of the call's arguments, where
 // the caller's stack goes on once the result is taken (see ReturnFromScript).
 // `kept`: the call kept its caller's locals (CallerLocalsKept of its record).
-inline uint8_t* LeaveScript(VMExec* e, bool kept)
+// `restorePc` false: the caller is decoded code that goes on at its record's
+// resume, which keeps no pc of its own (it writes the pc before anything that
+// reads it), so the pc is left as the callee had it.
+inline uint8_t* LeaveScript(VMExec* e, bool kept, bool restorePc = true)
 {
     VMCallLevel* const level = RunningLevel(e);
     const VMCallRecord& rec = level->record;
@@ -186,7 +189,7 @@ inline uint8_t* LeaveScript(VMExec* e, bool kept)
     ReleaseSlots(rec);
     --g_ScriptEngine.vm.g_localVarsSP;
     if (__builtin_expect(WithCount(e) > rec.withCount, 0)) LeaveWithsOfCall(e, rec.withCount);
-    e->pc = rec.pc;
+    if (restorePc) e->pc = rec.pc;
     e->running = &(level - 1)->run;
     return end;
 }
@@ -194,13 +197,13 @@ inline uint8_t* LeaveScript(VMExec* e) { return LeaveScript(e, CallerLocalsKept(
 
 // Ends the innermost script call with the result, which takes the place of
 // the call's arguments on the caller's stack; the caller's code runs on.
-inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result, bool kept)
+inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result, bool kept, bool restorePc = true)
 {
     // The result takes the place of the record's last word first, so that the
     // caller's state is stored last and the loop goes on with it in registers.
     uint8_t* const sp = e->FrameRecord() + kCallRecordSize - 16;
     Store(sp, result);
-    LeaveScript(e, kept);
+    LeaveScript(e, kept, restorePc);
     return sp;
 }
 inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
@@ -231,8 +234,11 @@ inline CVariableList* TakeLocals()
 // names a local variable (noLocals, and a resume given) keeps the caller's
 // locals and slot records in the frame instead of taking a list of its own
 // (kCallerLocalsKept), so that neither moves; it still counts toward the
-// nesting limit.
-template <bool FromSlots>
+// nesting limit. FromDecoded: the caller is decoded code, and so is the
+// callee, which writes the pc before anything reads it; the pc is not set to
+// the callee's start (a callee that the plain loop takes over is entered
+// through the pc that its handler writes).
+template <bool FromSlots, bool FromDecoded = false>
 __attribute__((always_inline)) inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
                                 const void* resume, bool noLocals, const void* first, const void* second)
 {
@@ -266,7 +272,7 @@ __attribute__((always_inline)) inline uint8_t* EnterScriptWith(VMExec* e, uint8_
     level.run.codeBuffer = words;
     level.run.frameRecord = record;
     level.script = code;
-    e->pc = 0;
+    if (!FromDecoded) e->pc = 0;
     e->running = &level.run;
     if (keep)
         ++g_ScriptEngine.vm.g_localVarsSP;
@@ -276,10 +282,11 @@ __attribute__((always_inline)) inline uint8_t* EnterScriptWith(VMExec* e, uint8_
 }
 
 // The same with the n variables on top as the arguments, the first on top.
+template <bool FromDecoded = false>
 __attribute__((always_inline)) inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n,
                                                            int bytes, int returnPc, const void* resume, bool noLocals)
 {
-    return EnterScriptWith<false>(e, sp, code, n, bytes, returnPc, resume, noLocals, nullptr, nullptr);
+    return EnterScriptWith<false, FromDecoded>(e, sp, code, n, bytes, returnPc, resume, noLocals, nullptr, nullptr);
 }
 
 // Copies a built-in's n arguments, which lie off the alignment of values, to
