@@ -123,10 +123,10 @@ __attribute__((noinline)) inline void EmptySlotsWithTexts(RValue* slot, RValue* 
 
 // Empties the argument slots of a call that ends: their texts are released
 // and every slot becomes zero again (the real 0), ready for the next call;
-// then the caller's slots are the running ones again.
-inline void ReleaseSlots(const VMCallRecord& rec)
+// then the caller's slots are the running ones again. `slots`: the running
+// slots (the window's).
+inline void ReleaseSlots(const VMCallRecord& rec, RValue* const slots)
 {
-    RValue* const slots = g_ScriptEngine.arguments.Argument.slots;
     const int used = g_ScriptEngine.arguments.Argument.used;
     // The usual call of up to two arguments: the slots from `used` on hold the
     // real 0 already, so the first two are emptied together whatever the count.
@@ -176,9 +176,8 @@ __attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e, int count)
 // `restorePc` false: the caller is decoded code that goes on at its record's
 // resume, which keeps no pc of its own (it writes the pc before anything that
 // reads it), so the pc is left as the callee had it.
-inline uint8_t* LeaveScript(VMExec* e, bool kept, bool restorePc = true)
+inline uint8_t* LeaveScript(VMExec* e, VMCallLevel* const level, bool kept, bool restorePc)
 {
-    VMCallLevel* const level = RunningLevel(e);
     const VMCallRecord& rec = level->record;
     uint8_t* const end = level->run.frameRecord + kCallRecordSize;
     if (!kept) {
@@ -186,12 +185,16 @@ inline uint8_t* LeaveScript(VMExec* e, bool kept, bool restorePc = true)
         e->locals = rec.locals;
         e->localRecords = rec.localRecords;
     }
-    ReleaseSlots(rec);
+    ReleaseSlots(rec, level->slots);  // (the window of the running call is its level's)
     --g_ScriptEngine.vm.g_localVarsSP;
     if (__builtin_expect(WithCount(e) > rec.withCount, 0)) LeaveWithsOfCall(e, rec.withCount);
     if (restorePc) e->pc = rec.pc;
     e->running = &(level - 1)->run;
     return end;
+}
+inline uint8_t* LeaveScript(VMExec* e, bool kept, bool restorePc = true)
+{
+    return LeaveScript(e, RunningLevel(e), kept, restorePc);
 }
 inline uint8_t* LeaveScript(VMExec* e) { return LeaveScript(e, CallerLocalsKept(InnermostCall(e))); }
 
@@ -201,9 +204,10 @@ inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result, bool kept, boo
 {
     // The result takes the place of the record's last word first, so that the
     // caller's state is stored last and the loop goes on with it in registers.
-    uint8_t* const sp = e->FrameRecord() + kCallRecordSize - 16;
+    VMCallLevel* const level = RunningLevel(e);
+    uint8_t* const sp = level->run.frameRecord + kCallRecordSize - 16;
     Store(sp, result);
-    LeaveScript(e, kept, restorePc);
+    LeaveScript(e, level, kept, restorePc);
     return sp;
 }
 inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)

@@ -775,7 +775,7 @@ void UnwindCalls(VMExec* e)
         const bool kept = CallerLocalsKept(rec);
         if (!kept && e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
         e->running = &(RunningLevel(e) - 1)->run;
-        ReleaseSlots(rec);
+        ReleaseSlots(rec, g_ScriptEngine.arguments.Argument.slots);
         --g_ScriptEngine.vm.g_localVarsSP;
         if (!kept) {
             e->locals = rec.locals;
