@@ -123,10 +123,10 @@ __attribute__((noinline)) inline void EmptySlotsWithTexts(RValue* slot, RValue* 
 
 // Empties the argument slots of a call that ends: their texts are released
 // and every slot becomes zero again (the real 0), ready for the next call;
-// then the caller's slots are the running ones again.
-inline void ReleaseSlots(const VMCallRecord& rec)
+// then the caller's slots are the running ones again. `slots`: the running
+// slots (the window's).
+inline void ReleaseSlots(const VMCallRecord& rec, RValue* const slots)
 {
-    RValue* const slots = g_ScriptEngine.arguments.Argument.slots;
     const int used = g_ScriptEngine.arguments.Argument.used;
     // The usual call of up to two arguments: the slots from `used` on hold the
     // real 0 already, so the first two are emptied together whatever the count.
@@ -173,9 +173,11 @@ __attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e, int count)
 // caller's state comes back. Returns the end of the call's arguments, where
 // the caller's stack goes on once the result is taken (see ReturnFromScript).
 // `kept`: the call kept its caller's locals (CallerLocalsKept of its record).
-inline uint8_t* LeaveScript(VMExec* e, bool kept)
+// `restorePc` false: the caller is decoded code that goes on at its record's
+// resume, which keeps no pc of its own (it writes the pc before anything that
+// reads it), so the pc is left as the callee had it.
+inline uint8_t* LeaveScript(VMExec* e, VMCallLevel* const level, bool kept, bool restorePc)
 {
-    VMCallLevel* const level = RunningLevel(e);
     const VMCallRecord& rec = level->record;
     uint8_t* const end = level->run.frameRecord + kCallRecordSize;
     if (!kept) {
@@ -183,24 +185,29 @@ inline uint8_t* LeaveScript(VMExec* e, bool kept)
         e->locals = rec.locals;
         e->localRecords = rec.localRecords;
     }
-    ReleaseSlots(rec);
+    ReleaseSlots(rec, level->slots);  // (the window of the running call is its level's)
     --g_ScriptEngine.vm.g_localVarsSP;
     if (__builtin_expect(WithCount(e) > rec.withCount, 0)) LeaveWithsOfCall(e, rec.withCount);
-    e->pc = rec.pc;
+    if (restorePc) e->pc = rec.pc;
     e->running = &(level - 1)->run;
     return end;
+}
+inline uint8_t* LeaveScript(VMExec* e, bool kept, bool restorePc = true)
+{
+    return LeaveScript(e, RunningLevel(e), kept, restorePc);
 }
 inline uint8_t* LeaveScript(VMExec* e) { return LeaveScript(e, CallerLocalsKept(InnermostCall(e))); }
 
 // Ends the innermost script call with the result, which takes the place of
 // the call's arguments on the caller's stack; the caller's code runs on.
-inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result, bool kept)
+inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result, bool kept, bool restorePc = true)
 {
     // The result takes the place of the record's last word first, so that the
     // caller's state is stored last and the loop goes on with it in registers.
-    uint8_t* const sp = e->FrameRecord() + kCallRecordSize - 16;
+    VMCallLevel* const level = RunningLevel(e);
+    uint8_t* const sp = level->run.frameRecord + kCallRecordSize - 16;
     Store(sp, result);
-    LeaveScript(e, kept);
+    LeaveScript(e, level, kept, restorePc);
     return sp;
 }
 inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
@@ -231,9 +238,12 @@ inline CVariableList* TakeLocals()
 // names a local variable (noLocals, and a resume given) keeps the caller's
 // locals and slot records in the frame instead of taking a list of its own
 // (kCallerLocalsKept), so that neither moves; it still counts toward the
-// nesting limit.
-template <bool FromSlots>
-inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
+// nesting limit. FromDecoded: the caller is decoded code, and so is the
+// callee, which writes the pc before anything reads it; the pc is not set to
+// the callee's start (a callee that the plain loop takes over is entered
+// through the pc that its handler writes).
+template <bool FromSlots, bool FromDecoded = false>
+__attribute__((always_inline)) inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
                                 const void* resume, bool noLocals, const void* first, const void* second)
 {
     VMCallLevel& level = RunningLevel(e)[1];
@@ -266,7 +276,7 @@ inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n
     level.run.codeBuffer = words;
     level.run.frameRecord = record;
     level.script = code;
-    e->pc = 0;
+    if (!FromDecoded) e->pc = 0;
     e->running = &level.run;
     if (keep)
         ++g_ScriptEngine.vm.g_localVarsSP;
@@ -276,10 +286,11 @@ inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n
 }
 
 // The same with the n variables on top as the arguments, the first on top.
-inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
-                            const void* resume, bool noLocals)
+template <bool FromDecoded = false>
+__attribute__((always_inline)) inline uint8_t* EnterScript(VMExec* e, uint8_t* sp, const CCode* code, int n,
+                                                           int bytes, int returnPc, const void* resume, bool noLocals)
 {
-    return EnterScriptWith<false>(e, sp, code, n, bytes, returnPc, resume, noLocals, nullptr, nullptr);
+    return EnterScriptWith<false, FromDecoded>(e, sp, code, n, bytes, returnPc, resume, noLocals, nullptr, nullptr);
 }
 
 // Copies a built-in's n arguments, which lie off the alignment of values, to

@@ -670,11 +670,11 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
         };
         auto collect = [&](const std::vector<CInstanceBase*>* instances) {
             if (!instances) return;
-            // Copied in whole, then packed.
-            const size_t at = g_ScriptEngine.vm.g_withInstances.size();
-            g_ScriptEngine.vm.g_withInstances.insert(g_ScriptEngine.vm.g_withInstances.end(), instances->begin(),
-                                                     instances->end());
-            keepCountable(at);
+            // The countable ones taken in one pass (a list holds no null).
+            std::vector<CInstanceBase*>& out = g_ScriptEngine.vm.g_withInstances;
+            out.reserve(out.size() + instances->size());
+            for (CInstanceBase* const inst : *instances)
+                if (!inst->i_marked && !inst->i_deactivated) out.push_back(inst);
         };
         if (selector == INSTANCE_ALL) {
             collect(ActiveInstances());
@@ -775,7 +775,7 @@ void UnwindCalls(VMExec* e)
         const bool kept = CallerLocalsKept(rec);
         if (!kept && e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
         e->running = &(RunningLevel(e) - 1)->run;
-        ReleaseSlots(rec);
+        ReleaseSlots(rec, g_ScriptEngine.arguments.Argument.slots);
         --g_ScriptEngine.vm.g_localVarsSP;
         if (!kept) {
             e->locals = rec.locals;

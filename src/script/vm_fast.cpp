@@ -126,7 +126,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     uint8_t* low = e->stack + kStackLowWater;
     uintptr_t span = static_cast<uintptr_t>(empty - low);  // the stack pointer's room above `low`
     VMBuffer* current = e->CodeBuffer();
-    VMFastCode* fc = nullptr;
+    bool checked = false;  // the running block's decoded form was checked against the built-in variables
     FInsn* ip = nullptr;
     int index = 0;              // the array index a push or pop took
     int selector = 0;           // and the selector it took
@@ -207,16 +207,23 @@ resync:
         sp = PerformReturn(sp, e);  // a script ran off its end
         goto resync;
     }
-    if (e->CodeBuffer() != current || !fc) {
+    if (e->CodeBuffer() != current || !checked) {
         current = e->CodeBuffer();
-        fc = VM_FastCode(current, kLabels);
-        if (fc->builtinGeneration != g_ScriptEngine.variables.g_builtinVariablesGeneration) goto stale;
+        if (VM_FastCode(current, kLabels)->builtinGeneration != g_ScriptEngine.variables.g_builtinVariablesGeneration)
+            goto stale;
+        checked = true;
     }
-    // A call that starts here takes its slot records (the slots are given
-    // when its block is decoded).
-    if (e->pc == 0 && e->localRecords == g_unsetLocalRecords && fc->slotCount) ReserveLocalRecords(e, fc->slotCount);
-    locals = reinterpret_cast<uint8_t*>(e->localRecords);
-    ip = fc->At(e->pc);
+    {
+        // The running block's decoded form (a call or return that moved to
+        // another block went on in that block's, which is its buffer's).
+        VMFastCode* const fc = current->m_pFast;
+        // A call that starts here takes its slot records (the slots are given
+        // when its block is decoded).
+        if (e->pc == 0 && e->localRecords == g_unsetLocalRecords && fc->slotCount)
+            ReserveLocalRecords(e, fc->slotCount);
+        locals = reinterpret_cast<uint8_t*>(e->localRecords);
+        ip = fc->At(e->pc);
+    }
     if (!ip) {
         done = false;  // a pc inside an operand: only the plain loop can follow it
         goto finish;

@@ -228,6 +228,35 @@ TEST_P(RunnerScriptFaults, AnErrorInsideCalledScriptsNamesThemInnermostFirst)
     EXPECT_EQ(run.GameLog(), (std::vector<std::string>{"game end"})) << run.output;
 }
 
+// An error names the line of the script it happens in whichever way the call went: in a
+// caller right after calls returned to it (the script calls of code without locals and with
+// them, their results stored and used), and on the first statement of a script entered
+// straight from another one's call.
+TEST_P(RunnerScriptFaults, AnErrorAroundScriptCallsNamesItsOwnLine)
+{
+    struct Case {
+        std::string caller;   // the script the step calls
+        std::string failing;  // the script the report names, and its line
+        int line;
+    };
+    const std::vector<std::pair<std::string, std::string>> scripts = {
+        {"scr_after", "var a, b;\na = scr_plain(argument0);\nb = scr_local(a) + scr_plain(a);\nx = b - \"t\";"},
+        {"scr_first", "var a;\na = scr_plain(argument0);\nreturn scr_bad(a, 2);"},
+        {"scr_plain", "return argument0 + 1;"},
+        {"scr_local", "var q;\nq = argument0 * 2;\nreturn q;"},
+        {"scr_bad", "return argument0 - \"t\";"},
+    };
+    const std::string script = GetParam() ? "Script." : "";
+    for (const Case& c : {Case{"scr_after", "scr_after", 4}, Case{"scr_first", "scr_bad", 1}}) {
+        gamerun::Run run = Play(WriteGame(m_folder.Path(), "", c.caller + "(1); game_end();", scripts));
+        ASSERT_FALSE(run.timedOut) << c.failing;
+        EXPECT_EQ(run.exitStatus, 1) << c.failing << "\n" << run.output << run.errors;
+        EXPECT_TRUE(Has(run, "DoSub :: Execution Engine - Cannot operate on string type")) << run.output;
+        EXPECT_TRUE(Has(run, "at " + script + c.failing + " (line " + std::to_string(c.line) + ")\n")) << run.output;
+        EXPECT_EQ(run.GameLog(), (std::vector<std::string>{"game end"})) << c.failing << "\n" << run.output;
+    }
+}
+
 // The number of times the text stands in the runner's standard output and error together.
 size_t Count(const gamerun::Run& run, const std::string& text)
 {
