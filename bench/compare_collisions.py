@@ -16,7 +16,7 @@ Run through bench/compare_collisions.sh, which builds the runner first.
            loaded machine's scheduling of its helper threads stays out of the figures.
   step     the same without drawing the instances (both still show a cleared frame a step)
   scaling  the step with 250, 500, 1,000 and 2,000 instances in 640 x 480, and 4,000
-           in a 1280 x 960 room (the same density)
+           in a 1280 x 960 room (the same density), shown through a 640 x 480 window
   query    place_meeting against an object of 10 or of 10,000 instances far from the caller:
            CPU microseconds a call, from 200 steps of BENCH_QUERY_CALLS (20,000) calls less the
            same steps without them (the far instances are not drawn); BENCH_QUERY_FAR lists
@@ -46,14 +46,32 @@ def ball_image(folder):
                lambda x, y: (250, 200, 40, 255) if (x - 7.5) ** 2 + (y - 7.5) ** 2 < 56 else (0, 0, 0, 0))
 
 
-def pack(folder, name, width, height, objects, instances):
+# The window of an undrawn game: a room larger than this is shown through a window of this
+# size and one view of the room's top-left corner, so that clearing and showing the frames costs
+# the same at every size, and the empty game taken from each figure does not bring the spread of
+# a larger window's frames into it. The instances still move and collide over the whole room.
+SHOWN = (640, 480)
+
+
+def shown_size(width, height, drawn):
+    return (width, height) if drawn else (min(width, SHOWN[0]), min(height, SHOWN[1]))
+
+
+def pack(folder, name, width, height, objects, instances, drawn=True):
     ball_image(folder)
+    room = {"name": "room0", "width": width, "height": height, "speed": 1000000, "instances": instances}
     game = {
         "name": name,
         "sprites": {"spr_ball": {"frames": ["ball.png"], "precise": True, "transparent": True, "bbox_mode": 1}},
         "objects": objects,
-        "rooms": [{"name": "room0", "width": width, "height": height, "speed": 1000000, "instances": instances}],
+        "rooms": [room],
     }
+    shown = shown_size(width, height, drawn)
+    if shown != (width, height):
+        game["window"] = {"width": shown[0], "height": shown[1]}
+        room["views_enabled"] = True
+        room["views"] = [{"visible": True, "xview": 0, "yview": 0, "wview": shown[0], "hview": shown[1],
+                          "xport": 0, "yport": 0, "wport": shown[0], "hport": shown[1]}]
     with open(os.path.join(folder, "game.json"), "w") as f:
         json.dump(game, f, indent=1)
     out = folder + ".ios"
@@ -84,8 +102,7 @@ def runner_scene(work, count, width, height, drawn):
                                    " show_debug_message('| ' + string(global.hits)); game_end(); }" % STEPS}}},
     }
     return pack(os.path.join(work, "scene%d_%dx%d%s" % (count, width, height, "d" if drawn else "")), "bench_collide",
-                width, height,
-                objects, [{"object": "obj_make", "x": 0, "y": 0}])
+                width, height, objects, [{"object": "obj_make", "x": 0, "y": 0}], drawn)
 
 
 LOVE_SCENE = """
@@ -185,7 +202,7 @@ end
 def love_scene(work, count, width, height, drawn):
     folder = os.path.join(work, "love%d_%dx%d%s" % (count, width, height, "d" if drawn else ""))
     ball_image(folder)
-    return frames.love_project(folder, width, height,
+    return frames.love_project(folder, *shown_size(width, height, drawn),
                                LOVE_SCENE % (count, width, height, STEPS, "true" if drawn else "false"))
 
 
