@@ -316,6 +316,8 @@ void BroadPhase_Overlapping(const tagKVRECT& area, std::vector<CInstance*>& foun
                     meet(e.box, e.inst);
                 }
     };
+    // The boxes larger than a cell; the order of the members is the callers' to set.
+    for (int32_t slot : s.large) meet(s.entries[size_t(slot)].box, s.entries[size_t(slot)].inst);
     // The buckets of a row's cells follow one another (round the end): when no two rows'
     // runs of buckets share one, each run of packed entries is read straight through.
     const uint32_t mask = uint32_t(s.buckets.size() - 1);
@@ -326,7 +328,7 @@ void BroadPhase_Overlapping(const tagKVRECT& area, std::vector<CInstance*>& foun
         uint32_t first[kFewRows];
         bool apart = true;
         for (int64_t i = 0; i < rows; ++i) {
-            first[i] = (RowHash(r0 + i) + uint32_t(c0)) & mask;
+            first[i] = uint32_t(BucketOfCell(c0, r0 + i));
             for (int64_t j = 0; j < i && apart; ++j) {
                 const uint32_t d = (first[i] - first[j]) & mask;
                 apart = d >= columns && mask + 1 - d >= columns;
@@ -341,7 +343,6 @@ void BroadPhase_Overlapping(const tagKVRECT& area, std::vector<CInstance*>& foun
                     run(0, first[i] + columns - (mask + 1));
                 }
             }
-            for (int32_t slot : s.large) meet(s.entries[size_t(slot)].box, s.entries[size_t(slot)].inst);
             return;
         }
     }
@@ -357,7 +358,6 @@ void BroadPhase_Overlapping(const tagKVRECT& area, std::vector<CInstance*>& foun
             s.seen[bucket] = s.question;
             run(bucket, bucket + 1);
         }
-    for (int32_t slot : s.large) meet(s.entries[size_t(slot)].box, s.entries[size_t(slot)].inst);
 }
 
 bool BroadPhase_AreaOf(double minx, double miny, double maxx, double maxy, tagKVRECT* area)
