@@ -109,7 +109,9 @@ namespace {
 
 // The with loops of the running script (those above its caller's).
 
-inline bool Countable(const CInstanceBase* inst) { return inst && !inst->i_marked && !inst->i_deactivated; }
+// Whether a listed instance (never null) is one a with loop visits.
+inline bool Live(const CInstanceBase* inst) { return !inst->i_marked && !inst->i_deactivated; }
+inline bool Countable(const CInstanceBase* inst) { return inst && Live(inst); }
 
 // Copies of the instance lists that with loops walk (the room's active list, an
 // object's instances with its descendants'), each in its list's order and good
@@ -664,7 +666,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
             for (CInstanceBase** p = kept; p != all + g_ScriptEngine.vm.g_withInstances.size(); ++p) {
                 CInstanceBase* const inst = *p;
                 *kept = inst;
-                kept += !inst->i_marked & !inst->i_deactivated;
+                kept += Live(inst);
             }
             g_ScriptEngine.vm.g_withInstances.resize(kept - all);
         };
@@ -674,7 +676,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
             std::vector<CInstanceBase*>& out = g_ScriptEngine.vm.g_withInstances;
             out.reserve(out.size() + instances->size());
             for (CInstanceBase* const inst : *instances)
-                if (!inst->i_marked && !inst->i_deactivated) out.push_back(inst);
+                if (Live(inst)) out.push_back(inst);
         };
         if (selector == INSTANCE_ALL) {
             collect(ActiveInstances());
