@@ -97,6 +97,13 @@ struct VMExec : VMContext {
     int withCount = 0;                         // with loops in progress (their records in storage)
     CVariableList* globalVars = nullptr;       // the global scope's list (an empty list before there is one)
     VMExec* outer = nullptr;                   // the frame whose code ran this one (through a built-in)
+    // The nesting (kMaxCallDepth) of the frame's own block: the calls and
+    // blocks in progress around it, itself included. Calls of code without
+    // locals leave the locals-list count alone, so the frame's calls count
+    // by their level instead: a call from the level at callLimit or above
+    // would pass the limit.
+    int depthBase = 0;
+    const VMRunState* callLimit = nullptr;
     // The frame's own block: its name and debug table (the running script's
     // while a script runs; see VM_RunningName and its kin).
     const char* name = nullptr;

@@ -85,6 +85,8 @@ inline VMCallLevel* RunningLevel(const VMExec* e) { return reinterpret_cast<VMCa
 // The script calls in progress in the frame (the running level's index), and
 // whether there are none: only the frame's own level has no script.
 inline int CallDepth(const VMExec* e) { return static_cast<int>(RunningLevel(e) - e->storage->levels); }
+// Whether one more script call would pass the nesting limit (kMaxCallDepth).
+inline bool AtCallLimit(const VMExec* e) { return e->running >= e->callLimit; }
 inline bool AtTopLevel(const VMExec* e) { return RunningLevel(e)->script == nullptr; }
 // The record of the call at depth d of the frame (0 the outermost).
 inline VMCallRecord& CallRecord(const VMExec* e, int d) { return e->storage->levels[d + 1].record; }
@@ -184,9 +186,9 @@ inline uint8_t* LeaveScript(VMExec* e, VMCallLevel* const level, bool kept, bool
         if (e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
         e->locals = rec.locals;
         e->localRecords = rec.localRecords;
+        --g_ScriptEngine.vm.g_localVarsSP;  // the call's locals list
     }
     ReleaseSlots(rec, level->slots);  // (the window of the running call is its level's)
-    --g_ScriptEngine.vm.g_localVarsSP;
     if (__builtin_expect(WithCount(e) > rec.withCount, 0)) LeaveWithsOfCall(e, rec.withCount);
     if (restorePc) e->pc = rec.pc;
     e->running = &(level - 1)->run;
@@ -278,10 +280,7 @@ __attribute__((always_inline)) inline uint8_t* EnterScriptWith(VMExec* e, uint8_
     level.script = code;
     if (!FromDecoded) e->pc = 0;
     e->running = &level.run;
-    if (keep)
-        ++g_ScriptEngine.vm.g_localVarsSP;
-    else
-        e->locals = TakeLocals();
+    if (!keep) e->locals = TakeLocals();
     return record;
 }
 
@@ -371,7 +370,7 @@ inline uint8_t* CallScript(VMExec* e, uint8_t* sp, int scriptIndex, int n)
     }
     if (__builtin_expect(g_ScriptEngine.vm.g_fVMTrace, 0))
         dbg_csol->Output("script call = %s\n", script->m_pName ? script->m_pName : "");
-    if (__builtin_expect(g_ScriptEngine.vm.g_localVarsSP >= kMaxCallDepth, 0)) {
+    if (__builtin_expect(AtCallLimit(e), 0)) {
         VMError(e, "Stack overflow...");
         return sp;
     }

@@ -778,8 +778,8 @@ void UnwindCalls(VMExec* e)
         if (!kept && e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
         e->running = &(RunningLevel(e) - 1)->run;
         ReleaseSlots(rec, g_ScriptEngine.arguments.Argument.slots);
-        --g_ScriptEngine.vm.g_localVarsSP;
         if (!kept) {
+            --g_ScriptEngine.vm.g_localVarsSP;
             e->locals = rec.locals;
             e->localRecords = rec.localRecords;
         }
@@ -929,8 +929,12 @@ ExecStatus VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffe
     frame.outer = outer;
     g_ScriptEngine.vm.g_pCurrentExec = &frame;
     // A block run from inside running code counts toward the nesting limit
-    // as a script call does; beyond it the block does not start.
-    if (g_ScriptEngine.vm.g_localVarsSP >= kMaxCallDepth) {
+    // as a script call does; beyond it the block does not start. The calls
+    // in progress in the frame that ran it count by their level (those of
+    // code without locals took no list), its own and the blocks' around it
+    // by its depthBase.
+    const int depth = outer ? outer->depthBase + CallDepth(outer) : g_ScriptEngine.vm.g_localVarsSP;
+    if (depth >= kMaxCallDepth) {
         frame.locals = nullptr;
         VMError(&frame, "Stack overflow...");
         ReleaseStorage();
@@ -938,6 +942,8 @@ ExecStatus VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffe
         return StatusOf(frame);
     }
     frame.locals = TakeLocals();
+    frame.depthBase = depth + 1;
+    frame.callLimit = &frame.storage->levels[kMaxCallDepth - frame.depthBase].run;
 
     uint8_t* sp = EmptyStack(&frame);
     uint8_t* const empty = sp;
@@ -1035,8 +1041,6 @@ void VMError(VMExec* exec, const char* format, ...)
 
 CVariableList* KVAllocLocalStack()
 {
-    // Calls of code without locals count without a list, so the count may
-    // have passed the lists made so far.
     if (g_ScriptEngine.vm.g_localVarsSP >= g_ScriptEngine.vm.g_numLocalVars) {
         int capacity = g_ScriptEngine.vm.g_numLocalVars ? g_ScriptEngine.vm.g_numLocalVars * 2 : 16;
         while (capacity <= g_ScriptEngine.vm.g_localVarsSP) capacity *= 2;

@@ -87,9 +87,10 @@ constexpr int kCallRecordSize = kCallRecordHead + kArgumentSlots * 16;
 constexpr int kMaxCallsPerFrame = kStackMax / kCallRecordSize + 1;
 // The one limit of nesting, whichever way code comes back into the
 // interpreter: script calls and blocks run by built-ins (script_execute,
-// execute_string, events) in progress together, as the locals-list stack
-// counts them (one list each). A frame's own calls stay below the frame's
-// bound.
+// execute_string, events) in progress together: the locals-list stack
+// counts the blocks and the calls that took a list, the call levels of each
+// frame its calls (VMExec::depthBase, callLimit). A frame's own calls stay
+// below the frame's bound.
 constexpr int kMaxCallDepth = kMaxCallsPerFrame;
 
 // Local variables in slots: the decoder gives each local variable that a

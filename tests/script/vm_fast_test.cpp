@@ -799,14 +799,23 @@ TEST_P(VMFused, RecursionThroughBuiltInsMeetsTheOneLimit)
          {"scr_string", "global.levels += 1; execute_string(\"scr_string()\");"},
          {"scr_mixed", "global.levels += 1; if (global.levels mod 2) scr_mixed(); else script_execute(scr_mixed);"}});
     for (const char* start : {"scr_execute();", "scr_string();", "scr_mixed();"}) {
-        ScriptRun r = RunProgram(std::string("global.levels = 0; ") + start + " return global.levels;");
-        ASSERT_TRUE(r.compiled) << start << ": " << r.error;
-        EXPECT_STREQ(g_Errors.Code_Error_String, "Stack overflow...") << start;
-        EXPECT_EQ(r.status, ExecStatus::Ran) << start << ": the blocks around the one that failed go on";
-        EXPECT_GT(r.real, 100) << start;
-        EXPECT_LT(r.real, 443) << start;
-        EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0) << start;
+        // The decoded loop's calls of code without locals take no locals
+        // list, the plain loop's do: both stop at the same depth.
+        double reached[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            g_ScriptEngine.vm.g_VMPlainLoopOnly = plain != 0;
+            ScriptRun r = RunProgram(std::string("global.levels = 0; ") + start + " return global.levels;");
+            ASSERT_TRUE(r.compiled) << start << ": " << r.error;
+            EXPECT_STREQ(g_Errors.Code_Error_String, "Stack overflow...") << start;
+            EXPECT_EQ(r.status, ExecStatus::Ran) << start << ": the blocks around the one that failed go on";
+            EXPECT_GT(r.real, 100) << start;
+            EXPECT_LT(r.real, 443) << start;
+            EXPECT_EQ(g_ScriptEngine.vm.g_localVarsSP, 0) << start;
+            reached[plain] = r.real;
+        }
+        EXPECT_EQ(reached[0], reached[1]) << start;
     }
+    g_ScriptEngine.vm.g_VMPlainLoopOnly = GetParam();
 }
 
 // Expressions over locals that run as one instruction in decoded code
