@@ -668,6 +668,7 @@ VMFastCode* Translate(const VMBuffer* code, const void* const* labels)
     for (size_t i = 0; i < b.n; ++i) {
         fc->insns[i].op = labels[b.kinds[i]];
         if (b.kinds[i] == F_CallScript) {
+            if (VM_Count(fc->insns[i].word) == 1) fc->insns[i].op = labels[F_CallScript1];
             FInsn* const after = &fc->insns[i + 1];
             fc->insns[i].target = reinterpret_cast<FInsn*>(reinterpret_cast<uintptr_t>(after) +
                                                            (b.kinds[i + 1] == F_PopSlotV ? kResultToSlot : 0));
