@@ -29,10 +29,13 @@ static_assert(sizeof(ArgumentSlots) == 16 && offsetof(ArgumentSlots, count) == o
 // back (record), the script it entered (the running script while it is the
 // innermost call) and the callee's argument slots (unused ones are zero),
 // found by one index. Level 0 is the frame's own block (no record, no script).
+// `window`: the slots of the level's argument window, its own slots (set once)
+// or, at level 0, the window's slots when the frame began.
 struct VMCallLevel {
     VMRunState run;  // first: VMExec::running points at it
     VMCallRecord record;
     const CCode* script;
+    RValue* window;
     RValue slots[vm::kArgumentSlots];
 };
 
@@ -123,12 +126,12 @@ __attribute__((noinline)) inline void EmptySlotsWithTexts(RValue* slot, RValue* 
     }
 }
 
-// Empties the argument slots of a call that ends: their texts are released
-// and every slot becomes zero again (the real 0), ready for the next call;
-// then the caller's slots are the running ones again. `slots`: the running
-// slots (the window's).
-inline void ReleaseSlots(const VMCallRecord& rec, RValue* const slots)
+// Empties the argument slots of the call at the level, which ends: their
+// texts are released and every slot becomes zero again (the real 0), ready
+// for the next call; then the caller's window is the running one again.
+inline void ReleaseSlots(const VMCallLevel* const level)
 {
+    RValue* const slots = const_cast<RValue*>(level->slots);  // (the running window's)
     const int used = g_ScriptEngine.arguments.Argument.used;
     // The usual call of up to two arguments: the slots from `used` on hold the
     // real 0 already, so the first two are emptied together whatever the count.
@@ -144,7 +147,8 @@ inline void ReleaseSlots(const VMCallRecord& rec, RValue* const slots)
             StoreZeroV(*slot);
         }
     }
-    CopyWords16(&g_ScriptEngine.arguments.Argument, &rec.arguments);
+    g_ScriptEngine.arguments.Argument.slots = (level - 1)->window;
+    Store<uint64_t>(reinterpret_cast<uint8_t*>(&g_ScriptEngine.arguments.Argument.used), level->record.argumentBound);
 }
 
 // The with loops of the frame, all scripts' (the call records count them).
@@ -188,7 +192,7 @@ inline uint8_t* LeaveScript(VMExec* e, VMCallLevel* const level, bool kept, bool
         e->localRecords = rec.localRecords;
         --g_ScriptEngine.vm.g_localVarsSP;  // the call's locals list
     }
-    ReleaseSlots(rec, level->slots);  // (the window of the running call is its level's)
+    ReleaseSlots(level);
     if (__builtin_expect(WithCount(e) > rec.withCount, 0)) LeaveWithsOfCall(e, rec.withCount);
     if (restorePc) e->pc = rec.pc;
     e->running = &(level - 1)->run;
@@ -265,7 +269,7 @@ __attribute__((always_inline)) inline uint8_t* EnterScriptWith(VMExec* e, uint8_
         rec.locals = e->locals;
         rec.localRecords = e->localRecords;
     }
-    CopyWords16(&rec.arguments, &g_ScriptEngine.arguments.Argument);
+    rec.argumentBound = Load<uint64_t>(reinterpret_cast<const uint8_t*>(&g_ScriptEngine.arguments.Argument.used));
     rec.resume = keep ? reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(resume) | kCallerLocalsKept) : resume;
     rec.pc = returnPc;
     rec.withCount = WithCount(e);

@@ -67,6 +67,7 @@ VMFrameStorage* AcquireStorage()
         VMFrameStorage* s = new VMFrameStorage;
         s->block = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockBytes, __FILE__, __LINE__, true));
         s->levels = new VMCallLevel[kMaxCallsPerFrame + 1];
+        for (int i = 1; i <= kMaxCallsPerFrame; ++i) s->levels[i].window = s->levels[i].slots;
         s->levels[0].record.withCount = 0;  // the frame's own block: no caller's with loops (WithBase)
         pool.push_back(s);
     }
@@ -773,11 +774,12 @@ namespace {
 void UnwindCalls(VMExec* e)
 {
     while (!AtTopLevel(e)) {
-        const VMCallRecord& rec = InnermostCall(e);
+        VMCallLevel* const level = RunningLevel(e);
+        const VMCallRecord& rec = level->record;
         const bool kept = CallerLocalsKept(rec);
         if (!kept && e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
-        e->running = &(RunningLevel(e) - 1)->run;
-        ReleaseSlots(rec, g_ScriptEngine.arguments.Argument.slots);
+        e->running = &(level - 1)->run;
+        ReleaseSlots(level);
         if (!kept) {
             --g_ScriptEngine.vm.g_localVarsSP;
             e->locals = rec.locals;
@@ -912,6 +914,7 @@ ExecStatus VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffe
     VMCallLevel& own = frame.storage->levels[0];  // the frame's own block's level
     own.run.codeBuffer = code;
     own.script = nullptr;
+    own.window = g_ScriptEngine.arguments.Argument.slots;
     frame.running = &own.run;
     frame.stackTop = frame.storage->block + kBelowMargin + kStackMax;
     own.run.frameRecord = frame.stackTop - kStackTopPad;

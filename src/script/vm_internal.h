@@ -15,8 +15,7 @@ class CInstanceBase;
 // The part of a script call record that holds pointers. The value stack keeps
 // the record's 296 bytes (a 40-byte head and room for 16 argument slots), so
 // stack depth counts as it always has; the callee's slots themselves live in
-// the call level of its depth (VMCallLevel), and the caller's are found again through
-// `arguments`. The record keeps only what the return cannot find again: the
+// the call level of its depth (VMCallLevel), and the caller's are its level's. The record keeps only what the return cannot find again: the
 // caller's block and call record stay in the caller's own level, its script
 // is the one the call below entered (none at the outermost), and self and
 // other are the callee's own (a with loop that a return cuts short gives back
@@ -24,7 +23,9 @@ class CInstanceBase;
 struct VMCallRecord {
     CVariableList* locals;    // the caller's locals (unset when kCallerLocalsKept marks `resume`)
     RVariable* localRecords;  // and its slot records (the same)
-    ArgumentSlots arguments;  // the caller's argument slots, their bound and its g_ArgumentCount
+    // The caller's argument window's bound and its g_ArgumentCount, as the
+    // window's second word (the slots are its level's, VMCallLevel::window).
+    uint64_t argumentBound;
     // Where the decoded code goes on after the return: the caller's decoded
     // instruction after the call, in its block's decoded form, marked when
     // the return stores the result itself (kResultToSlot, vm_fast_code.h); null when the

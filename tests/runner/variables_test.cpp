@@ -56,6 +56,8 @@ TEST_P(PackedVariables, ReadWriteAndCallAsSpecified)
         // code declares exists globally (0) before anything assigns it
         "other create, gv_early 0",
         "step delta 1 event 3 score 12 xview 100",
+        "past and nested x251 1:100",
+        "with script_execute x7101 -3",
     };
     EXPECT_EQ(run.GameLog(), expected) << run.output;
 }
