@@ -36,7 +36,7 @@ struct VMCallLevel {
     VMCallRecord record;
     const CCode* script;
     RValue* window;
-    RValue slots[vm::kArgumentSlots];
+    alignas(16) RValue slots[vm::kArgumentSlots];  // (emptied 16 bytes at a time, see ReleaseSlots)
 };
 
 // The records of a frame's with loops in progress, innermost last. Their
@@ -135,9 +135,12 @@ inline void ReleaseSlots(const VMCallLevel* const level)
     const int used = g_ScriptEngine.arguments.Argument.used;
     // The usual call of up to two arguments: the slots from `used` on hold the
     // real 0 already, so the first two are emptied together whatever the count.
+    // (Two 16-byte stores: the slots are aligned, and the next call writes
+    // them before anything reads them, so no narrower load waits on them.)
     if (__builtin_expect(used <= 2, 1) && slots[0].kind != VALUE_STRING && slots[1].kind != VALUE_STRING) {
-        StoreZeroV(slots[0]);
-        StoreZeroV(slots[1]);
+        static_assert(VALUE_REAL == 0, "the real 0 is all zero bits");
+        _mm_store_si128(reinterpret_cast<__m128i*>(&slots[0]), _mm_setzero_si128());
+        _mm_store_si128(reinterpret_cast<__m128i*>(&slots[1]), _mm_setzero_si128());
     } else {
         for (RValue *slot = slots, *end = slot + used; slot < end; ++slot) {
             if (__builtin_expect(slot->kind == VALUE_STRING, 0)) {
