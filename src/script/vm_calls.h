@@ -90,7 +90,8 @@ inline VMCallLevel* RunningLevel(const VMExec* e) { return reinterpret_cast<VMCa
 inline int CallDepth(const VMExec* e) { return static_cast<int>(RunningLevel(e) - e->storage->levels); }
 // Whether one more script call would pass the nesting limit (kMaxCallDepth).
 inline bool AtCallLimit(const VMExec* e) { return e->running >= e->callLimit; }
-inline bool AtTopLevel(const VMExec* e) { return RunningLevel(e)->script == nullptr; }
+inline bool AtTopLevel(const VMCallLevel* level) { return level->script == nullptr; }
+inline bool AtTopLevel(const VMExec* e) { return AtTopLevel(RunningLevel(e)); }
 // The record of the call at depth d of the frame (0 the outermost).
 inline VMCallRecord& CallRecord(const VMExec* e, int d) { return e->storage->levels[d + 1].record; }
 // The record of the innermost call in progress (the frame's depth above 0; at 0 the

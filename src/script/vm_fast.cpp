@@ -138,6 +138,7 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
     double l = 0, r = 0, v = 0, x = 0;
     RValue* found = nullptr;  // where the first operand of a fused run is stored
     RValue ret;               // the value a script returns
+    VMCallLevel* returning = nullptr;  // and the call level it returns from
     bool done = true;
 
 #define NEXT_INSN()                                                                                                    \
