@@ -8,8 +8,24 @@
 
 #include <algorithm>
 #include <cstdint>
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
 
 namespace {
+
+// Round_Int32 and Trunc_Int32 of a single-precision value, by the processor's own
+// conversions where it has them: they round in the current rounding mode (as nearbyint
+// does) or toward zero, and give INT32_MIN for what lies outside the 32-bit range or is
+// not a number, which is what the two give there. Every test places both instances with
+// them, so the library's emulation of nearbyint was a good part of a test's work.
+#if defined(__SSE__) || defined(_M_X64)
+int32_t RoundSingle(float v) { return _mm_cvtss_si32(_mm_set_ss(v)); }
+int32_t TruncSingle(float v) { return _mm_cvttss_si32(_mm_set_ss(v)); }
+#else
+int32_t RoundSingle(float v) { return Round_Int32(v); }
+int32_t TruncSingle(float v) { return Trunc_Int32(v); }
+#endif
 
 // The mask when it is set, else the sprite; null when neither exists.
 const CSprite* CollisionSprite(const CInstance* inst)
@@ -24,7 +40,7 @@ const CSprite* FramedCollisionSprite(const CInstance* inst)
     return sprite != nullptr && sprite->GetCount() > 0 ? sprite : nullptr;
 }
 
-int Frame(const CInstance* inst) { return Trunc_Int32(inst->i_image_index); }
+int Frame(const CInstance* inst) { return TruncSingle(inst->i_image_index); }
 
 // A shape with these real bounds lies wholly beside the box, which covers
 // left <= x < right + 1 and top <= y < bottom + 1.
@@ -45,7 +61,7 @@ double EllipseTerm(int64_t d, int64_t r)
 // tests take.
 struct Bounds {
     float minx, miny, maxx, maxy;
-    tagKVRECT Rounded() const { return {Round_Int32(minx), Round_Int32(miny), Round_Int32(maxx), Round_Int32(maxy)}; }
+    tagKVRECT Rounded() const { return {RoundSingle(minx), RoundSingle(miny), RoundSingle(maxx), RoundSingle(maxy)}; }
 };
 
 Bounds BoundsOf(float x1, float y1, float x2, float y2)
@@ -69,7 +85,7 @@ struct Placement {
 
 Placement PlaceOf(const CInstance* inst)
 {
-    return {inst->i_bbox,         Frame(inst),          Round_Int32(inst->i_x), Round_Int32(inst->i_y),
+    return {inst->i_bbox,         Frame(inst),          RoundSingle(inst->i_x), RoundSingle(inst->i_y),
             inst->i_image_xscale, inst->i_image_yscale, inst->i_image_angle};
 }
 
@@ -160,7 +176,8 @@ bool CInstance::Collision_Instance(CInstance* other, bool precise)
     if (other == this || other == nullptr || i_marked || other->i_marked) return false;
     const tagKVRECT& a = GetBoundingBox();
     const tagKVRECT& b = other->GetBoundingBox();
-    if (b.left >= a.right + 1.0 || a.left >= b.right + 1.0 || b.top >= a.bottom + 1.0 || a.top >= b.bottom + 1.0)
+    if (int64_t(b.left) > a.right || int64_t(a.left) > b.right || int64_t(b.top) > a.bottom ||
+        int64_t(a.top) > b.bottom)
         return false;
     const CSprite* mine = FramedCollisionSprite(this);
     const CSprite* theirs = FramedCollisionSprite(other);
