@@ -98,6 +98,17 @@ bool MouseIn(CInstance* inst, int x, int y)
     return inst->Collision_Point(static_cast<float>(x), static_cast<float>(y), true);
 }
 
+// Asks for the two cache lines of an instance's record that a collision pass reads (its
+// flags and place; its image, box and list order), so that the reads of several records,
+// or of the next one while this one's tests run, wait on memory together rather than in
+// turn.
+void FetchRecord(const CInstance* inst)
+{
+    const char* record = reinterpret_cast<const char*>(inst);
+    __builtin_prefetch(record);
+    __builtin_prefetch(record + 128);
+}
+
 // Whether an object's own instances are better found through the broad phase than walked.
 bool FoundNear(const CObjectTS* object)
 {
@@ -121,6 +132,7 @@ void WalkNear(const CObjectTS* object, Area area, Stop stop, Act act)
         BroadPhase_Ready();
         near.clear();
         BroadPhase_Overlapping(area(), near);
+        for (const CInstance* B : near) FetchRecord(B);
         const uint64_t after = last != nullptr ? last->m_objectOrder : 0;
         near.erase(
             std::remove_if(near.begin(), near.end(),
@@ -360,12 +372,18 @@ void HandleCollision()
         for (auto* a = first->m_Instances.GetFirst(); a != nullptr;) {
             auto* nextA = a->next;
             CInstance* A = a->item;
+            if (nearOnly && nextA != nullptr) {
+                // The list's nodes and records lie scattered: the next record, and the node
+                // after it, are on their way while A is tested.
+                FetchRecord(nextA->item);
+                __builtin_prefetch(nextA->next);
+            }
             if (nearOnly) {
                 // A against the instances of `second` whose boxes overlap its own.
                 WalkNear(
                     second, [&] { return A->GetBoundingBox(); }, [&] { return Skipped(A, mark); },
                     [&](CInstance* B) {
-                        if (Skipped(B, mark) || !A->Collision_Instance(B, true)) return false;
+                        if (B == A || Skipped(B, mark) || !A->Collision_Instance(B, true)) return false;
                         Collide(A, B);
                         return true;
                     });
