@@ -10,6 +10,7 @@
 #include "runtime/broad_phase.h"
 #include "runtime/instance_lists.h"
 #include "runtime/live_room.h"
+#include "runtime/place_rounding.h"
 #include "runtime/run_state.h"
 #include "script/builtin_args.h"
 #include "script/scratch_instance.h"
@@ -232,11 +233,11 @@ tagKVRECT Instance_PlaceBox(const tagKVRECT& box, int xo, int yo, float x, float
     // Box words and origins may be any 32-bit values: the offsets are taken in doubles.
     tagKVRECT r;
     if (angle == 0) {
-        r.left = Round_Int32(double(sx) * (double(box.left) - xo) + x);
-        r.right = Round_Int32(r.left + double(sx) * (double(box.right) - box.left + 1) - 1);
+        r.left = Place_Round(double(sx) * (double(box.left) - xo) + x);
+        r.right = Place_Round(r.left + double(sx) * (double(box.right) - box.left + 1) - 1);
         if (r.right < r.left) std::swap(r.left, r.right);
-        r.top = Round_Int32(double(sy) * (double(box.top) - yo) + y);
-        r.bottom = Round_Int32(r.top + double(sy) * (double(box.bottom) - box.top + 1) - 1);
+        r.top = Place_Round(double(sy) * (double(box.top) - yo) + y);
+        r.bottom = Place_Round(r.top + double(sy) * (double(box.bottom) - box.top + 1) - 1);
         if (r.bottom < r.top) std::swap(r.top, r.bottom);
         return r;
     }
@@ -246,10 +247,10 @@ tagKVRECT Instance_PlaceBox(const tagKVRECT& box, int xo, int yo, float x, float
     const double T = std::min(box.top, box.bottom), B = std::max(box.top, box.bottom);
     const double xl = (L - xo) * sx, xr = (R - xo + 1) * sx - 1;
     const double yt = (T - yo) * sy, yb = (B - yo + 1) * sy - 1;
-    r.left = Round_Int32(x + std::min(c * xr, c * xl) + std::min(s * yb, s * yt));
-    r.right = Round_Int32(x + std::max(c * xr, c * xl) + std::max(s * yb, s * yt));
-    r.top = Round_Int32(y + std::min(c * yb, c * yt) - std::max(s * xl, s * xr));
-    r.bottom = Round_Int32(y + std::max(c * yb, c * yt) - std::min(s * xl, s * xr));
+    r.left = Place_Round(x + std::min(c * xr, c * xl) + std::min(s * yb, s * yt));
+    r.right = Place_Round(x + std::max(c * xr, c * xl) + std::max(s * yb, s * yt));
+    r.top = Place_Round(y + std::min(c * yb, c * yt) - std::max(s * xl, s * xr));
+    r.bottom = Place_Round(y + std::max(c * yb, c * yt) - std::min(s * xl, s * xr));
     return r;
 }
 

@@ -4,28 +4,13 @@
 // frame, box, rounded position, scales and angle.
 #include "gamedata/sprite.h"
 #include "runtime/instance.h"
+#include "runtime/place_rounding.h"
 #include "script/builtin_args.h"
 
 #include <algorithm>
 #include <cstdint>
-#if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
-#endif
 
 namespace {
-
-// Round_Int32 and Trunc_Int32 of a single-precision value, by the processor's own
-// conversions where it has them: they round in the current rounding mode (as nearbyint
-// does) or toward zero, and give INT32_MIN for what lies outside the 32-bit range or is
-// not a number, which is what the two give there. Every test places both instances with
-// them, so the library's emulation of nearbyint was a good part of a test's work.
-#if defined(__SSE__) || defined(_M_X64)
-int32_t RoundSingle(float v) { return _mm_cvtss_si32(_mm_set_ss(v)); }
-int32_t TruncSingle(float v) { return _mm_cvttss_si32(_mm_set_ss(v)); }
-#else
-int32_t RoundSingle(float v) { return Round_Int32(v); }
-int32_t TruncSingle(float v) { return Trunc_Int32(v); }
-#endif
 
 // The mask when it is set, else the sprite; null when neither exists.
 const CSprite* CollisionSprite(const CInstance* inst)
@@ -40,7 +25,7 @@ const CSprite* FramedCollisionSprite(const CInstance* inst)
     return sprite != nullptr && sprite->GetCount() > 0 ? sprite : nullptr;
 }
 
-int Frame(const CInstance* inst) { return TruncSingle(inst->i_image_index); }
+int Frame(const CInstance* inst) { return Place_Trunc(inst->i_image_index); }
 
 // A shape with these real bounds lies wholly beside the box, which covers
 // left <= x < right + 1 and top <= y < bottom + 1.
@@ -61,7 +46,7 @@ double EllipseTerm(int64_t d, int64_t r)
 // tests take.
 struct Bounds {
     float minx, miny, maxx, maxy;
-    tagKVRECT Rounded() const { return {RoundSingle(minx), RoundSingle(miny), RoundSingle(maxx), RoundSingle(maxy)}; }
+    tagKVRECT Rounded() const { return {Place_Round(minx), Place_Round(miny), Place_Round(maxx), Place_Round(maxy)}; }
 };
 
 Bounds BoundsOf(float x1, float y1, float x2, float y2)
@@ -85,7 +70,7 @@ struct Placement {
 
 Placement PlaceOf(const CInstance* inst)
 {
-    return {inst->i_bbox,         Frame(inst),          RoundSingle(inst->i_x), RoundSingle(inst->i_y),
+    return {inst->i_bbox,         Frame(inst),          Place_Round(inst->i_x), Place_Round(inst->i_y),
             inst->i_image_xscale, inst->i_image_yscale, inst->i_image_angle};
 }
 
