@@ -98,22 +98,14 @@ bool MouseIn(CInstance* inst, int x, int y)
     return inst->Collision_Point(static_cast<float>(x), static_cast<float>(y), true);
 }
 
-// Asks for the two cache lines of an instance's record that a collision pass reads (its
-// flags and place; its image, box and list order), so that the reads of several records,
-// or of the next one while this one's tests run, wait on memory together rather than in
-// turn.
-void FetchRecord(const CInstance* inst)
-{
-    const char* record = reinterpret_cast<const char*>(inst);
-    __builtin_prefetch(record);
-    __builtin_prefetch(record + 128);
-}
-
 // Whether an object's own instances are better found through the broad phase than walked.
 bool FoundNear(const CObjectTS* object)
 {
     return object->m_Instances.GetCount() > BROAD_PHASE_SMALLEST_SET && BroadPhase_Ready();
 }
+
+// Found instances up to this many are put in order by insertion.
+constexpr size_t kFewFound = 16;
 
 // act(B) for every instance B of the object's own list whose box overlaps area(), in the
 // order they joined it, as a walk of the list that takes each successor first reaches
@@ -132,14 +124,24 @@ void WalkNear(const CObjectTS* object, Area area, Stop stop, Act act)
         BroadPhase_Ready();
         near.clear();
         BroadPhase_Overlapping(area(), near);
-        for (const CInstance* B : near) FetchRecord(B);
+        for (const CInstance* B : near) B->FetchCollisionFields();
         const uint64_t after = last != nullptr ? last->m_objectOrder : 0;
         near.erase(
             std::remove_if(near.begin(), near.end(),
                            [&](CInstance* B) { return B->m_pListedObject != object || B->m_objectOrder <= after; }),
             near.end());
-        std::sort(near.begin(), near.end(),
-                  [](const CInstance* a, const CInstance* b) { return a->m_objectOrder < b->m_objectOrder; });
+        auto before = [](const CInstance* a, const CInstance* b) { return a->m_objectOrder < b->m_objectOrder; };
+        if (near.size() > kFewFound) {
+            std::sort(near.begin(), near.end(), before);
+        } else {
+            // Usually a few: sorted in place by insertion, without the general sort's setup.
+            for (size_t i = 1; i < near.size(); ++i) {
+                CInstance* const B = near[i];
+                size_t j = i;
+                for (; j > 0 && before(B, near[j - 1]); --j) near[j] = near[j - 1];
+                near[j] = B;
+            }
+        }
         for (CInstance* B : near) {
             if (stop()) return;
             last = B;
@@ -375,7 +377,7 @@ void HandleCollision()
             if (nearOnly && nextA != nullptr) {
                 // The list's nodes and records lie scattered: the next record, and the node
                 // after it, are on their way while A is tested.
-                FetchRecord(nextA->item);
+                nextA->item->FetchCollisionFields();
                 __builtin_prefetch(nextA->next);
             }
             if (nearOnly) {

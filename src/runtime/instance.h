@@ -87,6 +87,16 @@ public:
     // Frames of the instance's sprite; 0 when it does not exist.
     int GetImageNumber() const;
 
+    // Asks for the two cache lines of the record that a collision test or a box's
+    // recomputing reads (the flags and place; the image, box and list order), so that the
+    // reads of several records, or of the next while this one is at work, wait on memory
+    // together rather than in turn.
+    void FetchCollisionFields() const
+    {
+        __builtin_prefetch(reinterpret_cast<const char*>(this));
+        __builtin_prefetch(reinterpret_cast<const char*>(this) + 128);
+    }
+
     // ---- Motion ----
     void SetDirection(double degrees);
     void SetSpeed(float v);
