@@ -247,7 +247,10 @@ void Rebuild(const CInstanceList* list)
 void Flush()
 {
     BroadPhaseState& s = S();
+    constexpr size_t kAhead = 4;  // the records asked for while the ones before are read
     for (size_t i = 0; i < s.queue.size(); ++i) {
+        if (i + kAhead < s.queue.size())
+            if (const CInstance* ahead = s.entries[size_t(s.queue[i + kAhead])].inst) ahead->FetchCollisionFields();
         const int32_t slot = s.queue[i];
         BroadPhaseEntry& e = s.entries[size_t(slot)];
         e.queued = false;
@@ -288,8 +291,11 @@ bool BroadPhase_Ready()
 void BroadPhase_Overlapping(const tagKVRECT& area, std::vector<CInstance*>& found)
 {
     BroadPhaseState& s = S();
-    auto meet = [&](const tagKVRECT& box, CInstance* inst) {
-        if (box.left > area.right || area.left > box.right || box.top > area.bottom || area.top > box.bottom) return;
+    // In locals, so that what is appended to `found` cannot change them for the compiler,
+    // which then keeps them in registers across a run.
+    const int left = area.left, top = area.top, right = area.right, bottom = area.bottom;
+    auto meet = [&found, left, top, right, bottom](const tagKVRECT& box, CInstance* inst) {
+        if (box.left > right || left > box.right || box.top > bottom || top > box.bottom) return;
         found.push_back(inst);
     };
     // An entry's corner lies at most a cell's width less one left of (and above) the area.
@@ -302,16 +308,19 @@ void BroadPhase_Overlapping(const tagKVRECT& area, std::vector<CInstance*>& foun
         return;
     }
     // The packed entries and the chains of the buckets [from, to).
+    const BroadPhasePacked* const packed = s.packed.data();
+    const int32_t* const packedStart = s.packedStart.empty() ? nullptr : s.packedStart.data();
+    const BroadPhaseEntry* const entries = s.entries.data();
+    const int32_t* const buckets = s.buckets.data();
+    const bool chained = s.chained > 0;
     auto run = [&](uint32_t from, uint32_t to) {
-        if (!s.packedStart.empty())
-            for (int32_t i = s.packedStart[from], end = s.packedStart[to]; i < end; ++i) {
-                const BroadPhasePacked& p = s.packed[size_t(i)];
-                if (p.inst != nullptr) meet(p.box, p.inst);
-            }
-        if (s.chained > 0)
+        if (packedStart != nullptr)
+            for (const BroadPhasePacked *p = packed + packedStart[from], *end = packed + packedStart[to]; p < end; ++p)
+                if (p->inst != nullptr) meet(p->box, p->inst);
+        if (chained)
             for (uint32_t b = from; b < to; ++b)
-                for (int32_t slot = s.buckets[b]; slot >= 0;) {
-                    const BroadPhaseEntry& e = s.entries[size_t(slot)];
+                for (int32_t slot = buckets[b]; slot >= 0;) {
+                    const BroadPhaseEntry& e = entries[size_t(slot)];
                     slot = e.next;
                     meet(e.box, e.inst);
                 }

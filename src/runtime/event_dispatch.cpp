@@ -104,6 +104,9 @@ bool FoundNear(const CObjectTS* object)
     return object->m_Instances.GetCount() > BROAD_PHASE_SMALLEST_SET && BroadPhase_Ready();
 }
 
+// Found instances up to this many are put in order by insertion.
+constexpr size_t kFewFound = 16;
+
 // act(B) for every instance B of the object's own list whose box overlaps area(), in the
 // order they joined it, as a walk of the list that takes each successor first reaches
 // them; until stop(). act answers whether it ran events: they may have moved, made or
@@ -121,13 +124,24 @@ void WalkNear(const CObjectTS* object, Area area, Stop stop, Act act)
         BroadPhase_Ready();
         near.clear();
         BroadPhase_Overlapping(area(), near);
+        for (const CInstance* B : near) B->FetchCollisionFields();
         const uint64_t after = last != nullptr ? last->m_objectOrder : 0;
         near.erase(
             std::remove_if(near.begin(), near.end(),
                            [&](CInstance* B) { return B->m_pListedObject != object || B->m_objectOrder <= after; }),
             near.end());
-        std::sort(near.begin(), near.end(),
-                  [](const CInstance* a, const CInstance* b) { return a->m_objectOrder < b->m_objectOrder; });
+        auto before = [](const CInstance* a, const CInstance* b) { return a->m_objectOrder < b->m_objectOrder; };
+        if (near.size() > kFewFound) {
+            std::sort(near.begin(), near.end(), before);
+        } else {
+            // Usually a few: sorted in place by insertion, without the general sort's setup.
+            for (size_t i = 1; i < near.size(); ++i) {
+                CInstance* const B = near[i];
+                size_t j = i;
+                for (; j > 0 && before(B, near[j - 1]); --j) near[j] = near[j - 1];
+                near[j] = B;
+            }
+        }
         for (CInstance* B : near) {
             if (stop()) return;
             last = B;
@@ -360,12 +374,18 @@ void HandleCollision()
         for (auto* a = first->m_Instances.GetFirst(); a != nullptr;) {
             auto* nextA = a->next;
             CInstance* A = a->item;
+            if (nearOnly && nextA != nullptr) {
+                // The list's nodes and records lie scattered: the next record, and the node
+                // after it, are on their way while A is tested.
+                nextA->item->FetchCollisionFields();
+                __builtin_prefetch(nextA->next);
+            }
             if (nearOnly) {
                 // A against the instances of `second` whose boxes overlap its own.
                 WalkNear(
                     second, [&] { return A->GetBoundingBox(); }, [&] { return Skipped(A, mark); },
                     [&](CInstance* B) {
-                        if (Skipped(B, mark) || !A->Collision_Instance(B, true)) return false;
+                        if (B == A || Skipped(B, mark) || !A->Collision_Instance(B, true)) return false;
                         Collide(A, B);
                         return true;
                     });

@@ -10,6 +10,7 @@
 #include "runtime/broad_phase.h"
 #include "runtime/instance_lists.h"
 #include "runtime/live_room.h"
+#include "runtime/place_rounding.h"
 #include "runtime/run_state.h"
 #include "script/builtin_args.h"
 #include "script/scratch_instance.h"
@@ -31,12 +32,12 @@ CInstance::CInstance(float x, float y, int id, int objectIndex, bool joinObject)
     : CInstanceBase(this, *new CVariableList()), i_bbox_dirty(true), i_visible(false), i_solid(false),
       i_persistent(false), i_destroyed(false), i_created(false), m_pNext(nullptr),
       i_create_counter(ms_CurrentCreateCounter), i_x(x), i_y(y), i_xprevious(x), i_yprevious(y), i_hspeed(0),
-      i_vspeed(0), i_image_index(0), i_image_speed(1), m_pPrev(nullptr), i_sprite_index(-1), i_path_index(-1),
+      i_vspeed(0), i_image_alpha(1), i_image_speed(1), m_pPrev(nullptr), i_image_blend(0xFFFFFF), i_path_index(-1),
       i_path_position(0), i_path_positionprevious(0), i_speed(0), i_friction(0), i_gravity(0),
       i_objectindex(objectIndex), m_pObject(nullptr), i_carried_over(false), i_timeline_running(false),
-      i_timeline_loop(false), i_precise(false), i_timeline_index(-1), i_image_xscale(1), i_image_yscale(1),
-      i_image_angle(0), i_image_alpha(1), i_image_blend(0xFFFFFF), i_mask_index(-1), i_depth(0),
-      i_sort_depth(0), i_bbox{0, 0, 0, 0}, i_id(id), i_xstart(x), i_ystart(y), i_direction(0),
+      i_timeline_loop(false), i_precise(false), i_mask_index(-1), i_sprite_index(-1), i_image_index(0),
+      i_image_xscale(1), i_image_yscale(1), i_image_angle(0), i_bbox{0, 0, 0, 0}, i_timeline_index(-1),
+      i_depth(0), i_sort_depth(0), i_id(id), i_xstart(x), i_ystart(y), i_direction(0),
       i_gravity_direction(270), i_alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, m_pPhysicsObject(nullptr),
       i_path_speed(0), i_path_scale(1), i_path_orientation(0), i_path_endaction(0), i_path_xstart(0), i_path_ystart(0),
       i_timeline_position(0), i_timeline_speed(1), m_pCreationCode(nullptr), m_pPreviousObject(nullptr)
@@ -232,11 +233,11 @@ tagKVRECT Instance_PlaceBox(const tagKVRECT& box, int xo, int yo, float x, float
     // Box words and origins may be any 32-bit values: the offsets are taken in doubles.
     tagKVRECT r;
     if (angle == 0) {
-        r.left = Round_Int32(double(sx) * (double(box.left) - xo) + x);
-        r.right = Round_Int32(r.left + double(sx) * (double(box.right) - box.left + 1) - 1);
+        r.left = Place_Round(double(sx) * (double(box.left) - xo) + x);
+        r.right = Place_Round(r.left + double(sx) * (double(box.right) - box.left + 1) - 1);
         if (r.right < r.left) std::swap(r.left, r.right);
-        r.top = Round_Int32(double(sy) * (double(box.top) - yo) + y);
-        r.bottom = Round_Int32(r.top + double(sy) * (double(box.bottom) - box.top + 1) - 1);
+        r.top = Place_Round(double(sy) * (double(box.top) - yo) + y);
+        r.bottom = Place_Round(r.top + double(sy) * (double(box.bottom) - box.top + 1) - 1);
         if (r.bottom < r.top) std::swap(r.top, r.bottom);
         return r;
     }
@@ -246,10 +247,10 @@ tagKVRECT Instance_PlaceBox(const tagKVRECT& box, int xo, int yo, float x, float
     const double T = std::min(box.top, box.bottom), B = std::max(box.top, box.bottom);
     const double xl = (L - xo) * sx, xr = (R - xo + 1) * sx - 1;
     const double yt = (T - yo) * sy, yb = (B - yo + 1) * sy - 1;
-    r.left = Round_Int32(x + std::min(c * xr, c * xl) + std::min(s * yb, s * yt));
-    r.right = Round_Int32(x + std::max(c * xr, c * xl) + std::max(s * yb, s * yt));
-    r.top = Round_Int32(y + std::min(c * yb, c * yt) - std::max(s * xl, s * xr));
-    r.bottom = Round_Int32(y + std::max(c * yb, c * yt) - std::min(s * xl, s * xr));
+    r.left = Place_Round(x + std::min(c * xr, c * xl) + std::min(s * yb, s * yt));
+    r.right = Place_Round(x + std::max(c * xr, c * xl) + std::max(s * yb, s * yt));
+    r.top = Place_Round(y + std::min(c * yb, c * yt) - std::max(s * xl, s * xr));
+    r.bottom = Place_Round(y + std::max(c * yb, c * yt) - std::min(s * xl, s * xr));
     return r;
 }
 

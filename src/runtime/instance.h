@@ -87,6 +87,16 @@ public:
     // Frames of the instance's sprite; 0 when it does not exist.
     int GetImageNumber() const;
 
+    // Asks for the two cache lines of the record that a collision test or a box's
+    // recomputing reads (the flags and place; the image, box and list order), so that the
+    // reads of several records, or of the next while this one is at work, wait on memory
+    // together rather than in turn.
+    void FetchCollisionFields() const
+    {
+        __builtin_prefetch(reinterpret_cast<const char*>(this));
+        __builtin_prefetch(reinterpret_cast<const char*>(this) + 128);
+    }
+
     // ---- Motion ----
     void SetDirection(double degrees);
     void SetSpeed(float v);
@@ -143,7 +153,7 @@ public:
     // room touches one or two cache lines of each: after the base's variables and flags,
     // the flags every pass tests (in the base's tail), the forward link, creation mark,
     // position (the first 64 bytes, with the table pointer; a with loop's collection of
-    // its candidates reads nothing else), motion and image...
+    // its candidates reads nothing else), motion...
     bool i_bbox_dirty;
     bool i_visible;
     bool i_solid;
@@ -156,11 +166,11 @@ public:
     float i_y;
     float i_xprevious, i_yprevious;
     float i_hspeed, i_vspeed;
-    float i_image_index;
+    float i_image_alpha;
     float i_image_speed;
     // ... then what the passes test before acting and the event code's way in...
     CInstance* m_pPrev;  // the backward link (the drawing walks, list changes)
-    int i_sprite_index;
+    uint32_t i_image_blend;
     int i_path_index;
     float i_path_position;
     float i_path_positionprevious;
@@ -169,21 +179,28 @@ public:
     float i_gravity;
     int i_objectindex;
     CObjectTS* m_pObject;  // null when the index names no object
-    bool i_carried_over;   // a persistent instance brought into the room at its start
+    // ... then the image, which drawing reads with the lines before, and the box: with the
+    // first line, all that a collision test reads of an instance it finds...
+    bool i_carried_over;  // a persistent instance brought into the room at its start
     bool i_timeline_running;
     bool i_timeline_loop;
     bool i_precise;
-    int i_timeline_index;
-    // ... then what drawing reads, and the rest.
+    int i_mask_index;  // negative: the instance's own sprite
+    int i_sprite_index;
+    float i_image_index;
     float i_image_xscale;
     float i_image_yscale;
     float i_image_angle;
-    float i_image_alpha;
-    uint32_t i_image_blend;
-    int i_mask_index;  // negative: the instance's own sprite
+    int m_broadSlot = -1;  // its entry in the running room's broad phase
+    tagKVRECT i_bbox;
+    // Where the instance stands in the lists that collision questions walk, kept so that
+    // the broad phase can put the instances it finds back in their walking order:
+    CObjectTS* m_pListedObject = nullptr;  // the object whose instance lists hold it
+    uint64_t m_objectOrder = 0;            // rises with each joining of those lists
+    // ... then the rest.
+    int i_timeline_index;
     float i_depth;
     float i_sort_depth;  // the depth under which the room filed it
-    tagKVRECT i_bbox;
     int i_id;
     float i_xstart, i_ystart;
     float i_direction;
@@ -200,12 +217,7 @@ public:
     CCode* m_pCreationCode;  // not owned: the room's
     CObjectTS* m_pPreviousObject;
 
-    // Where the instance stands in the lists that collision questions walk, kept so that
-    // the broad phase can put the instances it finds back in their walking order:
-    CObjectTS* m_pListedObject = nullptr;  // the object whose instance lists hold it
-    uint64_t m_objectOrder = 0;            // rises with each joining of those lists
-    uint64_t m_listOrder = 0;              // rises with each filing in a room's list
-    int m_broadSlot = -1;                  // its entry in the running room's broad phase
+    uint64_t m_listOrder = 0;  // rises with each filing in a room's list
 
     // Live instances by id; made before the game starts and kept for the whole run.
     static Hash<CInstance>* const ms_ID2Instance;

@@ -4,6 +4,7 @@
 // frame, box, rounded position, scales and angle.
 #include "gamedata/sprite.h"
 #include "runtime/instance.h"
+#include "runtime/place_rounding.h"
 #include "script/builtin_args.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ const CSprite* FramedCollisionSprite(const CInstance* inst)
     return sprite != nullptr && sprite->GetCount() > 0 ? sprite : nullptr;
 }
 
-int Frame(const CInstance* inst) { return Trunc_Int32(inst->i_image_index); }
+int Frame(const CInstance* inst) { return Place_Trunc(inst->i_image_index); }
 
 // A shape with these real bounds lies wholly beside the box, which covers
 // left <= x < right + 1 and top <= y < bottom + 1.
@@ -45,7 +46,7 @@ double EllipseTerm(int64_t d, int64_t r)
 // tests take.
 struct Bounds {
     float minx, miny, maxx, maxy;
-    tagKVRECT Rounded() const { return {Round_Int32(minx), Round_Int32(miny), Round_Int32(maxx), Round_Int32(maxy)}; }
+    tagKVRECT Rounded() const { return {Place_Round(minx), Place_Round(miny), Place_Round(maxx), Place_Round(maxy)}; }
 };
 
 Bounds BoundsOf(float x1, float y1, float x2, float y2)
@@ -69,7 +70,7 @@ struct Placement {
 
 Placement PlaceOf(const CInstance* inst)
 {
-    return {inst->i_bbox,         Frame(inst),          Round_Int32(inst->i_x), Round_Int32(inst->i_y),
+    return {inst->i_bbox,         Frame(inst),          Place_Round(inst->i_x), Place_Round(inst->i_y),
             inst->i_image_xscale, inst->i_image_yscale, inst->i_image_angle};
 }
 
@@ -160,7 +161,8 @@ bool CInstance::Collision_Instance(CInstance* other, bool precise)
     if (other == this || other == nullptr || i_marked || other->i_marked) return false;
     const tagKVRECT& a = GetBoundingBox();
     const tagKVRECT& b = other->GetBoundingBox();
-    if (b.left >= a.right + 1.0 || a.left >= b.right + 1.0 || b.top >= a.bottom + 1.0 || a.top >= b.bottom + 1.0)
+    if (int64_t(b.left) > a.right || int64_t(a.left) > b.right || int64_t(b.top) > a.bottom ||
+        int64_t(a.top) > b.bottom)
         return false;
     const CSprite* mine = FramedCollisionSprite(this);
     const CSprite* theirs = FramedCollisionSprite(other);

@@ -1,12 +1,15 @@
-// Variable lists: bucket lookup by id, the shared record pool, array
+// Variable lists: lookup by id among the first variables and in the
+// buckets, the slabs of lists, the shared record pool, array
 // addressing with its out-of-range report, the save record and the text dump.
 #include "script/variable_list.h"
 #include "script/engine_state.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "foundation/console.h"
 #include "foundation/memory_manager.h"
+#include "foundation/slab_pool.h"
 #include "script/buffer.h"
 #include "script/error.h"
 #include "script/variable_registry.h"
@@ -94,27 +97,55 @@ void CVariableList::Free(RVariable* var)
 
 uint64_t CVariableList::ms_generations = 0;
 
-CVariableList::~CVariableList() { Clear(); }
+static_assert(sizeof(CVariableList) == 128, "a variable list is two cache lines");
+
+using ListPool = SlabPool<sizeof(CVariableList), alignof(CVariableList), 63>;
+
+void* CVariableList::operator new(size_t) { return ListPool::Take(); }
+void CVariableList::operator delete(void* list) { ListPool::Give(list); }
+
+CVariableList::~CVariableList()
+{
+    Clear();
+    delete[] m_pBuckets;
+}
+
+RVariable* CVariableList::FindHashed(int id) const
+{
+    for (RVariable* v = m_pBuckets[id & (BUCKETS - 1)]; v; v = v->m_pNext)
+        if (v->m_id == id) return v;
+    return nullptr;
+}
+
+void CVariableList::LinkHashed(RVariable* var)
+{
+    RVariable*& bucket = m_pBuckets[var->m_id & (BUCKETS - 1)];
+    var->m_pNext = bucket;
+    bucket = var;
+}
 
 void CVariableList::Clear()
 {
-    RVariable* var = m_pHead;
+    static_assert(offsetof(CVariableList, m_more) == 64, "the first group shares a line with the generation");
+    RVariable* var = TakeAll();
     while (var) {
         RVariable* next = var->m_pNextAll;
         var->m_value.Free();
         Free(var);
         var = next;
     }
-    for (RVariable*& b : m_buckets) b = nullptr;
-    m_pHead = nullptr;
-    m_count = 0;
-    m_generation = ++ms_generations;
 }
 
 RVariable* CVariableList::TakeAll()
 {
     RVariable* all = m_pHead;
-    for (RVariable* var = all; var; var = var->m_pNextAll) m_buckets[var->m_id & (BUCKETS - 1)] = nullptr;
+    for (int i = 0; i < m_count && i < FIRST_COUNT; ++i) {
+        Group& group = i < GROUP ? m_first : m_more;
+        group.ids[i % GROUP] = NO_ID;
+        group.vars[i % GROUP] = nullptr;
+    }
+    if (m_count > FIRST_COUNT)
+        for (RVariable* var = all; var; var = var->m_pNextAll) m_pBuckets[var->m_id & (BUCKETS - 1)] = nullptr;
     m_pHead = nullptr;
     m_count = 0;
     m_generation = ++ms_generations;
@@ -123,9 +154,20 @@ RVariable* CVariableList::TakeAll()
 
 void CVariableList::Add(RVariable* var)
 {
-    RVariable*& bucket = m_buckets[var->m_id & (BUCKETS - 1)];
-    var->m_pNext = bucket;
-    bucket = var;
+    var->m_pNext = nullptr;
+    if (m_count < FIRST_COUNT) {
+        Group& group = m_count < GROUP ? m_first : m_more;
+        group.ids[m_count % GROUP] = var->m_id;
+        group.vars[m_count % GROUP] = var;
+    } else {
+        if (m_count == FIRST_COUNT) {
+            // Growing past the first: every variable joins the chains, oldest
+            // first, so that each chain holds its newest first.
+            if (!m_pBuckets) m_pBuckets = new RVariable*[BUCKETS]();
+            for (int i = 0; i < FIRST_COUNT; ++i) LinkHashed(FirstAt(i));
+        }
+        LinkHashed(var);
+    }
     var->m_pNextAll = m_pHead;
     m_pHead = var;
     ++m_count;
@@ -229,22 +271,45 @@ void FreeRange(CVariableList& list)
 
 // ---- iteration -----------------------------------------------------------
 
-CVariableList::const_iterator::const_iterator(const CVariableList* list, int bucket)
-    : m_pList(list), m_pCurrent(nullptr), m_bucket(bucket)
+CVariableList::const_iterator::const_iterator(const CVariableList* list, bool atEnd) : m_pList(list)
 {
-    SkipEmpty();
+    if (atEnd) return;
+    if (list->m_count > FIRST_COUNT)
+        SkipEmpty();
+    else
+        NextOfFirst();
 }
 
 void CVariableList::const_iterator::SkipEmpty()
 {
     while (!m_pCurrent && m_bucket < BUCKETS) {
-        m_pCurrent = m_pList->m_buckets[m_bucket];
+        m_pCurrent = m_pList->m_pBuckets[m_bucket];
         if (!m_pCurrent) ++m_bucket;
     }
 }
 
+// The first variables in the order of the chains they would be in: the next
+// after m_index is the one of the lowest bucket, within a bucket the latest
+// added, that comes after it.
+void CVariableList::const_iterator::NextOfFirst()
+{
+    const auto before = [this](int a, int b) {
+        const int bucketA = m_pList->FirstIdAt(a) & (BUCKETS - 1), bucketB = m_pList->FirstIdAt(b) & (BUCKETS - 1);
+        return bucketA < bucketB || (bucketA == bucketB && a > b);
+    };
+    int next = -1;
+    for (int i = 0; i < m_pList->m_count; ++i)
+        if ((m_index < 0 || before(m_index, i)) && (next < 0 || before(i, next))) next = i;
+    m_index = next;
+    m_pCurrent = next < 0 ? nullptr : m_pList->FirstAt(next);
+}
+
 CVariableList::const_iterator& CVariableList::const_iterator::operator++()
 {
+    if (m_pList->m_count <= FIRST_COUNT) {
+        NextOfFirst();
+        return *this;
+    }
     m_pCurrent = m_pCurrent->m_pNext;
     if (!m_pCurrent) {
         ++m_bucket;

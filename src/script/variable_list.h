@@ -3,6 +3,7 @@
 // an optional ragged array of one or two dimensions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "script/rvalue.h"
@@ -34,14 +35,28 @@ constexpr int ARRAY_ROW_SPAN = 32000;
 // The report of the last refused array access, read by the interpreter to word
 // its error, is in g_ScriptEngine.variables (g_fIndexOutOfRange and the rest).
 
-class CVariableList {
+// A list keeps its first FIRST_COUNT variables in its own record, in two
+// groups of four ids and records, each group one cache line with what a
+// lookup of it reads (the first group with the generation and the count): the
+// lists of instances, which hold a few variables each and are met one after
+// another, are read by a scan of a line or two. A list that grows past them
+// also hashes every variable into BUCKETS chains, a block of its own made at
+// the first such growth and kept, empty, when the list is cleared.
+class alignas(64) CVariableList {
 public:
     static constexpr int BUCKETS = 64;
+    static constexpr int GROUP = 4;
+    static constexpr int FIRST_COUNT = 2 * GROUP;
 
     CVariableList() : m_generation(++ms_generations) {}
-    virtual ~CVariableList();
+    ~CVariableList();
     CVariableList(const CVariableList&) = delete;
     CVariableList& operator=(const CVariableList&) = delete;
+    // Lists made with new come from slabs of lists, side by side in the order
+    // they were made (the instances of a room, made one after another, have
+    // their lists in a row), and go back to them.
+    static void* operator new(size_t size);
+    static void operator delete(void* list);
 
     // The process-wide pool of records shared by all lists.
     static RVariable* Alloc(int id);
@@ -57,13 +72,15 @@ public:
     // Links a prepared record; does not look for an existing one of the same id.
     void Add(RVariable* var);
     bool Exists(int id) const { return Find(id) != nullptr; }
-    // The first variable of the id's bucket (of any id), or null.
-    RVariable* FirstInBucket(int id) const { return m_buckets[id & (BUCKETS - 1)]; }
+    // The variable when it is among the list's first GROUP, which share the
+    // line of the generation, or null.
+    RVariable* FindLeading(int id) const { return m_first.Find(id); }
     RVariable* Find(int id) const
     {
-        for (RVariable* v = m_buckets[id & (BUCKETS - 1)]; v; v = v->m_pNext)
-            if (v->m_id == id) return v;
-        return nullptr;
+        if (RVariable* var = m_first.Find(id)) return var;
+        if (m_count <= GROUP) return nullptr;
+        if (RVariable* var = m_more.Find(id)) return var;
+        return m_count > FIRST_COUNT ? FindHashed(id) : nullptr;
     }
 
     // Stores a copy of the value at the array index; a write always creates
@@ -92,10 +109,11 @@ public:
     uint64_t Generation() const { return m_generation; }
     RVariable* Head() const { return m_pHead; }
 
-    // Iteration order: bucket 0 to 63, within a bucket newest first.
+    // Iteration order: by bucket (id & (BUCKETS - 1)) from 0 to 63, within a
+    // bucket newest first, whether or not the list hashes its variables.
     class const_iterator {
     public:
-        const_iterator(const CVariableList* list, int bucket);
+        const_iterator(const CVariableList* list, bool atEnd);
         RVariable* operator*() const { return m_pCurrent; }
         const_iterator& operator++();
         bool operator!=(const const_iterator& o) const { return m_pCurrent != o.m_pCurrent; }
@@ -103,20 +121,47 @@ public:
 
     private:
         void SkipEmpty();
+        void NextOfFirst();
         const CVariableList* m_pList;
-        RVariable* m_pCurrent;
-        int m_bucket;
+        RVariable* m_pCurrent = nullptr;
+        int m_bucket = 0;  // a hashing list's bucket being walked
+        int m_index = -1;  // else the place of the current variable among the first
     };
-    const_iterator begin() const { return const_iterator(this, 0); }
-    const_iterator end() const { return const_iterator(this, BUCKETS); }
+    const_iterator begin() const { return const_iterator(this, false); }
+    const_iterator end() const { return const_iterator(this, true); }
 
     static RVariable* ms_freeEntries;
 
 private:
-    RVariable* m_buckets[BUCKETS] = {};
-    RVariable* m_pHead = nullptr;
-    int32_t m_count = 0;
+    // Four of the first variables: ids and records. A place not in use holds
+    // no record and an id that no variable has, so that a lookup needs no count.
+    static constexpr int32_t NO_ID = INT32_MIN;
+    struct Group {
+        int32_t ids[GROUP] = {NO_ID, NO_ID, NO_ID, NO_ID};
+        RVariable* vars[GROUP] = {};
+        RVariable* Find(int id) const
+        {
+            for (int i = 0; i < GROUP; ++i)
+                if (ids[i] == id) return vars[i];
+            return nullptr;
+        }
+    };
+    RVariable* FindHashed(int id) const;
+    RVariable* FirstAt(int index) const
+    {
+        return index < GROUP ? m_first.vars[index] : m_more.vars[index - GROUP];
+    }
+    int FirstIdAt(int index) const { return index < GROUP ? m_first.ids[index] : m_more.ids[index - GROUP]; }
+    void LinkHashed(RVariable* var);
+
+    // First line: what a lookup among the first four reads.
     uint64_t m_generation;
+    int32_t m_count = 0;
+    Group m_first;
+    // Second line.
+    Group m_more;
+    RVariable* m_pHead = nullptr;
+    RVariable** m_pBuckets = nullptr;  // BUCKETS chains while m_count > FIRST_COUNT, else null or all empty
     static uint64_t ms_generations;
 };
 

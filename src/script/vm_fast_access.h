@@ -124,15 +124,13 @@ ALWAYS_INLINE inline RVariable* FindCached(FInsn* ip, const CVariableList* list)
     return FindAndCache(ip, list);
 }
 
-// The same, the bucket's first variable tried before the cache: it costs the
-// cache's two loads (the bucket for the generation, the record's id, which
-// shares a line with the value about to be read), and a with loop, which meets
-// each instance's own list once a pass, finds its variable there without
-// reading the list's generation or filling the cache.
+// The same, the list's leading variables tried before the cache: their scan
+// reads the line of the list's generation, which the cache reads too, and a
+// with loop, which meets each instance's own list once a pass, finds its
+// variable there without filling the cache.
 ALWAYS_INLINE inline RVariable* FindFirstOrCached(FInsn* ip, const CVariableList* list)
 {
-    RVariable* first = list->FirstInBucket(ip->id);
-    if (__builtin_expect(first && first->m_id == ip->id, 1)) return first;
+    if (RVariable* first = list->FindLeading(ip->id)) return first;
     return FindCached(ip, list);
 }
 

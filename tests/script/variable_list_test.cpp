@@ -2,7 +2,9 @@
 // deep copies, iteration order and the text dump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "foundation/console.h"
 #include "gamedata/options.h"
@@ -162,6 +164,55 @@ TEST(VariableList, IterationIsByBucketThenNewestFirst)
     for (RVariable* var : list) order.push_back(var->m_id);
     // 100000 & 63 = 32, 100064 & 63 = 32 (96 & 63), 100001 -> 33, 100065 -> 33, 100129 -> 33
     EXPECT_EQ(order, (std::vector<int>{100064, 100000, 100129, 100001, 100065}));
+}
+
+// A list keeps its first variables apart from its buckets until it grows past
+// them: lookups, the order of iteration and of TakeAll's chain are the same on
+// both sides of that growth, and after the list is emptied and filled again.
+TEST(VariableList, LookupAndOrderHoldAcrossGrowthPastTheFirstVariables)
+{
+    const int first = CVariableList::FIRST_COUNT;
+    CVariableList list;
+    for (int count : {1, first - 1, first, first + 1, first + 2, 70}) {
+        SCOPED_TRACE(count);
+        std::vector<int> ids;  // in the order added; ids sharing buckets among them
+        for (int i = 0; i < count; ++i) ids.push_back(kId + (i * 37) % 96 + (i % 3) * 64);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        std::rotate(ids.begin(), ids.begin() + static_cast<long>(ids.size() / 3), ids.end());
+        for (int id : ids) list.Init(id);
+        ASSERT_EQ(list.Count(), static_cast<int>(ids.size()));
+        for (int id : ids) {
+            ASSERT_NE(list.Find(id), nullptr) << id;
+            EXPECT_EQ(list.Find(id)->m_id, id);
+        }
+        EXPECT_EQ(list.Find(kId + 1000), nullptr);
+        list.Init(ids[0]);
+        EXPECT_EQ(list.Count(), static_cast<int>(ids.size())) << "Init of an existing variable adds none";
+
+        std::vector<int> expected;  // by bucket, within a bucket newest first
+        for (int bucket = 0; bucket < CVariableList::BUCKETS; ++bucket)
+            for (size_t i = ids.size(); i-- > 0;)
+                if ((ids[i] & (CVariableList::BUCKETS - 1)) == bucket) expected.push_back(ids[i]);
+        std::vector<int> order;
+        for (RVariable* var : list) order.push_back(var->m_id);
+        EXPECT_EQ(order, expected);
+
+        const uint64_t generation = list.Generation();
+        std::vector<int> taken;
+        RVariable* chain = list.TakeAll();
+        for (RVariable* var = chain; var; var = var->m_pNextAll) taken.push_back(var->m_id);
+        EXPECT_EQ(taken, std::vector<int>(ids.rbegin(), ids.rend())) << "TakeAll hands the newest first";
+        EXPECT_NE(list.Generation(), generation);
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_EQ(list.Find(ids[0]), nullptr);
+        EXPECT_EQ(list.begin(), list.end());
+        while (chain) {
+            RVariable* next = chain->m_pNextAll;
+            CVariableList::Free(chain);
+            chain = next;
+        }
+    }
 }
 
 TEST(VariableList, RecordsAreRecycled)

@@ -1,0 +1,72 @@
+// Places of one size cut from slabs, side by side in the order they are
+// first handed out, for objects that are made by the thousand and walked in
+// the order they were made (instances, their variable lists): each kind
+// then lies at one stride in memory, apart from the rest of the heap, which
+// the processor's prefetching follows. A released place is handed out again
+// first; the slabs are kept for the run. Under the address sanitizer a free
+// place is poisoned, so that an object used after its delete is still
+// reported. One thread only, as the objects that use it.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RUNNER_SLAB_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RUNNER_SLAB_ASAN 1
+#endif
+#endif
+#ifdef RUNNER_SLAB_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+template <size_t Size, size_t Align, int PerSlab>
+class SlabPool {
+    static_assert(Size % Align == 0 && Size >= sizeof(void*), "places follow one another at their alignment");
+
+public:
+    static void* Take()
+    {
+        if (!s_free) Grow();
+        void* place = s_free;
+        Poison(place, false);
+        s_free = *static_cast<void**>(place);
+        return place;
+    }
+    static void Give(void* place)
+    {
+        if (!place) return;
+        *static_cast<void**>(place) = s_free;
+        s_free = place;
+        Poison(place, true);
+    }
+
+private:
+    struct Slab {
+        Slab* next;
+        alignas(Align) unsigned char places[PerSlab][Size];
+    };
+    static void Grow()
+    {
+        auto* slab = static_cast<Slab*>(::operator new(sizeof(Slab), std::align_val_t(alignof(Slab))));
+        slab->next = s_slabs;
+        s_slabs = slab;
+        for (int i = PerSlab; i-- > 0;) Give(slab->places[i]);  // the first place is handed out first
+    }
+    static void Poison(void* place, bool poisoned)
+    {
+#ifdef RUNNER_SLAB_ASAN
+        if (poisoned)
+            ASAN_POISON_MEMORY_REGION(place, Size);
+        else
+            ASAN_UNPOISON_MEMORY_REGION(place, Size);
+#else
+        (void)place;
+        (void)poisoned;
+#endif
+    }
+    static inline Slab* s_slabs = nullptr;
+    static inline void* s_free = nullptr;
+};
