@@ -72,9 +72,10 @@ public:
     // Links a prepared record; does not look for an existing one of the same id.
     void Add(RVariable* var);
     bool Exists(int id) const { return Find(id) != nullptr; }
-    // The variable when it is among the list's first GROUP, which share the
-    // line of the generation, or null.
-    RVariable* FindLeading(int id) const { return m_first.Find(id); }
+    // The id and record of the list's first place (NO_ID and null when the
+    // list is empty), which share the line of the generation.
+    int FirstId() const { return m_first.ids[0]; }
+    RVariable* FirstVar() const { return m_first.vars[0]; }
     RVariable* Find(int id) const
     {
         if (RVariable* var = m_first.Find(id)) return var;

@@ -124,13 +124,15 @@ ALWAYS_INLINE inline RVariable* FindCached(FInsn* ip, const CVariableList* list)
     return FindAndCache(ip, list);
 }
 
-// The same, the list's leading variables tried before the cache: their scan
-// reads the line of the list's generation, which the cache reads too, and a
-// with loop, which meets each instance's own list once a pass, finds its
-// variable there without filling the cache.
+// The same, the list's first variable tried before the cache: its id shares
+// the line of the list's generation, which the cache reads too, and a with
+// loop, which meets each instance's own list once a pass, finds an instance's
+// first variable there without filling the cache. One compare, not a scan of
+// the first four: the scan, inlined into every variable access, cost the
+// interpreter more instructions elsewhere than it saved.
 ALWAYS_INLINE inline RVariable* FindFirstOrCached(FInsn* ip, const CVariableList* list)
 {
-    if (RVariable* first = list->FindLeading(ip->id)) return first;
+    if (__builtin_expect(list->FirstId() == ip->id, 1)) return list->FirstVar();
     return FindCached(ip, list);
 }
 
