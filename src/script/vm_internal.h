@@ -15,7 +15,8 @@ class CInstanceBase;
 // The part of a script call record that holds pointers. The value stack keeps
 // the record's 296 bytes (a 40-byte head and room for 16 argument slots), so
 // stack depth counts as it always has; the callee's slots themselves live in
-// the call level of its depth (VMCallLevel), and the caller's are its level's. The record keeps only what the return cannot find again: the
+// the call level of its depth (VMCallLevel), and the caller's are its
+// level's. The record keeps only what the return cannot find again: the
 // caller's block and call record stay in the caller's own level, its script
 // is the one the call below entered (none at the outermost), and self and
 // other are the callee's own (a with loop that a return cuts short gives back
