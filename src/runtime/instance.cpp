@@ -36,8 +36,8 @@ CInstance::CInstance(float x, float y, int id, int objectIndex, bool joinObject)
       i_path_position(0), i_path_positionprevious(0), i_speed(0), i_friction(0), i_gravity(0),
       i_objectindex(objectIndex), m_pObject(nullptr), i_carried_over(false), i_timeline_running(false),
       i_timeline_loop(false), i_precise(false), i_mask_index(-1), i_sprite_index(-1), i_image_index(0),
-      i_image_xscale(1), i_image_yscale(1), i_image_angle(0), i_bbox{0, 0, 0, 0}, i_timeline_index(-1),
-      i_depth(0), i_sort_depth(0), i_id(id), i_xstart(x), i_ystart(y), i_direction(0),
+      i_image_xscale(1), i_image_yscale(1), i_image_angle(0), i_bbox{0, 0, 0, 0}, i_timeline_index(-1), i_depth(0),
+      i_sort_depth(0), i_id(id), i_xstart(x), i_ystart(y), i_direction(0),
       i_gravity_direction(270), i_alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, m_pPhysicsObject(nullptr),
       i_path_speed(0), i_path_scale(1), i_path_orientation(0), i_path_endaction(0), i_path_xstart(0), i_path_ystart(0),
       i_timeline_position(0), i_timeline_speed(1), m_pCreationCode(nullptr), m_pPreviousObject(nullptr)

@@ -148,10 +148,7 @@ private:
         }
     };
     RVariable* FindHashed(int id) const;
-    RVariable* FirstAt(int index) const
-    {
-        return index < GROUP ? m_first.vars[index] : m_more.vars[index - GROUP];
-    }
+    RVariable* FirstAt(int index) const { return index < GROUP ? m_first.vars[index] : m_more.vars[index - GROUP]; }
     int FirstIdAt(int index) const { return index < GROUP ? m_first.ids[index] : m_more.ids[index - GROUP]; }
     void LinkHashed(RVariable* var);
 
