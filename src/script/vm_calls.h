@@ -18,6 +18,7 @@
 #include "script/script.h"
 #include "script/variable_registry.h"
 #include "script/vm.h"
+#include "script/vm_fast_code.h"
 #include "script/vm_internal.h"
 #include "script/vm_stack.h"
 
@@ -179,6 +180,16 @@ __attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e, int count)
     TrimWiths(e, count);
 }
 
+// Where the caller of a call goes on in the plain way: a decoded caller's
+// record keeps no pc (its call does not store one), since the instruction it
+// resumes at starts there; any other keeps the pc after its call.
+inline int ReturnPc(const VMCallRecord& rec)
+{
+    const auto* const resume = reinterpret_cast<const fast::FInsn*>(reinterpret_cast<uintptr_t>(rec.resume) &
+                                                                    ~(fast::kResultToSlot | kCallerLocalsKept));
+    return resume ? resume->pos : rec.pc;
+}
+
 // Ends the innermost script call: its slots, locals and with loops go and the
 // caller's state comes back. Returns the end of the call's arguments, where
 // the caller's stack goes on once the result is taken (see ReturnFromScript).
@@ -198,7 +209,7 @@ inline uint8_t* LeaveScript(VMExec* e, VMCallLevel* const level, bool kept, bool
     }
     ReleaseSlots(level);
     if (__builtin_expect(WithCount(e) > rec.withCount, 0)) LeaveWithsOfCall(e, rec.withCount);
-    if (restorePc) e->pc = rec.pc;
+    if (restorePc) e->pc = ReturnPc(rec);
     e->running = &(level - 1)->run;
     return end;
 }
@@ -210,11 +221,12 @@ inline uint8_t* LeaveScript(VMExec* e) { return LeaveScript(e, CallerLocalsKept(
 
 // Ends the innermost script call with the result, which takes the place of
 // the call's arguments on the caller's stack; the caller's code runs on.
-inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result, bool kept, bool restorePc = true)
+// `level`: the running one, as the caller found it.
+inline uint8_t* ReturnFromScript(VMExec* e, VMCallLevel* const level, const RValue& result, bool kept,
+                                 bool restorePc = true)
 {
     // The result takes the place of the record's last word first, so that the
     // caller's state is stored last and the loop goes on with it in registers.
-    VMCallLevel* const level = RunningLevel(e);
     uint8_t* const sp = level->run.frameRecord + kCallRecordSize - 16;
     Store(sp, result);
     LeaveScript(e, level, kept, restorePc);
@@ -222,7 +234,7 @@ inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result, bool kept, boo
 }
 inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)
 {
-    return ReturnFromScript(e, result, CallerLocalsKept(InnermostCall(e)));
+    return ReturnFromScript(e, RunningLevel(e), result, CallerLocalsKept(InnermostCall(e)));
 }
 
 // KVAllocLocalStack, without a call when the next list is there and empty.
@@ -242,9 +254,9 @@ inline CVariableList* TakeLocals()
 // start: the n variables on top (the first on top), or with FromSlots the
 // one or two values at first and second (each a value in two words). The call record
 // ends where the n variables of the arguments end on the stack (their bytes,
-// 16 * n, which decoded code keeps, above sp). The call saves the caller's pc
-// after the call (returnPc) and, for decoded code, where it goes on after the
-// return (VMCallRecord::resume). A call from decoded code of code that never
+// 16 * n, which decoded code keeps, above sp). The call saves where the
+// caller goes on after the return: for decoded code the instruction after the
+// call (VMCallRecord::resume), else the pc after the call (returnPc). A call from decoded code of code that never
 // names a local variable (noLocals, and a resume given) keeps the caller's
 // locals and slot records in the frame instead of taking a list of its own
 // (kCallerLocalsKept), so that neither moves; it still counts toward the
@@ -275,7 +287,7 @@ __attribute__((always_inline)) inline uint8_t* EnterScriptWith(VMExec* e, uint8_
     }
     rec.argumentBound = Load<uint64_t>(reinterpret_cast<const uint8_t*>(&g_ScriptEngine.arguments.Argument.used));
     rec.resume = keep ? reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(resume) | kCallerLocalsKept) : resume;
-    rec.pc = returnPc;
+    if (!FromDecoded) rec.pc = returnPc;  // (a decoded caller's is its resume's, ReturnPc)
     rec.withCount = WithCount(e);
     // The callee's slots, their bound and its count (one 8-byte word).
     g_ScriptEngine.arguments.Argument.slots = slots;

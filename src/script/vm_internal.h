@@ -32,7 +32,7 @@ struct VMCallRecord {
     // the return stores the result itself (kResultToSlot, vm_fast_code.h); null when the
     // call was not made by decoded code.
     const void* resume;
-    int pc;                // the caller's pc after the call
+    int pc;                // the caller's pc after the call, unset when `resume` is given (ReturnPc)
     int withCount;         // with loops of the caller
 };
 
