@@ -31,18 +31,23 @@ static_assert(sizeof(ArgumentSlots) == 16 && offsetof(ArgumentSlots, count) == o
 // innermost call) and the callee's argument slots (unused ones are zero),
 // found by one index. Level 0 is the frame's own block (no record, no script).
 // `window`: the slots of the level's argument window, its own slots (set once)
-// or, at level 0, the window's slots when the frame began.
+// or, at level 0, the window's slots when the frame began. `withs`: the with
+// loops in progress that the level's code began (the innermost of the frame's
+// when it runs); 0 for every level above the running one, so that a call
+// sets nothing and its return tests one word.
 struct VMCallLevel {
     VMRunState run;  // first: VMExec::running points at it
     VMCallRecord record;
     const CCode* script;
     RValue* window;
+    int withs = 0;
     alignas(16) RValue slots[vm::kArgumentSlots];  // (emptied 16 bytes at a time, see ReleaseSlots)
 };
 
 // The records of a frame's with loops in progress, innermost last. Their
-// number is the frame's own (VMExec::withCount), so that a script call and its
-// return read it with one load; PushWith and PopWith keep the two together.
+// number is the frame's own (VMExec::withCount), and each call level counts
+// those its code began (VMCallLevel::withs); PushWith and PopWith keep the
+// three together.
 class VMWithStack {
 public:
     void Push(const VMWithRecord& w) { m_records.push_back(w); }
@@ -109,10 +114,8 @@ inline uint8_t* WithRecordLow(const VMExec* e, const VMWithRecord& w)
 {
     return e->stackTop - w.recordPos - WithRecordBytes(w);
 }
-// The with loops of the running script (those above its caller's). The frame's own
-// level keeps a record whose with count is 0 (no call writes it), so the count is
-// read without asking whether a call is in progress.
-inline int WithBase(const VMExec* e) { return InnermostCall(e).withCount; }
+// The with loops that the running script began (the innermost of the frame's).
+inline int OwnWiths(const VMExec* e) { return RunningLevel(e)->withs; }
 
 // Drops with loops above the given count (script returns, exits, aborted runs).
 void TrimWiths(VMExec* e, int count);
@@ -156,24 +159,29 @@ inline void ReleaseSlots(const VMCallLevel* const level)
     Store<uint64_t>(reinterpret_cast<uint8_t*>(&g_ScriptEngine.arguments.Argument.used), level->record.argumentBound);
 }
 
-// The with loops of the frame, all scripts' (the call records count them).
+// The with loops of the frame, all scripts'.
 inline int WithCount(const VMExec* e) { return e->withCount; }
-// Begins and ends the innermost with loop of the frame (its record and the count).
+// Begins and ends the innermost with loop of the frame (its record and the
+// counts), one of the running script's.
 inline void PushWith(VMExec* e, const VMWithRecord& w)
 {
     e->storage->withs.Push(w);
     ++e->withCount;
+    ++RunningLevel(e)->withs;
 }
 inline void PopWith(VMExec* e)
 {
     e->storage->withs.Pop();
     --e->withCount;
+    --RunningLevel(e)->withs;
 }
 
-// Ends the with loops that a return cuts short: self and other come back
-// from the first of them, which saved the ones the call began with.
-__attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e, int count)
+// Ends the with loops that a return cuts short (the running script's): self
+// and other come back from the first of them, which saved the ones the call
+// began with.
+__attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e)
 {
+    const int count = WithCount(e) - OwnWiths(e);
     const VMWithRecord& first = e->storage->withs[count];
     VM_SetSelf(e, first.savedSelf);
     e->other = first.savedOther;
@@ -208,7 +216,7 @@ inline uint8_t* LeaveScript(VMExec* e, VMCallLevel* const level, bool kept, bool
         --g_ScriptEngine.vm.g_localVarsSP;  // the call's locals list
     }
     ReleaseSlots(level);
-    if (__builtin_expect(WithCount(e) > rec.withCount, 0)) LeaveWithsOfCall(e, rec.withCount);
+    if (__builtin_expect(level->withs != 0, 0)) LeaveWithsOfCall(e);
     if (restorePc) e->pc = ReturnPc(rec);
     e->running = &(level - 1)->run;
     return end;
@@ -288,7 +296,6 @@ __attribute__((always_inline)) inline uint8_t* EnterScriptWith(VMExec* e, uint8_
     rec.argumentBound = Load<uint64_t>(reinterpret_cast<const uint8_t*>(&g_ScriptEngine.arguments.Argument.used));
     rec.resume = keep ? reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(resume) | kCallerLocalsKept) : resume;
     if (!FromDecoded) rec.pc = returnPc;  // (a decoded caller's is its resume's, ReturnPc)
-    rec.withCount = WithCount(e);
     // The callee's slots, their bound and its count (one 8-byte word).
     g_ScriptEngine.arguments.Argument.slots = slots;
     Store<uint64_t>(reinterpret_cast<uint8_t*>(&g_ScriptEngine.arguments.Argument.used),

@@ -68,7 +68,6 @@ VMFrameStorage* AcquireStorage()
         s->block = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockBytes, __FILE__, __LINE__, true));
         s->levels = new VMCallLevel[kMaxCallsPerFrame + 1];
         for (int i = 1; i <= kMaxCallsPerFrame; ++i) s->levels[i].window = s->levels[i].slots;
-        s->levels[0].record.withCount = 0;  // the frame's own block: no caller's with loops (WithBase)
         pool.push_back(s);
     }
     VMFrameStorage* s = pool[g_frameStorageInUse++];
@@ -724,7 +723,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
 
 uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e)
 {
-    if (WithCount(e) <= WithBase(e)) return sp;  // no loop of this script
+    if (OwnWiths(e) == 0) return sp;  // no loop of this script
     if (word == VM_POPENV_BREAK_OUT) return LeaveWith(e);
     VMWithRecord& w = e->storage->withs.Back();
     if (w.mode == -1) {
@@ -778,6 +777,8 @@ void UnwindCalls(VMExec* e)
         const VMCallRecord& rec = level->record;
         const bool kept = CallerLocalsKept(rec);
         if (!kept && e->localRecords != g_unsetLocalRecords) ReleaseLocalRecords(e);
+        // the script's with loops go with it (each level counts its own)
+        if (level->withs) TrimWiths(e, WithCount(e) - level->withs);
         e->running = &(level - 1)->run;
         ReleaseSlots(level);
         if (!kept) {

@@ -33,7 +33,6 @@ struct VMCallRecord {
     // call was not made by decoded code.
     const void* resume;
     int pc;                // the caller's pc after the call, unset when `resume` is given (ReturnPc)
-    int withCount;         // with loops of the caller
 };
 
 // The mark in VMCallRecord::resume (instructions are 8-aligned) that the call
