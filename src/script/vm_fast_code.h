@@ -62,7 +62,8 @@ namespace vm::fast {
 // vm_fast_calls.inc: built-in and script calls, returns.
 #define FAST_CALL_OPS(X)                                                                                               \
     X(CallBuiltIn)                                                                                                     \
-    X(CallScript) X(CallScript1) X(CallSlots1) X(CallSlots2) X(Ret) X(RetVar) X(RetArg) X(AddRet) X(AddArgRet)
+    X(CallScript) X(CallScript1) X(CallSlots1) X(CallSlots2) X(CallArgAdd1) X(CallArgSub1) X(Ret) X(RetVar) X(RetArg) \
+        X(AddRet) X(AddArgRet)
 
 // vm_fast_arith.inc: arithmetic on the stack's values (one handler per pair
 // of stack types), after an int constant pushed onto a variable, and the runs

@@ -536,6 +536,12 @@ int AcceptLoopStep(Match& m)
 
 int AcceptCallOfSlot(Match& m) { return VM_Count(m[CallOfSlot::call].word) == 1 ? F_CallSlots1 : -1; }
 int AcceptCallOfSlots(Match& m) { return VM_Count(m[CallOfSlots::call].word) == 2 ? F_CallSlots2 : -1; }
+int AcceptCallOfOperand(Match& m)
+{
+    if (VM_Count(m[CallOfOperand::call].word) != 1) return -1;
+    const int kind = m.Kind(CallOfOperand::operand);
+    return kind == F_AddArgVarConst ? F_CallArgAdd1 : kind == F_SubArgVarConst ? F_CallArgSub1 : -1;
+}
 
 // ---- The searches, in order: each may find runs of the ones before it ------
 
@@ -577,7 +583,8 @@ const Row kExpressions[] = {
     RowOf<StoreElementVC>(AcceptStoreElementVC),
 };
 const Row kLoopSteps[] = {RowOf<LoopStep>(AcceptLoopStep)};
-const Row kCallsOfSlots[] = {RowOf<CallOfSlot>(AcceptCallOfSlot), RowOf<CallOfSlots>(AcceptCallOfSlots)};
+const Row kCallsOfSlots[] = {RowOf<CallOfSlot>(AcceptCallOfSlot), RowOf<CallOfSlots>(AcceptCallOfSlots),
+                             RowOf<CallOfOperand>(AcceptCallOfOperand)};
 
 // Whether any word of the code, read as an instruction (a jump may land
 // anywhere, and the plain loop follows it), pushes or pops a variable

@@ -189,5 +189,8 @@ VM_FAST_RUN(LoopStep, (step, RunOf<OperandConstantStored>()), (back, Jump))
 // (the last push is the first argument).
 VM_FAST_RUN(CallOfSlot, (first, RunOf<PushSlot>()), (call, ScriptCall))
 VM_FAST_RUN(CallOfSlots, (second, RunOf<PushSlot>()), (first, RunOf<PushSlot>()), (call, ScriptCall))
+// f(a + c) and f(a - c) of an argument a: the argument computed straight into
+// the callee's slot.
+VM_FAST_RUN(CallOfOperand, (operand, RunOf<OperandConstant>()), (call, ScriptCall))
 
 }  // namespace vm::fast

@@ -230,8 +230,10 @@ TEST_P(RunnerScriptFaults, AnErrorInsideCalledScriptsNamesThemInnermostFirst)
 
 // An error names the line of the script it happens in whichever way the call went: in a
 // caller right after calls returned to it (the script calls of code without locals and with
-// them, their results stored and used), and on the first statement of a script entered
-// straight from another one's call.
+// them, their results stored and used), on the first statement of a script entered
+// straight from another one's call (also from a call of an argument's sum, whose value goes
+// straight into the callee's slot), and in a caller whose call of an argument's difference
+// meets a text.
 TEST_P(RunnerScriptFaults, AnErrorAroundScriptCallsNamesItsOwnLine)
 {
     struct Case {
@@ -245,9 +247,12 @@ TEST_P(RunnerScriptFaults, AnErrorAroundScriptCallsNamesItsOwnLine)
         {"scr_plain", "return argument0 + 1;"},
         {"scr_local", "var q;\nq = argument0 * 2;\nreturn q;"},
         {"scr_bad", "return argument0 - \"t\";"},
+        {"scr_operand", "var a;\na = scr_plain(argument0 - 1);\nreturn scr_bad(argument0 + 1);"},
+        {"scr_text", "return scr_operand(\"t\");"},
     };
     const std::string script = GetParam() ? "Script." : "";
-    for (const Case& c : {Case{"scr_after", "scr_after", 4}, Case{"scr_first", "scr_bad", 1}}) {
+    for (const Case& c : {Case{"scr_after", "scr_after", 4}, Case{"scr_first", "scr_bad", 1},
+                          Case{"scr_operand", "scr_bad", 1}, Case{"scr_text", "scr_operand", 2}}) {
         gamerun::Run run = Play(WriteGame(m_folder.Path(), "", c.caller + "(1); game_end();", scripts));
         ASSERT_FALSE(run.timedOut) << c.failing;
         EXPECT_EQ(run.exitStatus, 1) << c.failing << "\n" << run.output << run.errors;
