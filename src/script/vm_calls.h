@@ -22,16 +22,17 @@
 #include "script/vm_internal.h"
 #include "script/vm_stack.h"
 
-static_assert(sizeof(ArgumentSlots) == 16 && offsetof(ArgumentSlots, count) == offsetof(ArgumentSlots, used) + 4,
-              "an argument window is two words, its bound and count the second");
+static_assert(sizeof(ArgumentSlots) == 16 && offsetof(ArgumentSlots, slots) == 0 &&
+                  offsetof(ArgumentSlots, count) == offsetof(ArgumentSlots, used) + 4 &&
+                  offsetof(VMCallRecord, argumentBound) == offsetof(VMCallRecord, argumentSlots) + 8,
+              "an argument window is two words, its bound and count the second, saved as they lie");
 
 // One call depth of a frame: what it runs (its block and call record, written
 // once by the call that enters it), the caller's state that the return puts
 // back (record), the script it entered (the running script while it is the
 // innermost call) and the callee's argument slots (unused ones are zero),
 // found by one index. Level 0 is the frame's own block (no record, no script).
-// `window`: the slots of the level's argument window, its own slots (set once)
-// or, at level 0, the window's slots when the frame began. `withs`: the with
+// `withs`: the with
 // loops in progress that the level's code began (the innermost of the frame's
 // when it runs); 0 for every level above the running one, so that a call
 // sets nothing and its return tests one word.
@@ -39,7 +40,6 @@ struct VMCallLevel {
     VMRunState run;  // first: VMExec::running points at it
     VMCallRecord record;
     const CCode* script;
-    RValue* window;
     int withs = 0;
     alignas(16) RValue slots[vm::kArgumentSlots];  // (emptied 16 bytes at a time, see ReleaseSlots)
 };
@@ -155,8 +155,8 @@ inline void ReleaseSlots(const VMCallLevel* const level)
             StoreZeroV(*slot);
         }
     }
-    g_ScriptEngine.arguments.Argument.slots = (level - 1)->window;
-    Store<uint64_t>(reinterpret_cast<uint8_t*>(&g_ScriptEngine.arguments.Argument.used), level->record.argumentBound);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&g_ScriptEngine.arguments.Argument),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(&level->record.argumentSlots)));
 }
 
 // The with loops of the frame, all scripts'.
@@ -293,7 +293,8 @@ __attribute__((always_inline)) inline uint8_t* EnterScriptWith(VMExec* e, uint8_
         rec.locals = e->locals;
         rec.localRecords = e->localRecords;
     }
-    rec.argumentBound = Load<uint64_t>(reinterpret_cast<const uint8_t*>(&g_ScriptEngine.arguments.Argument.used));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&rec.argumentSlots),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(&g_ScriptEngine.arguments.Argument)));
     rec.resume = keep ? reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(resume) | kCallerLocalsKept) : resume;
     if (!FromDecoded) rec.pc = returnPc;  // (a decoded caller's is its resume's, ReturnPc)
     // The callee's slots, their bound and its count (one 8-byte word).

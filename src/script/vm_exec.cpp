@@ -67,7 +67,6 @@ VMFrameStorage* AcquireStorage()
         VMFrameStorage* s = new VMFrameStorage;
         s->block = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockBytes, __FILE__, __LINE__, true));
         s->levels = new VMCallLevel[kMaxCallsPerFrame + 1];
-        for (int i = 1; i <= kMaxCallsPerFrame; ++i) s->levels[i].window = s->levels[i].slots;
         pool.push_back(s);
     }
     VMFrameStorage* s = pool[g_frameStorageInUse++];
@@ -915,7 +914,6 @@ ExecStatus VM::Exec(const char* name, CInstance* self, CInstance* other, VMBuffe
     VMCallLevel& own = frame.storage->levels[0];  // the frame's own block's level
     own.run.codeBuffer = code;
     own.script = nullptr;
-    own.window = g_ScriptEngine.arguments.Argument.slots;
     frame.running = &own.run;
     frame.stackTop = frame.storage->block + kBelowMargin + kStackMax;
     own.run.frameRecord = frame.stackTop - kStackTopPad;

@@ -97,7 +97,8 @@ ALWAYS_INLINE inline void ReplaceWords(RValue& slot, const RValue& value)
     const uint8_t* const bytes = reinterpret_cast<const uint8_t*>(&slot);
     const uint64_t head = Load<uint64_t>(bytes), payload = Load<uint64_t>(bytes + 8);
     StoreV(slot, value);
-    if (static_cast<uint32_t>(head) == VALUE_STRING && payload) reinterpret_cast<RefString*>(payload)->Release();
+    if (__builtin_expect(static_cast<uint32_t>(head) == VALUE_STRING, 0) && payload)
+        reinterpret_cast<RefString*>(payload)->Release();
 }
 
 // The variable of the instruction's id in the list, through its cache: list

@@ -24,8 +24,10 @@ class CInstanceBase;
 struct VMCallRecord {
     CVariableList* locals;    // the caller's locals (unset when kCallerLocalsKept marks `resume`)
     RVariable* localRecords;  // and its slot records (the same)
-    // The caller's argument window's bound and its g_ArgumentCount, as the
-    // window's second word (the slots are its level's, VMCallLevel::window).
+    // The caller's argument window as the call found it: its slots, then its
+    // bound and g_ArgumentCount as the window's second word (the two words
+    // moved together, see EnterScriptWith and ReleaseSlots).
+    RValue* argumentSlots;
     uint64_t argumentBound;
     // Where the decoded code goes on after the return: the caller's decoded
     // instruction after the call, in its block's decoded form, marked when
