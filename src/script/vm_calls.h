@@ -35,12 +35,15 @@ static_assert(sizeof(ArgumentSlots) == 16 && offsetof(ArgumentSlots, slots) == 0
 // `withs`: the with
 // loops in progress that the level's code began (the innermost of the frame's
 // when it runs); 0 for every level above the running one, so that a call
-// sets nothing and its return tests one word.
+// sets nothing and its return tests one word. `windows`: the argument window
+// a call of one or of two arguments gives the level, made once (its slots,
+// bound and count), which the call copies whole.
 struct VMCallLevel {
     VMRunState run;  // first: VMExec::running points at it
     VMCallRecord record;
     const CCode* script;
     int withs = 0;
+    alignas(16) ArgumentSlots windows[2];
     alignas(16) RValue slots[vm::kArgumentSlots];  // (emptied 16 bytes at a time, see ReleaseSlots)
 };
 
@@ -297,10 +300,16 @@ __attribute__((always_inline)) inline uint8_t* EnterScriptWith(VMExec* e, uint8_
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(&g_ScriptEngine.arguments.Argument)));
     rec.resume = keep ? reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(resume) | kCallerLocalsKept) : resume;
     if (!FromDecoded) rec.pc = returnPc;  // (a decoded caller's is its resume's, ReturnPc)
-    // The callee's slots, their bound and its count (one 8-byte word).
-    g_ScriptEngine.arguments.Argument.slots = slots;
-    Store<uint64_t>(reinterpret_cast<uint8_t*>(&g_ScriptEngine.arguments.Argument.used),
-                    static_cast<uint32_t>(kept) | static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32);
+    // The callee's slots, their bound and its count (of one or two arguments, the
+    // level's window made for them).
+    if (n == 1 || n == 2) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&g_ScriptEngine.arguments.Argument),
+                         _mm_load_si128(reinterpret_cast<const __m128i*>(&level.windows[n - 1])));
+    } else {
+        g_ScriptEngine.arguments.Argument.slots = slots;
+        Store<uint64_t>(reinterpret_cast<uint8_t*>(&g_ScriptEngine.arguments.Argument.used),
+                        static_cast<uint32_t>(kept) | static_cast<uint64_t>(static_cast<uint32_t>(n)) << 32);
+    }
     // The decoded code takes the callee's slot records once it runs it.
     if (!keep) e->localRecords = g_unsetLocalRecords;
     level.run.codeBuffer = words;

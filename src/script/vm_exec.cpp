@@ -67,6 +67,12 @@ VMFrameStorage* AcquireStorage()
         VMFrameStorage* s = new VMFrameStorage;
         s->block = static_cast<uint8_t*>(MemoryManager::Alloc(kBlockBytes, __FILE__, __LINE__, true));
         s->levels = new VMCallLevel[kMaxCallsPerFrame + 1];
+        for (int i = 0; i <= kMaxCallsPerFrame; ++i)
+            for (int n = 1; n <= 2; ++n) {
+                ArgumentSlots& window = s->levels[i].windows[n - 1];
+                window.slots = s->levels[i].slots;
+                window.used = window.count = n;
+            }
         pool.push_back(s);
     }
     VMFrameStorage* s = pool[g_frameStorageInUse++];

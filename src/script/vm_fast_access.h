@@ -89,6 +89,13 @@ ALWAYS_INLINE inline void Replace(RValue& slot, const RValue& value)
     old.Free();
 }
 
+// Releases the text of a value's second word (none when null), out of line:
+// the usual replaced value is no text.
+static __attribute__((noinline)) void ReleaseTextOf(uint64_t payload)
+{
+    if (payload) reinterpret_cast<RefString*>(payload)->Release();
+}
+
 // The same without an RValue of the old value (whose address the sanitizer
 // build would give a slot of the interpreter's frame): its two words are read,
 // the new value stored, then a text among them released.
@@ -97,8 +104,7 @@ ALWAYS_INLINE inline void ReplaceWords(RValue& slot, const RValue& value)
     const uint8_t* const bytes = reinterpret_cast<const uint8_t*>(&slot);
     const uint64_t head = Load<uint64_t>(bytes), payload = Load<uint64_t>(bytes + 8);
     StoreV(slot, value);
-    if (__builtin_expect(static_cast<uint32_t>(head) == VALUE_STRING, 0) && payload)
-        reinterpret_cast<RefString*>(payload)->Release();
+    if (__builtin_expect(static_cast<uint32_t>(head) == VALUE_STRING, 0)) ReleaseTextOf(payload);
 }
 
 // The variable of the instruction's id in the list, through its cache: list
