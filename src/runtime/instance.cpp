@@ -274,10 +274,11 @@ void CInstance::Compute_BoundingBox()
         i_precise = sprite->GetPrecise();
     }
     i_bbox_dirty = false;
-    // A box recomputed while clean (a sprite changed under it) changes without a mark.
+    // A box recomputed while clean (a sprite changed under it) changes without a mark. The
+    // slot, in another cache line, is read last: a marked box's recomputing does not need it.
     const bool moved = before.left != i_bbox.left || before.top != i_bbox.top || before.right != i_bbox.right ||
                        before.bottom != i_bbox.bottom;
-    if (m_broadSlot >= 0 && !wasDirty && moved) BoxChanged();
+    if (!wasDirty && moved && m_broadSlot >= 0) BoxChanged();
 }
 
 void MarkInstancesAsDirty(int sprite)
