@@ -1,6 +1,6 @@
 // Places of one size cut from slabs, side by side in the order they are
 // first handed out, for objects that are made by the thousand and walked in
-// the order they were made (the variable lists of instances): each kind
+// the order they were made (instances and their variable lists): each kind
 // then lies at one stride in memory, apart from the rest of the heap, which
 // the processor's prefetching follows. A released place is handed out again
 // first; the slabs are kept for the run. Under the address sanitizer a free

@@ -2,6 +2,7 @@
 // instances, and the id table.
 #include "runtime/instance.h"
 
+#include "foundation/slab_pool.h"
 #include "gamedata/object.h"
 #include "gamedata/physics_hooks.h"
 #include "gamedata/resource_builtins.h"
@@ -28,15 +29,20 @@ struct InstanceWorldInstaller {
 } g_installInstanceWorld;
 }  // namespace
 
+using InstancePool = SlabPool<sizeof(CInstance), alignof(CInstance), 64>;
+
+void* CInstance::operator new(size_t) { return InstancePool::Take(); }
+void CInstance::operator delete(void* instance) { InstancePool::Give(instance); }
+
 CInstance::CInstance(float x, float y, int id, int objectIndex, bool joinObject)
     : CInstanceBase(this, *new CVariableList()), i_bbox_dirty(true), i_visible(false), i_solid(false),
       i_persistent(false), i_destroyed(false), i_created(false), m_pNext(nullptr),
       i_create_counter(ms_CurrentCreateCounter), i_x(x), i_y(y), i_xprevious(x), i_yprevious(y), i_hspeed(0),
       i_vspeed(0), i_image_alpha(1), i_image_speed(1), m_pPrev(nullptr), i_image_blend(0xFFFFFF), i_path_index(-1),
       i_path_position(0), i_path_positionprevious(0), i_speed(0), i_friction(0), i_gravity(0),
-      i_objectindex(objectIndex), m_pObject(nullptr), i_carried_over(false), i_timeline_running(false),
+      m_pObject(nullptr), i_carried_over(false), i_timeline_running(false),
       i_timeline_loop(false), i_precise(false), i_mask_index(-1), i_sprite_index(-1), i_image_index(0),
-      i_image_xscale(1), i_image_yscale(1), i_image_angle(0), i_bbox{0, 0, 0, 0}, i_timeline_index(-1), i_depth(0),
+      i_image_xscale(1), i_image_yscale(1), i_image_angle(0), i_objectindex(objectIndex), i_bbox{0, 0, 0, 0}, i_timeline_index(-1), i_depth(0),
       i_sort_depth(0), i_id(id), i_xstart(x), i_ystart(y), i_direction(0),
       i_gravity_direction(270), i_alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, m_pPhysicsObject(nullptr),
       i_path_speed(0), i_path_scale(1), i_path_orientation(0), i_path_endaction(0), i_path_xstart(0), i_path_ystart(0),
@@ -268,10 +274,11 @@ void CInstance::Compute_BoundingBox()
         i_precise = sprite->GetPrecise();
     }
     i_bbox_dirty = false;
-    // A box recomputed while clean (a sprite changed under it) changes without a mark.
+    // A box recomputed while clean (a sprite changed under it) changes without a mark. The
+    // slot, in another cache line, is read last: a marked box's recomputing does not need it.
     const bool moved = before.left != i_bbox.left || before.top != i_bbox.top || before.right != i_bbox.right ||
                        before.bottom != i_bbox.bottom;
-    if (m_broadSlot >= 0 && !wasDirty && moved) BoxChanged();
+    if (!wasDirty && moved && m_broadSlot >= 0) BoxChanged();
 }
 
 void MarkInstancesAsDirty(int sprite)

@@ -9,6 +9,7 @@
 #include "foundation/rect.h"
 #include "script/instance_world.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CCode;
@@ -38,6 +39,11 @@ public:
     virtual ~CInstance();
     CInstance(const CInstance&) = delete;
     CInstance& operator=(const CInstance&) = delete;
+    // Instances made with new come from slabs of their own, at one stride and in the order
+    // they were made (a room's instances, made one after another, lie in a row, and so do
+    // the object-list nodes made beside them), and go back to them when deleted.
+    static void* operator new(size_t size);
+    static void operator delete(void* instance);
 
     // ---- Object binding ----
     // Stores the index (-1 as 0), leaves the former object's lists and, when the index
@@ -177,7 +183,7 @@ public:
     float i_speed;
     float i_friction;
     float i_gravity;
-    int i_objectindex;
+    int m_broadSlot = -1;  // its entry in the running room's broad phase (the moves mark it)
     CObjectTS* m_pObject;  // null when the index names no object
     // ... then the image, which drawing reads with the lines before, and the box: with the
     // first line, all that a collision test reads of an instance it finds...
@@ -191,7 +197,7 @@ public:
     float i_image_xscale;
     float i_image_yscale;
     float i_image_angle;
-    int m_broadSlot = -1;  // its entry in the running room's broad phase
+    int i_objectindex;  // beside the box: a collision's events are raised by it
     tagKVRECT i_bbox;
     // Where the instance stands in the lists that collision questions walk, kept so that
     // the broad phase can put the instances it finds back in their walking order:

@@ -158,6 +158,27 @@ TEST_P(GamePersistence, PersistentInstancesTravelAndPersistentRoomsResume)
     EXPECT_EQ(run.GameLog(), expected) << run.output;
 }
 
+// Instances are freed as they go (destroyed, or left behind in a room that is not
+// persistent, deactivated or not) and new ones take their places: no id of a freed
+// instance finds one again, each new instance keeps its own variables, the walks keep
+// their order, and the persistent instance that makes them all keeps its own.
+TEST_P(GamePersistence, InstancesMadeWhereFreedOnesWereKeepTheirOwnState)
+{
+    ASSERT_TRUE(PackGame("instance_slots"));
+    gamerun::Run run = gamerun::Play(Game());
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    const std::vector<std::string> expected = {
+        // 35 of the 70 first items freed and 35 made, two changed into another object and
+        // deactivated: the odd tags of 1 to 69 but 3, and 1000 to 1034 but 1001.
+        "step 1 room_a items 68 tags 35816 newest first 1 others 0 ids alive 68 keeper kept",
+        // The first room's items freed; the next room's two (tags 100 and 101) and 80 new.
+        "step 2 room_b items 82 tags 163361 newest first 1 others 0 ids alive 80 keeper kept",
+        "step 3 room_c items 0 tags 0 newest first 1 others 0 ids alive 0 keeper kept",
+    };
+    EXPECT_EQ(run.GameLog(), expected) << run.output;
+}
+
 // Depth changes made in a room's end events take effect before the room's
 // instances are freed or carried on to the next room.
 TEST_P(GamePersistence, ChangesMadeAsARoomEndsAreAppliedBeforeItsInstancesGo)
