@@ -4,8 +4,10 @@
 // then lies at one stride in memory, apart from the rest of the heap, which
 // the processor's prefetching follows. A released place is handed out again
 // first; the slabs are kept for the run. Under the address sanitizer a free
-// place is poisoned, so that an object used after its delete is still
-// reported. One thread only, as the objects that use it.
+// place is poisoned and waits behind the last 1,024 released ones before it
+// is handed out again, so that an object used after its delete is still
+// reported, as the sanitizer's own quarantine would. One thread only, as the
+// objects that use it.
 #pragma once
 
 #include <cstddef>
@@ -38,9 +40,16 @@ public:
     static void Give(void* place)
     {
         if (!place) return;
-        *static_cast<void**>(place) = s_free;
-        s_free = place;
+#ifdef RUNNER_SLAB_ASAN
         Poison(place, true);
+        void* oldest = s_held[s_heldNext];
+        s_held[s_heldNext] = place;
+        s_heldNext = (s_heldNext + 1) % kHeld;
+        if (!oldest) return;
+        place = oldest;
+        Poison(place, false);
+#endif
+        Free(place);
     }
 
 private:
@@ -48,12 +57,18 @@ private:
         Slab* next;
         alignas(Align) unsigned char places[PerSlab][Size];
     };
+    static void Free(void* place)
+    {
+        *static_cast<void**>(place) = s_free;
+        s_free = place;
+        Poison(place, true);
+    }
     static void Grow()
     {
         auto* slab = static_cast<Slab*>(::operator new(sizeof(Slab), std::align_val_t(alignof(Slab))));
         slab->next = s_slabs;
         s_slabs = slab;
-        for (int i = PerSlab; i-- > 0;) Give(slab->places[i]);  // the first place is handed out first
+        for (int i = PerSlab; i-- > 0;) Free(slab->places[i]);  // the first place is handed out first
     }
     static void Poison(void* place, bool poisoned)
     {
@@ -69,4 +84,9 @@ private:
     }
     static inline Slab* s_slabs = nullptr;
     static inline void* s_free = nullptr;
+#ifdef RUNNER_SLAB_ASAN
+    static constexpr int kHeld = 1024;
+    static inline void* s_held[kHeld] = {};
+    static inline int s_heldNext = 0;
+#endif
 };
