@@ -148,10 +148,10 @@ struct Overlap {
     int64_t left, right, top, bottom;
     template <class A, class B>
     Overlap(const A& a, const B& b, const tagKVRECT& area)
-        : left(std::max({int64_t(area.left), a.left, b.left})),
-          right(std::min({int64_t(area.right), a.left + a.width - 1, b.left + b.width - 1})),
-          top(std::max({int64_t(area.top), a.top, b.top})),
-          bottom(std::min({int64_t(area.bottom), a.top + a.height - 1, b.top + b.height - 1}))
+        : left(std::max(std::max(int64_t(area.left), a.left), b.left)),
+          right(std::min(std::min(int64_t(area.right), a.left + a.width - 1), b.left + b.width - 1)),
+          top(std::max(std::max(int64_t(area.top), a.top), b.top)),
+          bottom(std::min(std::min(int64_t(area.bottom), a.top + a.height - 1), b.top + b.height - 1))
     {}
     bool Empty() const { return left > right || top > bottom; }
 };
