@@ -142,20 +142,32 @@ struct PlacedImage {
     const uint8_t* End() const { return mask + size_t(width) * size_t(height); }
 };
 
+// The rows and columns of the area within both images: empty when left > right or
+// top > bottom.
+struct Overlap {
+    int64_t left, right, top, bottom;
+    template <class A, class B>
+    Overlap(const A& a, const B& b, const tagKVRECT& area)
+        : left(std::max(std::max(int64_t(area.left), a.left), b.left)),
+          right(std::min(std::min(int64_t(area.right), a.left + a.width - 1), b.left + b.width - 1)),
+          top(std::max(std::max(int64_t(area.top), a.top), b.top)),
+          bottom(std::min(std::min(int64_t(area.bottom), a.top + a.height - 1), b.top + b.height - 1))
+    {}
+    bool Empty() const { return left > right || top > bottom; }
+};
+
 // Whether two unscaled, unturned frames share a solid pixel within the area: which pixel
 // is found first does not change the answer, so the area is clipped to both images and
 // walked a row at a time, eight mask bytes at once.
 bool ExactImagesMeet(const PlacedImage& a, const PlacedImage& b, const tagKVRECT& area)
 {
-    const int64_t left = std::max({int64_t(area.left), a.left, b.left});
-    const int64_t right = std::min({int64_t(area.right), a.left + a.width - 1, b.left + b.width - 1});
-    const int64_t top = std::max({int64_t(area.top), a.top, b.top});
-    const int64_t bottom = std::min({int64_t(area.bottom), a.top + a.height - 1, b.top + b.height - 1});
-    if (left > right || top > bottom) return false;
+    const Overlap o(a, b, area);
+    if (o.Empty()) return false;
     if (a.mask == nullptr && b.mask == nullptr) return true;
-    const size_t n = size_t(right - left + 1);
+    const int64_t left = o.left;
+    const size_t n = size_t(o.right - left + 1);
     constexpr uint64_t kLowBits = 0x0101010101010101ull;
-    for (int64_t row = top; row <= bottom; ++row) {
+    for (int64_t row = o.top; row <= o.bottom; ++row) {
         if (a.mask == nullptr || b.mask == nullptr) {
             const uint8_t* m = (a.mask != nullptr ? a : b).Row(left, row);
             for (size_t k = 0; k < n; ++k)
@@ -184,6 +196,75 @@ bool ExactImagesMeet(const PlacedImage& a, const PlacedImage& b, const tagKVRECT
             if (ma[k] & mb[k] & 1) return true;
     }
     return false;
+}
+
+
+// One unscaled, unturned frame placed in the room, its mask a bit a pixel (rows null: every
+// pixel of the image is solid).
+struct PlacedBits {
+    int64_t left, top, width, height;
+    const uint64_t* rows = nullptr;
+    size_t stride = 0;
+    bool ready;  // false: the sprite holds no bit masks of its present size
+    PlacedBits(const CSprite& sprite, int frame, int x, int y)
+        : left(int64_t(x) - sprite.GetXOrigin()), top(int64_t(y) - sprite.GetYOrigin()),
+          width(std::max(sprite.GetWidth(), 0)), height(std::max(sprite.GetHeight(), 0)),
+          ready(sprite.MaskBits(frame, &rows, &stride))
+    {}
+};
+
+// The 64 pixels of a bit row from column `column` on, the first at bit 0: two words, the
+// closing zero word standing in past the row's end.
+uint64_t BitsFrom(const uint64_t* row, uint64_t column)
+{
+    const uint64_t* w = row + (column >> 6);
+    const unsigned shift = unsigned(column & 63);
+    return (w[0] >> shift) | ((w[1] << 1) << (63 - shift));
+}
+
+// ExactImagesMeet on the bit masks: a row of the area is a shift and an AND of a word from
+// each side while the area's columns lie within one word of each mask (all of them for
+// frames up to 64 pixels wide), else 64 columns at a time.
+bool ExactBitsMeet(const PlacedBits& a, const PlacedBits& b, const tagKVRECT& area)
+{
+    const Overlap o(a, b, area);
+    if (o.Empty()) return false;
+    if (a.rows == nullptr && b.rows == nullptr) return true;
+    static const uint64_t kSolid[2] = {~uint64_t(0), ~uint64_t(0)};
+    // Each side's first row and column; a side without a mask reads one solid row throughout.
+    const uint64_t* ra = a.rows != nullptr ? a.rows + size_t(o.top - a.top) * a.stride : kSolid;
+    const uint64_t* rb = b.rows != nullptr ? b.rows + size_t(o.top - b.top) * b.stride : kSolid;
+    const uint64_t ca = a.rows != nullptr ? uint64_t(o.left - a.left) : 0;
+    const uint64_t cb = b.rows != nullptr ? uint64_t(o.left - b.left) : 0;
+    const size_t sa = a.rows != nullptr ? a.stride : 0, sb = b.rows != nullptr ? b.stride : 0;
+    const uint64_t n = uint64_t(o.right - o.left + 1);
+    const uint64_t rows = uint64_t(o.bottom - o.top + 1);
+    if ((ca & 63) + n <= 64 && (cb & 63) + n <= 64) {
+        const uint64_t keep = ~uint64_t(0) >> (64 - n);
+        const unsigned shiftA = unsigned(ca & 63), shiftB = unsigned(cb & 63);
+        ra += ca >> 6;
+        rb += cb >> 6;
+        for (uint64_t r = 0; r < rows; ++r, ra += sa, rb += sb)
+            if ((*ra >> shiftA) & (*rb >> shiftB) & keep) return true;
+        return false;
+    }
+    for (uint64_t r = 0; r < rows; ++r, ra += sa, rb += sb)
+        for (uint64_t k = 0; k < n; k += 64) {
+            uint64_t both = (sa != 0 ? BitsFrom(ra, ca + k) : ~uint64_t(0)) & (sb != 0 ? BitsFrom(rb, cb + k) : ~uint64_t(0));
+            if (n - k < 64) both &= ~uint64_t(0) >> (64 - (n - k));
+            if (both != 0) return true;
+        }
+    return false;
+}
+
+// Whether the scales are both exactly 1 and the angle 0 (or -0), by the floats' bits.
+bool Unchanged(float xscale, float yscale, float angle)
+{
+    uint32_t x, y, a;
+    std::memcpy(&x, &xscale, 4);
+    std::memcpy(&y, &yscale, 4);
+    std::memcpy(&a, &angle, 4);
+    return ((x ^ 0x3F800000u) | (y ^ 0x3F800000u) | (a << 1)) == 0;
 }
 
 // One term of the ellipse test: (d / r)^2, with a radius of 0 meeting only its own axis.
@@ -259,6 +340,7 @@ void CSprite::FreeMask()
 {
     m_masks.clear();
     m_maskExists = false;
+    PackMaskBits();
 }
 
 bool CSprite::MasksFromPixels(const std::vector<std::vector<uint32_t>>& frames)
@@ -270,6 +352,7 @@ bool CSprite::MasksFromPixels(const std::vector<std::vector<uint32_t>>& frames)
         m_masks.push_back(std::move(mask));
     }
     m_maskExists = !m_masks.empty();
+    PackMaskBits();
     return m_maskExists;
 }
 
@@ -298,6 +381,7 @@ void CSprite::CreateMask()
     if (!m_fileMasks.empty()) {
         m_masks = m_fileMasks;
         m_maskExists = true;
+        PackMaskBits();
         return;
     }
     if (!m_transparent || !BorrowsPageEntries()) return;
@@ -327,6 +411,51 @@ const uint8_t* CSprite::Mask(int frame) const
     return mask.size() == size_t(std::max(m_width, 0)) * size_t(std::max(m_height, 0)) ? mask.data() : nullptr;
 }
 
+void CSprite::PackMaskBits()
+{
+    m_maskBits.clear();
+    m_maskBitsStart.clear();
+    const size_t w = size_t(std::max(m_width, 0)), h = size_t(std::max(m_height, 0));
+    m_maskBitsStride = (w + 63) / 64 + 1;
+    // Kept to a little more than the bytes (narrow frames pay the closing word of each row).
+    if (h * m_maskBitsStride * 8 > 2 * w * h + 4096) {
+        m_maskBitsWidth = m_maskBitsHeight = -1;
+        return;
+    }
+    m_maskBitsWidth = int(w);
+    m_maskBitsHeight = int(h);
+    for (const std::vector<uint8_t>& mask : m_masks) {
+        if (mask.size() != w * h || mask.empty()) {
+            m_maskBitsStart.push_back(SIZE_MAX);
+            continue;
+        }
+        const size_t start = m_maskBits.size();
+        m_maskBitsStart.push_back(start);
+        m_maskBits.resize(start + h * m_maskBitsStride, 0);
+        for (size_t y = 0; y < h; ++y)
+            for (size_t x = 0; x < w; ++x)
+                if (mask[x + w * y] & 1) m_maskBits[start + y * m_maskBitsStride + x / 64] |= uint64_t(1) << (x % 64);
+    }
+}
+
+bool CSprite::MaskBits(int frame, const uint64_t** rows, size_t* stride) const
+{
+    if (m_maskBitsWidth != std::max(m_width, 0) || m_maskBitsHeight != std::max(m_height, 0)) return false;
+    *rows = nullptr;
+    *stride = m_maskBitsStride;
+    if (m_maskBitsStart.empty()) return true;
+    // Frame numbers within the masks (nearly all of them) skip the division.
+    const size_t count = m_maskBitsStart.size();
+    size_t index = size_t(unsigned(frame));
+    if (index >= count) {
+        const int wrapped = frame % int(count);
+        index = size_t(wrapped < 0 ? wrapped + int(count) : wrapped);
+    }
+    const size_t start = m_maskBitsStart[index];
+    if (start != SIZE_MAX) *rows = m_maskBits.data() + start;
+    return true;
+}
+
 // ---- Pixel tests ----
 
 bool CSprite::PreciseCollision(int frame, const tagKVRECT& box, int x, int y, float xscale, float yscale, float angle,
@@ -335,8 +464,11 @@ bool CSprite::PreciseCollision(int frame, const tagKVRECT& box, int x, int y, fl
 {
     if (!other || m_numb <= 0 || other->m_numb <= 0) return false;
     const tagKVRECT area = Intersect(box, otherBox);
-    if (xscale == 1.0f && yscale == 1.0f && angle == 0.0f && oxscale == 1.0f && oyscale == 1.0f && oangle == 0.0f)
+    if (Unchanged(xscale, yscale, angle) && Unchanged(oxscale, oyscale, oangle)) {
+        const PlacedBits a(*this, frame, x, y), b(*other, otherFrame, ox, oy);
+        if (a.ready && b.ready) return ExactBitsMeet(a, b, area);
         return ExactImagesMeet(PlacedImage(*this, frame, x, y), PlacedImage(*other, otherFrame, ox, oy), area);
+    }
     const CollisionMapping self(*this, frame, x, y, xscale, yscale, angle);
     const CollisionMapping that(*other, otherFrame, ox, oy, oxscale, oyscale, oangle);
     for (int i = area.left; i <= area.right; ++i)

@@ -135,6 +135,7 @@ bool CSprite::LoadFromChunk(GameFileView& file, uint32_t record)
                 mask[size_t(x) + size_t(m_width) * size_t(y)] = (bits[x >> 3] >> (7 - (x & 7))) & 1;
     }
     m_maskExists = true;
+    PackMaskBits();
     // Kept for good: the flags can drop the masks and later ask for them again.
     m_fileMasks = m_masks;
     return true;

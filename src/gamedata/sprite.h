@@ -7,6 +7,7 @@
 #include "foundation/game_file.h"
 #include "foundation/rect.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -111,6 +112,10 @@ public:
     int FrameBitmapCount() const { return m_numBitmaps; }
     // The mask bytes of a frame number (taken modulo the mask count), or null.
     const uint8_t* Mask(int frame) const;
+    // The same mask a bit a pixel: rows of `stride` words, pixel x at bit x % 64 of word
+    // x / 64, each row closed by a zero word; null where Mask(frame) is null. False when
+    // there are none of the sprite's present size (then the bytes are read).
+    bool MaskBits(int frame, const uint64_t** rows, size_t* stride) const;
 
     int GetCount() const { return m_numb; }
     int GetWidth() const { return m_width; }
@@ -138,6 +143,8 @@ private:
     bool BorrowedFrames() const { return BorrowsPageEntries() && m_bitmaps.empty(); }
     // Masks from the frame bitmaps (run-time sprites) or from the texture pages.
     bool MasksFromPixels(const std::vector<std::vector<uint32_t>>& frames);
+    // Makes the masks a bit a pixel afresh from the bytes; each change of m_masks calls it.
+    void PackMaskBits();
     bool GrabFramePixels(int index, std::vector<uint32_t>& pixels) const;
     void AppendBitmap(std::unique_ptr<CBitmap32> bitmap);
     void Rebuild();
@@ -156,6 +163,10 @@ private:
     bool m_ownsPageEntries = false;
     std::vector<std::vector<uint8_t>> m_masks;      // width x height bytes each, 1 = solid
     std::vector<std::vector<uint8_t>> m_fileMasks;  // the masks the game file gave, kept for good
+    std::vector<uint64_t> m_maskBits;               // the masks' rows a bit a pixel, frame after frame
+    std::vector<size_t> m_maskBitsStart;            // each mask's first word there, SIZE_MAX for none
+    size_t m_maskBitsStride = 0;                    // words a row
+    int m_maskBitsWidth = -1, m_maskBitsHeight = -1;  // the size they were made at; -1: none
     tagKVRECT m_autoBox = {0, 0, 0, 0};             // the automatic box of game-file frames
     int m_numBitmaps = 0;
     std::vector<std::unique_ptr<CBitmap32>> m_bitmaps;

@@ -28,6 +28,11 @@ BroadPhaseState& S() { return g_BroadPhase; }
 
 constexpr int kSmallestShift = 3, kLargestShift = 16;
 
+// The box of a packed place whose entry left: beside every area that the packed cells are
+// read for (only an area from INT_MIN to INT_MAX both ways meets it, and that one reads
+// the entries instead), so the walk of the cells need not look at the instance.
+constexpr tagKVRECT kGoneBox = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+
 int64_t Low(int a, int b) { return std::min(a, b); }
 int64_t High(int a, int b) { return std::max(a, b); }
 
@@ -56,7 +61,7 @@ void Unfile(int32_t slot)
 {
     BroadPhaseEntry& e = S().entries[size_t(slot)];
     if (e.packed >= 0) {
-        S().packed[size_t(e.packed)].inst = nullptr;
+        S().packed[size_t(e.packed)] = {kGoneBox, nullptr};
         e.packed = -1;
         ++S().packedGone;
     } else if (e.bucket >= 0) {
@@ -316,7 +321,7 @@ void BroadPhase_Overlapping(const tagKVRECT& area, std::vector<CInstance*>& foun
     auto run = [&](uint32_t from, uint32_t to) {
         if (packedStart != nullptr)
             for (const BroadPhasePacked *p = packed + packedStart[from], *end = packed + packedStart[to]; p < end; ++p)
-                if (p->inst != nullptr) meet(p->box, p->inst);
+                meet(p->box, p->inst);
         if (chained)
             for (uint32_t b = from; b < to; ++b)
                 for (int32_t slot = buckets[b]; slot >= 0;) {

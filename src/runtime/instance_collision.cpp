@@ -13,10 +13,9 @@
 namespace {
 
 // The mask when it is set, else the sprite; null when neither exists.
-const CSprite* CollisionSprite(const CInstance* inst)
-{
-    return Sprite_Data(inst->i_mask_index >= 0 ? inst->i_mask_index : inst->i_sprite_index);
-}
+int CollisionIndex(const CInstance* inst) { return inst->i_mask_index >= 0 ? inst->i_mask_index : inst->i_sprite_index; }
+
+const CSprite* CollisionSprite(const CInstance* inst) { return Sprite_Data(CollisionIndex(inst)); }
 
 // The collision sprite when it has frames, else null.
 const CSprite* FramedCollisionSprite(const CInstance* inst)
@@ -165,7 +164,8 @@ bool CInstance::Collision_Instance(CInstance* other, bool precise)
         int64_t(a.top) > b.bottom)
         return false;
     const CSprite* mine = FramedCollisionSprite(this);
-    const CSprite* theirs = FramedCollisionSprite(other);
+    // Instances of one sprite (the common case) look it up once.
+    const CSprite* theirs = CollisionIndex(other) == CollisionIndex(this) ? mine : FramedCollisionSprite(other);
     if (mine == nullptr || theirs == nullptr) return false;
     if (!precise || (!mine->GetPrecise() && !theirs->GetPrecise())) return true;
     const Placement at = PlaceOf(this), there = PlaceOf(other);

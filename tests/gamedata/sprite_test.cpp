@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <random>
+
 namespace {
 using resfix::SpriteOf;
 using resfix::Stencil;
@@ -284,6 +288,92 @@ TEST_F(PixelTests, InstanceAgainstInstanceTruncatesTowardZero)
     CSprite empty;
     EXPECT_FALSE(empty.PreciseCollision(0, a, 100, 100, 1, 1, 0, sprite, 0, a, 100, 100, 1, 1, 0));
     EXPECT_FALSE(empty.PreciseCollisionRectangle(0, a, 100, 100, 1, 1, 0, a) && empty.MasksPresent());
+}
+
+// The answer of the unscaled, unturned instance test read pixel by pixel from the mask bytes
+// (a frame without a mask is solid throughout).
+bool PixelsMeet(const CSprite& a, int fa, const tagKVRECT& boxA, int xa, int ya, const CSprite& b, int fb,
+                const tagKVRECT& boxB, int xb, int yb)
+{
+    if (a.GetCount() <= 0 || b.GetCount() <= 0) return false;
+    const int64_t la = int64_t(xa) - a.GetXOrigin(), ta = int64_t(ya) - a.GetYOrigin();
+    const int64_t lb = int64_t(xb) - b.GetXOrigin(), tb = int64_t(yb) - b.GetYOrigin();
+    const int64_t left = std::max({int64_t(boxA.left), int64_t(boxB.left), la, lb});
+    const int64_t right = std::min({int64_t(boxA.right), int64_t(boxB.right), la + a.GetWidth() - 1, lb + b.GetWidth() - 1});
+    const int64_t top = std::max({int64_t(boxA.top), int64_t(boxB.top), ta, tb});
+    const int64_t bottom =
+        std::min({int64_t(boxA.bottom), int64_t(boxB.bottom), ta + a.GetHeight() - 1, tb + b.GetHeight() - 1});
+    const uint8_t* ma = a.Mask(fa);
+    const uint8_t* mb = b.Mask(fb);
+    for (int64_t y = top; y <= bottom; ++y)
+        for (int64_t x = left; x <= right; ++x) {
+            const bool sa = ma == nullptr || ma[size_t(x - la) + size_t(a.GetWidth()) * size_t(y - ta)];
+            const bool sb = mb == nullptr || mb[size_t(x - lb) + size_t(b.GetWidth()) * size_t(y - tb)];
+            if (sa && sb) return true;
+        }
+    return false;
+}
+
+TEST(PixelTable, UnscaledInstanceTestMatchesThePixelsOfTheMasks)
+{
+    // Frames 1, 63, 64, 65 and 200 pixels wide, sparse and dense, three frames each with
+    // masks and without, at origins inside, outside and negative.
+    std::mt19937 random(46);
+    gamepack::Project p = resfix::Game();
+    const int widths[] = {1, 63, 64, 65, 200};
+    int n = 0;
+    for (int w : widths)
+        for (int dense = 0; dense < 2; ++dense) {
+            std::vector<gamepack::Image> frames;
+            const int h = 1 + int(random() % 9);
+            for (int f = 0; f < 3; ++f) {
+                std::vector<std::string> rows(size_t(h), std::string(size_t(w), '.'));
+                for (std::string& row : rows)
+                    for (char& c : row)
+                        if (random() % (dense ? 2 : 24) == 0) c = '#';
+                frames.push_back(Stencil(rows));
+            }
+            const int xo = int(random() % 300) - 100, yo = int(random() % 20) - 10;
+            p.sprites.push_back(SpriteOf("spr_" + std::to_string(n++), frames, xo, yo, dense == 0 || w != 64));
+        }
+    resfix::Load(p);
+    std::vector<const CSprite*> sprites;
+    for (int i = 0; i < n; ++i) sprites.push_back(Sprite_Data(i));
+    ASSERT_EQ(sprites[5]->MaskCount(), 0);  // 64 wide, dense: not precise, so solid
+    ASSERT_EQ(sprites[4]->MaskCount(), 3);
+
+    const int bases[] = {0, -1000, INT32_MAX - 1000, INT32_MIN + 1000};
+    int hits = 0, cases = 0;
+    for (const CSprite* a : sprites)
+        for (const CSprite* b : sprites)
+            for (int k = 0; k < 150; ++k) {
+                const int base = bases[k % 4];
+                const int xa = base + int(random() % 101) - 50, ya = base + int(random() % 21) - 10;
+                // B's image from just left of A's to just right of it.
+                const int dx = int(random() % unsigned(a->GetWidth() + b->GetWidth() + 4)) - b->GetWidth() - 2;
+                const int dy = int(random() % unsigned(a->GetHeight() + b->GetHeight() + 4)) - b->GetHeight() - 2;
+                const int xb = xa - a->GetXOrigin() + b->GetXOrigin() + dx;
+                const int yb = ya - a->GetYOrigin() + b->GetYOrigin() + dy;
+                const int fa = int(random() % 9) - 4, fb = int(random() % 9) - 4;
+                // The boxes: everything, or a part of the room around each image.
+                auto boxNear = [&](const CSprite* s, int x, int y) {
+                    if (random() % 3 == 0) return tagKVRECT{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+                    const int64_t l = int64_t(x) - s->GetXOrigin() - random() % 8;
+                    const int64_t t = int64_t(y) - s->GetYOrigin() - random() % 4;
+                    return tagKVRECT{int(l), int(t), int(l + random() % unsigned(s->GetWidth() + 16)),
+                                     int(t + random() % unsigned(s->GetHeight() + 8))};
+                };
+                const tagKVRECT boxA = boxNear(a, xa, ya), boxB = boxNear(b, xb, yb);
+                const bool expected = PixelsMeet(*a, fa, boxA, xa, ya, *b, fb, boxB, xb, yb);
+                hits += expected;
+                ++cases;
+                ASSERT_EQ(a->PreciseCollision(fa, boxA, xa, ya, 1, 1, 0, b, fb, boxB, xb, yb, 1, 1, -0.0f), expected)
+                    << "widths " << a->GetWidth() << " and " << b->GetWidth() << " at " << xa << "," << ya << " and "
+                    << xb << "," << yb << " frames " << fa << " " << fb;
+            }
+    // Both answers turn up often.
+    EXPECT_GT(hits, cases / 10);
+    EXPECT_LT(hits, cases - cases / 10);
 }
 
 TEST(SpriteTable, NamesLookupsAndEmptySlots)
