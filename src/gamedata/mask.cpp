@@ -198,7 +198,6 @@ bool ExactImagesMeet(const PlacedImage& a, const PlacedImage& b, const tagKVRECT
     return false;
 }
 
-
 // One unscaled, unturned frame placed in the room, its mask a bit a pixel (rows null: every
 // pixel of the image is solid).
 struct PlacedBits {
@@ -250,7 +249,8 @@ bool ExactBitsMeet(const PlacedBits& a, const PlacedBits& b, const tagKVRECT& ar
     }
     for (uint64_t r = 0; r < rows; ++r, ra += sa, rb += sb)
         for (uint64_t k = 0; k < n; k += 64) {
-            uint64_t both = (sa != 0 ? BitsFrom(ra, ca + k) : ~uint64_t(0)) & (sb != 0 ? BitsFrom(rb, cb + k) : ~uint64_t(0));
+            uint64_t both =
+                (sa != 0 ? BitsFrom(ra, ca + k) : ~uint64_t(0)) & (sb != 0 ? BitsFrom(rb, cb + k) : ~uint64_t(0));
             if (n - k < 64) both &= ~uint64_t(0) >> (64 - (n - k));
             if (both != 0) return true;
         }

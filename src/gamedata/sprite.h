@@ -161,13 +161,13 @@ private:
     bool m_smooth = false;
     bool m_preload = true;
     bool m_ownsPageEntries = false;
-    std::vector<std::vector<uint8_t>> m_masks;      // width x height bytes each, 1 = solid
-    std::vector<std::vector<uint8_t>> m_fileMasks;  // the masks the game file gave, kept for good
-    std::vector<uint64_t> m_maskBits;               // the masks' rows a bit a pixel, frame after frame
-    std::vector<size_t> m_maskBitsStart;            // each mask's first word there, SIZE_MAX for none
-    size_t m_maskBitsStride = 0;                    // words a row
+    std::vector<std::vector<uint8_t>> m_masks;        // width x height bytes each, 1 = solid
+    std::vector<std::vector<uint8_t>> m_fileMasks;    // the masks the game file gave, kept for good
+    std::vector<uint64_t> m_maskBits;                 // the masks' rows a bit a pixel, frame after frame
+    std::vector<size_t> m_maskBitsStart;              // each mask's first word there, SIZE_MAX for none
+    size_t m_maskBitsStride = 0;                      // words a row
     int m_maskBitsWidth = -1, m_maskBitsHeight = -1;  // the size they were made at; -1: none
-    tagKVRECT m_autoBox = {0, 0, 0, 0};             // the automatic box of game-file frames
+    tagKVRECT m_autoBox = {0, 0, 0, 0};               // the automatic box of game-file frames
     int m_numBitmaps = 0;
     std::vector<std::unique_ptr<CBitmap32>> m_bitmaps;
     std::vector<int> m_textures;                                // one per frame bitmap, -1 where freed

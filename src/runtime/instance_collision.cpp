@@ -12,9 +12,13 @@
 
 namespace {
 
-// The mask when it is set, else the sprite; null when neither exists.
-int CollisionIndex(const CInstance* inst) { return inst->i_mask_index >= 0 ? inst->i_mask_index : inst->i_sprite_index; }
+// The mask's index when it is set, else the sprite's.
+int CollisionIndex(const CInstance* inst)
+{
+    return inst->i_mask_index >= 0 ? inst->i_mask_index : inst->i_sprite_index;
+}
 
+// The mask when it is set, else the sprite; null when neither exists.
 const CSprite* CollisionSprite(const CInstance* inst) { return Sprite_Data(CollisionIndex(inst)); }
 
 // The collision sprite when it has frames, else null.

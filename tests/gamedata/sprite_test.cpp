@@ -299,7 +299,8 @@ bool PixelsMeet(const CSprite& a, int fa, const tagKVRECT& boxA, int xa, int ya,
     const int64_t la = int64_t(xa) - a.GetXOrigin(), ta = int64_t(ya) - a.GetYOrigin();
     const int64_t lb = int64_t(xb) - b.GetXOrigin(), tb = int64_t(yb) - b.GetYOrigin();
     const int64_t left = std::max({int64_t(boxA.left), int64_t(boxB.left), la, lb});
-    const int64_t right = std::min({int64_t(boxA.right), int64_t(boxB.right), la + a.GetWidth() - 1, lb + b.GetWidth() - 1});
+    const int64_t right =
+        std::min({int64_t(boxA.right), int64_t(boxB.right), la + a.GetWidth() - 1, lb + b.GetWidth() - 1});
     const int64_t top = std::max({int64_t(boxA.top), int64_t(boxB.top), ta, tb});
     const int64_t bottom =
         std::min({int64_t(boxA.bottom), int64_t(boxB.bottom), ta + a.GetHeight() - 1, tb + b.GetHeight() - 1});
