@@ -32,12 +32,11 @@ static_assert(sizeof(ArgumentSlots) == 16 && offsetof(ArgumentSlots, slots) == 0
 // back (record), the script it entered (the running script while it is the
 // innermost call) and the callee's argument slots (unused ones are zero),
 // found by one index. Level 0 is the frame's own block (no record, no script).
-// `withs`: the with
-// loops in progress that the level's code began (the innermost of the frame's
-// when it runs); 0 for every level above the running one, so that a call
-// sets nothing and its return tests one word. `windows`: the argument window
-// a call of one or of two arguments gives the level, made once (its slots,
-// bound and count), which the call copies whole.
+// `withs`: the with loops in progress that the level's code began (the
+// innermost of the frame's when it runs); 0 for every level above the running
+// one, so that a call sets nothing and its return tests one word. `windows`:
+// the argument window a call of one or of two arguments gives the level, made
+// once (its slots, bound and count), which the call copies whole.
 struct VMCallLevel {
     VMRunState run;  // first: VMExec::running points at it
     VMCallRecord record;
@@ -267,11 +266,11 @@ inline CVariableList* TakeLocals()
 // ends where the n variables of the arguments end on the stack (their bytes,
 // 16 * n, which decoded code keeps, above sp). The call saves where the
 // caller goes on after the return: for decoded code the instruction after the
-// call (VMCallRecord::resume), else the pc after the call (returnPc). A call from decoded code of code that never
-// names a local variable (noLocals, and a resume given) keeps the caller's
-// locals and slot records in the frame instead of taking a list of its own
-// (kCallerLocalsKept), so that neither moves; it still counts toward the
-// nesting limit. FromDecoded: the caller is decoded code, and so is the
+// call (VMCallRecord::resume), else the pc after the call (returnPc). A call
+// from decoded code of code that never names a local variable (noLocals, and
+// a resume given) keeps the caller's locals and slot records in the frame
+// instead of taking a list of its own (kCallerLocalsKept), so that neither
+// moves; it still counts toward the nesting limit. FromDecoded: the caller is decoded code, and so is the
 // callee, which writes the pc before anything reads it; the pc is not set to
 // the callee's start (a callee that the plain loop takes over is entered
 // through the pc that its handler writes).

@@ -112,8 +112,6 @@ void vm::TrimWiths(VMExec* e, int count)
 
 namespace {
 
-// The with loops of the running script (those above its caller's).
-
 // Whether a listed instance (never null) is one a with loop visits.
 inline bool Live(const CInstanceBase* inst) { return !inst->i_marked && !inst->i_deactivated; }
 inline bool Countable(const CInstanceBase* inst) { return inst && Live(inst); }
