@@ -146,6 +146,14 @@ __attribute__((optimize("no-gcse", "no-crossjumping", "no-tree-slp-vectorize")))
         if (__builtin_expect(static_cast<uintptr_t>(sp - low) > span, 0)) goto stack_check;                            \
         goto * ip->op;                                                                                                 \
     } while (0)
+// The dispatch into a callee: a call only lowers the stack pointer (its
+// record lies below its arguments, which lay within the stack), so only the
+// low water mark can be passed.
+#define ENTER_CALLEE()                                                                                                 \
+    do {                                                                                                               \
+        if (__builtin_expect(sp < low, 0)) goto stack_check;                                                           \
+        goto * ip->op;                                                                                                 \
+    } while (0)
 #define ADVANCE()                                                                                                      \
     do {                                                                                                               \
         ++ip;                                                                                                          \

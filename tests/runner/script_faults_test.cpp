@@ -148,12 +148,25 @@ TEST_P(RunnerScriptFaults, LimitsEndTheGameWithAnError)
         std::string step;
         std::vector<std::pair<std::string, std::string>> scripts;
         const char* error;
+        std::string where = "";  // the script and line the report names, where it matters
     };
+    const std::string script = GetParam() ? "Script." : "";
+    // A deep recursion of decoded calls overflows on the callee's first line, as a plain call does.
     const Case cases[] = {
         {"recursion through script_execute",
          "scr_deep();",
          {{"scr_deep", "script_execute(scr_deep);"}},
          "Stack overflow..."},
+        {"recursion through a call of an argument's difference",
+         "scr_deep(1);",
+         {{"scr_deep", "return scr_deep(argument0 - 1);"}},
+         "Stack overflow...",
+         "at " + script + "scr_deep (line 1)\n"},
+        {"recursion through a call of two locals",
+         "scr_deep(1, 2);",
+         {{"scr_deep", "var a, b;\na = argument0;\nb = argument1;\nreturn scr_deep(a, b);"}},
+         "Stack overflow...",
+         "at " + script + "scr_deep (line 2)\n"},
         {"recursion through execute_string",
          "scr_deep();",
          {{"scr_deep", "execute_string(\"scr_deep();\");"}},
@@ -173,6 +186,7 @@ TEST_P(RunnerScriptFaults, LimitsEndTheGameWithAnError)
         EXPECT_EQ(run.signal, 0) << c.what << "\n" << run.output << run.errors;
         EXPECT_EQ(run.exitStatus, 1) << c.what << "\n" << run.output << run.errors;
         EXPECT_TRUE(Has(run, c.error)) << c.what << "\n" << run.output;
+        EXPECT_TRUE(Has(run, c.where)) << c.what << "\n" << run.output;
         EXPECT_EQ(run.GameLog(), std::vector<std::string>{"game end"}) << c.what << "\n" << run.output;
         EXPECT_NE(SaveFile("faults", "settings.ini").find("steps"), std::string::npos) << c.what;
     }
