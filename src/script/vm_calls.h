@@ -275,8 +275,9 @@ inline CVariableList* TakeLocals()
 // the callee's start (a callee that the plain loop takes over is entered
 // through the pc that its handler writes).
 template <bool FromSlots, bool FromDecoded = false>
-__attribute__((always_inline)) inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n, int bytes, int returnPc,
-                                const void* resume, bool noLocals, const void* first, const void* second)
+__attribute__((always_inline)) inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n,
+                                                               int bytes, int returnPc, const void* resume,
+                                                               bool noLocals, const void* first, const void* second)
 {
     VMCallLevel& level = RunningLevel(e)[1];
     VMBuffer* const words = code->m_pVM;  // read before the stores below, which the compiler cannot see past
