@@ -190,13 +190,16 @@ __attribute__((noinline)) inline void LeaveWithsOfCall(VMExec* e)
     TrimWiths(e, count);
 }
 
+// The marks a call record's resume may carry.
+constexpr uintptr_t kResumeMarks = fast::kResultToSlot | kCallerLocalsKept;
+
 // Where the caller of a call goes on in the plain way: a decoded caller's
 // record keeps no pc (its call does not store one), since the instruction it
 // resumes at starts there; any other keeps the pc after its call.
 inline int ReturnPc(const VMCallRecord& rec)
 {
-    const auto* const resume = reinterpret_cast<const fast::FInsn*>(reinterpret_cast<uintptr_t>(rec.resume) &
-                                                                    ~(fast::kResultToSlot | kCallerLocalsKept));
+    const auto* const resume =
+        reinterpret_cast<const fast::FInsn*>(reinterpret_cast<uintptr_t>(rec.resume) & ~kResumeMarks);
     return resume ? resume->pos : rec.pc;
 }
 
