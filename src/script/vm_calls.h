@@ -136,6 +136,9 @@ __attribute__((noinline)) inline void EmptySlotsWithTexts(RValue* slot, RValue* 
 // Empties the argument slots of the call at the level, which ends: their
 // texts are released and every slot becomes zero again (the real 0), ready
 // for the next call; then the caller's window is the running one again.
+// `TwoReals`: the return has just read the first two slots as reals (then
+// only their count is tested).
+template <bool TwoReals = false>
 inline void ReleaseSlots(const VMCallLevel* const level)
 {
     RValue* const slots = const_cast<RValue*>(level->slots);  // (the running window's)
@@ -144,7 +147,8 @@ inline void ReleaseSlots(const VMCallLevel* const level)
     // real 0 already, so the first two are emptied together whatever the count.
     // (Two 16-byte stores: the slots are aligned, and the next call writes
     // them before anything reads them, so no narrower load waits on them.)
-    if (__builtin_expect(used <= 2, 1) && slots[0].kind != VALUE_STRING && slots[1].kind != VALUE_STRING) {
+    if (__builtin_expect(used <= 2, 1) &&
+        (TwoReals || (slots[0].kind != VALUE_STRING && slots[1].kind != VALUE_STRING))) {
         static_assert(VALUE_REAL == 0, "the real 0 is all zero bits");
         _mm_store_si128(reinterpret_cast<__m128i*>(&slots[0]), _mm_setzero_si128());
         _mm_store_si128(reinterpret_cast<__m128i*>(&slots[1]), _mm_setzero_si128());
@@ -209,7 +213,9 @@ inline int ReturnPc(const VMCallRecord& rec)
 // `kept`: the call kept its caller's locals (CallerLocalsKept of its record).
 // `restorePc` false: the caller is decoded code that goes on at its record's
 // resume, which keeps no pc of its own (it writes the pc before anything that
-// reads it), so the pc is left as the callee had it.
+// reads it), so the pc is left as the callee had it. `TwoReals`: as for
+// ReleaseSlots.
+template <bool TwoReals = false>
 inline uint8_t* LeaveScript(VMExec* e, VMCallLevel* const level, bool kept, bool restorePc)
 {
     const VMCallRecord& rec = level->record;
@@ -220,7 +226,7 @@ inline uint8_t* LeaveScript(VMExec* e, VMCallLevel* const level, bool kept, bool
         e->localRecords = rec.localRecords;
         --g_ScriptEngine.vm.g_localVarsSP;  // the call's locals list
     }
-    ReleaseSlots(level);
+    ReleaseSlots<TwoReals>(level);
     if (__builtin_expect(level->withs != 0, 0)) LeaveWithsOfCall(e);
     if (restorePc) e->pc = ReturnPc(rec);
     e->running = &(level - 1)->run;
@@ -235,6 +241,7 @@ inline uint8_t* LeaveScript(VMExec* e) { return LeaveScript(e, CallerLocalsKept(
 // Ends the innermost script call with the result, which takes the place of
 // the call's arguments on the caller's stack; the caller's code runs on.
 // `level`: the running one, as the caller found it.
+template <bool TwoReals = false>
 inline uint8_t* ReturnFromScript(VMExec* e, VMCallLevel* const level, const RValue& result, bool kept,
                                  bool restorePc = true)
 {
@@ -242,7 +249,7 @@ inline uint8_t* ReturnFromScript(VMExec* e, VMCallLevel* const level, const RVal
     // caller's state is stored last and the loop goes on with it in registers.
     uint8_t* const sp = level->run.frameRecord + kCallRecordSize - 16;
     Store(sp, result);
-    LeaveScript(e, level, kept, restorePc);
+    LeaveScript<TwoReals>(e, level, kept, restorePc);
     return sp;
 }
 inline uint8_t* ReturnFromScript(VMExec* e, const RValue& result)

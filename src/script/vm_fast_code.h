@@ -62,8 +62,9 @@ namespace vm::fast {
 // vm_fast_calls.inc: built-in and script calls, returns.
 #define FAST_CALL_OPS(X)                                                                                               \
     X(CallBuiltIn)                                                                                                     \
-    X(CallScript) X(CallScript1) X(CallSlots1) X(CallSlots2) X(CallArgAdd1) X(CallArgSub1) X(Ret) X(RetVar) X(RetArg) \
-        X(AddRet) X(AddArgRet)
+    X(CallScript) X(CallScript1) X(CallSlots1) X(CallSlots2) X(CallArgAdd1) X(CallArgSub1) X(CallSlots1Kept)           \
+        X(CallSlots1Own) X(CallSlots2Kept) X(CallSlots2Own) X(CallArgAdd1Kept) X(CallArgAdd1Own) X(CallArgSub1Kept)    \
+        X(CallArgSub1Own) X(Ret) X(RetVar) X(RetArg) X(AddRet) X(AddArgRet) X(AddArg01Ret)
 
 // vm_fast_arith.inc: arithmetic on the stack's values (one handler per pair
 // of stack types), after an int constant pushed onto a variable, and the runs

@@ -401,7 +401,8 @@ int AcceptAppendVariable(Match& m)
 int AcceptReturnArgumentSum(Match& m)
 {
     using R = ReturnArgumentSum;
-    return m.Plain(R::add) == F_Add_VV && m.Arguments(R::a, R::b) ? F_AddArgRet : -1;
+    if (m.Plain(R::add) != F_Add_VV || !m.Arguments(R::a, R::b)) return -1;
+    return m[R::a].slot == 0 && m[R::b].slot == static_cast<int>(sizeof(RValue)) ? F_AddArg01Ret : F_AddArgRet;
 }
 
 // The handler of a fused operation of the kind (0 VarVar ... 5 ConstStore,

@@ -676,7 +676,10 @@ TEST_P(VMFused, RunsOverArguments)
 {
     DefineScripts({{"scr_add", "return argument0 + argument1;"},
                    {"scr_less", "if (argument0 < 2) return 1; return 0;"},
-                   {"scr_dec", "return argument0 - 1;"}});
+                   {"scr_dec", "return argument0 - 1;"},
+                   {"scr_down", "if (argument0 <= 0) return 0; if (argument0 == 3) execute_string(\"global.g = 1;\");"
+                                " return scr_down(argument0 - 1) + 1;"},
+                   {"scr_downv", "var t; t = argument0; if (t <= 0) return 0; return scr_downv(argument0 - 1) + t;"}});
     struct Case {
         const char* source;
         double result;
@@ -687,6 +690,8 @@ TEST_P(VMFused, RunsOverArguments)
         {"return scr_less(1.99999) * 10 + scr_less(2);", 10},
         {"return scr_add(scr_dec(3), 0.5);", 2.5},
         {"return scr_dec(scr_dec(-1));", -3},
+        {"return scr_down(6) * 100 + scr_down(6);", 606},
+        {"return scr_downv(6) * 100 + scr_downv(6);", 2121},
     };
     for (const Case& c : cases) EXPECT_EQ(RunCleanly(c.source).real, c.result) << c.source;
 }
@@ -745,7 +750,9 @@ TEST_P(VMFused, CallsOfLocalsAndResultsIntoLocals)
                    {"scr_none", "var q; q = 1;"},
                    {"scr_first", "with (all) { if (id > 100001) return id; } return -1;"},
                    {"scr_twice", "var u; u = argument0; u = scr_add(u, u); return u;"},
-                   {"scr_order", "return string(argument_count) + string(argument0) + string(argument1);"}});
+                   {"scr_order", "return string(argument_count) + string(argument0) + string(argument1);"},
+                   {"scr_addv", "var t; t = argument0 + argument1; return t;"},
+                   {"scr_addl", "var t; t = 1; return argument0 + argument1;"}});
     struct Case {
         const char* source;
         const char* text;
@@ -766,6 +773,13 @@ TEST_P(VMFused, CallsOfLocalsAndResultsIntoLocals)
          "2p222p1p0"},
         {"var a, b; a[1] = 7; b = 3; repeat (2) a = scr_same(a); return string(a[1] + b);", "10"},
         {"var a, b, r; b = 3; repeat (2) r = scr_order(a, b); return r;", "203"},
+        // callees with locals; a third argument; a decoded block freed inside the loop
+        {"var s, i; s = 0; for (i = 0; i < 10; i += 1) { s = scr_addv(s, i); s = scr_addl(s, i); } return string(s);",
+         "90"},
+        {"var k, t; t = \"x\"; k = scr_add(1, 2, t); k = scr_add(k, 1, t + \"y\"); return string(k) + t;", "4x"},
+        {"var s, i; s = 0; for (i = 0; i < 6; i += 1) { s = scr_add(s, i); if (i == 2) execute_string(\"global.g = 1;\"); }"
+         " return string(s);",
+         "15"},
     };
     for (const Case& c : cases) {
         for (int run = 0; run < 2; ++run) {
