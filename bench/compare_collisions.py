@@ -17,6 +17,10 @@ Run through bench/compare_collisions.sh, which builds the runner first.
   step     the same without drawing the instances (both still show a cleared frame a step)
   scaling  the step with 250, 500, 1,000 and 2,000 instances in 640 x 480, and 4,000
            in a 1280 x 960 room (the same density), shown through a 640 x 480 window
+  growth   the 1,000 and the 4,000 of scaling played in the same rounds, one after the
+           other, by each program: the growth is the 4,000's figure over the 1,000's, by the
+           best figures and ("rounds") the median of each round's quotient, so that a change
+           of the machine's load between the two sizes stays out of it
   query    place_meeting against an object of 10 or of 10,000 instances far from the caller:
            CPU microseconds a call, from 200 steps of BENCH_QUERY_CALLS (20,000) calls less the
            same steps without them (the far instances are not drawn); BENCH_QUERY_FAR lists
@@ -280,6 +284,23 @@ def scaling(work):
              [(250, 640, 480), (500, 640, 480), (1000, 640, 480), (2000, 640, 480), (4000, 1280, 960)], False)
 
 
+def growth(work):
+    sizes = [(1000, 640, 480), (4000, 1280, 960)]
+    pairs = {}
+    for count, width, height in sizes:
+        for side, scene_of, command in (("runner", runner_scene, runner_cmd), ("love", love_scene, love_cmd)):
+            pairs[(side, count)] = (command(scene_of(work, count, width, height, False)),
+                                    command(scene_of(work, 0, width, height, False)))
+    got = rounds(pairs)
+    print("%-22s %8s %8s %7s %8s  %s" % ("growth (not drawn)", "1,000", "4,000", "growth", "rounds", "events"))
+    for side in ("runner", "love"):
+        (small, small_events, small_nets), (large, large_events, large_nets) = got[(side, 1000)], got[(side, 4000)]
+        each = median([l / m for m, l in zip(small_nets, large_nets) if m > 0] or [float("nan")])
+        print("%-22s %8.3f %8.3f %7.2f %8.2f  %s, %s" % (side, small, large, large / small, each, small_events,
+                                                        large_events))
+        sys.stdout.flush()
+
+
 def query_game(work, far, calls):
     probe = ("repeat (%d) { if (place_meeting(x + global.hits mod 3, y, obj_far)) global.hits += 1; }" % calls
              if calls else "")
@@ -315,7 +336,7 @@ def main():
         os.environ.update(RUNNER_UNATTENDED="1", ALSOFT_DRIVERS="null", LP_NUM_THREADS="0",
                           XDG_DATA_HOME=os.path.join(work, "data"), XDG_CONFIG_HOME=os.path.join(work, "config"))
         for name in chosen:
-            {"scene": scene, "step": step, "scaling": scaling, "query": query}[name](work)
+            {"scene": scene, "step": step, "scaling": scaling, "growth": growth, "query": query}[name](work)
             sys.stdout.flush()
 
 

@@ -36,10 +36,12 @@ void ScriptEngine_Reset()
     // outlives a reset.
     const CodeBlockState code = s.code;
     const uint64_t variablesGeneration = s.variables.g_builtinVariablesGeneration;
+    const uint32_t declarationsGeneration = s.variables.globdeclGeneration;
     const uint64_t codeGeneration = s.vm.g_VMCodeGeneration;
     s.~ScriptEngineState();
     new (&s) ScriptEngineState();
     s.code = code;
     s.variables.g_builtinVariablesGeneration = variablesGeneration + 1;
+    s.variables.globdeclGeneration = declarationsGeneration + 1;
     s.vm.g_VMCodeGeneration = codeGeneration + 1;
 }

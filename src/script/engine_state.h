@@ -46,6 +46,10 @@ struct VariableTableState {
     int VarNumb = 0;
     CVariableList* Variable_Global = nullptr;
     GlobalDeclFlags globdecl = {0, nullptr};
+    // Changes whenever a globalvar flag may have become set (the interpreter's
+    // decoded code remembers that a variable was undeclared until then); it
+    // only grows, across resets too, and is never 0.
+    uint32_t globdeclGeneration = 1;
     // The last refused array access: set by a variable list, read by the error that reports it.
     bool g_fIndexOutOfRange = false;
     int g_nIndexOutOfRange1 = 0;  // refused row

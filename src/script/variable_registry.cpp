@@ -23,8 +23,16 @@ char* CopyText(const char* text)
     return copy;
 }
 
+// Moves the flags' generation before any flag may become set: at a new
+// declaration, and at a resize, after which the caller may set any of them.
+void FlagsChanged()
+{
+    if (++g_ScriptEngine.variables.globdeclGeneration == 0) g_ScriptEngine.variables.globdeclGeneration = 1;
+}
+
 void ResizeFlags(int length)
 {
+    FlagsChanged();
     MemoryManager::SetLength(&g_ScriptEngine.variables.globdecl.data, static_cast<size_t>(length), __FILE__, __LINE__);
     g_ScriptEngine.variables.globdecl.length = length;
 }
@@ -257,6 +265,7 @@ void Variable_Global_Declare(int id)
     int length = g_ScriptEngine.variables.globdecl.length;
     while (flag >= length) length += 1000;
     if (length != g_ScriptEngine.variables.globdecl.length) ResizeFlags(length);
+    if (!g_ScriptEngine.variables.globdecl.data[flag]) FlagsChanged();
     g_ScriptEngine.variables.globdecl.data[flag] = true;
     GlobalList()->Init(id);
 }

@@ -168,6 +168,17 @@ ALWAYS_INLINE inline bool DeclaredGlobal(int id)
     return flag >= 0 && flag < g_ScriptEngine.variables.globdecl.length && g_ScriptEngine.variables.globdecl.data[flag];
 }
 
+// Whether globalvar has declared an unqualified variable's id. The flags are
+// read only when they changed since the instruction last found it undeclared.
+ALWAYS_INLINE inline bool DeclaredGlobal(FInsn* f)
+{
+    const uint32_t generation = g_ScriptEngine.variables.globdeclGeneration;
+    if (__builtin_expect(f->undeclaredAt == generation, 1)) return false;
+    if (DeclaredGlobal(f->id)) return true;
+    f->undeclaredAt = generation;
+    return false;
+}
+
 // The variable of a scoped push or pop, when it exists (an unqualified one
 // only while globalvar has not declared it; then the plain way decides).
 // The record of a slotted local, when the variable exists.
@@ -185,7 +196,7 @@ ALWAYS_INLINE inline RVariable* FindInScope(FInsn* ip, VMExec* e)
     case kVarLocal: return FindCached(ip, e->locals);
     case kVarSelf: return FindCached(ip, e->selfVars);
     case kVarGlobal: return FindCached(ip, e->globalVars);
-    default: return DeclaredGlobal(ip->id) ? nullptr : FindCached(ip, e->selfVars);
+    default: return DeclaredGlobal(ip) ? nullptr : FindCached(ip, e->selfVars);
     }
 }
 
@@ -247,7 +258,7 @@ ALWAYS_INLINE inline RValue* ValueOf(FInsn* f, VMExec* e)
     if (__builtin_expect(f->varKind <= kVarGlobal, 1)) {
         list = e->*(f->list);
     } else if (__builtin_expect(f->varKind == kVarUnqualified, 1)) {
-        if (DeclaredGlobal(f->id)) return nullptr;  // declared by globalvar
+        if (DeclaredGlobal(f)) return nullptr;  // declared by globalvar
         list = e->selfVars;
     } else if (f->varKind == kVarSlot) {
         return SlotValue(reinterpret_cast<uint8_t*>(e->localRecords), f);
@@ -376,10 +387,15 @@ ALWAYS_INLINE inline bool CompareRealWith(double l, double r, double eps)
     }
 }
 
-// Whether two plain pushes or pops name the same variable.
+// Whether two plain pushes or pops of a run name the same variable. Their
+// scopes follow from the id and the selector, which lie side by side and are
+// compared as one word: an argument push (an id under the user variables')
+// never names the variable of a store.
 ALWAYS_INLINE inline bool SameVariable(const FInsn* a, const FInsn* b)
 {
-    return a->id == b->id && a->varKind == b->varKind;
+    static_assert(offsetof(FInsn, sel) == offsetof(FInsn, id) + 4, "the id and the selector side by side");
+    return Load<uint64_t>(reinterpret_cast<const uint8_t*>(&a->id)) ==
+           Load<uint64_t>(reinterpret_cast<const uint8_t*>(&b->id));
 }
 
 // Where a plain variable push finds its number, when it is a real (null otherwise).

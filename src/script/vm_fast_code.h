@@ -160,6 +160,8 @@ struct FInsn {
     int32_t varKind;           // a plain variable push or pop: VarKind, else -1
     CVariableList* VMExec::*list;  // the frame's field holding the list (kVarLocal ... kVarGlobal)
     int32_t plainKind;             // the handler `plain` names (label addresses are not compared)
+    uint32_t undeclaredAt;         // an unqualified variable: the globalvar flags' generation when it
+                                   // was last found undeclared (0, none, before the first look)
     VMHandler handler;             // the instruction's own handler (null for one that does nothing)
 };
 

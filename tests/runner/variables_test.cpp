@@ -35,6 +35,10 @@ TEST_P(PackedVariables, ReadWriteAndCallAsSpecified)
         "into locals 20 01234!01234! 15/4 0",
         // assigned unqualified after globalvar, then bumped by a script compiled before it
         "globalvar 6",
+        // the same instructions, before and after globalvar declared the name
+        "late 11 12",
+        "late declared 101 own 12",
+        "scopes 60 6",
         "position 10 20 depth 5",
         "direction 270 vspeed 2",
         "alarm 5 5",
