@@ -198,8 +198,10 @@ void Track(CInstance* inst)
     } else {
         slot = int32_t(s.entries.size());
         s.entries.emplace_back();
+        s.queued.push_back(0);
     }
-    s.entries[size_t(slot)] = {inst->i_bbox, inst, BROAD_UNFILED, -1, -1, -1, true};
+    s.entries[size_t(slot)] = {inst->i_bbox, inst, BROAD_UNFILED, -1, -1, -1};
+    s.queued[size_t(slot)] = 1;
     s.queue.push_back(slot);
     inst->m_broadSlot = slot;
     ++s.members;
@@ -218,7 +220,7 @@ void Untrack(CInstance* inst)
     if (Unordered(inst)) --s.unordered;
     s.departed = true;
     // A queued slot is freed when the queue is read.
-    if (!e.queued) s.freeSlots.push_back(slot);
+    if (!s.queued[size_t(slot)]) s.freeSlots.push_back(slot);
 }
 
 void Reset()
@@ -227,6 +229,7 @@ void Reset()
     for (BroadPhaseEntry& e : s.entries)
         if (e.inst != nullptr) e.inst->m_broadSlot = -1;
     s.entries.clear();
+    s.queued.clear();
     s.freeSlots.clear();
     s.queue.clear();
     s.large.clear();
@@ -258,7 +261,7 @@ void Flush()
             if (const CInstance* ahead = s.entries[size_t(s.queue[i + kAhead])].inst) ahead->FetchCollisionFields();
         const int32_t slot = s.queue[i];
         BroadPhaseEntry& e = s.entries[size_t(slot)];
-        e.queued = false;
+        s.queued[size_t(slot)] = 0;
         CInstance* inst = e.inst;
         if (inst == nullptr) {
             s.freeSlots.push_back(slot);
@@ -450,9 +453,9 @@ void BroadPhase_Emptied(const CInstanceList* list)
 
 void BroadPhase_BoxChanged(CInstance* inst)
 {
-    BroadPhaseEntry& e = S().entries[size_t(inst->m_broadSlot)];
-    if (e.queued) return;
-    e.queued = true;
+    uint8_t& queued = S().queued[size_t(inst->m_broadSlot)];
+    if (queued) return;
+    queued = 1;
     S().queue.push_back(inst->m_broadSlot);
 }
 

@@ -24,7 +24,6 @@ struct BroadPhaseEntry {
     int32_t next;     // the next entry of the bucket's chain; in the large list, its place there
     int32_t prev;     // the previous entry of the bucket's chain, -1 for the first
     int32_t packed;   // its place in the packed cells, -1 when not there (then in a chain)
-    bool queued;      // its box is to be read again before the next question
 };
 
 // An entry as the packed cells hold it: inst null where the entry has left them.
@@ -41,6 +40,7 @@ struct BroadPhaseState {
     std::vector<BroadPhaseEntry> entries;
     std::vector<int32_t> freeSlots;
     std::vector<int32_t> queue;            // entries whose box changed since the last question
+    std::vector<uint8_t> queued;           // by entry, whether queued; apart, so that queueing reads no entry
     std::vector<int32_t> buckets;          // the first entry of each bucket's chain, -1 none; a power of two long
     std::vector<BroadPhasePacked> packed;  // the entries of bucket b at packedStart[b] up to packedStart[b + 1]
     std::vector<int32_t> packedStart;      // one more than the buckets; empty when nothing is packed

@@ -35,13 +35,13 @@ void* CInstance::operator new(size_t) { return InstancePool::Take(); }
 void CInstance::operator delete(void* instance) { InstancePool::Give(instance); }
 
 CInstance::CInstance(float x, float y, int id, int objectIndex, bool joinObject)
-    : CInstanceBase(this, *new CVariableList()), i_bbox_dirty(true), i_visible(false), i_solid(false),
-      i_persistent(false), i_destroyed(false), i_created(false), m_pNext(nullptr),
-      i_create_counter(ms_CurrentCreateCounter), i_x(x), i_y(y), i_xprevious(x), i_yprevious(y), i_hspeed(0),
-      i_vspeed(0), i_image_alpha(1), i_image_speed(1), m_pPrev(nullptr), i_image_blend(0xFFFFFF), i_path_index(-1),
-      i_path_position(0), i_path_positionprevious(0), i_speed(0), i_friction(0), i_gravity(0), m_pObject(nullptr),
-      i_carried_over(false), i_timeline_running(false), i_timeline_loop(false), i_precise(false), i_mask_index(-1),
-      i_sprite_index(-1), i_image_index(0), i_image_xscale(1), i_image_yscale(1), i_image_angle(0),
+    : CInstanceBase(this, *new CVariableList()), i_bbox_dirty(true), i_visible(false), m_pNext(nullptr),
+      i_create_counter(ms_CurrentCreateCounter), i_x(x), i_y(y), m_pPrev(nullptr), i_hspeed(0), i_vspeed(0),
+      i_image_alpha(1), i_image_speed(1), i_xprevious(x), i_yprevious(y), i_image_blend(0xFFFFFF), i_path_index(-1),
+      i_path_position(0), i_path_positionprevious(0), i_speed(0), i_friction(0), i_gravity(0), i_carried_over(false),
+      i_persistent(false), i_destroyed(false), i_created(false), m_pObject(nullptr), i_solid(false),
+      i_timeline_running(false), i_timeline_loop(false), i_precise(false), i_mask_index(-1), i_sprite_index(-1),
+      i_image_index(0), i_image_xscale(1), i_image_yscale(1), i_image_angle(0),
       i_objectindex(objectIndex), i_bbox{0, 0, 0, 0}, i_timeline_index(-1), i_depth(0), i_sort_depth(0), i_id(id),
       i_xstart(x), i_ystart(y), i_direction(0),
       i_gravity_direction(270), i_alarm{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, m_pPhysicsObject(nullptr),
@@ -274,8 +274,8 @@ void CInstance::Compute_BoundingBox()
         i_precise = sprite->GetPrecise();
     }
     i_bbox_dirty = false;
-    // A box recomputed while clean (a sprite changed under it) changes without a mark. The
-    // slot, in another cache line, is read last: a marked box's recomputing does not need it.
+    // A box recomputed while clean (a sprite changed under it) changes without a mark, so
+    // the broad phase hears of it here; a marked box's recomputing does not need the slot.
     const bool moved = before.left != i_bbox.left || before.top != i_bbox.top || before.right != i_bbox.right ||
                        before.bottom != i_bbox.bottom;
     if (!wasDirty && moved && m_broadSlot >= 0) BoxChanged();

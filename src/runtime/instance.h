@@ -157,25 +157,24 @@ public:
 
     // The fields every step reads of every instance come first, so that a pass over the
     // room touches one or two cache lines of each: after the base's variables and flags,
-    // the flags every pass tests (in the base's tail), the forward link, creation mark,
+    // the flags every pass tests (in the base's tail), the box's entry in the broad phase
+    // (a move of the step's code marks it), the links both ways, creation mark and
     // position (the first 64 bytes, with the table pointer; a with loop's collection of
-    // its candidates reads nothing else), motion...
+    // its candidates, the drawing's walk and a move by the step's code read nothing
+    // else)...
     bool i_bbox_dirty;
     bool i_visible;
-    bool i_solid;
-    bool i_persistent;
-    bool i_destroyed;  // the destroy event has started
-    bool i_created;    // the create event has run
+    int m_broadSlot = -1;  // its entry in the running room's broad phase
     CInstance* m_pNext;
     uint64_t i_create_counter;
     float i_x;
     float i_y;
-    float i_xprevious, i_yprevious;
+    CInstance* m_pPrev;  // the backward link (the drawing walks, list changes)
+    // ... then the motion, the previous place and what the passes test before acting...
     float i_hspeed, i_vspeed;
     float i_image_alpha;
     float i_image_speed;
-    // ... then what the passes test before acting and the event code's way in...
-    CInstance* m_pPrev;  // the backward link (the drawing walks, list changes)
+    float i_xprevious, i_yprevious;
     uint32_t i_image_blend;
     int i_path_index;
     float i_path_position;
@@ -183,11 +182,15 @@ public:
     float i_speed;
     float i_friction;
     float i_gravity;
-    int m_broadSlot = -1;  // its entry in the running room's broad phase (the moves mark it)
+    // (flags read only when an instance is made, destroyed or a room starts or ends)
+    bool i_carried_over;  // a persistent instance brought into the room at its start
+    bool i_persistent;
+    bool i_destroyed;      // the destroy event has started
+    bool i_created;        // the create event has run
     CObjectTS* m_pObject;  // null when the index names no object
     // ... then the image, which drawing reads with the lines before, and the box: with the
     // first line, all that a collision test reads of an instance it finds...
-    bool i_carried_over;  // a persistent instance brought into the room at its start
+    bool i_solid;
     bool i_timeline_running;
     bool i_timeline_loop;
     bool i_precise;

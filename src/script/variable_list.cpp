@@ -69,13 +69,22 @@ void RVariable::Assign(const RVariable& other)
     }
 }
 
+// Fresh records are cut from slabs in the order they are first needed, so that the
+// variables an instance's create code (or its maker) gives it lie beside each other, and
+// beside those of the instance made before it: a walk of a room's instances meets them
+// in a row, about a line and a half for two variables, where the heap's blocks (a record,
+// its header and whatever was made between) took a line or more each. Released records
+// go to the shared free list and are handed out again first, as before; no record goes
+// back to its slab.
+using RecordPool = SlabPool<sizeof(RVariable), alignof(RVariable), 85>;
+
 RVariable* CVariableList::Alloc(int id)
 {
     RVariable* var = ms_freeEntries;
     if (var)
         ms_freeEntries = var->m_pNextAll;
     else
-        var = static_cast<RVariable*>(MemoryManager::Alloc(sizeof(RVariable), __FILE__, __LINE__, true));
+        var = static_cast<RVariable*>(RecordPool::Take());
     var->m_pNext = nullptr;
     var->m_pNextAll = nullptr;
     var->m_id = id;
