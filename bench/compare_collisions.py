@@ -27,6 +27,8 @@ Run through bench/compare_collisions.sh, which builds the runner first.
            the counts of far instances (10,10000)
 
   BENCH_RUNS    rounds (3); each figure is the best of them
+  BENCH_STEPS   steps of every scene (300); more steps make the work stand out from the
+                start-up that the empty program takes away
   RUNNER_BENCH_BUILD, BENCH_RUNNER   the release build folder (build/), or a runner to use
 """
 import json
@@ -41,7 +43,7 @@ import compare_frames as frames
 BUILD = os.environ.get("RUNNER_BENCH_BUILD", "build")
 RUNNER = os.environ.get("BENCH_RUNNER") or os.path.join(BUILD, "runner")
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
-STEPS = 300
+STEPS = int(os.environ.get("BENCH_STEPS", "300"))
 
 
 def ball_image(folder):
