@@ -110,7 +110,11 @@ namespace vm::fast {
 // subtraction, or any operator (read from its word).
 #define FAST_EXPRESSION_OPS(X)                                                                                         \
     UPDATE_OPS(X, UpdateSlotVV)                                                                                        \
-    UPDATE_OPS(X, UpdateSlotVC) UPDATE_OPS(X, UpdateSlotVVC) UPDATE_OPS(X, UpdateSlotElement) X(StoreElementSlotVC)
+    UPDATE_OPS(X, UpdateSlotVC) UPDATE_OPS(X, UpdateSlotVVC) UPDATE_OPS(X, UpdateSlotElement) STORE_ELEMENT_OPS(X)
+// a[j] = b i c: i any operator (read from its word) or a multiplication, each
+// also with j the local b (Same).
+#define STORE_ELEMENT_OPS(X)                                                                                           \
+    X(StoreElementSlotVCAny) X(StoreElementSlotVCAnySame) X(StoreElementSlotVCMul) X(StoreElementSlotVCMulSame)
 // Each also comes as x = x o ... (Self: y is the stored local).
 #define UPDATE_OPS(X, FORM) X(FORM##Add) X(FORM##Sub) X(FORM##Any) X(FORM##AddSelf) X(FORM##SubSelf) X(FORM##AnySelf)
 

@@ -506,9 +506,14 @@ int AcceptUpdateElement(Match& m)
     if (m.Kind(UpdateElement::element) != F_ElementSlot) return -1;
     return Update<UpdateElement>(m, F_UpdateSlotElementAdd);
 }
+// The handler of a[j] = b i c: i a multiplication (known when decoding), j the local b.
 int AcceptStoreElementVC(Match& m)
 {
-    return m.Kind(StoreElementVC::element) == F_StoreElementSlot ? F_StoreElementSlotVC : -1;
+    using R = StoreElementVC;
+    if (m.Kind(R::element) != F_StoreElementSlot) return -1;
+    const bool mul = VM_Opcode(m[R::c + ConstantOperand::op].word) == eVM_Mul;
+    const bool same = m[R::element + WriteElement::j].slot == m[R::b].slot;
+    return F_StoreElementSlotVCAny + (mul ? 2 : 0) + (same ? 1 : 0);
 }
 
 // The b and the comparison keep their own handlers for any other way into them.

@@ -876,6 +876,7 @@ TEST_P(VMFused, LocalExpressionsGiveWhatThePlainLoopGives)
             bodies.push_back(std::string("t = u ") + o + " (a " + o + " " + c + ");");
             bodies.push_back(std::string("t = u ") + o + " ((a * b) " + o + " " + c + ");");
             bodies.push_back(std::string("w[j] = b ") + o + " " + c + "; t = w[j];");
+            bodies.push_back(std::string("w[j] = j ") + o + " " + c + "; t = w[j];");  // the index local once
         }
         bodies.push_back(std::string("t = u ") + o + " w[j];");
         if (std::strlen(o) > 1) continue;  // no div= or mod=
