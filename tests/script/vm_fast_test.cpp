@@ -777,8 +777,8 @@ TEST_P(VMFused, CallsOfLocalsAndResultsIntoLocals)
         {"var s, i; s = 0; for (i = 0; i < 10; i += 1) { s = scr_addv(s, i); s = scr_addl(s, i); } return string(s);",
          "90"},
         {"var k, t; t = \"x\"; k = scr_add(1, 2, t); k = scr_add(k, 1, t + \"y\"); return string(k) + t;", "4x"},
-        {"var s, i; s = 0; for (i = 0; i < 6; i += 1) { s = scr_add(s, i); if (i == 2) execute_string(\"global.g = 1;\"); }"
-         " return string(s);",
+        {"var s, i; s = 0; for (i = 0; i < 6; i += 1) {"
+         " s = scr_add(s, i); if (i == 2) execute_string(\"global.g = 1;\"); } return string(s);",
          "15"},
     };
     for (const Case& c : cases) {
