@@ -280,10 +280,10 @@ inline CVariableList* TakeLocals()
 // from decoded code of code that never names a local variable (noLocals, and
 // a resume given) keeps the caller's locals and slot records in the frame
 // instead of taking a list of its own (kCallerLocalsKept), so that neither
-// moves; it still counts toward the nesting limit. FromDecoded: the caller is decoded code, and so is the
-// callee, which writes the pc before anything reads it; the pc is not set to
-// the callee's start (a callee that the plain loop takes over is entered
-// through the pc that its handler writes).
+// moves; it still counts toward the nesting limit. FromDecoded: the caller is
+// decoded code, and so is the callee, which writes the pc before anything
+// reads it; the pc is not set to the callee's start (a callee that the plain
+// loop takes over is entered through the pc that its handler writes).
 template <bool FromSlots, bool FromDecoded = false>
 __attribute__((always_inline)) inline uint8_t* EnterScriptWith(VMExec* e, uint8_t* sp, const CCode* code, int n,
                                                                int bytes, int returnPc, const void* resume,
